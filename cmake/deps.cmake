@@ -1,0 +1,13 @@
+# Every third-party library comes from Debian's packages (scripts/setup installs them).
+# See docs/dependencies.md for why each one is here and how it is found.
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(glm CONFIG REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+if(PARAPET_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(PARAPET_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

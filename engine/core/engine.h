@@ -1,0 +1,94 @@
+// The engine: world, time, input, random, and the frame loop that drives them.
+// One Engine is current at a time (the app's, or a test's); engine modules reach it through
+// Engine::Get(). Frame order: input -> fixed steps (pre-fixed hooks such as transform sync
+// and physics, FixedUpdate, fixed-step signal) -> Start/Update, update signal -> post-update
+// hooks (tweens, animation) -> LateUpdate, late signal -> render hooks -> end of frame
+// (deferred destroys, frame counter).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/random.h"
+#include "engine/core/signal.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+
+namespace eng {
+
+struct EngineOptions {
+  bool manual_clock = true;   // headless runs and tests: every frame is exactly 1/60 s
+  uint64_t seed = 1;
+  int screen_width = 640;     // pixels; the design size is 640 x 1136
+  int screen_height = 1136;
+  int max_fixed_steps_per_frame = 8;  // guards against a spiral after a long stall
+};
+
+struct Screen {
+  int width = 640;
+  int height = 1136;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
+
+  static Engine& Get();         // the current engine; aborts when there is none
+  static Engine* Current();     // null when there is none
+
+  World& world() { return *world_; }
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Input& input() { return input_; }
+  Random& random() { return random_; }
+  Screen& screen() { return screen_; }
+  Clock& clock() { return *clock_; }
+  ManualClock* manualClock();  // null with a real clock
+
+  // Runs one whole frame.
+  void RunFrame();
+  // Runs frames until count is reached or a quit was requested.
+  void RunFrames(uint64_t count);
+
+  // Application focus: while paused no fixed steps run and game time stands still.
+  void SetApplicationPaused(bool paused);
+  bool IsApplicationPaused() const { return app_paused_; }
+  void SetTimeScale(float scale);
+  // Raises the quit event once; the main loop ends after the current frame.
+  void Quit();
+  bool QuitRequested() const { return quit_requested_; }
+
+  // [SECTION] frame hooks, in frame order
+  Signal<> onPreFixedStep;   // transform sync, physics, triggers
+  Signal<> onFixedStep;      // after the components' FixedUpdate
+  Signal<> onUpdate;         // after the components' Update
+  Signal<> onPostUpdate;     // tweens, animation
+  Signal<> onLateUpdate;     // after the components' LateUpdate
+  Signal<> onRender;
+  Signal<> onEndOfFrame;     // before deferred destroys are flushed
+  Signal<bool> onApplicationPause;
+  Signal<> onApplicationQuit;
+
+ private:
+  void AdvanceTime();
+  void RunFixedSteps();
+
+  EngineOptions options_;
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<World> world_;
+  Time time_;
+  Input input_;
+  Random random_;
+  Screen screen_;
+  double last_real_ = 0.0;
+  double fixed_accumulator_ = 0.0;
+  bool app_paused_ = false;
+  bool quit_requested_ = false;
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace eng

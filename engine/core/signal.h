@@ -1,0 +1,74 @@
+// A list of callbacks raised together, safe to change while it is being raised:
+// a callback connected during Emit is first called by the next Emit, one disconnected
+// during Emit and not yet reached is not called.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+template <class... Args>
+class Signal {
+ public:
+  using Token = uint64_t;
+
+  Token Connect(std::function<void(Args...)> fn) {
+    const Token token = ++next_token_;
+    slots_.push_back({token, std::move(fn)});
+    return token;
+  }
+  void Disconnect(Token token) {
+    for (auto& s : slots_) {
+      if (s.token == token) {
+        s.token = 0;
+        s.fn = nullptr;
+        dirty_ = true;
+      }
+    }
+    if (depth_ == 0) Compact();
+  }
+  void Emit(Args... args) {
+    ++depth_;
+    const size_t n = slots_.size();  // connections made while emitting wait for the next Emit
+    for (size_t i = 0; i < n; ++i) {
+      if (slots_[i].token == 0) continue;
+      auto fn = slots_[i].fn;  // the slot vector may grow while fn runs
+      fn(args...);
+    }
+    --depth_;
+    if (depth_ == 0) Compact();
+  }
+  size_t Count() const {
+    size_t n = 0;
+    for (const auto& s : slots_) n += s.token != 0 ? 1 : 0;
+    return n;
+  }
+  void Clear() {
+    for (auto& s : slots_) {
+      s.token = 0;
+      s.fn = nullptr;
+    }
+    dirty_ = true;
+    if (depth_ == 0) Compact();
+  }
+
+ private:
+  struct Slot {
+    Token token;
+    std::function<void(Args...)> fn;
+  };
+  void Compact() {
+    if (!dirty_) return;
+    std::erase_if(slots_, [](const Slot& s) { return s.token == 0; });
+    dirty_ = false;
+  }
+  std::vector<Slot> slots_;
+  Token next_token_ = 0;
+  int depth_ = 0;
+  bool dirty_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,74 @@
+// The world: the store of every scene object, the per-frame component dispatch and the
+// deferred destroy queue. Slots are reused with a bumped generation, so stale handles
+// resolve to null. Objects marked with DontDestroyOnLoad survive UnloadScene.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/handle.h"
+
+namespace eng {
+
+class World {
+ public:
+  World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World();  // destroys every object at once (OnDisable, OnDestroy)
+
+  GameObject* Create(std::string name = "GameObject");
+  GameObject* Resolve(ObjectId id) const;
+  void Destroy(GameObject* obj);          // deferred to FlushDestroyed
+  void DestroyComponent(Component* comp);  // deferred to FlushDestroyed
+  void DontDestroyOnLoad(GameObject* obj);  // roots only; a child's root is kept instead
+
+  // Destroys every root not kept across loads (deferred like Destroy).
+  void UnloadScene();
+
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+  GameObject* FindByName(std::string_view name) const;
+  std::vector<GameObject*> Roots() const;
+  size_t ObjectCount() const { return live_count_; }
+
+  // [SECTION] frame dispatch, called by the engine's frame loop
+  void RunStarts();  // Start for every enabled component that has not started yet
+  void RunUpdate();
+  void RunFixedUpdate();
+  void RunLateUpdate();
+  void BroadcastApplicationPause(bool paused);
+  void BroadcastApplicationQuit();
+  // Runs OnDisable/OnDestroy for everything queued and frees the slots.
+  void FlushDestroyed();
+
+  // Calls fn on each live component in creation order; exceptions are caught and logged.
+  void ForEachComponent(const std::function<void(Component*)>& fn, bool only_active = true);
+
+  uint64_t NextSerial() { return ++serial_; }
+
+ private:
+  friend class GameObject;
+  struct Slot {
+    std::unique_ptr<GameObject> object;
+    uint32_t generation = 1;
+  };
+  void DestroyNow(GameObject* obj);
+  template <class Fn>
+  void Dispatch(Fn&& fn);
+
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_;
+  std::vector<ObjectId> order_;  // creation order, compacted on flush
+  std::vector<ObjectId> destroy_queue_;
+  std::vector<Component*> component_destroy_queue_;
+  size_t live_count_ = 0;
+  uint64_t serial_ = 0;
+};
+
+}  // namespace eng
