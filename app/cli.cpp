@@ -1,5 +1,112 @@
+// The parapet command line: parses options, sets up folders and logging, boots the engine and
+// the client, and runs frames. CLI11 is included here only (it is slow to compile).
 #include "app/cli.h"
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "client/core/game.h"
+#include "client/core/singleton.h"
+#include "engine/core/engine.h"
+#include "engine/log/log.h"
+#include "engine/platform/paths.h"
+
 namespace parapet {
-int RunMain(int /*argc*/, char** /*argv*/) { return 0; }
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+void OnSignal(int /*sig*/) { g_interrupted = true; }
+
+struct Options {
+  bool headless = false;
+  int64_t frames = -1;  // -1: until quit
+  uint64_t seed = 1;
+  std::string data_dir;
+  std::string content_dir;
+  std::string log_level = "info";
+};
+
+eng::log::Level ParseLevel(const std::string& text) {
+  if (text == "trace") return eng::log::Level::Trace;
+  if (text == "debug") return eng::log::Level::Debug;
+  if (text == "warning") return eng::log::Level::Warning;
+  if (text == "error") return eng::log::Level::Error;
+  if (text == "off") return eng::log::Level::Off;
+  return eng::log::Level::Info;
+}
+
+// Headless runs use the manual clock (every frame exactly 1/60 s, as fast as the machine
+// goes); a run without --headless paces frames on the real clock until it is stopped.
+int Run(const Options& opts) {
+  eng::log::SetLevel(ParseLevel(opts.log_level));
+  try {
+    eng::Paths::SetPersistentDataPath(opts.data_dir.empty() ? eng::Paths::DefaultPersistentDataPath()
+                                                            : std::filesystem::path(opts.data_dir));
+  } catch (const std::exception& e) {
+    std::cerr << "parapet: cannot use the data folder: " << e.what() << "\n";
+    return 2;
+  }
+  if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+
+  eng::EngineOptions engine_options;
+  engine_options.manual_clock = opts.headless;
+  engine_options.seed = opts.seed;
+  eng::Engine engine(engine_options);
+  if (!opts.headless) {
+    eng::log::Warning("no desktop backend in this build yet: running without a window");
+  }
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  game::BootClient();
+
+  const auto frame_length = std::chrono::microseconds(16667);
+  auto next_frame = std::chrono::steady_clock::now();
+  for (int64_t frame = 0; opts.frames < 0 || frame < opts.frames; ++frame) {
+    if (g_interrupted) engine.Quit();
+    if (engine.QuitRequested()) break;
+    engine.RunFrame();
+    if (!opts.headless) {
+      next_frame += frame_length;
+      std::this_thread::sleep_until(next_frame);
+    }
+  }
+  if (!engine.QuitRequested()) engine.Quit();
+  engine.world().FlushDestroyed();
+  game::SingletonRegistry::DestroyAll();
+  return 0;
+}
+
+}  // namespace
+
+int RunMain(int argc, char** argv) {
+  CLI::App app{"Parapet: a portrait 3D cover shooter. One finger raises the character from cover and fires."};
+  Options opts;
+  app.add_flag("--headless", opts.headless, "Run without a window on the manual clock (1/60 s per frame)");
+  app.add_option("--frames", opts.frames, "Stop after this many frames (default: run until closed)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--seed", opts.seed, "Seed of the engine's random generator, so a run repeats");
+  app.add_option("--data-dir", opts.data_dir,
+                 "Persistent folder for saves, downloads and logs (default: $XDG_DATA_HOME/parapet)");
+  app.add_option("--content-dir", opts.content_dir, "Shipped content folder (default: the source tree's content/)");
+  app.add_option("--log-level", opts.log_level, "trace, debug, info, warning, error or off")
+      ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  return Run(opts);
+}
+
 }  // namespace parapet

@@ -1,0 +1,67 @@
+// The parapet executable end to end: a short headless run boots engine and client and logs
+// the start-up lines in order on stdout.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+RunResult RunParapet(const std::string& args) {
+  RunResult result;
+  const std::string command = std::string(PARAPET_BINARY) + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer{};
+  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
+  result.status = pclose(pipe);
+  return result;
+}
+
+std::filesystem::path TempDataDir(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("parapet-it-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+TEST(HeadlessRun, ThreeFramesLogStartUpInOrderAndExitZero) {
+  const auto data_dir = TempDataDir("start");
+  const RunResult run = RunParapet("--headless --frames 3 --seed 7 --data-dir " + data_dir.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  const size_t init = run.output.find("------------ init ModuleGame ----------------");
+  const size_t start = run.output.find("OnGameStart ... try game start!");
+  const size_t enter = run.output.find("------- StateGameInit ---------- Enter");
+  ASSERT_NE(init, std::string::npos) << run.output;
+  ASSERT_NE(start, std::string::npos) << run.output;
+  ASSERT_NE(enter, std::string::npos) << run.output;
+  EXPECT_LT(init, start);
+  EXPECT_LT(start, enter);
+  EXPECT_TRUE(std::filesystem::is_directory(data_dir)) << "the data folder is created";
+  std::filesystem::remove_all(data_dir);
+}
+
+TEST(HeadlessRun, HelpListsTheOptions) {
+  const RunResult run = RunParapet("--help");
+  EXPECT_EQ(run.status, 0);
+  for (const char* option : {"--headless", "--frames", "--seed", "--data-dir"}) {
+    EXPECT_NE(run.output.find(option), std::string::npos) << option << "\n" << run.output;
+  }
+}
+
+TEST(HeadlessRun, BadOptionFailsWithAMessage) {
+  const RunResult run = RunParapet("--frames minus-one");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("--frames"), std::string::npos) << run.output;
+}
+
+}  // namespace
