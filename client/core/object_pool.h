@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "client/core/type_name.h"
 #include "engine/log/log.h"
 
 namespace game {
@@ -72,7 +73,7 @@ class ObjectPool {
       why = "object given back twice";
     }
     if (why == nullptr) return true;
-    eng::log::Error(std::string("ObjectPool<") + typeid(T).name() + ">::Recover refused: " + why);
+    eng::log::Error("ObjectPool<" + ReadableTypeName(typeid(T)) + ">::Recover refused: " + why);
     return false;
   }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/type_name.h"
 #include "engine/log/log.h"
 
 namespace game {
@@ -30,8 +31,9 @@ void SingletonRegistry::DestroyAll() {
 std::size_t SingletonRegistry::Count() { return Destroyers().size(); }
 
 namespace detail {
-void ReportReentrantCreation(const char* type_name) {
-  eng::log::Error(std::string("module created again from its own OnCreate: ") + type_name);
+void ReportReentrantCreation(const std::type_info& type) {
+  eng::log::Error("module " + ReadableTypeName(type) +
+                  " reached its own Inst() from OnCreate: the object under construction is returned");
 }
 }  // namespace detail
 

@@ -20,8 +20,31 @@ class SingletonRegistry {
 };
 
 namespace detail {
-void ReportReentrantCreation(const char* type_name);
+void ReportReentrantCreation(const std::type_info& type);
+
+// Shared body of the singleton bases' Inst(). The instance is stored only once OnCreate has
+// returned; a module that reaches its own Inst() from OnCreate gets the object under
+// construction (and an error), never a second copy or an endless recursion. A throwing
+// OnCreate leaves no instance behind, so the next Inst() tries again.
+template <class T>
+T* CreateOnce(std::unique_ptr<T>& instance, T*& constructing) {
+  if (instance) return instance.get();
+  if (constructing != nullptr) {
+    ReportReentrantCreation(typeid(T));
+    return constructing;
+  }
+  auto obj = std::make_unique<T>();
+  constructing = obj.get();
+  struct Reset {
+    T*& p;
+    ~Reset() { p = nullptr; }
+  } reset{constructing};
+  obj->OnCreate();
+  instance = std::move(obj);
+  SingletonRegistry::Register([&instance] { instance.reset(); });
+  return instance.get();
 }
+}  // namespace detail
 
 // Base of the client's modules (the message center, the scheduler, every manager).
 template <class T>
@@ -29,18 +52,7 @@ class Singleton {
  public:
   virtual ~Singleton() = default;
 
-  static T* Inst() {
-    if (!m_instance) {
-      if (creating_) detail::ReportReentrantCreation(typeid(T).name());
-      creating_ = true;
-      auto obj = std::make_unique<T>();
-      obj->OnCreate();
-      creating_ = false;
-      m_instance = std::move(obj);
-      SingletonRegistry::Register([] { m_instance.reset(); });
-    }
-    return m_instance.get();
-  }
+  static T* Inst() { return detail::CreateOnce<T>(m_instance, constructing_); }
   static bool HasInstance() { return m_instance != nullptr; }
 
   // Forces creation at a chosen moment: call it through Inst().
@@ -50,7 +62,7 @@ class Singleton {
 
  private:
   static inline std::unique_ptr<T> m_instance;
-  static inline bool creating_ = false;
+  static inline T* constructing_ = nullptr;  // set while OnCreate runs
 };
 
 // Same shape, a separate base for data proxies (the player record's proxy).
@@ -59,25 +71,14 @@ class SingletonProxy {
  public:
   virtual ~SingletonProxy() = default;
 
-  static T* Inst() {
-    if (!m_instance) {
-      if (creating_) detail::ReportReentrantCreation(typeid(T).name());
-      creating_ = true;
-      auto obj = std::make_unique<T>();
-      obj->OnCreate();
-      creating_ = false;
-      m_instance = std::move(obj);
-      SingletonRegistry::Register([] { m_instance.reset(); });
-    }
-    return m_instance.get();
-  }
+  static T* Inst() { return detail::CreateOnce<T>(m_instance, constructing_); }
   static bool HasInstance() { return m_instance != nullptr; }
   void PreInit() {}
   virtual void OnCreate() {}
 
  private:
   static inline std::unique_ptr<T> m_instance;
-  static inline bool creating_ = false;
+  static inline T* constructing_ = nullptr;  // set while OnCreate runs
 };
 
 }  // namespace game
