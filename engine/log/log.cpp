@@ -1,0 +1,211 @@
+// The framework logger: one stdout console sink over spdlog, a level filter, and the engine's
+// log event. Handlers are kept under a mutex but called outside it, so a handler may log,
+// add or remove handlers, and several threads may log at once.
+#include "engine/log/log.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <spdlog/logger.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+
+namespace eng::log {
+namespace {
+
+// Never destroyed, so code running in static destructors can still log.
+template <class T>
+union NoDestroy {
+  T value;
+  NoDestroy() : value() {}
+  ~NoDestroy() {}
+};
+
+struct HandlerEntry {
+  uint64_t token = 0;
+  Handler fn;
+  std::atomic<bool> removed{false};
+};
+
+struct State {
+  State() {
+    auto sink = std::make_shared<spdlog::sinks::stdout_color_sink_mt>(spdlog::color_mode::automatic);
+    logger = std::make_shared<spdlog::logger>("parapet", std::move(sink));
+    logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+    logger->set_level(spdlog::level::trace);  // filtering is ours, before sinks and handlers
+    logger->flush_on(spdlog::level::trace);
+  }
+  std::shared_ptr<spdlog::logger> logger;
+  std::atomic<int> level{static_cast<int>(Level::Info)};
+  std::atomic<bool> console{true};
+  std::mutex mutex;
+  std::vector<std::shared_ptr<HandlerEntry>> handlers;
+  uint64_t next_token = 0;
+};
+
+State& GetState() {
+  static NoDestroy<State> state;
+  return state.value;
+}
+
+// Depth of handler calls on this thread: a message logged from inside a handler reaches the
+// console but not the handlers again, which would otherwise recurse without end.
+thread_local int tl_dispatch_depth = 0;
+
+spdlog::level::level_enum ToSpd(Level level) {
+  switch (level) {
+    case Level::Trace: return spdlog::level::trace;
+    case Level::Debug: return spdlog::level::debug;
+    case Level::Info: return spdlog::level::info;
+    case Level::Warning: return spdlog::level::warn;
+    case Level::Error: return spdlog::level::err;
+    case Level::Off: return spdlog::level::off;
+  }
+  return spdlog::level::info;
+}
+
+bool Enabled(State& s, Level level) {
+  return level != Level::Off && static_cast<int>(level) >= s.level.load(std::memory_order_relaxed);
+}
+
+void Dispatch(State& s, const std::string& text, const std::string& stack, LogKind kind) {
+  if (tl_dispatch_depth > 0) return;
+  std::vector<std::shared_ptr<HandlerEntry>> copy;
+  {
+    std::lock_guard lock(s.mutex);
+    copy = s.handlers;
+  }
+  ++tl_dispatch_depth;
+  for (const auto& entry : copy) {
+    if (entry->removed.load(std::memory_order_acquire)) continue;
+    try {
+      entry->fn(text, stack, kind);
+    } catch (const std::exception& e) {
+      if (s.console.load()) s.logger->error("log handler {} threw: {}", entry->token, e.what());
+    } catch (...) {
+      if (s.console.load()) s.logger->error("log handler {} threw a non-standard exception", entry->token);
+    }
+  }
+  --tl_dispatch_depth;
+}
+
+void Write(Level level, LogKind kind, std::string_view message, const std::string& stack) {
+  State& s = GetState();
+  if (!Enabled(s, level)) return;
+  std::string text(message);
+  if (s.console.load(std::memory_order_relaxed)) {
+    if (stack.empty()) {
+      s.logger->log(ToSpd(level), "{}", text);
+    } else {
+      s.logger->log(ToSpd(level), "{}\n{}", text, stack);
+    }
+  }
+  Dispatch(s, text, stack, kind);
+}
+
+// "module(mangled+0x1f) [0x4005d4]" -> "demangled (module)"; other shapes are kept as they are.
+std::string DescribeFrame(const char* symbol) {
+  std::string line(symbol);
+  const auto open = line.find('(');
+  const auto plus = line.find('+', open == std::string::npos ? 0 : open);
+  const auto close = line.find(')', open == std::string::npos ? 0 : open);
+  if (open == std::string::npos || close == std::string::npos) return line;
+  std::string module = line.substr(0, open);
+  if (const auto slash = module.rfind('/'); slash != std::string::npos) module = module.substr(slash + 1);
+  const auto name_end = (plus != std::string::npos && plus < close) ? plus : close;
+  std::string mangled = line.substr(open + 1, name_end - open - 1);
+  if (mangled.empty()) {
+    const auto bracket = line.find('[', close);
+    return module + " " + (bracket == std::string::npos ? std::string() : line.substr(bracket));
+  }
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status),
+                                                   std::free);
+  std::string name = (status == 0 && demangled) ? std::string(demangled.get()) : mangled;
+  return name + " (" + module + ")";
+}
+
+// skip counts frames above the caller of this function.
+[[gnu::noinline]] std::string Capture(int skip, int max_frames) {
+  if (max_frames <= 0) return {};
+  if (skip < 0) skip = 0;
+  constexpr int kLimit = 128;
+  void* frames[kLimit];
+  const int wanted = std::min(kLimit, skip + 1 + max_frames);
+  const int count = backtrace(frames, wanted);
+  std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, count), std::free);
+  std::string out;
+  if (!symbols) return out;
+  int written = 0;
+  for (int i = skip + 1; i < count && written < max_frames; ++i, ++written) {
+    if (!out.empty()) out += '\n';
+    out += "  at " + DescribeFrame(symbols.get()[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+void Trace(std::string_view message) { Write(Level::Trace, LogKind::Log, message, {}); }
+void Debug(std::string_view message) { Write(Level::Debug, LogKind::Log, message, {}); }
+void Info(std::string_view message) { Write(Level::Info, LogKind::Log, message, {}); }
+void Warning(std::string_view message) { Write(Level::Warning, LogKind::Warning, message, {}); }
+void Error(std::string_view message) { Write(Level::Error, LogKind::Error, message, {}); }
+
+[[gnu::noinline]] void ErrorWithStack(std::string_view message, int skip_frames) {
+  if (!Enabled(GetState(), Level::Error)) return;
+  // skip_frames counts this function itself, so 1 starts the excerpt at our caller.
+  Write(Level::Error, LogKind::Error, message, Capture(skip_frames, 16));
+  __asm__ volatile("" ::: "memory");  // keeps this frame: no tail call into Write
+}
+
+void ErrorWithStack(std::string_view message, std::string_view stack) {
+  Write(Level::Error, LogKind::Error, message, std::string(stack));
+}
+
+void Exception(std::string_view message, std::string_view stack) {
+  Write(Level::Error, LogKind::Exception, message, std::string(stack));
+}
+
+[[gnu::noinline]] std::string CaptureStack(int skip_frames, int max_frames) {
+  std::string out = Capture(skip_frames, max_frames);
+  __asm__ volatile("" ::: "memory");  // keeps this frame: no tail call into Capture
+  return out;
+}
+
+void SetLevel(Level level) { GetState().level.store(static_cast<int>(level)); }
+Level GetLevel() { return static_cast<Level>(GetState().level.load()); }
+void SetConsoleEnabled(bool enabled) { GetState().console.store(enabled); }
+
+uint64_t AddHandler(Handler handler) {
+  if (!handler) return 0;
+  State& s = GetState();
+  auto entry = std::make_shared<HandlerEntry>();
+  entry->fn = std::move(handler);
+  std::lock_guard lock(s.mutex);
+  entry->token = ++s.next_token;
+  s.handlers.push_back(entry);
+  return entry->token;
+}
+
+void RemoveHandler(uint64_t token) {
+  State& s = GetState();
+  std::lock_guard lock(s.mutex);
+  for (auto it = s.handlers.begin(); it != s.handlers.end(); ++it) {
+    if ((*it)->token == token) {
+      // A dispatch that already copied the list skips it from now on.
+      (*it)->removed.store(true, std::memory_order_release);
+      s.handlers.erase(it);
+      return;
+    }
+  }
+}
+
+}  // namespace eng::log
