@@ -25,7 +25,9 @@ void ErrorWithStack(std::string_view message, std::string_view stack);
 // An exception caught at an engine boundary: kind Exception, with its stack text.
 void Exception(std::string_view message, std::string_view stack = {});
 
-// The current call stack as text, one frame per line, skipping skip_frames innermost frames.
+// The current call stack as text, one frame per line ("  at name (module)"), skipping
+// skip_frames innermost frames (1: start at the caller). Functions with internal linkage
+// have no exported name and show as "module [address]".
 std::string CaptureStack(int skip_frames = 1, int max_frames = 16);
 
 // Messages below the level are dropped before any sink or handler sees them.
