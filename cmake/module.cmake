@@ -27,16 +27,20 @@ function(parapet_module target)
   endif()
 endfunction()
 
-# parapet_test(<name> DIR <dir> LABEL <label> [DEPS <targets...>])
-# One test program per tested folder; each GoogleTest case becomes a CTest test.
+# parapet_test(<name> DIR <dir> LABEL <label> [SUPPORT <target>] [DEPS <targets...>])
+# One test program per tested folder; each GoogleTest case becomes a CTest test. SUPPORT is the
+# harness library (default parapet_test_support; engine tests take the engine-only one).
 function(parapet_test name)
-  cmake_parse_arguments(T "" "DIR;LABEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "DIR;LABEL;SUPPORT" "DEPS" ${ARGN})
+  if(NOT T_SUPPORT)
+    set(T_SUPPORT parapet_test_support)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${T_DEPS} parapet_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} ${T_SUPPORT} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${T_LABEL}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()

@@ -61,7 +61,8 @@ class Component {
   bool awoken_ = false;
   bool started_ = false;
   bool enable_called_ = false;  // OnEnable delivered and OnDisable not yet
-  bool destroyed_ = false;
+  bool destroyed_ = false;       // destroy requested: no more hooks but OnDisable/OnDestroy
+  bool destroy_delivered_ = false;  // OnDestroy ran (or was skipped because Awake never did)
 };
 
 }  // namespace eng

@@ -49,14 +49,17 @@ class Engine {
   Clock& clock() { return *clock_; }
   ManualClock* manualClock();  // null with a real clock
 
-  // Runs one whole frame.
+  // Runs one whole frame. Start runs before the fixed steps and again before Update, so a
+  // component made in a fixed step starts before its first Update.
   void RunFrame();
   // Runs frames until count is reached or a quit was requested.
   void RunFrames(uint64_t count);
 
-  // Application focus: while paused no fixed steps run and game time stands still.
+  // Application focus: while paused no fixed steps run and game time stands still; Update
+  // still runs with deltaTime 0. Raises onApplicationPause and OnApplicationPause on change.
   void SetApplicationPaused(bool paused);
   bool IsApplicationPaused() const { return app_paused_; }
+  // Scales deltaTime and the fixed-step rate; negative values are taken as 0.
   void SetTimeScale(float scale);
   // Raises the quit event once; the main loop ends after the current frame.
   void Quit();
@@ -76,6 +79,7 @@ class Engine {
  private:
   void AdvanceTime();
   void RunFixedSteps();
+  void Raise(Signal<>& signal, const char* name);
 
   EngineOptions options_;
   std::unique_ptr<Clock> clock_;
@@ -85,10 +89,10 @@ class Engine {
   Random random_;
   Screen screen_;
   double last_real_ = 0.0;
-  double fixed_accumulator_ = 0.0;
+  double fixed_accumulator_ = 0.0;  // pending game time in fixed steps (not seconds)
   bool app_paused_ = false;
   bool quit_requested_ = false;
-  Engine* previous_ = nullptr;
+  bool in_frame_ = false;
 };
 
 }  // namespace eng

@@ -116,6 +116,10 @@ class GameObject {
   }
   // Delivers Awake/OnEnable or OnDisable after an activity change of this subtree.
   void PropagateActive(bool was_active);
+  // Brings one component's Awake/OnEnable/OnDisable in line with its enabled flag and the
+  // object's activity. Idempotent, so hooks that change activity re-entrantly stay consistent.
+  void SyncComponent(Component* comp);
+  void SyncSubtree();
 
   World* world_;
   ObjectId id_;
@@ -125,8 +129,11 @@ class GameObject {
   bool active_self_ = true;
   bool destroy_queued_ = false;
   bool keep_across_loads_ = false;
+  bool dying_ = false;  // its OnDisable/OnDestroy are running: activity changes deliver nothing
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
 
 }  // namespace eng
+
+#include "engine/core/handle_impl.h"

@@ -1,9 +1,11 @@
 // A list of callbacks raised together, safe to change while it is being raised:
 // a callback connected during Emit is first called by the next Emit, one disconnected
-// during Emit and not yet reached is not called.
+// during Emit and not yet reached is not called. Emit lets an exception through;
+// EmitCatching hands each one to on_error and goes on with the next callback.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -31,15 +33,28 @@ class Signal {
     if (depth_ == 0) Compact();
   }
   void Emit(Args... args) {
-    ++depth_;
+    EmitDepth guard{*this};
     const size_t n = slots_.size();  // connections made while emitting wait for the next Emit
     for (size_t i = 0; i < n; ++i) {
       if (slots_[i].token == 0) continue;
       auto fn = slots_[i].fn;  // the slot vector may grow while fn runs
       fn(args...);
     }
-    --depth_;
-    if (depth_ == 0) Compact();
+  }
+  // on_error(std::exception_ptr) is called for each callback that threw.
+  template <class OnError>
+  void EmitCatching(OnError&& on_error, Args... args) {
+    EmitDepth guard{*this};
+    const size_t n = slots_.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (slots_[i].token == 0) continue;
+      auto fn = slots_[i].fn;
+      try {
+        fn(args...);
+      } catch (...) {
+        on_error(std::current_exception());
+      }
+    }
   }
   size_t Count() const {
     size_t n = 0;
@@ -59,6 +74,14 @@ class Signal {
   struct Slot {
     Token token;
     std::function<void(Args...)> fn;
+  };
+  // Keeps the nesting count right when a callback throws out of Emit.
+  struct EmitDepth {
+    Signal& s;
+    explicit EmitDepth(Signal& sig) : s(sig) { ++s.depth_; }
+    ~EmitDepth() {
+      if (--s.depth_ == 0) s.Compact();
+    }
   };
   void Compact() {
     if (!dirty_) return;

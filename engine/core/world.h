@@ -46,6 +46,9 @@ class World {
   void BroadcastApplicationQuit();
   // Runs OnDisable/OnDestroy for everything queued and frees the slots.
   void FlushDestroyed();
+  // Destroys every object now, kept ones included (OnDisable, OnDestroy). The engine calls it
+  // while it is still current, so hooks may use it.
+  void Clear();
 
   // Calls fn on each live component in creation order; exceptions are caught and logged.
   void ForEachComponent(const std::function<void(Component*)>& fn, bool only_active = true);
@@ -58,17 +61,27 @@ class World {
     std::unique_ptr<GameObject> object;
     uint32_t generation = 1;
   };
+  struct QueuedComponent {
+    ObjectId owner;
+    uint64_t serial;
+  };
   void DestroyNow(GameObject* obj);
-  template <class Fn>
-  void Dispatch(Fn&& fn);
+  void FreeSubtree(GameObject* obj);
+  // Visits components of live objects in creation order, skipping those made after the visit
+  // began; each call runs behind the hook boundary.
+  template <class Pred, class Fn>
+  void Visit(const char* hook, Pred&& pred, Fn&& fn);
+  void RunDestroyHooks(const std::vector<GameObject*>& objects);
 
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
   std::vector<ObjectId> order_;  // creation order, compacted on flush
   std::vector<ObjectId> destroy_queue_;
-  std::vector<Component*> component_destroy_queue_;
+  std::vector<QueuedComponent> component_destroy_queue_;
   size_t live_count_ = 0;
   uint64_t serial_ = 0;
+  bool flushing_ = false;  // a flush or Clear is running; nested calls return at once
+  int visit_depth_ = 0;    // component hooks are being dispatched
 };
 
 }  // namespace eng
