@@ -1,0 +1,33 @@
+// The non-template parts of streams: error texts and the log lines for misuse.
+#include "engine/rx/observable.h"
+
+#include "engine/log/log.h"
+
+namespace eng::rx {
+
+std::string ErrorText(const Error& error) {
+  if (!error) return "unknown error (empty error value)";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error (not a std::exception)";
+  }
+}
+
+namespace detail {
+
+void LogUnhandledError(const Error& error) {
+  log::Error("rx: unhandled stream error: " + ErrorText(error));
+}
+
+void LogNullSubscribe() { log::Error("rx: Subscribe on a null stream; nothing will arrive"); }
+
+Error NoEngineError(const char* what) {
+  return std::make_exception_ptr(std::logic_error(std::string(what) + " needs a running engine, and there is none"));
+}
+
+}  // namespace detail
+
+}  // namespace eng::rx
