@@ -40,7 +40,7 @@ std::string TimeUtils::SecondsToHourSecond_old(int64_t seconds) {
 }
 
 std::string TimeUtils::TimeFormat(int64_t ts) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(TimeStampToDateTime(ts));
+  const std::time_t t = std::chrono::system_clock::to_time_t(TimeStampToDateTime(ts));  // whole seconds
   std::tm local{};
   localtime_r(&t, &local);
   char buffer[16];

@@ -10,7 +10,8 @@ namespace game {
 
 class TimeUtils {
  public:
-  using DateTime = std::chrono::system_clock::time_point;
+  // Millisecond resolution keeps far timestamps (seconds up to 10^10) inside the range.
+  using DateTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::milliseconds>;
 
   // Whole seconds since 1970-01-01 UTC, as a 32-bit integer.
   static int32_t TimeNowSec();
