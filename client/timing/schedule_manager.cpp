@@ -1,0 +1,288 @@
+// The scheduler's tick and bookkeeping. Timers live in one list in creation order; dead
+// entries are skipped and handed back to the pool when the list is compacted (more than 30
+// dead, or every 200 frames) by swapping two lists, so a steady-state tick allocates nothing.
+#include "client/timing/schedule_manager.h"
+
+#include <cmath>
+#include <utility>
+
+#include "client/diagnostics/log_w.h"
+#include "engine/core/engine.h"
+
+namespace game {
+
+namespace {
+
+constexpr size_t kReserve = 256;
+constexpr int kDeadBeforeCompact = 30;
+constexpr double kCompactEveryFrames = 200.0;
+
+// Drives the manager's tick from the frame update.
+class ScheduleManagerTicker : public eng::Component {
+ public:
+  explicit ScheduleManagerTicker(ScheduleManager* owner) : owner_(owner) {}
+  void Update() override {
+    if (owner_ != nullptr) owner_->update();
+  }
+  void Detach() { owner_ = nullptr; }
+
+ private:
+  ScheduleManager* owner_;
+};
+
+}  // namespace
+
+ScheduleManager::ScheduleManager() {
+  handlers_.reserve(kReserve);
+  temp_.reserve(kReserve);
+  laters_.reserve(kReserve);
+  pool_.reserve(kReserve);
+  map_.reserve(kReserve);
+}
+
+ScheduleManager::~ScheduleManager() {
+  // The scene object may outlive the module (tests tear modules down between cases): detach
+  // the ticker so it never reaches a gone manager, and let the object go.
+  eng::Engine* engine = eng::Engine::Current();
+  if (engine == nullptr || &engine->world() != dummy_world_) return;
+  if (eng::GameObject* go = dummy_.Get()) {
+    if (auto* ticker = go->GetComponent<ScheduleManagerTicker>()) ticker->Detach();
+    eng::GameObject::Destroy(go);
+  }
+}
+
+void ScheduleManager::OnCreate() {
+  Singleton<ScheduleManager>::OnCreate();
+  eng::Engine* engine = eng::Engine::Current();
+  if (engine == nullptr) {
+    LogW::Warning("[ScheduleManager] created without an engine: nothing ticks it");
+    return;
+  }
+  eng::GameObject* go = engine->world().Create("[ScheduleManager]");
+  eng::GameObject::DontDestroyOnLoad(go);
+  go->AddComponent<ScheduleManagerTicker>(this);
+  dummy_ = go;
+  dummy_world_ = &engine->world();
+}
+
+double ScheduleManager::now() const {
+  const eng::Engine* engine = eng::Engine::Current();
+  if (engine == nullptr) return lastTimer_;
+  return engine->time().realtimeSinceStartup * 1000.0;
+}
+
+std::string ScheduleManager::toString() const {
+  return "callLater:" + std::to_string(laters_.size()) + " handlers:" + std::to_string(handlers_.size()) +
+         " pool:" + std::to_string(pool_.size());
+}
+
+// [SECTION] scheduling
+
+void ScheduleManager::Once(int delay, const Action& callback) { AddTimer(false, false, delay, callback); }
+void ScheduleManager::Loop(int delay, const Action& callback) { AddTimer(true, false, delay, callback); }
+void ScheduleManager::FrameOnce(int delay, const Action& callback) { AddTimer(false, true, delay, callback); }
+void ScheduleManager::FrameLoop(int delay, const Action& callback) { AddTimer(true, true, delay, callback); }
+
+TimerHandler* ScheduleManager::Find(const CallbackId& callback) const {
+  auto it = map_.find(callback);
+  return it == map_.end() ? nullptr : it->second;
+}
+
+TimerHandler* ScheduleManager::TakeEntry() {
+  TimerHandler* entry = nullptr;
+  if (!pool_.empty()) {
+    entry = pool_.back();
+    pool_.pop_back();
+  } else {
+    entry = &storage_.emplace_back();
+    // Every entry may come back during one tick: make room now, not in the tick.
+    if (pool_.capacity() < storage_.size()) pool_.reserve(pool_.capacity() * 2);
+  }
+  entry->later = false;
+  return entry;
+}
+
+void ScheduleManager::GiveBack(TimerHandler* entry) {
+  auto it = map_.find(entry->key);
+  if (it != map_.end() && it->second == entry) map_.erase(it);
+  entry->clear();
+  pool_.push_back(entry);
+}
+
+void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Action& callback) {
+  if (!callback) {
+    LogW::Warning("[ScheduleManager] timer without a callback ignored: {0}", callback.name);
+    return;
+  }
+  if (delay <= 0) {
+    callback();
+    return;
+  }
+  // The clock as it reads now; the part since the last tick is not scaled.
+  const double clock = user_frame ? currFrame_ : currTimer_ + (now() - lastTimer_);
+  TimerHandler* entry = Find(callback.id);
+  if (entry != nullptr && !entry->later) {
+    // Re-arm in place: the entry keeps its position among the timers.
+    entry->repeat = repeat;
+    entry->userFrame = user_frame;
+    entry->delay = delay;
+    entry->method = callback.fn;
+    entry->live = true;
+    entry->name = callback.name;
+    entry->key = callback.id;
+    entry->exeTime = clock + delay;
+    return;
+  }
+  if (entry != nullptr) {
+    // A pending call-later of the same callback gives way to the timer: one entry per callback.
+    map_.erase(callback.id);
+    entry->clear();
+  }
+  entry = TakeEntry();
+  entry->repeat = repeat;
+  entry->userFrame = user_frame;
+  entry->delay = delay;
+  entry->method = callback.fn;
+  entry->live = true;
+  entry->name = callback.name;
+  entry->key = callback.id;
+  entry->exeTime = clock + delay + 1;
+  map_[callback.id] = entry;
+  handlers_.push_back(entry);
+  // Compaction fills the spare list in the tick: keep it as large as the timer list.
+  if (temp_.capacity() < handlers_.capacity()) temp_.reserve(handlers_.capacity());
+}
+
+void ScheduleManager::Clear(const CallbackId& callback) {
+  if (TimerHandler* entry = Find(callback)) entry->clear();
+}
+
+void ScheduleManager::clearAll(const void* target) {
+  if (target == nullptr) return;
+  for (TimerHandler* entry : handlers_) {
+    if (entry->live && entry->key.target == target) entry->clear();
+  }
+}
+
+void ScheduleManager::callLater(const Action& callback) {
+  if (!callback) {
+    LogW::Warning("[ScheduleManager] call-later without a callback ignored: {0}", callback.name);
+    return;
+  }
+  // A dead timer entry still indexed (until compaction) must not swallow the request.
+  if (TimerHandler* existing = Find(callback.id); existing != nullptr && existing->live) return;
+  TimerHandler* entry = TakeEntry();
+  entry->later = true;
+  entry->method = callback.fn;
+  entry->live = true;
+  entry->name = callback.name;
+  entry->key = callback.id;
+  map_[callback.id] = entry;
+  laters_.push_back(entry);
+}
+
+void ScheduleManager::runCallLater(const CallbackId& callback) {
+  TimerHandler* entry = Find(callback);
+  if (entry == nullptr || !entry->live) return;
+  map_.erase(callback);
+  // A copy: this may be called from inside the very callback, whose code must stay alive.
+  std::function<void()> fn = entry->method ? entry->method : entry->running;
+  entry->clear();
+  fn();
+}
+
+void ScheduleManager::runTimer(const CallbackId& callback) { runCallLater(callback); }
+
+// [SECTION] tick
+
+void ScheduleManager::update() {
+  const double real = now();
+  if (scale_ <= 0.0F) {
+    lastTimer_ = real;  // the stopped time is never counted
+    return;
+  }
+  currFrame_ += scale_;
+  delta_ = (real - lastTimer_) * scale_;
+  lastTimer_ = real;
+  currTimer_ += delta_;
+  count_ = 0;
+
+  // Timers added by callbacks during the walk wait for the next tick.
+  const size_t n = handlers_.size();
+  for (size_t i = 0; i < n; ++i) {
+    TimerHandler* entry = handlers_[i];
+    if (!entry->live) {
+      ++count_;
+      continue;
+    }
+    const double t = entry->userFrame ? currFrame_ : currTimer_;
+    if (entry->exeTime > t) continue;
+    if (!entry->repeat) {
+      // Cleared first, so the callback may schedule itself again.
+      std::function<void()> fn = std::move(entry->method);
+      entry->clear();
+      fn();
+      continue;
+    }
+    entry->exeTime += entry->delay;
+    entry->running = std::move(entry->method);
+    entry->method = nullptr;
+    {
+      // Puts the callback back unless it cleared or re-armed its own entry; runs on throw too.
+      struct Restore {
+        TimerHandler* e;
+        ~Restore() {
+          if (e->live && !e->method) e->method = std::move(e->running);
+          e->running = nullptr;
+        }
+      } restore{entry};
+      entry->running();
+    }
+    if (entry->live && entry->repeat && entry->exeTime < t) {
+      // Fell behind by more than a period: skip the missed ones, stay on the own grid.
+      entry->exeTime += entry->delay * std::ceil((t - entry->exeTime) / entry->delay);
+    }
+  }
+
+  if (count_ > kDeadBeforeCompact || std::fmod(currFrame_, kCompactEveryFrames) == 0.0) Compact();
+  RunLaters();
+}
+
+void ScheduleManager::Compact() {
+  temp_.clear();
+  for (TimerHandler* entry : handlers_) {
+    if (entry->live) {
+      temp_.push_back(entry);
+    } else {
+      GiveBack(entry);
+    }
+  }
+  std::swap(handlers_, temp_);
+  temp_.clear();
+}
+
+void ScheduleManager::RunLaters() {
+  // Call-laters requested while these run are run in this same tick. Entries already reached
+  // go back to the pool even when a callback throws, so none is handed out twice.
+  size_t done = 0;
+  struct Finish {
+    ScheduleManager* self;
+    size_t& done;
+    ~Finish() {
+      for (size_t k = 0; k < done; ++k) self->GiveBack(self->laters_[k]);
+      self->laters_.erase(self->laters_.begin(), self->laters_.begin() + static_cast<std::ptrdiff_t>(done));
+    }
+  } finish{this, done};
+  while (done < laters_.size()) {
+    TimerHandler* entry = laters_[done];
+    ++done;
+    if (!entry->live) continue;
+    auto it = map_.find(entry->key);
+    if (it != map_.end() && it->second == entry) map_.erase(it);
+    std::function<void()> fn = std::move(entry->method);
+    entry->clear();
+    fn();
+  }
+}
+
+}  // namespace game
