@@ -14,6 +14,7 @@
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
 #include "engine/task/routine_runner.h"
+#include "tests/support/engine_fixture.h"
 
 namespace task_test {
 
@@ -113,39 +114,23 @@ namespace {
 
 using namespace task_test;
 
-struct LogRecord {
-  std::string text;
-  eng::log::LogKind kind;
-};
-
 // Members are public: the routines under test reach the fixture through a pointer.
-class RunnerTest : public ::testing::Test {
+class RunnerTest : public ::testing::Test, public eng::test::EngineFixture {
  public:
   void SetUp() override {
-    eng::log::SetConsoleEnabled(false);
-    token_ = eng::log::AddHandler([this](const std::string& text, const std::string&, eng::log::LogKind kind) {
-      logs_.push_back({text, kind});
-    });
-    object_ = engine_.world().Create("Runner");
+    object_ = world().Create("Runner");
     runner_ = object_->AddComponent<eng::RoutineRunner>();
-  }
-  void TearDown() override {
-    eng::log::RemoveHandler(token_);
-    eng::log::SetConsoleEnabled(true);
   }
   // What one more frame adds to the trace.
   Trace Frame() {
     const size_t before = trace_.size();
-    engine_.RunFrame();
+    Step();
     return Trace(trace_.begin() + static_cast<std::ptrdiff_t>(before), trace_.end());
   }
 
-  eng::Engine engine_;
   eng::GameObject* object_ = nullptr;
   eng::RoutineRunner* runner_ = nullptr;
   Trace trace_;
-  std::vector<LogRecord> logs_;
-  uint64_t token_ = 0;
 };
 
 TEST_F(RunnerTest, FirstStepAtStartThenOneStepPerFrameInStartOrder) {
@@ -281,7 +266,7 @@ TEST_F(RunnerTest, ExceptionEndsOnlyThatRoutineAndIsLoggedWithItsName) {
   };
   for (const Case& c : cases) {
     trace_.clear();
-    logs_.clear();
+    ClearLog();
     runner_->StopAllCoroutines();
     bool alive = false;
     bool other_alive = false;
@@ -292,17 +277,18 @@ TEST_F(RunnerTest, ExceptionEndsOnlyThatRoutineAndIsLoggedWithItsName) {
     EXPECT_FALSE(alive) << c.what << ": the failed routine's frame was freed";
     EXPECT_TRUE(runner_->IsRunning(other)) << c.what;
     EXPECT_EQ(trace_.back(), "o4") << c.what << ": the other routine kept its pace";
-    ASSERT_EQ(logs_.size(), 1u) << c.what;
-    EXPECT_EQ(logs_[0].kind, eng::log::LogKind::Exception) << c.what;
-    EXPECT_NE(logs_[0].text.find(c.routine_name), std::string::npos) << logs_[0].text;
-    EXPECT_NE(logs_[0].text.find(c.message), std::string::npos) << logs_[0].text;
-    EXPECT_NE(logs_[0].text.find("\"Runner\""), std::string::npos) << logs_[0].text;
+    const auto logs = LogLines();
+    ASSERT_EQ(logs.size(), 1u) << c.what;
+    EXPECT_EQ(logs[0].kind, eng::log::LogKind::Exception) << c.what;
+    EXPECT_NE(logs[0].text.find(c.routine_name), std::string::npos) << logs[0].text;
+    EXPECT_NE(logs[0].text.find(c.message), std::string::npos) << logs[0].text;
+    EXPECT_NE(logs[0].text.find("\"Runner\""), std::string::npos) << logs[0].text;
   }
 }
 
 TEST_F(RunnerTest, RoutinesEndWithTheirObjectOrRunner) {
   for (bool destroy_object : {true, false}) {
-    eng::GameObject* obj = engine_.world().Create("Holder");
+    eng::GameObject* obj = world().Create("Holder");
     auto* runner = obj->AddComponent<eng::RoutineRunner>();
     bool alive = false;
     trace_.clear();
