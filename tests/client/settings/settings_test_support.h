@@ -1,0 +1,112 @@
+// Shared pieces of the settings tests: a scratch folder, a log capture over the engine's log
+// event, and every table reset before and after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "client/settings/settings_manager.h"
+#include "engine/log/log.h"
+#include "engine/platform/paths.h"
+
+namespace settings_test {
+
+inline std::filesystem::path ShippedConfigDir() { return eng::Paths::DefaultContentPath() / "Config"; }
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteText(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// A fresh folder under the system's temp folder, removed with the object.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("parapet_settings_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class LogCapture {
+ public:
+  LogCapture() {
+    previous_ = eng::log::GetLevel();
+    eng::log::SetLevel(eng::log::Level::Info);
+    eng::log::SetConsoleEnabled(false);
+    token_ = eng::log::AddHandler([this](const std::string& text, const std::string&, eng::log::LogKind kind) {
+      std::lock_guard lock(mutex_);
+      lines_.push_back({text, kind});
+    });
+  }
+  ~LogCapture() {
+    eng::log::RemoveHandler(token_);
+    eng::log::SetConsoleEnabled(true);
+    eng::log::SetLevel(previous_);
+  }
+  int Count(std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const auto& l : lines_) n += l.text.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  int Errors() const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const auto& l : lines_) n += l.kind == eng::log::LogKind::Error ? 1 : 0;
+    return n;
+  }
+  std::vector<std::string> Texts() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& l : lines_) out.push_back(l.text);
+    return out;
+  }
+
+ private:
+  struct Line {
+    std::string text;
+    eng::log::LogKind kind;
+  };
+  mutable std::mutex mutex_;
+  std::vector<Line> lines_;
+  uint64_t token_ = 0;
+  eng::log::Level previous_ = eng::log::Level::Info;
+};
+
+// Every table empty and the config folder at its default before and after each test.
+class SettingsTest : public testing::Test {
+ protected:
+  void SetUp() override { game::SettingsManager::ClearAll(); }
+  void TearDown() override { game::SettingsManager::ClearAll(); }
+  LogCapture log_;
+  ScratchDir dir_;
+};
+
+}  // namespace settings_test
