@@ -37,6 +37,8 @@ class GameObject {
   static void DontDestroyOnLoad(GameObject* obj);
 
   ObjectId Id() const { return id_; }
+  // Unique in the process (shared counter with components), never reused.
+  uint64_t Serial() const { return serial_; }
   World* world() const { return world_; }
 
   const std::string& name() const { return name_; }
@@ -123,6 +125,7 @@ class GameObject {
 
   World* world_;
   ObjectId id_;
+  uint64_t serial_ = 0;
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;

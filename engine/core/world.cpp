@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "engine/core/hook_call.h"
@@ -26,6 +27,11 @@ void CollectPreOrder(GameObject* obj, std::vector<GameObject*>& out) {
 
 World::World() = default;
 
+uint64_t World::NextSerial() {
+  static std::atomic<uint64_t> counter{0};
+  return ++counter;
+}
+
 World::~World() { Clear(); }
 
 GameObject* World::Create(std::string name) {
@@ -40,6 +46,7 @@ GameObject* World::Create(std::string name) {
   Slot& slot = slots_[index];
   const ObjectId id{index, slot.generation};
   slot.object = std::make_unique<GameObject>(this, id, std::move(name));
+  slot.object->serial_ = NextSerial();
   order_.push_back(id);
   ++live_count_;
   return slot.object.get();
@@ -142,7 +149,7 @@ std::vector<GameObject*> World::Roots() const {
 
 template <class Pred, class Fn>
 void World::Visit(const char* hook, Pred&& pred, Fn&& fn) {
-  const uint64_t last_serial = serial_;  // made during this visit: next pass
+  const uint64_t last_serial = NextSerial();  // made during this visit: next pass
   const size_t count = order_.size();
   ++visit_depth_;
   struct Leave {
@@ -200,7 +207,7 @@ void World::ForEachComponent(const std::function<void(Component*)>& fn, bool onl
     Visit("callback", [](Component* c) { return c->enable_called_; }, fn);
     return;
   }
-  const uint64_t last_serial = serial_;
+  const uint64_t last_serial = NextSerial();
   const size_t count = order_.size();
   ++visit_depth_;
   struct Leave {

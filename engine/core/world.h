@@ -53,7 +53,8 @@ class World {
   // Calls fn on each live component in creation order; exceptions are caught and logged.
   void ForEachComponent(const std::function<void(Component*)>& fn, bool only_active = true);
 
-  uint64_t NextSerial() { return ++serial_; }
+  // Serials come from one process-wide counter, so they never repeat across worlds.
+  static uint64_t NextSerial();
 
  private:
   friend class GameObject;
@@ -79,7 +80,6 @@ class World {
   std::vector<ObjectId> destroy_queue_;
   std::vector<QueuedComponent> component_destroy_queue_;
   size_t live_count_ = 0;
-  uint64_t serial_ = 0;
   bool flushing_ = false;  // a flush or Clear is running; nested calls return at once
   int visit_depth_ = 0;    // component hooks are being dispatched
 };

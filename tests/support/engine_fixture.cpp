@@ -16,8 +16,10 @@ EngineFixture::EngineFixture(EngineOptions options) {
   engine_ = std::make_unique<Engine>(options);
 }
 
+void EngineFixture::ShutdownEngine() { engine_.reset(); }
+
 EngineFixture::~EngineFixture() {
-  engine_.reset();
+  ShutdownEngine();
   log::RemoveHandler(log_token_);
   log::SetLevel(previous_level_);
   log::SetConsoleEnabled(true);

@@ -27,6 +27,11 @@ class EngineFixture {
   EngineFixture& operator=(const EngineFixture&) = delete;
   virtual ~EngineFixture();
 
+  // Destroys the engine now (every object's OnDisable/OnDestroy run); the destructor does it
+  // otherwise. A derived fixture whose members those hooks touch calls it in TearDown, because
+  // derived members are gone before a base destructor runs.
+  void ShutdownEngine();
+
   Engine& engine() { return *engine_; }
   World& world() { return engine_->world(); }
 

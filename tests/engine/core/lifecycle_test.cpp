@@ -13,9 +13,8 @@
 namespace eng::test {
 namespace {
 
-class Lifecycle : public ::testing::Test, public EngineFixture {
+class Lifecycle : public ::testing::Test, public JournalHolder, public EngineFixture {
  protected:
-  Journal journal_;
   Recorder* Add(GameObject* go, const std::string& name) { return go->AddComponent<Recorder>(&journal_, name); }
   // For actions in Awake or OnEnable, which run inside AddComponent.
   Recorder* AddWith(GameObject* go, const std::string& name, const std::string& hook, std::function<void()> fn) {

@@ -45,6 +45,12 @@ class Recorder : public Component {
   std::map<std::string, std::function<void()>> actions_;
 };
 
+// Test fixtures list this base before EngineFixture, so the journal outlives the engine whose
+// teardown still writes OnDisable/OnDestroy into it.
+struct JournalHolder {
+  Journal journal_;
+};
+
 // Entries of the journal that start with prefix, in order.
 inline Journal Only(const Journal& journal, const std::string& prefix) {
   Journal out;
