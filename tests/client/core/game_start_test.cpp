@@ -26,7 +26,7 @@ TEST(GameStart, ThreeFramesReachInitThenLoadInOrder) {
   EXPECT_TRUE(h.LogInOrder({"------------ init ModuleGame ----------------", "OnGameStart ... try game start!",
                             "------- StateGameInit ---------- Enter", "------- StateGameInit ---------- Exit",
                             "------- StateGameLoad ---------- Enter"}));
-  EXPECT_LT(h.LogIndexOf("---------- Exit"), h.LogIndexOf("StateGameLoad ---------- Enter"))
+  EXPECT_GT(h.LogIndexOf("---------- Exit"), h.LogIndexOf("------- StateGameInit ---------- Enter"))
       << "the first switch writes no Exit line";
   EXPECT_EQ(h.LogCount("OnGameStart ..."), 1);
   EXPECT_EQ(GameManager::Inst()->CurrentType(), TypeStateGame::Load);
