@@ -3,8 +3,13 @@
 
 namespace eng::test {
 
+namespace {
+int live_fixtures = 0;  // console output comes back only when the outermost fixture goes
+}  // namespace
+
 EngineFixture::EngineFixture(EngineOptions options) {
   options.manual_clock = true;
+  ++live_fixtures;
   log::SetConsoleEnabled(false);
   previous_level_ = log::GetLevel();
   log::SetLevel(log::Level::Trace);
@@ -22,7 +27,7 @@ EngineFixture::~EngineFixture() {
   ShutdownEngine();
   log::RemoveHandler(log_token_);
   log::SetLevel(previous_level_);
-  log::SetConsoleEnabled(true);
+  if (--live_fixtures == 0) log::SetConsoleEnabled(true);
 }
 
 void EngineFixture::Step(int frames) {
