@@ -132,19 +132,29 @@ std::string DescribeFrame(const char* symbol) {
   return name + " (" + module + ")";
 }
 
-// skip counts frames above the caller of this function.
-[[gnu::noinline]] std::string Capture(int skip, int max_frames) {
+// The excerpt starts at the frame whose return address is `anchor` (the caller of the public
+// entry point), then skips extra frames; finding the anchor by address keeps the count right
+// when sanitizers or optimisers add or fold frames. Without the anchor, fixed counting.
+[[gnu::noinline]] std::string Capture(void* anchor, int skip_frames, int max_frames) {
   if (max_frames <= 0) return {};
-  if (skip < 0) skip = 0;
-  constexpr int kLimit = 128;
+  constexpr int kLimit = 256;
   void* frames[kLimit];
-  const int wanted = std::min(kLimit, skip + 1 + max_frames);
-  const int count = backtrace(frames, wanted);
+  const int count = backtrace(frames, kLimit);
+  int first = -1;
+  for (int i = 0; i < count; ++i) {
+    if (frames[i] == anchor) {
+      first = i;
+      break;
+    }
+  }
+  // frames[0] is Capture, frames[1] the public entry point, frames[2] its caller
+  if (first < 0) first = std::min(count, 2);
+  first += std::max(skip_frames, 0) - 1;  // skip 1: start at the caller
+  first = std::max(first, 0);
   std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, count), std::free);
   std::string out;
   if (!symbols) return out;
-  int written = 0;
-  for (int i = skip + 1; i < count && written < max_frames; ++i, ++written) {
+  for (int i = first; i < count && i < first + max_frames; ++i) {
     if (!out.empty()) out += '\n';
     out += "  at " + DescribeFrame(symbols.get()[i]);
   }
@@ -162,7 +172,7 @@ void Error(std::string_view message) { Write(Level::Error, LogKind::Error, messa
 [[gnu::noinline]] void ErrorWithStack(std::string_view message, int skip_frames) {
   if (!Enabled(GetState(), Level::Error)) return;
   // skip_frames counts this function itself, so 1 starts the excerpt at our caller.
-  Write(Level::Error, LogKind::Error, message, Capture(skip_frames, 16));
+  Write(Level::Error, LogKind::Error, message, Capture(__builtin_return_address(0), skip_frames, 16));
   __asm__ volatile("" ::: "memory");  // keeps this frame: no tail call into Write
 }
 
@@ -175,7 +185,7 @@ void Exception(std::string_view message, std::string_view stack) {
 }
 
 [[gnu::noinline]] std::string CaptureStack(int skip_frames, int max_frames) {
-  std::string out = Capture(skip_frames, max_frames);
+  std::string out = Capture(__builtin_return_address(0), skip_frames, max_frames);
   __asm__ volatile("" ::: "memory");  // keeps this frame: no tail call into Capture
   return out;
 }

@@ -267,7 +267,6 @@ TEST_F(RunnerTest, ExceptionEndsOnlyThatRoutineAndIsLoggedWithItsName) {
   for (const Case& c : cases) {
     trace_.clear();
     ClearLog();
-    runner_->StopAllCoroutines();
     bool alive = false;
     bool other_alive = false;
     const auto failing = runner_->StartCoroutine(c.make(&trace_, &alive));
@@ -283,6 +282,7 @@ TEST_F(RunnerTest, ExceptionEndsOnlyThatRoutineAndIsLoggedWithItsName) {
     EXPECT_NE(logs[0].text.find(c.routine_name), std::string::npos) << logs[0].text;
     EXPECT_NE(logs[0].text.find(c.message), std::string::npos) << logs[0].text;
     EXPECT_NE(logs[0].text.find("\"Runner\""), std::string::npos) << logs[0].text;
+    runner_->StopAllCoroutines();  // while the flags the routines point at still exist
   }
 }
 
