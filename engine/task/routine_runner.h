@@ -1,6 +1,7 @@
 // The component that runs routines for its scene object: each routine is stepped once per
 // frame in Update, in start order. Routines end with the runner (when its object is
-// destroyed); an exception out of a step is logged and ends that routine only.
+// destroyed); an exception out of a step is logged and ends that routine only. While the
+// object is inactive or the runner disabled, its routines pause (Update does not run).
 #pragma once
 
 #include <cstddef>
