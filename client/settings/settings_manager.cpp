@@ -27,7 +27,8 @@ eng::TableFile LoadTableFile(const std::string& file_name, std::optional<std::st
   return eng::TableFile::Load(SettingsManager::ConfigDir() / file_name);
 }
 
-void ThrowDuplicateKey(std::string_view table, const std::string& file_name, const eng::TableRow& row, int key) {
+void ThrowDuplicateKey(std::string_view table, const std::string& file_name, const eng::TableRow& row,
+                       int key) {
   throw eng::TableError(row.File(), row.Line(), 0,
                         LogW::Format("DuplicateKey, Class: {0}, File: {1}, Key: {2}", table, file_name, key));
 }
@@ -72,7 +73,8 @@ SettingsLoadResult SettingsManager::LoadAll(const std::filesystem::path& folder)
   SetConfigDir(folder);
   SettingsLoadResult result;
   for (ISettingsTable* table : SettingsList()) {
-    const std::string file = (folder / (table->FilePaths().empty() ? std::string() : table->FilePaths()[0])).string();
+    const std::string file =
+        (folder / (table->FilePaths().empty() ? std::string() : table->FilePaths()[0])).string();
     try {
       table->ReloadAll();
       if (table->Count() == 0) result.problems.push_back({file, 0, "the table has no rows"});

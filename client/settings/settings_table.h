@@ -41,8 +41,8 @@ class ISettingsTable {
 namespace settings_detail {
 // Reads file_name from SettingsManager's config folder, or parses content under that name.
 eng::TableFile LoadTableFile(const std::string& file_name, std::optional<std::string_view> content);
-[[noreturn]] void ThrowDuplicateKey(std::string_view table, const std::string& file_name, const eng::TableRow& row,
-                                    int key);
+[[noreturn]] void ThrowDuplicateKey(std::string_view table, const std::string& file_name,
+                                    const eng::TableRow& row, int key);
 void LogReload(std::string_view table, int count, int reload_count);
 void LogLazyLoadFailure(std::string_view table, const std::exception& error);
 void LogMissingRow(std::string_view table, int key);
@@ -87,12 +87,10 @@ class SettingsTable : public ISettingsTable {
   }
   // The same lookup with the current value of an observable integer property.
   template <class P>
-    requires requires(const P& p) {
-      { p.Value() } -> std::convertible_to<int>;
-    }
-  static R* Get(const P& property) {
-    return Get(static_cast<int>(property.Value()));
+  requires requires(const P& p) {
+    { p.Value() } -> std::convertible_to<int>;
   }
+  static R* Get(const P& property) { return Get(static_cast<int>(property.Value())); }
 
   // Every row, in the order keys were first added.
   static std::vector<R*> GetAll() {
@@ -151,7 +149,8 @@ class SettingsTable : public ISettingsTable {
   // this load throws when strict, else the later row wins in place; keys held from earlier loads
   // are re-read in place, so references held elsewhere see the new values. The map is never
   // cleared. On any error the rows read so far stay and ReloadCount is unchanged.
-  void ReloadAllInternal(bool throw_when_duplicate_primary_key, std::optional<std::string_view> custom_content) {
+  void ReloadAllInternal(bool throw_when_duplicate_primary_key,
+                         std::optional<std::string_view> custom_content) {
     std::unordered_set<int> seen;
     const std::vector<std::string>& files = T::TabFilePaths;
     const std::size_t file_count = custom_content ? std::min<std::size_t>(files.size(), 1) : files.size();

@@ -87,7 +87,8 @@ std::optional<std::string> PositionProblem(const std::string& text) {
   if (pieces.size() != 2 && pieces.size() != 3) return "\"" + text + "\" is not a position (x#z or x#y#z)";
   for (auto piece : pieces) {
     float v = 0;
-    if (!eng::ParseTableFloat(piece, v)) return "\"" + text + "\": \"" + std::string(piece) + "\" is not a number";
+    if (!eng::ParseTableFloat(piece, v))
+      return "\"" + text + "\": \"" + std::string(piece) + "\" is not a number";
   }
   return std::nullopt;
 }
@@ -102,7 +103,8 @@ void RequireRef(const Loaded<R>& from, int line, const std::string& column, int 
 
 template <class R>
 void RequireRow(const Loaded<R>& table, int key, const std::string& why, Report& report) {
-  if (table.Find(key) == nullptr) report.Add(table.file, 0, "no row with id " + std::to_string(key) + " (" + why + ")");
+  if (table.Find(key) == nullptr)
+    report.Add(table.file, 0, "no row with id " + std::to_string(key) + " (" + why + ")");
 }
 
 void CheckEnemies(const Loaded<EnemySetting>& enemies, const Loaded<WeaponSetting>& weapons, Report& report) {
@@ -112,8 +114,9 @@ void CheckEnemies(const Loaded<EnemySetting>& enemies, const Loaded<WeaponSettin
     int counts[5] = {0, 0, 0, 0, 0};
     for (int action : e.action_arr) {
       if (action < 1 || action > 4) {
-        report.Add(enemies.file, line,
-                   "action_arr: " + std::to_string(action) + " is no action (1 attack, 2 move, 3 down, 4 idle)");
+        report.Add(
+            enemies.file, line,
+            "action_arr: " + std::to_string(action) + " is no action (1 attack, 2 move, 3 down, 4 idle)");
       } else {
         ++counts[action];
       }
@@ -136,12 +139,14 @@ void CheckEnemies(const Loaded<EnemySetting>& enemies, const Loaded<WeaponSettin
       }
     }
     for (int i = 0; i < counts[2] && i < static_cast<int>(e.move_endPosArr.size()); ++i) {
-      if (auto p = PositionProblem(e.move_endPosArr[i])) report.Add(enemies.file, line, "move_endPosArr: " + *p);
+      if (auto p = PositionProblem(e.move_endPosArr[i]))
+        report.Add(enemies.file, line, "move_endPosArr: " + *p);
     }
   }
 }
 
-void CheckWeapons(const Loaded<WeaponSetting>& weapons, const Loaded<BulletSetting>& bullets, Report& report) {
+void CheckWeapons(const Loaded<WeaponSetting>& weapons, const Loaded<BulletSetting>& bullets,
+                  Report& report) {
   for (const auto& [w, line] : weapons.rows) {
     RequireRef(weapons, line, "bullet_id", w.bullet_id, bullets, report);
     if (w.attackCd <= 0) report.Add(weapons.file, line, "attackCd must be above 0 seconds");
@@ -169,8 +174,9 @@ void CheckStages(const Loaded<StageSetting>& stages, const Loaded<EnemySetting>&
                  "target_enemy_num " + std::to_string(s.target_enemy_num) + " must lie in 1.." +
                      std::to_string(s.enemy_ids.size()) + " (the enemies placed)");
     }
-    for (const auto& [column, values] : {std::pair<const char*, const std::vector<float>&>{"camera_far_pos", s.camera_far_pos},
-                                         {"camera_near_pos", s.camera_near_pos}}) {
+    for (const auto& [column, values] :
+         {std::pair<const char*, const std::vector<float>&>{"camera_far_pos", s.camera_far_pos},
+          {"camera_near_pos", s.camera_near_pos}}) {
       if (values.size() < 2 || values.size() > 3) {
         report.Add(stages.file, line, std::string(column) + " needs 2 or 3 values (x,z or x,y,z)");
       }
@@ -180,9 +186,11 @@ void CheckStages(const Loaded<StageSetting>& stages, const Loaded<EnemySetting>&
 
 void CheckExplosives(const Loaded<ExplosiveSetting>& explosives, Report& report) {
   for (const auto& [x, line] : explosives.rows) {
-    if (auto p = PositionProblem(x.explosive_posArr)) report.Add(explosives.file, line, "explosive_posArr: " + *p);
+    if (auto p = PositionProblem(x.explosive_posArr))
+      report.Add(explosives.file, line, "explosive_posArr: " + *p);
     if (!x.explosive_rotate.empty()) {
-      if (auto p = PositionProblem(x.explosive_rotate)) report.Add(explosives.file, line, "explosive_rotate: " + *p);
+      if (auto p = PositionProblem(x.explosive_rotate))
+        report.Add(explosives.file, line, "explosive_rotate: " + *p);
     }
     if (x.explosive_range <= 0) report.Add(explosives.file, line, "explosive_range must be above 0");
   }
@@ -219,8 +227,9 @@ int RunTablesCheck(const std::filesystem::path& config_dir, std::ostream& out) {
         << config_dir.string() << "\n";
     return 1;
   }
-  const std::size_t rows = bullets.rows.size() + enemies.rows.size() + explosives.rows.size() + globals.rows.size() +
-                           global_self.rows.size() + music.rows.size() + stages.rows.size() + weapons.rows.size();
+  const std::size_t rows = bullets.rows.size() + enemies.rows.size() + explosives.rows.size() +
+                           globals.rows.size() + global_self.rows.size() + music.rows.size() +
+                           stages.rows.size() + weapons.rows.size();
   out << "tables OK: 8 tables, " << rows << " rows in " << config_dir.string() << "\n";
   return 0;
 }

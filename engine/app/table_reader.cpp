@@ -90,13 +90,20 @@ TableError::TableError(std::string file, int line, int column, std::string messa
 
 std::string_view TableColumnTypeName(TableColumnType type) {
   switch (type) {
-    case TableColumnType::Int: return "int";
-    case TableColumnType::Float: return "float";
-    case TableColumnType::String: return "string";
-    case TableColumnType::IntArray: return "int[]";
-    case TableColumnType::FloatArray: return "float[]";
-    case TableColumnType::StringArray: return "string[]";
-    case TableColumnType::Skip: return "-";
+    case TableColumnType::Int:
+      return "int";
+    case TableColumnType::Float:
+      return "float";
+    case TableColumnType::String:
+      return "string";
+    case TableColumnType::IntArray:
+      return "int[]";
+    case TableColumnType::FloatArray:
+      return "float[]";
+    case TableColumnType::StringArray:
+      return "string[]";
+    case TableColumnType::Skip:
+      return "-";
   }
   return "?";
 }
@@ -133,7 +140,8 @@ bool ParseTableFloat(std::string_view text, float& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
   float v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+  const auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return false;
   value = v;
   return true;
@@ -223,13 +231,22 @@ std::vector<std::string> TableRow::GetStringArray(std::size_t column) const {
 
 void TableRow::CheckCell(std::size_t column, TableColumnType type) const {
   switch (type) {
-    case TableColumnType::Int: (void)GetInt(column); break;
-    case TableColumnType::Float: (void)GetFloat(column); break;
-    case TableColumnType::IntArray: (void)GetIntArray(column); break;
-    case TableColumnType::FloatArray: (void)GetFloatArray(column); break;
+    case TableColumnType::Int:
+      (void)GetInt(column);
+      break;
+    case TableColumnType::Float:
+      (void)GetFloat(column);
+      break;
+    case TableColumnType::IntArray:
+      (void)GetIntArray(column);
+      break;
+    case TableColumnType::FloatArray:
+      (void)GetFloatArray(column);
+      break;
     case TableColumnType::String:
     case TableColumnType::StringArray:
-    case TableColumnType::Skip: break;
+    case TableColumnType::Skip:
+      break;
   }
 }
 
@@ -281,16 +298,17 @@ TableFile TableFile::Parse(std::string_view content, std::string file_name) {
       const auto types = SplitCells(line);
       if (types.size() != names.size()) {
         throw TableError(header->file, line_no, -1,
-                         "the type line has " + std::to_string(types.size()) + " cells, the name line (line " +
-                             std::to_string(names_line) + ") " + std::to_string(names.size()));
+                         "the type line has " + std::to_string(types.size()) +
+                             " cells, the name line (line " + std::to_string(names_line) + ") " +
+                             std::to_string(names.size()));
       }
       for (std::size_t i = 0; i < types.size(); ++i) {
         TableColumn column;
         column.name = std::string(Trim(names[i]));
         if (!ParseTableColumnType(Trim(types[i]), column.type)) {
           throw TableError(header->file, line_no, static_cast<int>(i),
-                           "column " + std::to_string(i) + " \"" + column.name + "\": unknown type \"" + types[i] +
-                               "\" (int, float, string, int[], float[], string[] or -)");
+                           "column " + std::to_string(i) + " \"" + column.name + "\": unknown type \"" +
+                               types[i] + "\" (int, float, string, int[], float[], string[] or -)");
         }
         header->columns.push_back(std::move(column));
       }
@@ -309,14 +327,16 @@ TableFile TableFile::Parse(std::string_view content, std::string file_name) {
     file.rows_.emplace_back(header, line_no, std::move(cells));
   }
   if (names_line == 0) throw TableError(header->file, 0, -1, "no column name line");
-  if (file.type_line_ == 0) throw TableError(header->file, names_line, -1, "no column type line after the names");
+  if (file.type_line_ == 0)
+    throw TableError(header->file, names_line, -1, "no column type line after the names");
   return file;
 }
 
 void TableFile::RequireColumns(const std::vector<TableColumn>& expected) const {
   const auto& actual = Columns();
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    const std::string want = "\"" + expected[i].name + "\" (" + std::string(TableColumnTypeName(expected[i].type)) + ")";
+    const std::string want =
+        "\"" + expected[i].name + "\" (" + std::string(TableColumnTypeName(expected[i].type)) + ")";
     if (i >= actual.size()) {
       throw TableError(FileName(), type_line_, static_cast<int>(i),
                        "column " + std::to_string(i) + " is missing, expected " + want);

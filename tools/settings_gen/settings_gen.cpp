@@ -26,9 +26,9 @@ struct Column {
 };
 
 struct Table {
-  std::string stem;      // "global_self"
-  std::string file;      // "global_self.k"
-  std::string base;      // "GlobalSelf"
+  std::string stem;  // "global_self"
+  std::string file;  // "global_self.k"
+  std::string base;  // "GlobalSelf"
   std::vector<Column> columns;
   bool row1_accessors = false;
 };
@@ -74,7 +74,8 @@ std::string CamelCase(const std::string& stem) {
 
 bool IsIdentifier(const std::string& s) {
   if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-  return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 bool IsReservedName(const std::string& s) {
@@ -88,15 +89,16 @@ bool IsReservedName(const std::string& s) {
       "volatile", "while", "xor",
       // members every row class has
       "Reload", "ParsePrimaryKey", "SourceRow", "Columns", "row_"};
-  return kNames.count(s) > 0 || (s.size() > 1 && s[0] == '_' && std::isupper(static_cast<unsigned char>(s[1])));
+  return kNames.count(s) > 0 ||
+         (s.size() > 1 && s[0] == '_' && std::isupper(static_cast<unsigned char>(s[1])));
 }
 
 struct TypeInfo {
-  const char* type;        // as in the file
-  const char* cpp;         // field type
-  const char* getter;      // eng::TableRow read
-  const char* enum_name;   // eng::TableColumnType
-  bool by_value;           // accessor returns by value
+  const char* type;       // as in the file
+  const char* cpp;        // field type
+  const char* getter;     // eng::TableRow read
+  const char* enum_name;  // eng::TableColumnType
+  bool by_value;          // accessor returns by value
 };
 
 const TypeInfo* FindType(const std::string& t) {
@@ -143,7 +145,8 @@ Table ReadHeader(const fs::path& path) {
     const auto types = Split(line, '\t');
     const std::string at = where + ":" + std::to_string(line_no) + ": ";
     if (types.size() != names.size()) {
-      throw GenError{at + std::to_string(types.size()) + " types for " + std::to_string(names.size()) + " names"};
+      throw GenError{at + std::to_string(types.size()) + " types for " + std::to_string(names.size()) +
+                     " names"};
     }
     std::set<std::string> seen;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -152,7 +155,8 @@ Table ReadHeader(const fs::path& path) {
       const TypeInfo* ti = FindType(c.type);
       if (ti == nullptr) throw GenError{at + col + "unknown type \"" + c.type + "\""};
       if (ti->cpp != nullptr) {
-        if (!IsIdentifier(c.name) || IsReservedName(c.name)) throw GenError{at + col + "not usable as a field name"};
+        if (!IsIdentifier(c.name) || IsReservedName(c.name))
+          throw GenError{at + col + "not usable as a field name"};
         if (!seen.insert(c.name).second) throw GenError{at + col + "named twice"};
       }
       table.columns.push_back(c);
@@ -190,8 +194,8 @@ std::string GenHeader(const Table& t) {
   for (const auto& c : t.columns) {
     const TypeInfo* ti = FindType(c.type);
     if (ti->cpp == nullptr) continue;
-    o << "  " << ti->cpp << " " << c.name << (ti->by_value ? (std::string(ti->cpp) == "float" ? " = 0.0f" : " = 0") : "")
-      << ";\n";
+    o << "  " << ti->cpp << " " << c.name
+      << (ti->by_value ? (std::string(ti->cpp) == "float" ? " = 0.0f" : " = 0") : "") << ";\n";
   }
   o << "\n  " << row << "() = default;\n"
     << "  explicit " << row << "(const eng::TableRow& source) { Reload(source); }\n"

@@ -9,6 +9,7 @@
 
 #include "app_settings/app_settings.h"
 #include "client/settings/settings_manager.h"
+#include "engine/rx/reactive_property.h"
 #include "settings_test_support.h"
 
 namespace {
@@ -86,7 +87,8 @@ TEST_F(SettingsTablesTest, BadCellStopsTheLoadAndLeavesRowsAsTheyWere) {
   const std::string header =
       "id\tenemy_prefab\tenemy_scale\thp\tweapon_id\tweapon_hang_point\tbeHitEffectPrefab\taction_arr\t"
       "is_action_loop\tatk_time\tdown_time\tidle_time\tmove_time\tmove_endPosArr\tkill_gold\n"
-      "int\tstring\tfloat\tint\tint\tstring\tstring\tint[]\tint\tfloat[]\tfloat[]\tfloat[]\tfloat[]\tstring[]\tint\n";
+      "int\tstring\tfloat\tint\tint\tstring\tstring\tint[]\tint\tfloat[]\tfloat[]\tfloat[]\tfloat[]\tstring[]"
+      "\tint\n";
   auto& table = EnemySettings::Shared();
   table.ReloadAllWithString(header + "1\tgrunt\t1\t60\t2\thand\tbeHit\t3,,4\t1\t\t2.5\t\t1\t1#2\t10\n");
   EnemySetting* grunt = EnemySettings::Get(1);
@@ -113,18 +115,18 @@ TEST_F(SettingsTablesTest, BadCellStopsTheLoadAndLeavesRowsAsTheyWere) {
 }
 
 TEST_F(SettingsTablesTest, AHeaderThatDoesNotMatchTheClassIsRejected) {
-  EXPECT_THROW(MusicSettings::Shared().ReloadAllWithString("id\tsound\nint\tstring\n1\ta\n"), eng::TableError);
+  EXPECT_THROW(MusicSettings::Shared().ReloadAllWithString("id\tsound\nint\tstring\n1\ta\n"),
+               eng::TableError);
   EXPECT_THROW(MusicSettings::Shared().ReloadAllWithString("id\tmusic\nint\tint\n1\t2\n"), eng::TableError);
   EXPECT_EQ(MusicSettings::Shared().Count(), 0);
 }
 
 TEST_F(SettingsTablesTest, LookupsFollowFirstAddedOrder) {
   MusicSettings::Shared().ReloadAllWithString(kMusicHeader + "5\te\n1\ta\n3\tc\n");
-  struct FakeProperty {  // the observable integer property's read side
-    int v;
-    int Value() const { return v; }
-  };
-  EXPECT_EQ(MusicSettings::Get(FakeProperty{3})->music, "c");
+  eng::rx::ReactiveProperty<int> key(3);
+  EXPECT_EQ(MusicSettings::Get(key)->music, "c");
+  key.SetValue(5);
+  EXPECT_EQ(MusicSettings::Get(key)->music, "e");
   std::vector<std::string> walked;
   for (auto e = MusicSettings::GetEnumerator(); e.MoveNext();) walked.push_back(e.Current()->music);
   EXPECT_THAT(walked, ElementsAre("e", "a", "c"));
@@ -136,7 +138,8 @@ TEST_F(SettingsTablesTest, LookupsFollowFirstAddedOrder) {
 
 TEST_F(SettingsTablesTest, RowOneAccessorsAnswerDefaultsAndLogOnceWhenRowOneIsMissing) {
   const std::string header =
-      "id\tshoot_ui_hide_time\tenemy_blood_showTime\tplay_hit_empty_effect_prefab\tplayerEffectDelayShowTime\t"
+      "id\tshoot_ui_hide_time\tenemy_blood_showTime\tplay_hit_empty_effect_"
+      "prefab\tplayerEffectDelayShowTime\t"
       "gold_prefab_name\nint\tfloat\tfloat\tstring\tfloat\tstring\n";
   GlobalSettings::Shared().ReloadAllWithString(header + "2\t9\t9\tx\t9\ty\n");
   EXPECT_EQ(GlobalSetting::shoot_ui_hide_time_(), 0.0f);
@@ -189,13 +192,15 @@ TEST_F(SettingsTablesTest, LoadAllReportsFileAndLineInsteadOfThrowing) {
   WriteText(dir_.path() / "music.k", kMusicHeader + "1\ta\n7\tb\nseven\tc\n");
   std::filesystem::remove(dir_.path() / "weapon.k");
   WriteText(dir_.path() / "global.k",
-            "id\tshoot_ui_hide_time\tenemy_blood_showTime\tplay_hit_empty_effect_prefab\tplayerEffectDelayShowTime\t"
+            "id\tshoot_ui_hide_time\tenemy_blood_showTime\tplay_hit_empty_effect_"
+            "prefab\tplayerEffectDelayShowTime\t"
             "gold_prefab_name\nint\tfloat\tfloat\tstring\tfloat\tstring\n");
 
   const auto result = SettingsManager::LoadAll(dir_.path());
   ASSERT_EQ(result.problems.size(), 3u);
   EXPECT_THAT(result.problems[0].ToString(), HasSubstr("global.k: the table has no rows"));
-  EXPECT_THAT(result.problems[1].ToString(), HasSubstr("music.k:5: column 0 \"id\" (int): cannot read \"seven\""));
+  EXPECT_THAT(result.problems[1].ToString(),
+              HasSubstr("music.k:5: column 0 \"id\" (int): cannot read \"seven\""));
   EXPECT_THAT(result.problems[2].ToString(), HasSubstr("weapon.k: no such table file"));
   EXPECT_EQ(result.problems[1].line, 5);
   EXPECT_GE(StageSettings::Shared().Count(), 10);  // the good tables still loaded

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "client/settings/settings_manager.h"
@@ -60,10 +60,11 @@ class LogCapture {
     previous_ = eng::log::GetLevel();
     eng::log::SetLevel(eng::log::Level::Info);
     eng::log::SetConsoleEnabled(false);
-    token_ = eng::log::AddHandler([this](const std::string& text, const std::string&, eng::log::LogKind kind) {
-      std::lock_guard lock(mutex_);
-      lines_.push_back({text, kind});
-    });
+    token_ =
+        eng::log::AddHandler([this](const std::string& text, const std::string&, eng::log::LogKind kind) {
+          std::lock_guard lock(mutex_);
+          lines_.push_back({text, kind});
+        });
   }
   ~LogCapture() {
     eng::log::RemoveHandler(token_);

@@ -44,15 +44,21 @@ TEST(TablesCheck, BrokenCopiesNameFileAndLine) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"bad cell", "weapon.k", "2\t", "\t1.1\t", "\t1.1s\t", "column 3 \"attackCd\" (float): cannot read \"1.1s\""},
+      {"bad cell", "weapon.k", "2\t", "\t1.1\t", "\t1.1s\t",
+       "column 3 \"attackCd\" (float): cannot read \"1.1s\""},
       {"duplicate key", "music.k", "9\t", "9\t", "3\t", "duplicate key 3 (first at line"},
-      {"dangling weapon_id", "enemy.k", "101\t", "\t60\t2\t", "\t60\t9\t", "weapon_id 9: no such id in weapon.k"},
-      {"dangling bullet_id", "weapon.k", "3\t", "weapon_mg\t3\t", "weapon_mg\t8\t", "bullet_id 8: no such id in bullet.k"},
+      {"dangling weapon_id", "enemy.k", "101\t", "\t60\t2\t", "\t60\t9\t",
+       "weapon_id 9: no such id in weapon.k"},
+      {"dangling bullet_id", "weapon.k", "3\t", "weapon_mg\t3\t", "weapon_mg\t8\t",
+       "bullet_id 8: no such id in bullet.k"},
       {"dangling enemy id", "stage.k", "1\t", "101,102", "101,777", "enemy_ids: 777: no such id in enemy.k"},
-      {"dangling explosive id", "stage.k", "2\t", "101,201", "101,299", "explosive_ids: 299: no such id in explosive.k"},
+      {"dangling explosive id", "stage.k", "2\t", "101,201", "101,299",
+       "explosive_ids: 299: no such id in explosive.k"},
       {"short enemy_posArr", "stage.k", "1\t", "5.5#7,", "", "enemy_posArr has 3 positions for 4 enemy_ids"},
-      {"short move times", "enemy.k", "105\t", "2.5,2.5", "2.5", "move_time has 1 entries for 2 move actions"},
-      {"short move ends", "enemy.k", "105\t", "2#6.5,2#10", "2#6.5", "move_endPosArr has 1 entries for 2 move"},
+      {"short move times", "enemy.k", "105\t", "2.5,2.5", "2.5",
+       "move_time has 1 entries for 2 move actions"},
+      {"short move ends", "enemy.k", "105\t", "2#6.5,2#10", "2#6.5",
+       "move_endPosArr has 1 entries for 2 move"},
       {"unknown action", "enemy.k", "103\t", "\t3,1\t", "\t3,5\t", "action_arr: 5 is no action"},
   };
   for (const auto& c : cases) {

@@ -19,7 +19,9 @@ const char* kHeader =
     "id\tn\tf\ts\tia\tfa\tsa\n"
     "int\tint\tfloat\tstring\tint[]\tfloat[]\tstring[]\n";
 
-TableFile OneRow(const std::string& row) { return TableFile::Parse(std::string(kHeader) + row + "\n", "t.k"); }
+TableFile OneRow(const std::string& row) {
+  return TableFile::Parse(std::string(kHeader) + row + "\n", "t.k");
+}
 
 TEST(TableReader, ReadsEveryCellKindIncludingEmptyCellsAndPieces) {
   const TableFile file = OneRow("7\t+3\t-0.04\t a b \t3,,4\t1.5,,2\tx, y,");
@@ -133,7 +135,8 @@ TEST(TableReader, RequireColumnsNamesTheFirstMismatch) {
   const TableFile file = TableFile::Parse("id\tname\tscale\nint\tstring\tfloat\n", "r.k");
   EXPECT_NO_THROW(file.RequireColumns({{"id", TableColumnType::Int}, {"name", TableColumnType::String}}));
   try {
-    file.RequireColumns({{"id", TableColumnType::Int}, {"name", TableColumnType::String}, {"scale", TableColumnType::Int}});
+    file.RequireColumns(
+        {{"id", TableColumnType::Int}, {"name", TableColumnType::String}, {"scale", TableColumnType::Int}});
     ADD_FAILURE() << "no error";
   } catch (const TableError& e) {
     EXPECT_THAT(e.what(), HasSubstr("r.k:2: column 2 is \"scale\" (float), expected \"scale\" (int)"));
