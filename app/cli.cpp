@@ -14,6 +14,7 @@
 
 #include "client/core/game.h"
 #include "client/core/singleton.h"
+#include "client/settings/tables_check.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/platform/paths.h"
@@ -101,10 +102,28 @@ int RunMain(int argc, char** argv) {
   app.add_option("--content-dir", opts.content_dir, "Shipped content folder (default: the source tree's content/)");
   app.add_option("--log-level", opts.log_level, "trace, debug, info, warning, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
+
+  // `parapet tables --check [DIR]`: the designers' check of the settings tables.
+  CLI::App* tables = app.add_subcommand("tables", "Settings tables tools");
+  bool check = false;
+  std::string tables_dir;
+  tables->add_flag("--check", check, "Check every table: types, duplicate keys, references, array lengths");
+  tables->add_option("dir", tables_dir, "Folder of the .k tables (default: the shipped content's Config/)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  }
+  if (tables->parsed()) {
+    if (!check) {
+      std::cout << tables->help();
+      return 2;
+    }
+    if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+    const std::filesystem::path dir =
+        tables_dir.empty() ? eng::Paths::ContentPath() / "Config" : std::filesystem::path(tables_dir);
+    return game::RunTablesCheck(dir, std::cout);
   }
   return Run(opts);
 }

@@ -65,3 +65,28 @@ TEST(HeadlessRun, BadOptionFailsWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TablesCheck, ShippedTablesPassAndABrokenCopyNamesFileAndLine) {
+  const RunResult ok = RunParapet("tables --check");
+  EXPECT_EQ(ok.status, 0) << ok.output;
+
+  const auto dir = TempDataDir("tables");
+  std::filesystem::create_directories(dir);
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PARAPET_CONTENT_DIR) / "Config")) {
+    std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
+  }
+  {
+    std::FILE* f = std::fopen((dir / "music.k").string().c_str(), "a");
+    ASSERT_NE(f, nullptr);
+    std::fputs("1\tMusic/duplicate\n", f);
+    std::fclose(f);
+  }
+  const RunResult bad = RunParapet("tables --check " + dir.string());
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.output.find("music.k:"), std::string::npos) << bad.output;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
