@@ -16,6 +16,7 @@ namespace eng {
 class GameObject;
 class Transform;
 class Collider;
+class PropertyReader;
 
 class Component {
  public:
@@ -51,6 +52,10 @@ class Component {
   // Trigger events from the physics module; the other collider may be gone next frame.
   virtual void OnTriggerEnter(Collider* /*other*/) {}
   virtual void OnTriggerExit(Collider* /*other*/) {}
+
+  // Reads the component's prefab properties (engine/assets/property_reader.h); called before
+  // the component is attached, so gameObject() is still null. Throws on a bad property.
+  virtual void ReadProperties(const PropertyReader& /*props*/) {}
 
  private:
   friend class GameObject;
