@@ -1,9 +1,14 @@
 // The scheduler's tick and bookkeeping. Timers live in one list in creation order; dead
 // entries are skipped and handed back to the pool when the list is compacted (more than 30
 // dead, or every 200 frames) by swapping two lists, so a steady-state tick allocates nothing.
+// A tick in which no timer can be due (both clocks below the lower bounds of the due times)
+// skips the walk and takes the exact dead count kept on the side instead.
 #include "client/timing/schedule_manager.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "client/diagnostics/log_w.h"
@@ -16,6 +21,7 @@ namespace {
 constexpr size_t kReserve = 256;
 constexpr int kDeadBeforeCompact = 30;
 constexpr double kCompactEveryFrames = 200.0;
+constexpr double kNever = std::numeric_limits<double>::infinity();
 
 // Drives the manager's tick from the frame update.
 class ScheduleManagerTicker : public eng::Component {
@@ -32,7 +38,7 @@ class ScheduleManagerTicker : public eng::Component {
 
 }  // namespace
 
-ScheduleManager::ScheduleManager() {
+ScheduleManager::ScheduleManager() : next_due_ms_(kNever), next_due_frame_(kNever) {
   handlers_.reserve(kReserve);
   temp_.reserve(kReserve);
   laters_.reserve(kReserve);
@@ -105,8 +111,18 @@ TimerHandler* ScheduleManager::TakeEntry() {
 void ScheduleManager::GiveBack(TimerHandler* entry) {
   auto it = map_.find(entry->key);
   if (it != map_.end() && it->second == entry) map_.erase(it);
-  entry->clear();
+  Kill(entry);
   pool_.push_back(entry);
+}
+
+void ScheduleManager::Kill(TimerHandler* entry) {
+  if (entry->live && !entry->later) ++dead_in_list_;
+  entry->clear();
+}
+
+void ScheduleManager::NoteDue(const TimerHandler* entry) {
+  double& bound = entry->userFrame ? next_due_frame_ : next_due_ms_;
+  bound = std::min(bound, entry->exeTime);
 }
 
 void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Action& callback) {
@@ -123,6 +139,7 @@ void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Ac
   TimerHandler* entry = Find(callback.id);
   if (entry != nullptr && !entry->later) {
     // Re-arm in place: the entry keeps its position among the timers.
+    if (!entry->live) --dead_in_list_;
     entry->repeat = repeat;
     entry->userFrame = user_frame;
     entry->delay = delay;
@@ -131,12 +148,13 @@ void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Ac
     entry->name = callback.name;
     entry->key = callback.id;
     entry->exeTime = clock + delay;
+    NoteDue(entry);
     return;
   }
   if (entry != nullptr) {
     // A pending call-later of the same callback gives way to the timer: one entry per callback.
     map_.erase(callback.id);
-    entry->clear();
+    Kill(entry);
   }
   entry = TakeEntry();
   entry->repeat = repeat;
@@ -147,6 +165,7 @@ void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Ac
   entry->name = callback.name;
   entry->key = callback.id;
   entry->exeTime = clock + delay + 1;
+  NoteDue(entry);
   map_[callback.id] = entry;
   handlers_.push_back(entry);
   // Compaction fills the spare list in the tick: keep it as large as the timer list.
@@ -154,13 +173,13 @@ void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Ac
 }
 
 void ScheduleManager::Clear(const CallbackId& callback) {
-  if (TimerHandler* entry = Find(callback)) entry->clear();
+  if (TimerHandler* entry = Find(callback)) Kill(entry);
 }
 
 void ScheduleManager::clearAll(const void* target) {
   if (target == nullptr) return;
   for (TimerHandler* entry : handlers_) {
-    if (entry->live && entry->key.target == target) entry->clear();
+    if (entry->live && entry->key.target == target) Kill(entry);
   }
 }
 
@@ -187,7 +206,7 @@ void ScheduleManager::runCallLater(const CallbackId& callback) {
   map_.erase(callback);
   // A copy: this may be called from inside the very callback, whose code must stay alive.
   std::function<void()> fn = entry->method ? entry->method : entry->running;
-  entry->clear();
+  Kill(entry);
   fn();
 }
 
@@ -207,6 +226,48 @@ void ScheduleManager::update() {
   currTimer_ += delta_;
   count_ = 0;
 
+#ifndef NDEBUG
+  // The skip below relies on an exact dead count and on true lower bounds; debug builds (the
+  // tests) check both on every tick.
+  assert(dead_in_list_ == std::count_if(handlers_.begin(), handlers_.end(), [](const TimerHandler* e) {
+           return !e->live;
+         }));
+  assert(std::all_of(handlers_.begin(), handlers_.end(), [this](const TimerHandler* e) {
+    return !e->live || e->exeTime >= (e->userFrame ? next_due_frame_ : next_due_ms_);
+  }));
+#endif
+  if (currTimer_ < next_due_ms_ && currFrame_ < next_due_frame_) {
+    // Nothing can be due: the walk would only have counted the dead entries.
+    count_ = dead_in_list_;
+  } else {
+    Walk();
+  }
+  if (count_ > kDeadBeforeCompact || std::fmod(currFrame_, kCompactEveryFrames) == 0.0) Compact();
+  RunLaters();
+}
+
+void ScheduleManager::Walk() {
+  // The due-time bounds are rebuilt on the way: the walk notes every entry it leaves live, and
+  // callbacks note the entries they arm. A throwing callback forces a full walk next tick.
+  next_due_ms_ = kNever;
+  next_due_frame_ = kNever;
+  double ms = kNever;
+  double frames = kNever;
+  struct Merge {
+    ScheduleManager* self;
+    const double& ms;
+    const double& frames;
+    bool done = false;
+    ~Merge() {
+      self->next_due_ms_ = done ? std::min(self->next_due_ms_, ms) : -kNever;
+      self->next_due_frame_ = done ? std::min(self->next_due_frame_, frames) : -kNever;
+    }
+  } merge{this, ms, frames};
+  const auto note = [&ms, &frames](const TimerHandler* e) {
+    double& bound = e->userFrame ? frames : ms;
+    bound = std::min(bound, e->exeTime);
+  };
+
   // Timers added by callbacks during the walk wait for the next tick.
   const size_t n = handlers_.size();
   for (size_t i = 0; i < n; ++i) {
@@ -216,11 +277,14 @@ void ScheduleManager::update() {
       continue;
     }
     const double t = entry->userFrame ? currFrame_ : currTimer_;
-    if (entry->exeTime > t) continue;
+    if (entry->exeTime > t) {
+      note(entry);
+      continue;
+    }
     if (!entry->repeat) {
       // Cleared first, so the callback may schedule itself again.
       std::function<void()> fn = std::move(entry->method);
-      entry->clear();
+      Kill(entry);
       fn();
       continue;
     }
@@ -242,10 +306,9 @@ void ScheduleManager::update() {
       // Fell behind by more than a period: skip the missed ones, stay on the own grid.
       entry->exeTime += entry->delay * std::ceil((t - entry->exeTime) / entry->delay);
     }
+    if (entry->live) note(entry);
   }
-
-  if (count_ > kDeadBeforeCompact || std::fmod(currFrame_, kCompactEveryFrames) == 0.0) Compact();
-  RunLaters();
+  merge.done = true;
 }
 
 void ScheduleManager::Compact() {
@@ -259,6 +322,7 @@ void ScheduleManager::Compact() {
   }
   std::swap(handlers_, temp_);
   temp_.clear();
+  dead_in_list_ = 0;
 }
 
 void ScheduleManager::RunLaters() {
@@ -280,7 +344,7 @@ void ScheduleManager::RunLaters() {
     auto it = map_.find(entry->key);
     if (it != map_.end() && it->second == entry) map_.erase(it);
     std::function<void()> fn = std::move(entry->method);
-    entry->clear();
+    Kill(entry);
     fn();
   }
 }

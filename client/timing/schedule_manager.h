@@ -71,9 +71,13 @@ class ScheduleManager : public Singleton<ScheduleManager> {
   void AddTimer(bool repeat, bool user_frame, int delay, const Action& callback);
   TimerHandler* TakeEntry();
   void GiveBack(TimerHandler* entry);
+  void Walk();
   void Compact();
   void RunLaters();
   TimerHandler* Find(const CallbackId& callback) const;
+  // Makes an entry dead, keeping the count of dead timers in the list exact.
+  void Kill(TimerHandler* entry);
+  void NoteDue(const TimerHandler* entry);
 
   // [SECTION] clocks, all double so hours of play keep millisecond precision
   float scale_ = 1.0F;
@@ -82,6 +86,11 @@ class ScheduleManager : public Singleton<ScheduleManager> {
   double lastTimer_ = 0.0;
   double delta_ = 0.0;
   int count_ = 0;
+  // What lets a tick with nothing due skip the walk: the exact number of dead entries in
+  // `handlers_` (what the walk would count) and lower bounds of the live timers' due times.
+  int dead_in_list_ = 0;
+  double next_due_ms_;
+  double next_due_frame_;
 
   std::unordered_map<CallbackId, TimerHandler*, CallbackIdHash> map_;
   std::vector<TimerHandler*> handlers_;  // timers in creation order
