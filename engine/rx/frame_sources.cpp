@@ -102,8 +102,12 @@ Observable<int64_t> EveryPhase(detail::FramePhase phase, const char* name) {
 }  // namespace
 
 Observable<int64_t> EveryUpdate() { return EveryPhase(detail::FramePhase::Update, "EveryUpdate"); }
-Observable<int64_t> EveryFixedUpdate() { return EveryPhase(detail::FramePhase::FixedUpdate, "EveryFixedUpdate"); }
-Observable<int64_t> EveryLateUpdate() { return EveryPhase(detail::FramePhase::LateUpdate, "EveryLateUpdate"); }
+Observable<int64_t> EveryFixedUpdate() {
+  return EveryPhase(detail::FramePhase::FixedUpdate, "EveryFixedUpdate");
+}
+Observable<int64_t> EveryLateUpdate() {
+  return EveryPhase(detail::FramePhase::LateUpdate, "EveryLateUpdate");
+}
 
 Observable<int64_t> TimerFrame(int frames) {
   const uint64_t wait = frames > 0 ? static_cast<uint64_t>(frames) : 0;
@@ -138,12 +142,13 @@ Observable<int64_t> Interval(double seconds, bool real_time) {
   return Observable<int64_t>([period, real_time](Observer<int64_t> o) -> Disposable {
     auto next_due = std::make_shared<double>(GameTime(real_time) + period);
     auto count = std::make_shared<int64_t>(0);
-    Disposable tick = detail::ConnectFrame(detail::FramePhase::Update, [o, next_due, count, period, real_time] {
-      if (GameTime(real_time) + kTimeSlack < *next_due) return;
-      // Later periods are kept on the original grid; a long frame catches up one value per update.
-      *next_due += period;
-      o.on_next((*count)++);
-    });
+    Disposable tick =
+        detail::ConnectFrame(detail::FramePhase::Update, [o, next_due, count, period, real_time] {
+          if (GameTime(real_time) + kTimeSlack < *next_due) return;
+          // Later periods are kept on the original grid; a long frame catches up one value per update.
+          *next_due += period;
+          o.on_next((*count)++);
+        });
     if (!tick) o.on_error(detail::NoEngineError("Interval"));
     return tick;
   });

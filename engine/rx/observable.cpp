@@ -18,14 +18,13 @@ std::string ErrorText(const Error& error) {
 
 namespace detail {
 
-void LogUnhandledError(const Error& error) {
-  log::Error("rx: unhandled stream error: " + ErrorText(error));
-}
+void LogUnhandledError(const Error& error) { log::Error("rx: unhandled stream error: " + ErrorText(error)); }
 
 void LogNullSubscribe() { log::Error("rx: Subscribe on a null stream; nothing will arrive"); }
 
 Error NoEngineError(const char* what) {
-  return std::make_exception_ptr(std::logic_error(std::string(what) + " needs a running engine, and there is none"));
+  return std::make_exception_ptr(
+      std::logic_error(std::string(what) + " needs a running engine, and there is none"));
 }
 
 }  // namespace detail

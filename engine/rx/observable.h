@@ -90,52 +90,57 @@ struct SinkState : std::enable_shared_from_this<SinkState<T>> {
   };
 };
 
+// The handle only watches its subscriber: a subscription lives as long as whatever feeds it
+// (a subject, a frame signal, a message registration) holds its observer, so handles and
+// operator states never form ownership cycles.
 template <class T>
 class SinkHandle final : public IDisposable {
  public:
-  explicit SinkHandle(std::shared_ptr<SinkState<T>> state) : state_(std::move(state)) {}
-  void Dispose() override { state_->Stop(); }
+  explicit SinkHandle(const std::shared_ptr<SinkState<T>>& state) : state_(state) {}
+  void Dispose() override {
+    if (auto s = state_.lock()) s->Stop();
+  }
 
  private:
-  std::shared_ptr<SinkState<T>> state_;
+  std::weak_ptr<SinkState<T>> state_;
 };
 
 template <class T>
 Observer<T> GuardedObserver(const std::shared_ptr<SinkState<T>>& s) {
-  return Observer<T>{
-      [s](const T& v) {
-        if (s->stopped) return;
-        typename SinkState<T>::CallGuard guard(*s);
-        if (s->downstream.on_next) s->downstream.on_next(v);
-      },
-      [s](Error e) {
-        if (s->stopped) return;
-        s->stopped = true;
-        {
-          typename SinkState<T>::CallGuard guard(*s);
-          if (s->downstream.on_error) {
-            s->downstream.on_error(e);
-          } else {
-            LogUnhandledError(e);
-          }
-        }
-        s->Stop();
-      },
-      [s] {
-        if (s->stopped) return;
-        s->stopped = true;
-        {
-          typename SinkState<T>::CallGuard guard(*s);
-          if (s->downstream.on_completed) s->downstream.on_completed();
-        }
-        s->Stop();
-      }};
+  return Observer<T>{[s](const T& v) {
+                       if (s->stopped) return;
+                       typename SinkState<T>::CallGuard guard(*s);
+                       if (s->downstream.on_next) s->downstream.on_next(v);
+                     },
+                     [s](Error e) {
+                       if (s->stopped) return;
+                       s->stopped = true;
+                       {
+                         typename SinkState<T>::CallGuard guard(*s);
+                         if (s->downstream.on_error) {
+                           s->downstream.on_error(e);
+                         } else {
+                           LogUnhandledError(e);
+                         }
+                       }
+                       s->Stop();
+                     },
+                     [s] {
+                       if (s->stopped) return;
+                       s->stopped = true;
+                       {
+                         typename SinkState<T>::CallGuard guard(*s);
+                         if (s->downstream.on_completed) s->downstream.on_completed();
+                       }
+                       s->Stop();
+                     }};
 }
 
 // An observer of T that passes errors and completion on to out unchanged.
 template <class T, class U, class OnNext>
 Observer<T> Forwarding(std::shared_ptr<Observer<U>> out, OnNext on_next) {
-  return Observer<T>{std::move(on_next), [out](Error e) { out->on_error(e); }, [out] { out->on_completed(); }};
+  return Observer<T>{std::move(on_next), [out](Error e) { out->on_error(e); },
+                     [out] { out->on_completed(); }};
 }
 
 // Subscribers of a subject or a shared stream; emitting works on a snapshot, so observers may
@@ -206,7 +211,8 @@ class Observable {
 
   bool IsNull() const { return fn_ == nullptr; }
 
-  // The handle ends the subscription when disposed; dropping it does not.
+  // The handle ends the subscription when disposed; dropping it does not. The subscription
+  // itself is owned by its source: one that completed or whose source is gone is over.
   Disposable Subscribe(Observer<T> observer) const {
     if (!fn_) {
       detail::LogNullSubscribe();
@@ -360,7 +366,8 @@ class Observable {
               return;
             }
             if (inner.IsNull()) {
-              fail(std::make_exception_ptr(std::logic_error("SelectMany: the selector returned a null stream")));
+              fail(std::make_exception_ptr(
+                  std::logic_error("SelectMany: the selector returned a null stream")));
               return;
             }
             const uint64_t id = ++st->next_id;
@@ -391,8 +398,9 @@ class Observable {
   // One upstream subscription shared by all current subscribers: made by the first, disposed
   // with the last. After the upstream ends, the next subscriber starts a fresh one.
   Observable<T> Share() const {
+    // The state does not hold the source: the source's feeder holds the upstream observer,
+    // which holds the state, and a state holding the source back would be a cycle.
     struct State {
-      Observable<T> source;
       detail::ObserverList<T> observers;
       Disposable upstream;
       bool connected = false;
@@ -406,8 +414,8 @@ class Observable {
       }
     };
     auto st = std::make_shared<State>();
-    st->source = *this;
-    return Observable<T>([st](Observer<T> o) -> Disposable {
+    auto src = *this;
+    return Observable<T>([st, src](Observer<T> o) -> Disposable {
       const uint64_t id = st->observers.Add(std::move(o));
       if (!st->connected) {
         st->connected = true;
@@ -417,12 +425,14 @@ class Observable {
           st->Reset();
           st->observers.Terminate(e);
         };
-        Disposable up = st->source.Subscribe(Observer<T>{
-            [st, gen](const T& v) {
-              if (st->generation == gen) st->observers.OnNext(v);
-            },
-            [terminate](Error e) { terminate(e ? e : std::make_exception_ptr(std::runtime_error("unknown error"))); },
-            [terminate] { terminate(nullptr); }});
+        Disposable up = src.Subscribe(
+            Observer<T>{[st, gen](const T& v) {
+                          if (st->generation == gen) st->observers.OnNext(v);
+                        },
+                        [terminate](Error e) {
+                          terminate(e ? e : std::make_exception_ptr(std::runtime_error("unknown error")));
+                        },
+                        [terminate] { terminate(nullptr); }});
         if (st->connected && st->generation == gen) {
           st->upstream = std::move(up);
         } else {
@@ -484,18 +494,18 @@ class Observable {
         }
       });
       const auto due = [frames] { return detail::FrameCount() + static_cast<uint64_t>(frames); };
-      Disposable source = src.Subscribe(Observer<T>{
-          [st, due](const T& v) {
-            if (!st->done) st->queue.emplace_back(due(), v);
-          },
-          [st, out](Error e) {
-            if (st->done) return;
-            st->DisposeAll();
-            out->on_error(e);
-          },
-          [st, due] {
-            if (!st->done) st->queue.emplace_back(due(), std::nullopt);
-          }});
+      Disposable source = src.Subscribe(Observer<T>{[st, due](const T& v) {
+                                                      if (!st->done) st->queue.emplace_back(due(), v);
+                                                    },
+                                                    [st, out](Error e) {
+                                                      if (st->done) return;
+                                                      st->DisposeAll();
+                                                      out->on_error(e);
+                                                    },
+                                                    [st, due] {
+                                                      if (!st->done)
+                                                        st->queue.emplace_back(due(), std::nullopt);
+                                                    }});
       if (st->done) {
         source->Dispose();
       } else {
