@@ -54,7 +54,13 @@ class MsgArgs {
 
   template <class V>
   void Add(V&& value) {
-    Push(std::any(detail::MsgStored<V>(std::forward<V>(value))));
+    using S = detail::MsgStored<V>;
+    if (count_ < kInline) {
+      inline_[count_].template emplace<S>(std::forward<V>(value));  // built in place
+      ++count_;
+    } else {
+      Push(std::any(S(std::forward<V>(value))));
+    }
   }
   void AddAny(std::any value) { Push(std::move(value)); }
 

@@ -25,7 +25,6 @@ std::string MsgObserver::ToString() const {
 
 MsgCenter::MsgCenter() {
   dictObserver.reserve(kIdRoom);
-  scratch_.emplace_back().reserve(16);
 }
 
 MsgCenter::~MsgCenter() = default;
@@ -44,6 +43,8 @@ void MsgCenter::MsgDisposable::Dispose() {
 MsgObserver* MsgCenter::TakeRecord() {
   if (poolMsgObserver.empty()) {
     records_.push_back(std::make_unique<MsgObserver>());
+    // Giving back never allocates (it may run at the end of a call, while unwinding).
+    poolMsgObserver.reserve(records_.size());
     return records_.back().get();
   }
   MsgObserver* record = poolMsgObserver.back();
@@ -52,60 +53,62 @@ MsgObserver* MsgCenter::TakeRecord() {
 }
 
 void MsgCenter::GiveBack(MsgObserver* record) {
-  // The handler being released may be the one running right now: keep its call alive until
-  // the outermost notification ends.
-  if (depth_ > 0 && record->Handler.call) {
-    retired_.push_back(std::move(record->Handler.call));
-  }
   record->Handler = MsgHandler{};
   record->Target = Owner{};
-  ++record->generation;
   poolMsgObserver.push_back(record);
 }
 
+// Keeps the call depth right even when a handler throws; the outermost end compacts lists.
+class MsgCallScope {
+ public:
+  explicit MsgCallScope(MsgCenter& center) : center_(center) { ++center_.depth_; }
+  ~MsgCallScope() {
+    if (--center_.depth_ == 0 && (!center_.retired_.empty() || !center_.pendingCompaction_.empty())) {
+      center_.EndOfOutermostCall();
+    }
+  }
+  MsgCallScope(const MsgCallScope&) = delete;
+  MsgCallScope& operator=(const MsgCallScope&) = delete;
+
+ private:
+  MsgCenter& center_;
+};
+
+void MsgCenter::EndOfOutermostCall() {
+  if (!retired_.empty()) retired_.clear();
+  if (pendingCompaction_.empty()) return;
+  std::vector<std::string> ids = std::move(pendingCompaction_);
+  pendingCompaction_.clear();
+  for (const std::string& id : ids) {
+    ObserverList* list = dictObserver.Find(id);
+    if (list == nullptr) continue;
+    std::erase_if(*list, [this](const Item& item) {
+      if (item.call != nullptr) return false;
+      GiveBack(item.record);
+      return true;
+    });
+    if (list->empty()) dictObserver.Erase(id);
+  }
+}
+
 void MsgCenter::Add(std::string_view id, Owner owner, MsgHandler handler) {
-  auto it = dictObserver.find(id);
-  if (it != dictObserver.end()) {
-    for (const MsgObserver* record : it->second) {
-      if (record->Handler && record->Handler.id == handler.id) {
+  if (const ObserverList* existing = dictObserver.Find(id)) {
+    for (const Item& item : *existing) {
+      if (item.call != nullptr && item.record->Handler.id == handler.id) {
         LogW::Error("Re!!add Add Observer id:{0}", id);
         return;
       }
     }
-  } else {
-    it = dictObserver.emplace(std::string(id), ObserverList{}).first;
   }
+  ObserverList& list = dictObserver.FindOrAdd(id);
   MsgObserver* record = TakeRecord();
-  ++record->generation;
   record->Handler = std::move(handler);
   record->Target = owner;
-  it->second.push_back(record);
-}
-
-std::vector<MsgCenter::Snapshot>& MsgCenter::ScratchFor(std::size_t depth) {
-  while (scratch_.size() <= depth) scratch_.emplace_back();
-  return scratch_[depth];
+  MsgCallable* call = record->Handler.call.get();
+  list.push_back({record, call, call->invoker(), record->Handler.paramCount});
 }
 
 namespace {
-// Keeps the nesting depth right even when a handler throws; frees released calls at the end.
-class DepthScope {
- public:
-  DepthScope(std::size_t& depth, std::vector<std::unique_ptr<MsgCallable>>& retired)
-      : depth_(depth), retired_(retired) {
-    ++depth_;
-  }
-  ~DepthScope() {
-    if (--depth_ == 0 && !retired_.empty()) retired_.clear();
-  }
-  DepthScope(const DepthScope&) = delete;
-  DepthScope& operator=(const DepthScope&) = delete;
-
- private:
-  std::size_t& depth_;
-  std::vector<std::unique_ptr<MsgCallable>>& retired_;
-};
-
 std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -114,40 +117,38 @@ std::string Upper(std::string_view s) {
 }  // namespace
 
 void MsgCenter::Notify(std::string_view id, const MsgArgs& args) {
-  auto it = dictObserver.find(id);
-  if (it == dictObserver.end()) return;
-  std::vector<Snapshot>& copy = ScratchFor(depth_);
-  copy.clear();
-  for (MsgObserver* record : it->second) copy.push_back({record, record->generation});
-  DepthScope scope(depth_, retired_);
+  const ObserverList* list = dictObserver.Find(id);
+  if (list == nullptr) return;
+  MsgCallScope scope(*this);
   const int count = static_cast<int>(args.size());
-  for (std::size_t i = copy.size(); i-- > 0;) {
-    const Snapshot& s = copy[i];
-    MsgObserver* record = s.record;
-    // Removed (and maybe reused) since the copy was taken: not part of this notification.
-    if (record->generation != s.generation || !record->Handler) continue;
-    if (record->Handler.paramCount != count) {
+  // Newest first, over the items present now: items added meanwhile sit past the end, items
+  // removed meanwhile are cleared in place. The list's address is stable during the call (no
+  // id is erased before the outermost call ends); its buffer may move, so index afresh.
+  for (std::size_t i = list->size(); i-- > 0;) {
+    const Item& item = (*list)[i];
+    MsgCallable* const call = item.call;
+    if (call == nullptr) continue;
+    if (item.paramCount != count) {
       LogW::Error("MSG handler params Error:{0}", id);
       return;
     }
-    record->Handler.call->Call(id, args, nullptr);
+    item.invoke(call, id, args, nullptr);  // item is not used after the call starts
   }
 }
 
 bool MsgCenter::Getify(std::string_view id, const MsgArgs& args, bool args_given, std::any& answer) {
-  auto it = dictObserver.find(id);
-  if (it == dictObserver.end()) return false;
-  const ObserverList& list = it->second;
-  // Only the newest callable record is asked, so no copy of the whole list is needed.
-  MsgObserver* record = nullptr;
-  for (std::size_t i = list.size(); i-- > 0;) {
-    if (list[i]->Handler) {
-      record = list[i];
+  const ObserverList* list = dictObserver.Find(id);
+  if (list == nullptr) return false;
+  // Only the newest callable record is asked.
+  const Item* newest = nullptr;
+  for (std::size_t i = list->size(); i-- > 0;) {
+    if ((*list)[i].call != nullptr) {
+      newest = &(*list)[i];
       break;
     }
   }
-  if (record == nullptr) return false;
-  if (record->Handler.paramCount != static_cast<int>(args.size())) {
+  if (newest == nullptr) return false;
+  if (newest->paramCount != static_cast<int>(args.size())) {
     if (args_given) {
       LogW::Error("MSG handler params Error:{0}", Upper(id));
     } else {
@@ -155,60 +156,76 @@ bool MsgCenter::Getify(std::string_view id, const MsgArgs& args, bool args_given
     }
     return false;
   }
-  DepthScope scope(depth_, retired_);
-  record->Handler.call->Call(id, args, &answer);
+  const Item item = *newest;
+  MsgCallScope scope(*this);
+  item.invoke(item.call, id, args, &answer);
   return true;
 }
 
-void MsgCenter::EraseIfEmpty(std::string_view id) {
-  auto it = dictObserver.find(id);
-  if (it != dictObserver.end() && it->second.empty()) dictObserver.erase(it);
+template <class Pred>
+void MsgCenter::RemoveWhere(std::string_view id, Pred pred, bool first_only) {
+  ObserverList* list = dictObserver.Find(id);
+  if (list == nullptr) return;
+  if (depth_ > 0) {
+    // A call is running (maybe the handler being removed): clear in place, compact later.
+    bool cleared = false;
+    for (Item& item : *list) {
+      if (item.call == nullptr || !pred(*item.record)) continue;
+      retired_.push_back(std::move(item.record->Handler.call));
+      item.record->Handler = MsgHandler{};
+      item.record->Target = Owner{};
+      item.call = nullptr;
+      item.invoke = nullptr;
+      cleared = true;
+      if (first_only) break;
+    }
+    if (cleared) pendingCompaction_.emplace_back(id);
+    return;
+  }
+  for (auto it = list->begin(); it != list->end();) {
+    if (it->call != nullptr && pred(*it->record)) {
+      GiveBack(it->record);
+      it = list->erase(it);
+      if (first_only) break;
+    } else {
+      ++it;
+    }
+  }
+  if (list->empty()) dictObserver.Erase(id);
 }
 
 void MsgCenter::Remove(std::string_view id, Owner owner) {
-  auto it = dictObserver.find(id);
-  if (it == dictObserver.end()) return;
-  ObserverList& list = it->second;
-  auto keep_end = std::stable_partition(list.begin(), list.end(),
-                                        [&](const MsgObserver* r) { return !(r->Target == owner); });
-  std::vector<MsgObserver*> gone(keep_end, list.end());
-  list.erase(keep_end, list.end());
-  for (MsgObserver* record : gone) GiveBack(record);
-  if (list.empty()) dictObserver.erase(it);
+  RemoveWhere(
+      id, [owner](const MsgObserver& r) { return r.Target == owner; }, false);
 }
 
 void MsgCenter::Remove(std::string_view id, Owner owner, const CallbackId& handler) {
-  auto it = dictObserver.find(id);
-  if (it == dictObserver.end()) return;
-  ObserverList& list = it->second;
-  for (auto r = list.begin(); r != list.end(); ++r) {
-    if ((*r)->Target == owner && (*r)->Handler.id == handler) {
-      MsgObserver* record = *r;
-      list.erase(r);
-      GiveBack(record);
-      break;
-    }
-  }
-  if (list.empty()) dictObserver.erase(it);
+  RemoveWhere(
+      id, [owner, &handler](const MsgObserver& r) { return r.Target == owner && r.Handler.id == handler; }, true);
 }
 
 std::size_t MsgCenter::ObserverCount(std::string_view id) const {
-  auto it = dictObserver.find(id);
-  return it == dictObserver.end() ? 0 : it->second.size();
+  const ObserverList* list = dictObserver.Find(id);
+  if (list == nullptr) return 0;
+  return static_cast<std::size_t>(
+      std::count_if(list->begin(), list->end(), [](const Item& item) { return item.call != nullptr; }));
 }
 
 std::size_t MsgCenter::ObserverCount(std::string_view id, Owner owner) const {
-  auto it = dictObserver.find(id);
-  if (it == dictObserver.end()) return 0;
-  return static_cast<std::size_t>(std::count_if(it->second.begin(), it->second.end(),
-                                                [&](const MsgObserver* r) { return r->Target == owner; }));
+  const ObserverList* list = dictObserver.Find(id);
+  if (list == nullptr) return 0;
+  return static_cast<std::size_t>(std::count_if(list->begin(), list->end(), [&](const Item& item) {
+    return item.call != nullptr && item.record->Target == owner;
+  }));
 }
 
 std::vector<std::string> MsgCenter::Describe(std::string_view id) const {
   std::vector<std::string> out;
-  auto it = dictObserver.find(id);
-  if (it == dictObserver.end()) return out;
-  for (const MsgObserver* r : it->second) out.push_back(r->ToString());
+  const ObserverList* list = dictObserver.Find(id);
+  if (list == nullptr) return out;
+  for (const Item& item : *list) {
+    if (item.call != nullptr) out.push_back(item.record->ToString());
+  }
   return out;
 }
 

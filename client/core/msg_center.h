@@ -7,19 +7,18 @@
 #include <any>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "client/core/callback.h"
 #include "client/core/msg_args.h"
+#include "client/core/msg_id_table.h"
 #include "client/core/singleton.h"
 #include "engine/rx/disposable.h"
 #include "engine/rx/observable.h"
@@ -52,13 +51,24 @@ struct Owner {
   friend bool operator==(const Owner& a, const Owner& b) { return a.ptr == b.ptr; }
 };
 
-// The type-erased call of a registered handler or answering function.
+// The type-erased call of a registered handler or answering function. A plain function
+// pointer rather than a virtual call, so a notification's copy of the list can carry it and
+// call without touching the record.
 class MsgCallable {
  public:
+  using Invoke = void (*)(MsgCallable* self, std::string_view msg_id, const MsgArgs& args, std::any* result);
+
   virtual ~MsgCallable() = default;
   // Reads the arguments by their declared types (MsgArgError on a mismatch) and calls;
   // an answer, if any, goes to *result when result is not null.
-  virtual void Call(std::string_view msg_id, const MsgArgs& args, std::any* result) = 0;
+  void Call(std::string_view msg_id, const MsgArgs& args, std::any* result) { invoke_(this, msg_id, args, result); }
+  Invoke invoker() const { return invoke_; }
+
+ protected:
+  explicit MsgCallable(Invoke invoke) : invoke_(invoke) {}
+
+ private:
+  Invoke invoke_;
 };
 
 struct MsgHandler {
@@ -76,9 +86,6 @@ class MsgObserver {
  public:
   MsgHandler Handler;
   Owner Target;
-  // Bumped on each reuse, so a notification in progress can tell a reused record from the
-  // one it copied.
-  std::uint32_t generation = 0;
 
   // "Class:function", or empty text when the record holds no handler.
   std::string ToString() const;
@@ -97,12 +104,12 @@ inline constexpr bool kMsgParamOk = !std::is_reference_v<P> || std::is_const_v<s
 template <class F, class... P>
 class MsgCallableImpl final : public MsgCallable {
  public:
-  explicit MsgCallableImpl(F f) : f_(std::move(f)) {}
-  void Call(std::string_view msg_id, const MsgArgs& args, std::any* result) override {
-    CallAt(msg_id, args, result, std::index_sequence_for<P...>{});
-  }
+  explicit MsgCallableImpl(F f) : MsgCallable(&InvokeImpl), f_(std::move(f)) {}
 
  private:
+  static void InvokeImpl(MsgCallable* self, std::string_view msg_id, const MsgArgs& args, std::any* result) {
+    static_cast<MsgCallableImpl*>(self)->CallAt(msg_id, args, result, std::index_sequence_for<P...>{});
+  }
   template <std::size_t... I>
   void CallAt(std::string_view msg_id, const MsgArgs& args, std::any* result, std::index_sequence<I...>) {
     using R = std::invoke_result_t<F&, const MsgParam<P>&...>;
@@ -276,10 +283,11 @@ class MsgCenter : public Singleton<MsgCenter> {
   void Remove(std::string_view id, Owner owner);
   void Remove(std::string_view id, Owner owner, const CallbackId& handler);
 
-  // Diagnostics and tests.
+  // Diagnostics and tests. Counts are of live observers; while a notification runs, an id whose
+  // observers were all removed stays in IdCount and the pool gets their records at its end.
   std::size_t ObserverCount(std::string_view id) const;
   std::size_t ObserverCount(std::string_view id, Owner owner) const;
-  bool HasId(std::string_view id) const { return dictObserver.find(id) != dictObserver.end(); }
+  bool HasId(std::string_view id) const { return ObserverCount(id) > 0; }
   std::size_t IdCount() const { return dictObserver.size(); }
   std::size_t PoolCount() const { return poolMsgObserver.size(); }
   std::vector<std::string> Describe(std::string_view id) const;  // text forms, oldest first
@@ -357,15 +365,15 @@ class MsgCenter : public Singleton<MsgCenter> {
   }
 
  private:
-  struct IdHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-  };
-  using ObserverList = std::vector<MsgObserver*>;
-  struct Snapshot {
+  // A list entry: the record plus a copy of what a notification needs to call it, so the
+  // walk reads one contiguous array. call is null once the record was removed.
+  struct Item {
     MsgObserver* record;
-    std::uint32_t generation;
+    MsgCallable* call;
+    MsgCallable::Invoke invoke;
+    int paramCount;
   };
+  using ObserverList = std::vector<Item>;
 
   static MsgCenter* Existing() { return HasInstance() ? Inst() : nullptr; }
   static const MsgArgs& EmptyArgs();
@@ -436,19 +444,25 @@ class MsgCenter : public Singleton<MsgCenter> {
 
   MsgObserver* TakeRecord();
   void GiveBack(MsgObserver* record);
-  std::vector<Snapshot>& ScratchFor(std::size_t depth);
-  void EraseIfEmpty(std::string_view id);
+  // Removes the items at the given positions of id's list (all where pred holds).
+  template <class Pred>
+  void RemoveWhere(std::string_view id, Pred pred, bool first_only);
+  void EndOfOutermostCall();
+  friend class MsgCallScope;
 
   // id -> records in registration order. Lookup by string_view, no temporary strings.
-  std::unordered_map<std::string, ObserverList, IdHash, std::equal_to<>> dictObserver;
+  MsgIdTable<ObserverList> dictObserver;
   // Spare records, last in first out.
   std::vector<MsgObserver*> poolMsgObserver;
   std::vector<std::unique_ptr<MsgObserver>> records_;  // owns every record ever made
-  // One list copy per nesting depth (handlers raise messages too); stable addresses.
-  std::deque<std::vector<Snapshot>> scratch_;
+  // Depth of running notifications and requests (handlers raise messages too).
   std::size_t depth_ = 0;
-  // Calls released while a notification runs; freed when the outermost one ends, because the
-  // releasing handler may be the one running.
+  // While a call runs, a removal only clears the item (a running walk skips cleared items and
+  // never sees items added after it started); the lists named here are compacted, and their
+  // records given back to the pool, when the outermost call ends. This gives the semantics of
+  // walking a copy of the list without copying it.
+  std::vector<std::string> pendingCompaction_;
+  // Calls released while a call runs; freed at its end, the releasing handler may be running.
   std::vector<std::unique_ptr<MsgCallable>> retired_;
 };
 

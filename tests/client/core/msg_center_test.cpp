@@ -142,6 +142,31 @@ TEST_F(MsgCenterTest, ChangesDuringANotificationTakeEffectFromTheNextOne) {
   }
 }
 
+struct ThrowingRemover {
+  Probe* older = nullptr;
+  std::size_t seen_during = 99;
+  void Run() {
+    MsgCenter::R(kId, older);
+    seen_during = MsgCenter::Inst()->ObserverCount(kId, older);
+    throw std::runtime_error("after removing");
+  }
+};
+
+TEST_F(MsgCenterTest, RemovalInsideACallIsCompletedEvenWhenTheCallThrows) {
+  Probe older("old");
+  ThrowingRemover remover{&older};
+  MsgCenter::A(kId, &older, &older, &Probe::On0);
+  MsgCenter::A(kId, &remover, &remover, &ThrowingRemover::Run);
+  EXPECT_THROW(MsgCenter::N(kId), std::runtime_error);
+  EXPECT_EQ(remover.seen_during, 0u);
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(MsgCenter::Inst()->ObserverCount(kId), 1u);
+  EXPECT_EQ(MsgCenter::Inst()->PoolCount(), 1u);  // the removed record is back in the pool
+  MsgCenter::R(kId, &remover);
+  EXPECT_FALSE(MsgCenter::Inst()->HasId(kId));
+  EXPECT_EQ(MsgCenter::Inst()->IdCount(), 0u);
+}
+
 TEST_F(MsgCenterTest, ParameterCountMismatchLogsAndStopsTheNotification) {
   Probe oldest("oldest"), none("none"), newest("newest");
   MsgCenter::A(kId, &oldest, &oldest, &Probe::OnInt);
