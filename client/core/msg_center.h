@@ -52,8 +52,8 @@ struct Owner {
 };
 
 // The type-erased call of a registered handler or answering function. A plain function
-// pointer rather than a virtual call, so a notification's copy of the list can carry it and
-// call without touching the record.
+// pointer rather than a virtual call, so the observer list can carry it and a notification
+// calls without touching the record.
 class MsgCallable {
  public:
   using Invoke = void (*)(MsgCallable* self, std::string_view msg_id, const MsgArgs& args, std::any* result);
@@ -146,6 +146,7 @@ struct MsgSig : MsgSig<decltype(&T::operator())> {};
 template <class C, class R, class... P>
 struct MsgSig<R (C::*)(P...) const> {
   using Result = R;
+  static constexpr std::size_t kArity = sizeof...(P);
   template <class F>
   static MsgHandler Make(CallbackId id, F f, std::string name) {
     return MakeHandler<P...>(id, std::move(f), std::move(name));
@@ -189,18 +190,20 @@ class MsgCenter : public Singleton<MsgCenter> {
   };
 
   // -- Registration of handlers that return nothing (0 to 3 parameters).
-  template <class C, class... P>
-  static void A(std::string_view id, Owner owner, C* target, void (C::*fn)(P...), std::string name = {}) {
+  template <class T, class C, class... P>
+  static void A(std::string_view id, Owner owner, T* target_in, void (C::*fn)(P...), std::string name = {}) {
     static_assert(sizeof...(P) <= 3, "message handlers take at most three parameters");
+    C* target = target_in;  // a derived object may register a base class's function
     Inst()->Add(id, owner,
                 detail::MakeHandler<P...>(CallbackId::Of(target, fn),
                                           [target, fn](const detail::MsgParam<P>&... a) { (target->*fn)(a...); },
                                           std::move(name)));
   }
-  template <class C, class... P>
-  static void A(std::string_view id, Owner owner, const C* target, void (C::*fn)(P...) const,
+  template <class T, class C, class... P>
+  static void A(std::string_view id, Owner owner, const T* target_in, void (C::*fn)(P...) const,
                 std::string name = {}) {
     static_assert(sizeof...(P) <= 3, "message handlers take at most three parameters");
+    const C* target = target_in;
     Inst()->Add(id, owner,
                 detail::MakeHandler<P...>(CallbackId::Of(target, fn),
                                           [target, fn](const detail::MsgParam<P>&... a) { (target->*fn)(a...); },
@@ -211,14 +214,16 @@ class MsgCenter : public Singleton<MsgCenter> {
   static void A(std::string_view id, Owner owner, CallbackId key, F&& fn, std::string name = {}) {
     using Sig = detail::MsgSig<std::decay_t<F>>;
     static_assert(std::is_void_v<typename Sig::Result>, "A takes handlers without result; use AG");
+    static_assert(Sig::kArity <= 3, "message handlers take at most three parameters");
     Inst()->Add(id, owner, Sig::Make(key, std::decay_t<F>(std::forward<F>(fn)), std::move(name)));
   }
 
   // -- Registration of answering functions (0 to 2 parameters; a handler without result is
   // accepted too). Notifications call them as well and drop the result.
-  template <class C, class R, class... P>
-  static void AG(std::string_view id, Owner owner, C* target, R (C::*fn)(P...), std::string name = {}) {
+  template <class T, class C, class R, class... P>
+  static void AG(std::string_view id, Owner owner, T* target_in, R (C::*fn)(P...), std::string name = {}) {
     static_assert(sizeof...(P) <= 2, "answering functions take at most two parameters");
+    C* target = target_in;
     Inst()->Add(id, owner,
                 detail::MakeHandler<P...>(CallbackId::Of(target, fn),
                                           [target, fn](const detail::MsgParam<P>&... a) -> R {
@@ -226,10 +231,11 @@ class MsgCenter : public Singleton<MsgCenter> {
                                           },
                                           std::move(name)));
   }
-  template <class C, class R, class... P>
-  static void AG(std::string_view id, Owner owner, const C* target, R (C::*fn)(P...) const,
+  template <class T, class C, class R, class... P>
+  static void AG(std::string_view id, Owner owner, const T* target_in, R (C::*fn)(P...) const,
                  std::string name = {}) {
     static_assert(sizeof...(P) <= 2, "answering functions take at most two parameters");
+    const C* target = target_in;
     Inst()->Add(id, owner,
                 detail::MakeHandler<P...>(CallbackId::Of(target, fn),
                                           [target, fn](const detail::MsgParam<P>&... a) -> R {
@@ -240,6 +246,7 @@ class MsgCenter : public Singleton<MsgCenter> {
   template <class F>
   static void AG(std::string_view id, Owner owner, CallbackId key, F&& fn, std::string name = {}) {
     using Sig = detail::MsgSig<std::decay_t<F>>;
+    static_assert(Sig::kArity <= 2, "answering functions take at most two parameters");
     Inst()->Add(id, owner, Sig::Make(key, std::decay_t<F>(std::forward<F>(fn)), std::move(name)));
   }
 
@@ -268,8 +275,9 @@ class MsgCenter : public Singleton<MsgCenter> {
   static void R(std::string_view id, Owner owner, CallbackId handler) {
     if (MsgCenter* c = Existing()) c->Remove(id, owner, handler);
   }
-  template <class C, class M>
-  static void R(std::string_view id, Owner owner, const C* target, M C::*fn) {
+  template <class T, class C, class M>
+  static void R(std::string_view id, Owner owner, const T* target_in, M C::*fn) {
+    const C* target = target_in;
     R(id, owner, CallbackId::Of(target, fn));
   }
 

@@ -95,6 +95,14 @@ TEST_F(MsgCenterTest, RemovalByOwnerByHandlerAndEmptyIdsLeaveTheMap) {
   // Records are reused: registering again takes them from the pool.
   MsgCenter::A(kId, &x, &x, &Probe::On0);
   EXPECT_EQ(MsgCenter::Inst()->PoolCount(), 2u);
+
+  // A derived object registering and removing a base class's function.
+  struct Derived : Probe {
+    Derived() : Probe("D") {}
+  } d;
+  MsgCenter::A(kId, &d, &d, &Probe::OnInt);
+  MsgCenter::R(kId, &d, &d, &Probe::OnInt);
+  EXPECT_EQ(MsgCenter::Inst()->ObserverCount(kId, &d), 0u);
 }
 
 // Handlers that change the id's list while the notification runs.
