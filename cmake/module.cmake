@@ -8,6 +8,11 @@ target_compile_options(parapet_options INTERFACE -Wall -Wextra -Wpedantic)
 if(PARAPET_WERROR)
   target_compile_options(parapet_options INTERFACE -Werror)
 endif()
+# g++ 12 at -O2/-O3 reports -Wrestrict on plain std::string concatenation inside libstdc++
+# (a known false positive that would bury real warnings); it is off for those compilers.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(parapet_options INTERFACE -Wno-restrict)
+endif()
 if(PARAPET_SANITIZE)
   target_compile_options(parapet_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(parapet_options INTERFACE -fsanitize=address,undefined)

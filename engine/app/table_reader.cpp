@@ -12,6 +12,14 @@ namespace eng {
 
 namespace {
 
+// "text" built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "lit" + std::string.
+std::string Quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.append(1, '"').append(text).append(1, '"');
+  return out;
+}
+
 std::string Prefix(const std::string& file, int line) {
   return line > 0 ? file + ":" + std::to_string(line) + ": " : file + ": ";
 }
@@ -204,7 +212,7 @@ std::vector<int> TableRow::GetIntArray(std::size_t column) const {
   for (auto piece : SplitTableText(Cell(column), ',')) {
     int v = 0;
     if (!Trim(piece).empty() && !ParseTableInt(piece, v)) {
-      ThrowBadCell(column, "int[]", "\"" + std::string(piece) + "\" is not a whole number in range");
+      ThrowBadCell(column, "int[]", Quoted(piece).append(" is not a whole number in range"));
     }
     values.push_back(v);
   }
@@ -216,7 +224,7 @@ std::vector<float> TableRow::GetFloatArray(std::size_t column) const {
   for (auto piece : SplitTableText(Cell(column), ',')) {
     float v = 0;
     if (!Trim(piece).empty() && !ParseTableFloat(piece, v)) {
-      ThrowBadCell(column, "float[]", "\"" + std::string(piece) + "\" is not a finite number");
+      ThrowBadCell(column, "float[]", Quoted(piece).append(" is not a finite number"));
     }
     values.push_back(v);
   }
