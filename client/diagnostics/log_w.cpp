@@ -41,14 +41,7 @@ std::string LogW::VFormat(std::string_view format, fmt::format_args args) {
 }
 
 void LogW::LogStreamError(const std::string& name, const eng::rx::Error& error) {
-  std::string what = "unknown error";
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
-  }
-  Error("OnE: {0}  {1}", name, what);
+  Error("OnE: {0}  {1}", name, eng::log::ExceptionText(error));
 }
 
 }  // namespace game

@@ -15,15 +15,7 @@ namespace {
 
 GameBase* g_instance = nullptr;
 
-std::string Describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown exception";
-  }
-}
+std::string Describe(const std::exception_ptr& error) { return log::ExceptionText(error); }
 
 }  // namespace
 

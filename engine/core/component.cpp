@@ -41,16 +41,7 @@ std::string Component::TypeName() const {
 
 namespace detail {
 
-std::string DescribeException(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown exception";
-  }
-  return "no exception";
-}
+std::string DescribeException(std::exception_ptr error) { return log::ExceptionText(error); }
 
 void ReportHookException(const Component* comp, const char* hook, std::exception_ptr error) {
   std::string object = "(detached)";

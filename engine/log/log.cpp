@@ -218,4 +218,15 @@ void RemoveHandler(uint64_t token) {
   }
 }
 
+std::string ExceptionText(const std::exception_ptr& error) {
+  if (!error) return "no exception";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown exception (not a std::exception)";
+  }
+}
+
 }  // namespace eng::log

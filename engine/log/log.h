@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ void Exception(std::string_view message, std::string_view stack = {});
 // skip_frames innermost frames (1: start at the caller). Functions with internal linkage
 // have no exported name and show as "module [address]".
 std::string CaptureStack(int skip_frames = 1, int max_frames = 16);
+// The text of a caught exception: what() of a std::exception, else a fixed phrase.
+std::string ExceptionText(const std::exception_ptr& error);
 
 // Messages below the level are dropped before any sink or handler sees them.
 void SetLevel(Level level);

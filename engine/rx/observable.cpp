@@ -7,13 +7,7 @@ namespace eng::rx {
 
 std::string ErrorText(const Error& error) {
   if (!error) return "unknown error (empty error value)";
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error (not a std::exception)";
-  }
+  return log::ExceptionText(error);
 }
 
 namespace detail {

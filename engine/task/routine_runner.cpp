@@ -11,15 +11,7 @@
 namespace eng {
 namespace {
 
-std::string Describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown exception";
-  }
-}
+std::string Describe(const std::exception_ptr& error) { return log::ExceptionText(error); }
 
 }  // namespace
 
