@@ -1,0 +1,40 @@
+// Image decoding over stb_image (the library carries the implementation).
+#include "engine/assets/image_decoder.h"
+
+#include <stb_image.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "engine/assets/asset_error.h"
+
+namespace eng {
+
+DecodedImage DecodeImage(std::span<const uint8_t> data, std::string_view source) {
+  const auto fail = [&](const std::string& why) { return AssetError(std::string(source) + ": " + why); };
+  if (data.empty()) throw fail("image file is empty");
+  if (data.size() > static_cast<size_t>(INT_MAX)) throw fail("image file is too large");
+  const int size = static_cast<int>(data.size());
+  int w = 0;
+  int h = 0;
+  int channels = 0;
+  if (stbi_info_from_memory(data.data(), size, &w, &h, &channels) == 0) {
+    throw fail(std::string("not a readable image (") + stbi_failure_reason() + ")");
+  }
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
+    throw fail("image size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1.." +
+               std::to_string(kMaxImageSide) + " per side");
+  }
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(data.data(), size, &w, &h, &channels, 4),
+                                                   stbi_image_free);
+  if (pixels == nullptr) throw fail(std::string("image could not be decoded (") + stbi_failure_reason() + ")");
+  DecodedImage out;
+  out.width = w;
+  out.height = h;
+  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  out.pixels.assign(pixels.get(), pixels.get() + bytes);
+  return out;
+}
+
+}  // namespace eng

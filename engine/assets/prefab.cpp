@@ -1,0 +1,280 @@
+// Prefab format: parse into a template tree, check it against the component registry, and
+// instance it into the world.
+#include "engine/assets/prefab.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+#include "engine/assets/asset_error.h"
+#include "engine/assets/component_registry.h"
+#include "engine/assets/json_document.h"
+#include "engine/core/game_object.h"
+#include "engine/core/tags_layers.h"
+
+namespace eng {
+
+using detail::Json;
+
+namespace {
+
+// Sections that later formats read; the prefab reader keeps them as they are.
+constexpr std::array<std::string_view, 2> kSections = {"materials", "clips"};
+
+class Parser {
+ public:
+  Parser(const std::string& source, std::shared_ptr<const detail::JsonDocument> doc)
+      : source_(source), doc_(std::move(doc)) {}
+
+  [[noreturn]] void Fail(const std::string& path, const std::string& why) const {
+    throw AssetError(source_ + ": " + path + ": " + why);
+  }
+
+  // Runs a typed read; its error gets the file and object path in front.
+  template <class Fn>
+  auto At(const std::string& path, Fn&& fn) const {
+    try {
+      return fn();
+    } catch (const AssetError& e) {
+      Fail(path, e.what());
+    }
+  }
+
+  void Node(const Json& j, PrefabNode& out, const std::string& parent_path, const std::string& label, int depth) const {
+    std::string path = parent_path + "/" + label;
+    if (depth > PrefabTemplate::kMaxDepth) {
+      Fail(path, "objects are nested deeper than " + std::to_string(PrefabTemplate::kMaxDepth) + " levels");
+    }
+    if (!j.is_object()) Fail(path, "expected an object, got " + detail::Describe(j));
+    const auto name = j.find("name");
+    if (name == j.end()) Fail(path, "'name' is missing");
+    out.name = At(path, [&] { return detail::AsString(*name, "'name'"); });
+    if (out.name.empty()) Fail(path, "'name' is empty");
+    path = parent_path + "/" + out.name;
+    out.path = path;
+
+    for (const auto& item : j.items()) {
+      const std::string& key = item.key();
+      const Json& value = item.value();
+      if (key == "name") continue;
+      if (key == "tag") {
+        out.tag = At(path, [&] { return detail::AsString(value, "'tag'"); });
+        if (out.tag.empty()) Fail(path, "'tag' is empty");
+      } else if (key == "layer") {
+        out.layer = At(path, [&] { return detail::AsString(value, "'layer'"); });
+        if (out.layer.empty()) Fail(path, "'layer' is empty");
+      } else if (key == "active") {
+        out.active = At(path, [&] { return detail::AsBool(value, "'active'"); });
+      } else if (key == "transform") {
+        TransformOf(value, out, path);
+      } else if (key == "components") {
+        Components(value, out, path);
+      } else if (key == "children") {
+        if (!value.is_array()) Fail(path, "'children': expected array, got " + detail::Describe(value));
+        out.children.resize(value.size());
+        for (size_t i = 0; i < value.size(); ++i) {
+          Node(value[i], out.children[i], path, "[" + std::to_string(i) + "]", depth + 1);
+        }
+      } else {
+        Fail(path, "unknown key '" + key + "'");
+      }
+    }
+  }
+
+ private:
+  void TransformOf(const Json& t, PrefabNode& out, const std::string& path) const {
+    if (!t.is_object()) Fail(path, "'transform': expected object, got " + detail::Describe(t));
+    for (const auto& item : t.items()) {
+      const std::string label = "'transform." + item.key() + "'";
+      glm::vec3* target = nullptr;
+      if (item.key() == "position") {
+        target = &out.position;
+      } else if (item.key() == "rotation") {
+        target = &out.rotation;
+      } else if (item.key() == "scale") {
+        target = &out.scale;
+      } else {
+        Fail(path, "unknown key " + label);
+      }
+      *target = At(path, [&] { return detail::AsVec3(item.value(), label); });
+    }
+  }
+
+  void Components(const Json& list, PrefabNode& out, const std::string& path) const {
+    if (!list.is_array()) Fail(path, "'components': expected array, got " + detail::Describe(list));
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Json& c = list[i];
+      const std::string label = "component [" + std::to_string(i) + "]";
+      if (!c.is_object()) Fail(path, label + ": expected object, got " + detail::Describe(c));
+      PrefabComponent comp;
+      const auto type = c.find("type");
+      if (type == c.end()) Fail(path, label + ": 'type' is missing");
+      comp.type = At(path, [&] { return detail::AsString(*type, label + ": 'type'"); });
+      if (comp.type.empty()) Fail(path, label + ": 'type' is empty");
+      const std::string named = "component '" + comp.type + "'";
+      for (const auto& item : c.items()) {
+        if (item.key() == "type") continue;
+        if (item.key() == "enabled") {
+          comp.enabled = At(path, [&] { return detail::AsBool(item.value(), named + ": 'enabled'"); });
+        } else if (item.key() == "properties") {
+          if (!item.value().is_object()) {
+            Fail(path, named + ": 'properties': expected object, got " + detail::Describe(item.value()));
+          }
+          comp.properties = detail::PropertyReaderAccess::Make(doc_, item.value());
+        } else {
+          Fail(path, named + ": unknown key '" + item.key() + "'");
+        }
+      }
+      out.components.push_back(std::move(comp));
+    }
+  }
+
+  const std::string& source_;
+  std::shared_ptr<const detail::JsonDocument> doc_;
+};
+
+[[noreturn]] void Fail(const std::string& source, const std::string& path, const std::string& why) {
+  throw AssetError(source + ": " + path + ": " + why);
+}
+
+[[noreturn]] void FailTop(const std::string& source, const std::string& why) {
+  throw AssetError(source + ": " + why);
+}
+
+int LayerOf(const std::string& source, const PrefabNode& node) {
+  const int layer = Layers::NameToLayer(node.layer);
+  if (layer < 0) Fail(source, node.path, "layer '" + node.layer + "': every layer slot is taken");
+  return layer;
+}
+
+// A detached component with its properties read (before Awake can see them).
+std::unique_ptr<Component> MakeComponent(const std::string& source, const PrefabNode& node, const PrefabComponent& spec) {
+  std::unique_ptr<Component> comp = ComponentRegistry::Create(spec.type);
+  if (comp == nullptr) Fail(source, node.path, "unknown component '" + spec.type + "'");
+  try {
+    comp->ReadProperties(spec.properties);
+  } catch (const std::exception& e) {
+    Fail(source, node.path, "component '" + spec.type + "': " + e.what());
+  }
+  comp->SetEnabled(spec.enabled);
+  return comp;
+}
+
+void ValidateNode(const std::string& source, const PrefabNode& node) {
+  LayerOf(source, node);
+  for (const auto& spec : node.components) MakeComponent(source, node, spec);
+  for (const auto& child : node.children) ValidateNode(source, child);
+}
+
+// Everything but activity and parenting: those differ between the root and the rest.
+void Fill(const std::string& source, GameObject* obj, const PrefabNode& node) {
+  obj->SetTag(node.tag);
+  obj->SetLayer(LayerOf(source, node));
+  Transform& t = obj->transform();
+  t.SetLocalPosition(node.position);
+  t.SetLocalEulerAngles(node.rotation);
+  t.SetLocalScale(node.scale);
+  for (const auto& spec : node.components) obj->AddComponent(MakeComponent(source, node, spec));
+}
+
+void BuildChildren(const std::string& source, GameObject* parent, const PrefabNode& node) {
+  for (const auto& child : node.children) {
+    GameObject* obj = GameObject::Create(child.name);
+    obj->SetActive(child.active);
+    obj->transform().SetParent(&parent->transform(), false);
+    Fill(source, obj, child);
+    BuildChildren(source, obj, child);
+  }
+}
+
+}  // namespace
+
+PrefabTemplate PrefabTemplate::Parse(std::string_view json_text, std::string source) {
+  PrefabTemplate out;
+  out.source_ = std::move(source);
+  std::shared_ptr<const detail::JsonDocument> doc = detail::ParseJsonDocument(json_text, out.source_);
+  out.doc_ = doc;
+  const Json& top = doc->root;
+  if (!top.is_object()) {
+    throw AssetError(out.source_ + ": expected a JSON object at the top, got " + detail::Describe(top));
+  }
+  const Parser parser(out.source_, doc);
+  if (const auto v = top.find("version"); v != top.end()) {
+    int version = 0;
+    try {
+      version = detail::AsInt(*v, "'version'");
+    } catch (const AssetError& e) {
+      throw AssetError(out.source_ + ": " + e.what());
+    }
+    if (version < 1 || version > kFormatVersion) {
+      FailTop(out.source_, "format version " + std::to_string(version) + " is not supported (this reader knows 1 to " +
+                           std::to_string(kFormatVersion) + ")");
+    }
+  }
+  bool has_root = false;
+  for (const auto& item : top.items()) {
+    const std::string& key = item.key();
+    if (key == "version") continue;
+    if (key == "root") {
+      parser.Node(item.value(), out.root_, "", "[root]", 0);
+      has_root = true;
+    } else if (std::find(kSections.begin(), kSections.end(), key) != kSections.end()) {
+      if (!item.value().is_object()) {
+        FailTop(out.source_, "section '" + key + "': expected object, got " + detail::Describe(item.value()));
+      }
+      out.sections_.emplace_back(key, detail::PropertyReaderAccess::Make(doc, item.value(), key + "."));
+    } else {
+      FailTop(out.source_, "unknown top-level key '" + key + "'");
+    }
+  }
+  if (!has_root) FailTop(out.source_, "'root' is missing");
+  return out;
+}
+
+bool PrefabTemplate::HasSection(std::string_view name) const {
+  for (const auto& [key, reader] : sections_) {
+    if (key == name) return true;
+  }
+  return false;
+}
+
+PropertyReader PrefabTemplate::Section(std::string_view name) const {
+  for (const auto& [key, reader] : sections_) {
+    if (key == name) return reader;
+  }
+  return {};
+}
+
+void PrefabTemplate::Validate() const { ValidateNode(source_, root_); }
+
+GameObject* PrefabTemplate::Instantiate(const InstantiateOptions& options) const {
+  GameObject* root = GameObject::Create(root_.name);
+  root->SetActive(false);  // nothing wakes until the whole tree is there
+  try {
+    if (options.parent != nullptr) root->transform().SetParent(options.parent, false);
+    Fill(source_, root, root_);
+    if (options.position) root->transform().SetPosition(*options.position);
+    if (options.rotation) root->transform().SetRotation(*options.rotation);
+    BuildChildren(source_, root, root_);
+  } catch (...) {
+    GameObject::Destroy(root);
+    throw;
+  }
+  root->SetActive(root_.active);
+  return root;
+}
+
+GameObject* PrefabTemplate::Instantiate(const glm::vec3& position, Transform* parent) const {
+  InstantiateOptions options;
+  options.parent = parent;
+  options.position = position;
+  return Instantiate(options);
+}
+
+GameObject* PrefabTemplate::Instantiate(Transform* parent) const {
+  InstantiateOptions options;
+  options.parent = parent;
+  return Instantiate(options);
+}
+
+}  // namespace eng

@@ -1,0 +1,59 @@
+// The folders resources are looked up in: the shipped package folders and the persistent
+// (downloaded) folders, searched in an order the game picks at start-up. A resource path is
+// always relative to a root; absolute paths and ".." steps are refused, so a lookup never
+// leaves the roots.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+enum class RootKind { Package, Persistent };
+enum class RootPriority { PackageFirst, PersistentFirst };
+
+class ResourceRoots {
+ public:
+  ResourceRoots() = default;
+  // The shipped content folder and the persistent folder of eng::Paths, package first.
+  static ResourceRoots FromPaths();
+
+  // Roots of one kind are searched in the order they were added.
+  void Add(std::filesystem::path root, RootKind kind);
+  void Clear() { roots_.clear(); }
+  bool Empty() const { return roots_.empty(); }
+  void SetPriority(RootPriority priority) { priority_ = priority; }
+  RootPriority priority() const { return priority_; }
+
+  // Every root in search order: the preferred kind's roots first.
+  std::vector<std::filesystem::path> SearchOrder() const;
+
+  // The path with "." steps and repeated slashes dropped, "a/b/c.png"; throws AssetError for an
+  // empty or absolute path or one with a ".." step.
+  static std::string NormalizeRelative(std::string_view path);
+
+  // First regular file named by path in search order; nullopt when no root has it. Throws
+  // AssetError for a refused path.
+  std::optional<std::filesystem::path> Find(std::string_view path) const;
+  // As Find, but a missing file is an AssetError naming the path and the roots searched.
+  std::filesystem::path Resolve(std::string_view path) const;
+
+  // Find over an explicit search order (worker threads use a copy of SearchOrder()).
+  static std::optional<std::filesystem::path> FindIn(const std::vector<std::filesystem::path>& order,
+                                                     const std::string& normalized);
+  static std::string NotFoundMessage(const std::vector<std::filesystem::path>& order,
+                                     const std::string& normalized);
+
+ private:
+  struct Root {
+    std::filesystem::path path;
+    RootKind kind;
+  };
+  std::vector<Root> roots_;
+  RootPriority priority_ = RootPriority::PackageFirst;
+};
+
+}  // namespace eng

@@ -1,0 +1,90 @@
+// Resource roots: which paths are refused, and the search order of package and persistent
+// roots under both priorities.
+#include <gtest/gtest.h>
+
+#include "engine/assets/asset_error.h"
+#include "engine/assets/resource_roots.h"
+#include "tests/engine/assets/temp_tree.h"
+
+namespace eng::test {
+namespace {
+
+TEST(ResourceRootsTest, NormalizesRelativePathsAndRefusesEscapes) {
+  struct Case {
+    std::string_view in;
+    std::string_view out;     // empty: refused
+    std::string_view reason;  // part of the refusal text
+  };
+  const Case cases[] = {
+      {"Images/a.png", "Images/a.png", ""},
+      {"./Images//a.png", "Images/a.png", ""},
+      {"Images/./sub/", "Images/sub", ""},
+      {"a..b/c..", "a..b/c..", ""},  // dots inside names are names
+      {"../secret.txt", "", "'..' would leave the resource roots"},
+      {"Images/../../x", "", "'..' would leave the resource roots"},
+      {"Images/..", "", "'..'"},
+      {"/etc/passwd", "", "absolute paths are refused"},
+      {"", "", "empty path"},
+      {"./", "", "names no file"},
+      {std::string_view("a\0b", 3), "", "'a?b': contains a NUL character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.in));
+    if (!c.out.empty()) {
+      EXPECT_EQ(ResourceRoots::NormalizeRelative(c.in), c.out);
+      continue;
+    }
+    try {
+      ResourceRoots::NormalizeRelative(c.in);
+      ADD_FAILURE() << "accepted";
+    } catch (const AssetError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("resource path '"), std::string::npos) << text;
+      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    }
+  }
+}
+
+TEST(ResourceRootsTest, SearchesPackageFirstByDefaultAndFollowsThePrioritySwitch) {
+  TempTree tree;
+  const auto pkg1 = tree.Dir("pkg1");
+  const auto pkg2 = tree.Dir("pkg2");
+  const auto data = tree.Dir("data");
+  TempTree::Write(pkg1 / "both.txt", "p1");
+  TempTree::Write(data / "both.txt", "d");
+  TempTree::Write(pkg2 / "second.txt", "p2");
+  TempTree::Write(data / "second.txt", "d");
+  TempTree::Write(data / "downloaded.txt", "d");
+
+  ResourceRoots roots;
+  roots.Add(data, RootKind::Persistent);  // added first, still searched after the package
+  roots.Add(pkg1, RootKind::Package);
+  roots.Add(pkg2, RootKind::Package);
+  EXPECT_EQ(roots.SearchOrder(), (std::vector<std::filesystem::path>{pkg1, pkg2, data}));
+  EXPECT_EQ(roots.Resolve("both.txt"), pkg1 / "both.txt");
+  EXPECT_EQ(roots.Resolve("second.txt"), pkg2 / "second.txt");
+  EXPECT_EQ(roots.Resolve("downloaded.txt"), data / "downloaded.txt");
+
+  roots.SetPriority(RootPriority::PersistentFirst);
+  EXPECT_EQ(roots.SearchOrder(), (std::vector<std::filesystem::path>{data, pkg1, pkg2}));
+  EXPECT_EQ(roots.Resolve("both.txt"), data / "both.txt");
+  EXPECT_EQ(roots.Resolve("second.txt"), data / "second.txt");
+
+  EXPECT_FALSE(roots.Find("missing.txt").has_value());
+  try {
+    roots.Resolve("missing.txt");
+    ADD_FAILURE() << "a missing file resolved";
+  } catch (const AssetError& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("missing.txt: not found in the resource roots"), std::string::npos) << text;
+    EXPECT_NE(text.find(pkg2.string()), std::string::npos) << "the roots searched are named: " << text;
+  }
+  // A folder is not a file, and a refused path never reaches the disk.
+  tree.Dir("pkg1/folder.txt");
+  EXPECT_FALSE(roots.Find("folder.txt").has_value());
+  EXPECT_TRUE(std::filesystem::exists(data / "../pkg1/both.txt"));
+  EXPECT_THROW(roots.Find("../pkg1/both.txt"), AssetError);
+}
+
+}  // namespace
+}  // namespace eng::test
