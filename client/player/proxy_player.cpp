@@ -1,0 +1,164 @@
+// Loading, saving and clearing the local player record.
+#include "client/player/proxy_player.h"
+
+#include <system_error>
+
+#include "app_settings/global_self_settings.h"
+#include "app_settings/stage_settings.h"
+#include "client/diagnostics/log_w.h"
+#include "client/player/save_file.h"
+#include "engine/core/engine.h"
+#include "engine/platform/paths.h"
+
+namespace game {
+
+std::filesystem::path ProxyPlayer::SAVE_DIRE_PATH() { return eng::Paths::PersistentDataPath() / "bin" / ""; }
+
+std::filesystem::path ProxyPlayer::SAVE_FILE_PATH() { return SAVE_DIRE_PATH() / SAVE_DATA_FILE_NAME; }
+
+ProxyPlayer::~ProxyPlayer() {
+  FlushSave();
+  Unhook();
+}
+
+void ProxyPlayer::OnCreate() {
+  SingletonProxy<ProxyPlayer>::OnCreate();
+  GetLocalPlayer();
+}
+
+void ProxyPlayer::SetVOPlayer(std::unique_ptr<game::VOPlayer> player) { player_ = std::move(player); }
+
+bool ProxyPlayer::HasLocalPlayer() {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(SAVE_FILE_PATH(), ec);
+}
+
+game::VOPlayer* ProxyPlayer::CreateNewVOPlayer() {
+  auto player = std::make_unique<game::VOPlayer>();
+  player->levelInfo.SetValue(std::make_shared<VOLevel>(1));
+  player->gold.SetValue(AppSettings::GlobalSelfSetting::start_gold_());
+  player_ = std::move(player);
+  return player_.get();
+}
+
+game::VOPlayer* ProxyPlayer::GetLocalPlayer() {
+  const std::filesystem::path dir = SAVE_DIRE_PATH();
+  const std::filesystem::path file = SAVE_FILE_PATH();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    LogW::Error("Cannot create the save folder {0}: {1}; the player record lasts for this run only",
+                dir.string(), ec.message());
+    return CreateNewVOPlayer();
+  }
+  if (!std::filesystem::exists(file, ec)) return CreateNewVOPlayer();
+
+  std::unique_ptr<game::VOPlayer> loaded;
+  try {
+    copyStream = SaveFile::ReadAll(file, kMaxSaveBytes);
+    loaded = DecodeSave(copyStream, file.string());
+    copyStream.clear();
+  } catch (const std::exception& e) {
+    copyStream.clear();
+    damaged_pending_ = true;
+    LogW::Error("Cannot load the player save: {0}. A new player record is used; the file is kept as {1}{2}",
+                e.what(), SAVE_DATA_FILE_NAME, SaveFile::kDamagedSuffix);
+    return CreateNewVOPlayer();
+  }
+
+  // A stage removed from the table since the save was written: start again at the first.
+  const std::vector<int> ids = AppSettings::StageSettings::GetIds();
+  const int stored = loaded->levelInfo.Value()->settingId;
+  if (!ids.empty() && AppSettings::StageSettings::Get(stored) == nullptr) {
+    LogW::Warning("{0}: stage {1} is not in the stage table; the player starts at stage {2}", file.string(),
+                  stored, ids.front());
+    loaded->levelInfo.SetValue(std::make_shared<VOLevel>(ids.front()));
+  }
+  player_ = std::move(loaded);
+  return player_.get();
+}
+
+void ProxyPlayer::ClearLocalPlayer() {
+  dirty_ = false;
+  std::error_code ec;
+  const std::filesystem::path file = SAVE_FILE_PATH();
+  if (!std::filesystem::is_directory(SAVE_DIRE_PATH(), ec) || !std::filesystem::exists(file, ec)) return;
+  if (!std::filesystem::remove(file, ec) || ec) {
+    LogW::Error("Cannot delete {0}: {1}", file.string(), ec.message());
+    return;
+  }
+  damaged_pending_ = false;
+  LogW::Info("Player Local Data Cleared!");
+}
+
+void ProxyPlayer::SaveLocalPlayer() {
+  dirty_ = true;
+  eng::Engine* engine = eng::Engine::Current();
+  if (engine == nullptr) {
+    FlushSave();
+    return;
+  }
+  HookEndOfFrame(*engine);
+}
+
+void ProxyPlayer::HookEndOfFrame(eng::Engine& engine) {
+  if (hooked_ == &engine) return;
+  Unhook();
+  hooked_ = &engine;
+  std::weak_ptr<bool> alive = alive_;
+  hook_token_ = engine.onEndOfFrame.Connect([this, alive] {
+    if (alive.expired()) return;
+    Unhook();  // connected again by the next change; safe while the signal is raised
+    FlushSave();
+  });
+}
+
+void ProxyPlayer::Unhook() {
+  // Only on the engine that is still current: a gone engine took its connections with it.
+  if (hooked_ != nullptr && eng::Engine::Current() == hooked_) hooked_->onEndOfFrame.Disconnect(hook_token_);
+  hooked_ = nullptr;
+  hook_token_ = 0;
+}
+
+bool ProxyPlayer::FlushSave() {
+  if (!dirty_) return true;
+  dirty_ = false;
+  if (!player_) return true;
+  const std::filesystem::path file = SAVE_FILE_PATH();
+  try {
+    std::filesystem::create_directories(SAVE_DIRE_PATH());
+    if (damaged_pending_) {
+      std::error_code ec;
+      if (std::filesystem::exists(file, ec)) {
+        const auto aside = SaveFile::MoveAside(file);
+        LogW::Warning("The damaged player save was moved aside to {0}", aside.string());
+      }
+      damaged_pending_ = false;
+    }
+    SaveFile::WriteAtomic(file, EncodeSave(*player_));
+    ++writes_;
+    return true;
+  } catch (const std::exception& e) {
+    LogW::Error("Saving the player record to {0} failed: {1}", file.string(), e.what());
+    return false;
+  }
+}
+
+std::vector<std::uint8_t> ProxyPlayer::EncodeSave(const game::VOPlayer& player) {
+  std::vector<std::uint8_t> payload;
+  BinaryWriter w(payload);
+  player.Write(w);
+  return SaveFile::Wrap(kSaveMagic, kSaveVersion, payload);
+}
+
+std::unique_ptr<game::VOPlayer> ProxyPlayer::DecodeSave(std::span<const std::uint8_t> bytes,
+                                                        const std::string& what) {
+  const SaveFrame frame = SaveFile::Unwrap(bytes, kSaveMagic, kSaveVersion, what);
+  BinaryReader r(frame.payload, what);
+  auto player = std::make_unique<game::VOPlayer>();
+  player->Read(r);
+  r.ExpectEnd();
+  return player;
+}
+
+}  // namespace game
