@@ -35,7 +35,8 @@ class Asset {
 
 class BytesAsset : public Asset {
  public:
-  BytesAsset(std::string path, std::vector<uint8_t> bytes) : Asset(AssetKind::Bytes, std::move(path)), bytes_(std::move(bytes)) {}
+  BytesAsset(std::string path, std::vector<uint8_t> bytes)
+      : Asset(AssetKind::Bytes, std::move(path)), bytes_(std::move(bytes)) {}
   const std::vector<uint8_t>& bytes() const { return bytes_; }
 
  private:
@@ -45,7 +46,8 @@ class BytesAsset : public Asset {
 // The file's text with a leading UTF-8 byte order mark removed.
 class TextAsset : public Asset {
  public:
-  TextAsset(std::string path, std::string text) : Asset(AssetKind::Text, std::move(path)), text_(std::move(text)) {}
+  TextAsset(std::string path, std::string text)
+      : Asset(AssetKind::Text, std::move(path)), text_(std::move(text)) {}
   const std::string& text() const { return text_; }
 
  private:
@@ -56,7 +58,10 @@ class TextAsset : public Asset {
 class TextureAsset : public Asset {
  public:
   TextureAsset(std::string path, int width, int height, std::vector<uint8_t> pixels)
-      : Asset(AssetKind::Texture, std::move(path)), width_(width), height_(height), pixels_(std::move(pixels)) {}
+      : Asset(AssetKind::Texture, std::move(path)),
+        width_(width),
+        height_(height),
+        pixels_(std::move(pixels)) {}
   int width() const { return width_; }
   int height() const { return height_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }
@@ -71,7 +76,8 @@ class TextureAsset : public Asset {
 
 class PrefabAsset : public Asset {
  public:
-  PrefabAsset(std::string path, PrefabTemplate prefab) : Asset(AssetKind::Prefab, std::move(path)), prefab_(std::move(prefab)) {}
+  PrefabAsset(std::string path, PrefabTemplate prefab)
+      : Asset(AssetKind::Prefab, std::move(path)), prefab_(std::move(prefab)) {}
   PrefabTemplate& prefab() { return prefab_; }
   const PrefabTemplate& prefab() const { return prefab_; }
 

@@ -18,7 +18,7 @@ namespace detail {
 
 struct AssetEntry {
   enum class State { Loading, Loaded, Failed };
-  std::string key;   // kind + path; empty for entries never cached (refused paths)
+  std::string key;  // kind + path; empty for entries never cached (refused paths)
   std::string path;
   AssetKind kind = AssetKind::Bytes;
   State state = State::Loading;
@@ -87,7 +87,9 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& file, const std::stri
   return bytes;
 }
 
-std::string MakeKey(AssetKind kind, const std::string& path) { return std::string(KindName(kind)) + ":" + path; }
+std::string MakeKey(AssetKind kind, const std::string& path) {
+  return std::string(KindName(kind)) + ":" + path;
+}
 
 }  // namespace
 
@@ -204,7 +206,8 @@ void AssetLoader::Finish(AssetEntry& entry, std::shared_ptr<Asset> asset, std::s
   entry.asset.reset();
   entry.error = std::move(error);
   // A failure is not cached: the next request reads the file again.
-  if (const auto it = cache_.find(entry.key); it != cache_.end() && it->second.get() == &entry) cache_.erase(it);
+  if (const auto it = cache_.find(entry.key); it != cache_.end() && it->second.get() == &entry)
+    cache_.erase(it);
 }
 
 AssetHandle AssetLoader::LoadAsync(std::string_view path, AssetKind kind, LoadCallback on_done) {
@@ -303,7 +306,8 @@ void AssetLoader::Pump() {
     if (options_.complete_next_frame) {
       done_cv_.wait(lock, [&] { return unfinished_.empty() || unfinished_.begin()->first >= now; });
     }
-    auto split = std::stable_partition(results_.begin(), results_.end(), [&](const Result& r) { return r.stamp < now; });
+    auto split = std::stable_partition(results_.begin(), results_.end(),
+                                       [&](const Result& r) { return r.stamp < now; });
     ready.assign(std::make_move_iterator(results_.begin()), std::make_move_iterator(split));
     results_.erase(results_.begin(), split);
   }
@@ -321,7 +325,8 @@ void AssetLoader::Pump() {
     for (const auto& w : waiters) Deliver(entry, w);
   }
   std::vector<Deferred> due;
-  auto split = std::stable_partition(deferred_.begin(), deferred_.end(), [&](const Deferred& d) { return d.stamp < now; });
+  auto split = std::stable_partition(deferred_.begin(), deferred_.end(),
+                                     [&](const Deferred& d) { return d.stamp < now; });
   due.assign(std::make_move_iterator(deferred_.begin()), std::make_move_iterator(split));
   deferred_.erase(deferred_.begin(), split);
   for (const auto& d : due) Deliver(d.entry, d.callback);

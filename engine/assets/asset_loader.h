@@ -53,7 +53,7 @@ class AssetHandle {
   const std::string& Error() const;
   const std::string& Path() const;
   AssetKind Kind() const;
-  int RefCount() const;   // handles alive on this entry
+  int RefCount() const;  // handles alive on this entry
 
   std::shared_ptr<Asset> GetAsset() const;  // null until loaded
   template <class T>
@@ -111,11 +111,11 @@ class AssetLoader {
 
  private:
   struct Job {
-    uint64_t id;
+    uint64_t id = 0;
     std::string path;  // normalised
-    AssetKind kind;
+    AssetKind kind = AssetKind::Bytes;
     std::vector<std::filesystem::path> order;
-    uint64_t stamp;
+    uint64_t stamp = 0;
   };
   struct Result {
     uint64_t id;
@@ -137,7 +137,7 @@ class AssetLoader {
 
   ResourceRoots roots_;
   AssetLoaderOptions options_;
-  std::unordered_map<std::string, std::shared_ptr<detail::AssetEntry>> cache_;  // key: kind + path
+  std::unordered_map<std::string, std::shared_ptr<detail::AssetEntry>> cache_;   // key: kind + path
   std::unordered_map<uint64_t, std::shared_ptr<detail::AssetEntry>> in_flight_;  // by job id
   std::vector<Deferred> deferred_;  // callbacks on entries that need no worker
   uint64_t next_job_ = 1;

@@ -26,9 +26,10 @@ DecodedImage DecodeImage(std::span<const uint8_t> data, std::string_view source)
     throw fail("image size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1.." +
                std::to_string(kMaxImageSide) + " per side");
   }
-  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(data.data(), size, &w, &h, &channels, 4),
-                                                   stbi_image_free);
-  if (pixels == nullptr) throw fail(std::string("image could not be decoded (") + stbi_failure_reason() + ")");
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+      stbi_load_from_memory(data.data(), size, &w, &h, &channels, 4), stbi_image_free);
+  if (pixels == nullptr)
+    throw fail(std::string("image could not be decoded (") + stbi_failure_reason() + ")");
   DecodedImage out;
   out.width = w;
   out.height = h;

@@ -23,7 +23,8 @@ struct JsonDocument {
 std::shared_ptr<JsonDocument> ParseJsonDocument(std::string_view text, std::string_view source);
 
 struct PropertyReaderAccess {
-  static PropertyReader Make(std::shared_ptr<const JsonDocument> doc, const Json& object, std::string prefix = {}) {
+  static PropertyReader Make(std::shared_ptr<const JsonDocument> doc, const Json& object,
+                             std::string prefix = {}) {
     return PropertyReader(std::move(doc), &object, std::move(prefix));
   }
 };

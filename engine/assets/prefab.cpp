@@ -40,7 +40,8 @@ class Parser {
     }
   }
 
-  void Node(const Json& j, PrefabNode& out, const std::string& parent_path, const std::string& label, int depth) const {
+  void Node(const Json& j, PrefabNode& out, const std::string& parent_path, const std::string& label,
+            int depth) const {
     std::string path = parent_path + "/" + label;
     if (depth > PrefabTemplate::kMaxDepth) {
       Fail(path, "objects are nested deeper than " + std::to_string(PrefabTemplate::kMaxDepth) + " levels");
@@ -148,7 +149,8 @@ int LayerOf(const std::string& source, const PrefabNode& node) {
 }
 
 // A detached component with its properties read (before Awake can see them).
-std::unique_ptr<Component> MakeComponent(const std::string& source, const PrefabNode& node, const PrefabComponent& spec) {
+std::unique_ptr<Component> MakeComponent(const std::string& source, const PrefabNode& node,
+                                         const PrefabComponent& spec) {
   std::unique_ptr<Component> comp = ComponentRegistry::Create(spec.type);
   if (comp == nullptr) Fail(source, node.path, "unknown component '" + spec.type + "'");
   try {
@@ -207,8 +209,9 @@ PrefabTemplate PrefabTemplate::Parse(std::string_view json_text, std::string sou
       throw AssetError(out.source_ + ": " + e.what());
     }
     if (version < 1 || version > kFormatVersion) {
-      FailTop(out.source_, "format version " + std::to_string(version) + " is not supported (this reader knows 1 to " +
-                           std::to_string(kFormatVersion) + ")");
+      FailTop(out.source_, "format version " + std::to_string(version) +
+                               " is not supported (this reader knows 1 to " + std::to_string(kFormatVersion) +
+                               ")");
     }
   }
   bool has_root = false;

@@ -27,20 +27,20 @@ struct JsonDocument;
 }
 
 struct PrefabComponent {
-  std::string type;            // registered type name
+  std::string type;  // registered type name
   bool enabled = true;
-  PropertyReader properties;   // empty when the description has none
+  PropertyReader properties;  // empty when the description has none
 };
 
 struct PrefabNode {
   std::string name;
-  std::string path;            // "/root/child", for error texts
+  std::string path;  // "/root/child", for error texts
   std::string tag = "Untagged";
   std::string layer = "Default";
   bool active = true;
-  glm::vec3 position{0.0F};    // local
-  glm::vec3 rotation{0.0F};    // local Euler angles, degrees
-  glm::vec3 scale{1.0F};       // local
+  glm::vec3 position{0.0F};  // local
+  glm::vec3 rotation{0.0F};  // local Euler angles, degrees
+  glm::vec3 scale{1.0F};     // local
   std::vector<PrefabComponent> components;
   std::vector<PrefabNode> children;
 };

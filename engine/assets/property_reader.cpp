@@ -19,7 +19,8 @@ std::shared_ptr<JsonDocument> ParseJsonDocument(std::string_view text, std::stri
   } catch (const Json::parse_error& e) {
     // Drop the library's "[json.exception.parse_error.101] " tag; keep "parse error at line ..".
     std::string why = e.what();
-    if (const size_t tag_end = why.find("] "); why.starts_with("[json.exception") && tag_end != std::string::npos) {
+    if (const size_t tag_end = why.find("] ");
+        why.starts_with("[json.exception") && tag_end != std::string::npos) {
       why.erase(0, tag_end + 2);
     }
     throw AssetError(std::string(source) + ": malformed JSON: " + why);
@@ -80,7 +81,8 @@ glm::vec3 AsVec3(const Json& v, const std::string& label) {
     throw AssetError(label + ": expected vec3 (an array of 3 numbers), got " + Describe(v));
   }
   glm::vec3 out;
-  for (int i = 0; i < 3; ++i) out[i] = AsFloat(v[static_cast<size_t>(i)], label + "[" + std::to_string(i) + "]");
+  for (int i = 0; i < 3; ++i)
+    out[i] = AsFloat(v[static_cast<size_t>(i)], label + "[" + std::to_string(i) + "]");
   return out;
 }
 
@@ -94,7 +96,8 @@ const Json& Node(const void* node) { return *static_cast<const Json*>(node); }
 
 PropertyReader::PropertyReader() = default;
 
-PropertyReader::PropertyReader(std::shared_ptr<const detail::JsonDocument> doc, const void* node, std::string prefix)
+PropertyReader::PropertyReader(std::shared_ptr<const detail::JsonDocument> doc, const void* node,
+                               std::string prefix)
     : doc_(std::move(doc)), node_(node), prefix_(std::move(prefix)) {}
 
 PropertyReader PropertyReader::Parse(std::string_view json_text, std::string_view source) {
@@ -132,17 +135,23 @@ std::vector<std::string> PropertyReader::Keys() const {
   return keys;
 }
 
-float PropertyReader::GetFloat(std::string_view name) const { return detail::AsFloat(Node(Require(name)), Label(name)); }
+float PropertyReader::GetFloat(std::string_view name) const {
+  return detail::AsFloat(Node(Require(name)), Label(name));
+}
 float PropertyReader::GetFloat(std::string_view name, float fallback) const {
   const void* v = Find(name);
   return v == nullptr ? fallback : detail::AsFloat(Node(v), Label(name));
 }
-int PropertyReader::GetInt(std::string_view name) const { return detail::AsInt(Node(Require(name)), Label(name)); }
+int PropertyReader::GetInt(std::string_view name) const {
+  return detail::AsInt(Node(Require(name)), Label(name));
+}
 int PropertyReader::GetInt(std::string_view name, int fallback) const {
   const void* v = Find(name);
   return v == nullptr ? fallback : detail::AsInt(Node(v), Label(name));
 }
-bool PropertyReader::GetBool(std::string_view name) const { return detail::AsBool(Node(Require(name)), Label(name)); }
+bool PropertyReader::GetBool(std::string_view name) const {
+  return detail::AsBool(Node(Require(name)), Label(name));
+}
 bool PropertyReader::GetBool(std::string_view name, bool fallback) const {
   const void* v = Find(name);
   return v == nullptr ? fallback : detail::AsBool(Node(v), Label(name));
@@ -154,7 +163,9 @@ std::string PropertyReader::GetString(std::string_view name, std::string_view fa
   const void* v = Find(name);
   return v == nullptr ? std::string(fallback) : detail::AsString(Node(v), Label(name));
 }
-glm::vec3 PropertyReader::GetVec3(std::string_view name) const { return detail::AsVec3(Node(Require(name)), Label(name)); }
+glm::vec3 PropertyReader::GetVec3(std::string_view name) const {
+  return detail::AsVec3(Node(Require(name)), Label(name));
+}
 glm::vec3 PropertyReader::GetVec3(std::string_view name, const glm::vec3& fallback) const {
   const void* v = Find(name);
   return v == nullptr ? fallback : detail::AsVec3(Node(v), Label(name));

@@ -135,8 +135,10 @@ TEST_F(AssetLoaderTest, SyncLoadsFollowRootPriority) {
   auto loader = MakeLoader();
   AssetHandle shipped = loader->LoadSync("Bin/level.bin", AssetKind::Bytes);
   ASSERT_TRUE(shipped.IsLoaded()) << shipped.Error();
-  EXPECT_EQ(shipped.Get<BytesAsset>()->bytes(), (std::vector<uint8_t>{1, 2, 3})) << "package first by default";
-  EXPECT_EQ(loader->LoadSync("Bin/new.bin", AssetKind::Bytes).Get<BytesAsset>()->bytes(), (std::vector<uint8_t>{7}));
+  EXPECT_EQ(shipped.Get<BytesAsset>()->bytes(), (std::vector<uint8_t>{1, 2, 3}))
+      << "package first by default";
+  EXPECT_EQ(loader->LoadSync("Bin/new.bin", AssetKind::Bytes).Get<BytesAsset>()->bytes(),
+            (std::vector<uint8_t>{7}));
   EXPECT_EQ(shipped.Get<TextAsset>(), nullptr) << "the wrong type reads as null";
 
   loader->roots().SetPriority(RootPriority::PersistentFirst);
@@ -149,7 +151,8 @@ TEST_F(AssetLoaderTest, SyncLoadsFollowRootPriority) {
 TEST_F(AssetLoaderTest, MissingFilesBadDataAndRefusedPathsFailBothWays) {
   TempTree::Write(tree_.root() / "outside.txt", "secret");
   TempTree::Write(pkg_ / "Images/broken.png", "not an image");
-  TempTree::Write(pkg_ / "Enemies/bad.prefab", R"({"root": {"name": "e", "components": [{"type": "Nope"}]}})");
+  TempTree::Write(pkg_ / "Enemies/bad.prefab",
+                  R"({"root": {"name": "e", "components": [{"type": "Nope"}]}})");
   auto loader = MakeLoader();
   struct Case {
     const char* path;
@@ -158,7 +161,8 @@ TEST_F(AssetLoaderTest, MissingFilesBadDataAndRefusedPathsFailBothWays) {
   };
   const Case cases[] = {
       {"Images/none.png", AssetKind::Texture, "Images/none.png: not found in the resource roots"},
-      {"../outside.txt", AssetKind::Text, "resource path '../outside.txt': '..' would leave the resource roots"},
+      {"../outside.txt", AssetKind::Text,
+       "resource path '../outside.txt': '..' would leave the resource roots"},
       {"/etc/hostname", AssetKind::Bytes, "absolute paths are refused"},
       {"Images/broken.png", AssetKind::Texture, "Images/broken.png: not a readable image"},
       {"Enemies/bad.prefab", AssetKind::Prefab, "Enemies/bad.prefab: /e: unknown component 'Nope'"},
@@ -171,7 +175,8 @@ TEST_F(AssetLoaderTest, MissingFilesBadDataAndRefusedPathsFailBothWays) {
     EXPECT_NE(sync.Error().find(c.error), std::string::npos) << sync.Error();
 
     std::string async_error;
-    AssetHandle async = loader->LoadAsync(c.path, c.kind, [&](const AssetHandle& h) { async_error = h.Error(); });
+    AssetHandle async =
+        loader->LoadAsync(c.path, c.kind, [&](const AssetHandle& h) { async_error = h.Error(); });
     StepPastLoads();
     EXPECT_TRUE(async.Failed());
     EXPECT_NE(async_error.find(c.error), std::string::npos) << async_error;
@@ -190,9 +195,12 @@ TEST_F(AssetLoaderTest, RequestsShareOneLoadAndCallbacksKeepRequestOrder) {
   TempTree::Write(pkg_ / "b.txt", "B");
   auto loader = MakeLoader();
   std::vector<std::string> calls;
-  AssetHandle h1 = loader->LoadAsync("a.txt", AssetKind::Text, [&](const AssetHandle& h) { calls.push_back("1" + TextOf(h)); });
-  AssetHandle h2 = loader->LoadAsync("b.txt", AssetKind::Text, [&](const AssetHandle& h) { calls.push_back("2" + TextOf(h)); });
-  AssetHandle h3 = loader->LoadAsync("./a.txt", AssetKind::Text, [&](const AssetHandle& h) { calls.push_back("3" + TextOf(h)); });
+  AssetHandle h1 = loader->LoadAsync("a.txt", AssetKind::Text,
+                                     [&](const AssetHandle& h) { calls.push_back("1" + TextOf(h)); });
+  AssetHandle h2 = loader->LoadAsync("b.txt", AssetKind::Text,
+                                     [&](const AssetHandle& h) { calls.push_back("2" + TextOf(h)); });
+  AssetHandle h3 = loader->LoadAsync("./a.txt", AssetKind::Text,
+                                     [&](const AssetHandle& h) { calls.push_back("3" + TextOf(h)); });
   EXPECT_EQ(loader->PendingCount(), 2U) << "one load per entry";
   EXPECT_EQ(h1.RefCount(), 2);
   StepPastLoads();
@@ -203,7 +211,8 @@ TEST_F(AssetLoaderTest, RequestsShareOneLoadAndCallbacksKeepRequestOrder) {
   loader->LoadAsync("a.txt", AssetKind::Text, [&](const AssetHandle& h) {
     calls.push_back("4" + TextOf(h));
     // A load asked for from a callback completes a frame later again.
-    loader->LoadAsync("b.txt", AssetKind::Text, [&](const AssetHandle& hb) { calls.push_back("5" + TextOf(hb)); });
+    loader->LoadAsync("b.txt", AssetKind::Text,
+                      [&](const AssetHandle& hb) { calls.push_back("5" + TextOf(hb)); });
   });
   EXPECT_TRUE(calls.empty());
   StepPastLoads();
@@ -272,8 +281,9 @@ TEST_F(AssetLoaderTest, TexturesAndPrefabsLoadAsTheirTypes) {
       },
       &png, 2, 1, 4, rgba, 8);
   TempTree::Write(pkg_ / "Images/two.png", png);
-  TempTree::Write(pkg_ / "Enemies/e.prefab",
-                  R"({"root": {"name": "e", "components": [{"type": "LoaderTagged", "properties": {"value": 7}}]}})");
+  TempTree::Write(
+      pkg_ / "Enemies/e.prefab",
+      R"({"root": {"name": "e", "components": [{"type": "LoaderTagged", "properties": {"value": 7}}]}})");
   auto loader = MakeLoader();
   std::shared_ptr<PrefabAsset> prefab;
   loader->LoadAsync("Enemies/e.prefab", KindFromExtension("Enemies/e.prefab"),
@@ -307,7 +317,8 @@ TEST_F(AssetLoaderTest, DroppingTheLoaderWithLoadsInFlightIsClean) {
   {
     auto loader = MakeLoader();
     for (int i = 0; i < 20; ++i) {
-      survivor = loader->LoadAsync("f" + std::to_string(i) + ".txt", AssetKind::Text, [&](const AssetHandle&) { called = true; });
+      survivor = loader->LoadAsync("f" + std::to_string(i) + ".txt", AssetKind::Text,
+                                   [&](const AssetHandle&) { called = true; });
     }
   }
   Step(2);

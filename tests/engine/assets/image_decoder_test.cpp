@@ -21,8 +21,8 @@ void Append(void* context, void* data, int size) {
 
 // 3 x 2 RGBA, every pixel different, alpha included.
 const std::vector<uint8_t> kPixels = {
-    255, 0,   0,   255, 0,   255, 0,   255, 0,  0,  255, 255,  // top row
-    10,  20,  30,  128, 40,  50,  60,  0,   70, 80, 90,  255,  // bottom row
+    255, 0,  0,  255, 0,  255, 0,  255, 0,  0,  255, 255,  // top row
+    10,  20, 30, 128, 40, 50,  60, 0,   70, 80, 90,  255,  // bottom row
 };
 
 std::vector<uint8_t> MakePng() {
@@ -41,12 +41,13 @@ std::vector<uint8_t> MakeJpeg(uint8_t r, uint8_t g, uint8_t b) {
 
 // 1 x 1 GIF with two frames: palette index 1 (red), then index 2 (green).
 std::vector<uint8_t> MakeTwoFrameGif() {
-  std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x81, 0, 0,
-                            0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};  // screen, 4-colour palette
+  std::vector<uint8_t> g = {
+      'G', 'I', 'F', '8', '9', 'a', 1, 0,   1, 0, 0x81, 0,  0,
+      0,   0,   0,   255, 0,   0,   0, 255, 0, 0, 0,    255};  // screen, 4-colour palette
   const auto frame = [&](uint8_t lzw_first_byte) {
-    g.insert(g.end(), {0x21, 0xF9, 4, 0, 10, 0, 0, 0});               // 1/10 s delay
-    g.insert(g.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0});             // 1 x 1 at the origin
-    g.insert(g.end(), {2, 2, lzw_first_byte, 0x01, 0});               // clear, index, end
+    g.insert(g.end(), {0x21, 0xF9, 4, 0, 10, 0, 0, 0});    // 1/10 s delay
+    g.insert(g.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0});  // 1 x 1 at the origin
+    g.insert(g.end(), {2, 2, lzw_first_byte, 0x01, 0});    // clear, index, end
   };
   frame(0x4C);  // codes 4, 1, 5 in 3 bits each
   frame(0x54);  // codes 4, 2, 5
