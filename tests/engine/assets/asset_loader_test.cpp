@@ -328,3 +328,31 @@ TEST_F(AssetLoaderTest, DroppingTheLoaderWithLoadsInFlightIsClean) {
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+// Without an engine (tools, a loader thread's own tests) each Pump is a frame.
+TEST(AssetLoaderWithoutEngineTest, EachPumpDeliversWhatWasAskedForBeforeIt) {
+  ASSERT_EQ(Engine::Current(), nullptr);
+  TempTree tree;
+  TempTree::Write(tree.Dir("content") / "a.txt", "A");
+  ResourceRoots roots;
+  roots.Add(tree.root() / "content", RootKind::Package);
+  AssetLoaderOptions options;
+  options.complete_next_frame = true;
+  AssetLoader loader(roots, options);
+  std::vector<std::string> calls;
+  loader.LoadAsync("a.txt", AssetKind::Text, [&](const AssetHandle& h) {
+    calls.push_back("first " + TextOf(h));
+    loader.LoadAsync("a.txt", AssetKind::Text, [&](const AssetHandle&) { calls.push_back("second"); });
+  });
+  loader.Pump();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first A"}));
+  loader.Pump();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first A", "second"}));
+  EXPECT_EQ(loader.PendingCount(), 0U);
+}
+
+}  // namespace
+}  // namespace eng::test
