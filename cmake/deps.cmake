@@ -6,6 +6,8 @@ find_package(spdlog REQUIRED)
 find_package(glm CONFIG REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(nlohmann_json REQUIRED)
+# Text measurement and the glyph atlas of the UI toolkit.
+find_package(Freetype REQUIRED)
 find_package(PkgConfig REQUIRED)
 # stb: the Debian library carries the implementations (never define STB_*_IMPLEMENTATION).
 pkg_check_modules(stb REQUIRED IMPORTED_TARGET stb)

@@ -1,0 +1,47 @@
+// Runs tweens: each frame after the components' Update (the engine's post-update hook), on
+// scaled game time, or unscaled time for tweens that ask. One manager per engine, made on
+// first use by Current(); it lives on a kept scene object and goes with the engine.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/tween/tween.h"
+
+namespace eng::tween {
+
+class TweenManager {
+ public:
+  TweenManager() = default;
+  TweenManager(const TweenManager&) = delete;
+  TweenManager& operator=(const TweenManager&) = delete;
+  ~TweenManager();
+
+  // The current engine's manager (created on first use). Without an engine: a process-wide
+  // manager that only ticks when the caller calls Tick.
+  static TweenManager& Current();
+
+  // Makes, starts and keeps a tween; the manager holds it until it ends.
+  TweenPtr To(float from, float to, float duration, Tween::Setter setter);
+  // Starts a tween made elsewhere (ignored when null or already ended).
+  TweenPtr Add(TweenPtr tween);
+
+  // Advances every running tween; tweens added during the tick first move next tick. A setter
+  // or callback that throws is logged and its tween killed.
+  void Tick(float delta_time, float unscaled_delta_time);
+
+  // Kills every running tween with this target; returns how many.
+  int Kill(const void* target, bool complete = false);
+  void KillAll(bool complete = false);
+  bool IsTweening(const void* target) const;
+  size_t ActiveCount() const;
+
+ private:
+  std::vector<TweenPtr> tweens_;
+};
+
+// Shorthand for TweenManager::Current().To(...).
+TweenPtr To(float from, float to, float duration, Tween::Setter setter);
+
+}  // namespace eng::tween

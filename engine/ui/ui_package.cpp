@@ -1,0 +1,969 @@
+// Package descriptions: parsing and checking (nlohmann-json stays in this file), the registry,
+// and the builder that turns items into objects. Every error names the source and the path
+// of the field ("items[2] 'ViewBattle'.children[4] 'b_txt_hp'.fontSize: ...").
+#include "engine/ui/ui_package.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log/log.h"
+#include "engine/ui/controller.h"
+#include "engine/ui/font_registry.h"
+#include "engine/ui/package_item.h"
+#include "engine/ui/scroll_pane.h"
+#include "engine/ui/transition.h"
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_graph.h"
+#include "engine/ui/ui_group.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_list.h"
+#include "engine/ui/ui_loader.h"
+#include "engine/ui/ui_movie_clip.h"
+#include "engine/ui/ui_object_factory.h"
+#include "engine/ui/ui_progress_bar.h"
+#include "engine/ui/ui_root.h"
+#include "engine/ui/ui_slider.h"
+#include "engine/ui/ui_text_field.h"
+
+namespace eng::ui {
+
+using json = nlohmann::json;
+
+namespace {
+
+struct PackageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what) { throw PackageError(path + ": " + what); }
+
+std::string& LastErrorText() {
+  static std::string text;
+  return text;
+}
+
+std::vector<std::unique_ptr<UIPackage>>& Registry() {
+  static std::vector<std::unique_ptr<UIPackage>> packages;
+  return packages;
+}
+
+// [SECTION] typed field reads
+
+const json* Find(const json& obj, const char* key) {
+  auto it = obj.find(key);
+  return it == obj.end() || it->is_null() ? nullptr : &*it;
+}
+
+std::string Str(const json& obj, const char* key, const std::string& path, bool required = false,
+                std::string fallback = "") {
+  const json* v = Find(obj, key);
+  if (v == nullptr) {
+    if (required) Fail(path, std::string("'") + key + "' is missing");
+    return fallback;
+  }
+  if (!v->is_string()) Fail(path + "." + key, "expected a string");
+  return v->get<std::string>();
+}
+
+double Num(const json& obj, const char* key, const std::string& path, double fallback) {
+  const json* v = Find(obj, key);
+  if (v == nullptr) return fallback;
+  if (!v->is_number()) Fail(path + "." + key, "expected a number");
+  const double d = v->get<double>();
+  if (!std::isfinite(d)) Fail(path + "." + key, "expected a finite number");
+  return d;
+}
+
+float Flt(const json& obj, const char* key, const std::string& path, float fallback) {
+  return static_cast<float>(Num(obj, key, path, fallback));
+}
+
+int Int(const json& obj, const char* key, const std::string& path, int fallback) {
+  const json* v = Find(obj, key);
+  if (v == nullptr) return fallback;
+  if (!v->is_number_integer()) Fail(path + "." + key, "expected an integer");
+  const auto i = v->get<int64_t>();
+  if (i < -1000000000 || i > 1000000000) Fail(path + "." + key, "integer out of range");
+  return static_cast<int>(i);
+}
+
+bool Bool(const json& obj, const char* key, const std::string& path, bool fallback) {
+  const json* v = Find(obj, key);
+  if (v == nullptr) return fallback;
+  if (!v->is_boolean()) Fail(path + "." + key, "expected true or false");
+  return v->get<bool>();
+}
+
+Vec2 PairOf(const json& v, const std::string& path) {
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) Fail(path, "expected [a, b]");
+  const auto a = v[0].get<double>();
+  const auto b = v[1].get<double>();
+  if (!std::isfinite(a) || !std::isfinite(b)) Fail(path, "expected finite numbers");
+  return {static_cast<float>(a), static_cast<float>(b)};
+}
+
+std::optional<Vec2> Pair(const json& obj, const char* key, const std::string& path) {
+  const json* v = Find(obj, key);
+  if (v == nullptr) return std::nullopt;
+  return PairOf(*v, path + "." + key);
+}
+
+Color ColorOf(const json& v, const std::string& path) {
+  if (!v.is_string()) Fail(path, "expected a colour \"#RRGGBB\" or \"#AARRGGBB\"");
+  auto c = Color::Parse(v.get<std::string>());
+  if (!c) Fail(path, "'" + v.get<std::string>() + "' is not a colour \"#RRGGBB\" or \"#AARRGGBB\"");
+  return *c;
+}
+
+std::optional<Color> ColorField(const json& obj, const char* key, const std::string& path) {
+  const json* v = Find(obj, key);
+  if (v == nullptr) return std::nullopt;
+  return ColorOf(*v, path + "." + key);
+}
+
+template <class E>
+E Enum(const json& obj, const char* key, const std::string& path, const std::vector<std::pair<std::string, E>>& names,
+       E fallback) {
+  const json* v = Find(obj, key);
+  if (v == nullptr) return fallback;
+  if (!v->is_string()) Fail(path + "." + key, "expected a string");
+  const auto text = v->get<std::string>();
+  std::string known;
+  for (const auto& [n, e] : names) {
+    if (n == text) return e;
+    known += (known.empty() ? "" : ", ") + n;
+  }
+  Fail(path + "." + key, "unknown value '" + text + "' (one of: " + known + ")");
+}
+
+const json& Array(const json& obj, const char* key, const std::string& path) {
+  static const json empty = json::array();
+  const json* v = Find(obj, key);
+  if (v == nullptr) return empty;
+  if (!v->is_array()) Fail(path + "." + key, "expected a list");
+  return *v;
+}
+
+void RequireObject(const json& v, const std::string& path) {
+  if (!v.is_object()) Fail(path, "expected an object");
+}
+
+// A file named by a description stays inside the package's folder: no absolute paths, no
+// ".." segments, no backslashes.
+std::string SafeRelativeFile(const json& obj, const char* key, const std::string& path) {
+  const std::string file = Str(obj, key, path, true);
+  const std::string at = path + "." + key;
+  if (file.empty()) Fail(at, "empty file name");
+  if (file.front() == '/' || file.find('\\') != std::string::npos || file.find(':') != std::string::npos) {
+    Fail(at, "'" + file + "' must be a path relative to the package folder");
+  }
+  size_t start = 0;
+  while (start <= file.size()) {
+    const size_t slash = file.find('/', start);
+    const std::string segment = file.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (segment == "..") Fail(at, "'" + file + "' leaves the package folder");
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return file;
+}
+
+std::string Join(const std::string& dir, const std::string& file) { return dir.empty() ? file : dir + "/" + file; }
+
+const std::vector<std::pair<std::string, AlignType>> kAlign{
+    {"left", AlignType::Left}, {"center", AlignType::Center}, {"right", AlignType::Right}};
+const std::vector<std::pair<std::string, VertAlignType>> kVAlign{
+    {"top", VertAlignType::Top}, {"middle", VertAlignType::Middle}, {"bottom", VertAlignType::Bottom}};
+const std::vector<std::pair<std::string, AutoSizeType>> kAutoSize{
+    {"none", AutoSizeType::None}, {"both", AutoSizeType::Both}, {"height", AutoSizeType::Height}};
+const std::vector<std::pair<std::string, RelationType>> kRelation{
+    {"width", RelationType::Width}, {"height", RelationType::Height}, {"size", RelationType::Size}};
+const std::vector<std::pair<std::string, FillType>> kFill{
+    {"none", FillType::None}, {"scale", FillType::Scale}, {"scaleFree", FillType::ScaleFree}};
+const std::vector<std::pair<std::string, ListLayoutType>> kLayout{
+    {"column", ListLayoutType::SingleColumn}, {"row", ListLayoutType::SingleRow}};
+const std::vector<std::pair<std::string, ScrollType>> kScroll{
+    {"vertical", ScrollType::Vertical}, {"horizontal", ScrollType::Horizontal}, {"both", ScrollType::Both}};
+const std::vector<std::pair<std::string, ButtonMode>> kMode{{"common", ButtonMode::Common}, {"check", ButtonMode::Check}};
+const std::vector<std::pair<std::string, PackageItemType>> kItemType{
+    {"component", PackageItemType::Component}, {"button", PackageItemType::Button},
+    {"label", PackageItemType::Label},         {"progressBar", PackageItemType::ProgressBar},
+    {"slider", PackageItemType::Slider},       {"image", PackageItemType::Image},
+    {"movieclip", PackageItemType::MovieClip}};
+const std::vector<std::pair<std::string, TransitionAction>> kAction{
+    {"alpha", TransitionAction::Alpha}, {"scale", TransitionAction::Scale}, {"xy", TransitionAction::XY},
+    {"visible", TransitionAction::Visible}, {"color", TransitionAction::Color}};
+const std::set<std::string> kChildKinds{"graph", "image", "movieclip", "text", "loader", "group", "list", "component"};
+
+std::string Label(const std::string& base, size_t index, const json& v) {
+  std::string out = base + "[" + std::to_string(index) + "]";
+  if (v.is_object()) {
+    auto it = v.find("name");
+    if (it != v.end() && it->is_string()) out += " '" + it->get<std::string>() + "'";
+  }
+  return out;
+}
+
+}  // namespace
+
+// [SECTION] parser
+
+struct PackageParser {
+  UIPackage& pkg;
+  std::string source;
+
+  std::string Where(const std::string& path) const { return "UIPackage " + source + ": " + path; }
+
+  Sprite ParseSprite(const json& v, const std::string& path) {
+    Sprite s;
+    s.atlas = Str(v, "atlas", path, true);
+    const auto atlas = std::find_if(pkg.atlases_.begin(), pkg.atlases_.end(),
+                                    [&](const AtlasInfo& a) { return a.id == s.atlas; });
+    if (atlas == pkg.atlases_.end()) Fail(path + ".atlas", "no atlas with id '" + s.atlas + "'");
+    const json* rect = Find(v, "rect");
+    if (rect == nullptr) Fail(path, "'rect' is missing");
+    if (!rect->is_array() || rect->size() != 4) Fail(path + ".rect", "expected [x, y, width, height]");
+    float r[4];
+    for (size_t i = 0; i < 4; ++i) {
+      if (!(*rect)[i].is_number()) Fail(path + ".rect", "expected [x, y, width, height]");
+      r[i] = (*rect)[i].get<float>();
+    }
+    if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 || !std::isfinite(r[0] + r[1] + r[2] + r[3])) {
+      Fail(path + ".rect", "negative or non-finite values");
+    }
+    if ((atlas->width > 0 && r[0] + r[2] > static_cast<float>(atlas->width)) ||
+        (atlas->height > 0 && r[1] + r[3] > static_cast<float>(atlas->height))) {
+      Fail(path + ".rect", "lies outside atlas '" + s.atlas + "' (" + std::to_string(atlas->width) + " x " +
+                               std::to_string(atlas->height) + ")");
+    }
+    s.rect = {r[0], r[1], r[2], r[3]};
+    s.rotated = Bool(v, "rotated", path, false);
+    return s;
+  }
+
+  ChildDesc ParseChild(const json& v, const std::string& path) {
+    RequireObject(v, path);
+    ChildDesc c;
+    c.name = Str(v, "name", path);
+    c.src = Str(v, "src", path);
+    c.kind = Str(v, "kind", path, false, c.src.empty() ? "" : "component");
+    if (c.kind.empty()) Fail(path, "'kind' is missing");
+    if (kChildKinds.count(c.kind) == 0) {
+      Fail(path + ".kind", "unknown kind '" + c.kind +
+                               "' (one of: graph, image, movieclip, text, loader, group, list, component)");
+    }
+    if ((c.kind == "component" || c.kind == "image" || c.kind == "movieclip") && c.src.empty()) {
+      Fail(path, "a " + c.kind + " child needs 'src' (an item name or URL)");
+    }
+    c.group = Str(v, "group", path);
+    c.xy = Pair(v, "xy", path);
+    c.size = Pair(v, "size", path);
+    if (c.size && (c.size->x < 0 || c.size->y < 0)) Fail(path + ".size", "negative size");
+    c.pivot = Pair(v, "pivot", path).value_or(Vec2{0.0F, 0.0F});
+    c.pivotAsAnchor = Bool(v, "anchor", path, false);
+    c.scale = Pair(v, "scale", path).value_or(Vec2{1.0F, 1.0F});
+    c.rotation = Flt(v, "rotation", path, 0.0F);
+    c.alpha = Flt(v, "alpha", path, 1.0F);
+    c.visible = Bool(v, "visible", path, true);
+    c.touchable = Bool(v, "touchable", path, true);
+    c.color = ColorField(v, "color", path);
+    c.tooltips = Str(v, "tooltips", path);
+    if (const json* gear = Find(v, "gearDisplay")) {
+      const std::string gpath = path + ".gearDisplay";
+      RequireObject(*gear, gpath);
+      GearDisplayDesc g;
+      g.controller = Str(*gear, "controller", gpath, true);
+      const json& pages = Array(*gear, "pages", gpath);
+      for (size_t i = 0; i < pages.size(); ++i) {
+        if (!pages[i].is_number_integer()) Fail(gpath + ".pages[" + std::to_string(i) + "]", "expected a page index");
+        g.pages.push_back(pages[i].get<int>());
+      }
+      c.gearDisplay = std::move(g);
+    }
+    const json& relations = Array(v, "relations", path);
+    for (size_t i = 0; i < relations.size(); ++i) {
+      const std::string rpath = path + ".relations[" + std::to_string(i) + "]";
+      RequireObject(relations[i], rpath);
+      c.relations.push_back({Str(relations[i], "target", rpath), Enum(relations[i], "type", rpath, kRelation, RelationType::Size)});
+    }
+    c.lineSize = Flt(v, "lineSize", path, 0.0F);
+    c.lineColor = ColorField(v, "lineColor", path).value_or(Color::Black());
+    c.fillColor = ColorField(v, "fillColor", path).value_or(Color::White());
+    c.text = Str(v, "text", path);
+    c.font = Str(v, "font", path);
+    c.fontSize = Flt(v, "fontSize", path, 12.0F);
+    if (!(c.fontSize > 0.0F)) Fail(path + ".fontSize", "must be greater than 0");
+    c.align = Enum(v, "align", path, kAlign, AlignType::Left);
+    c.verticalAlign = Enum(v, "verticalAlign", path, kVAlign, VertAlignType::Top);
+    c.autoSize = Enum(v, "autoSize", path, kAutoSize, AutoSizeType::Both);
+    c.letterSpacing = Flt(v, "letterSpacing", path, 0.0F);
+    c.leading = Flt(v, "leading", path, 3.0F);
+    c.url = Str(v, "url", path);
+    c.fill = Enum(v, "fill", path, kFill, FillType::None);
+    c.loaderAutoSize = Bool(v, "loaderAutoSize", path, false);
+    if (Find(v, "title") != nullptr) c.title = Str(v, "title", path);
+    if (Find(v, "icon") != nullptr) c.icon = Str(v, "icon", path);
+    if (Find(v, "value") != nullptr) c.value = Num(v, "value", path, 0.0);
+    if (Find(v, "max") != nullptr) c.max = Num(v, "max", path, 100.0);
+    c.defaultItem = Str(v, "defaultItem", path);
+    c.layout = Enum(v, "layout", path, kLayout, ListLayoutType::SingleColumn);
+    c.lineGap = Flt(v, "lineGap", path, 0.0F);
+    c.columnGap = Flt(v, "columnGap", path, 0.0F);
+    const json& items = Array(v, "items", path);
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (!items[i].is_string()) Fail(path + ".items[" + std::to_string(i) + "]", "expected an item URL");
+      c.items.push_back(items[i].get<std::string>());
+    }
+    if (!c.items.empty() && c.kind != "list") Fail(path + ".items", "only a list has items");
+    if (Find(v, "playing") != nullptr) c.playing = Bool(v, "playing", path, true);
+    if (Find(v, "frame") != nullptr) c.frame = Int(v, "frame", path, 0);
+    return c;
+  }
+
+  TransitionValue ParseValue(const json& v, TransitionAction action, const std::string& path) {
+    TransitionValue out;
+    switch (action) {
+      case TransitionAction::Alpha:
+        if (!v.is_number()) Fail(path, "expected a number");
+        out.a = v.get<float>();
+        break;
+      case TransitionAction::Scale:
+      case TransitionAction::XY: {
+        const Vec2 p = PairOf(v, path);
+        out.a = p.x;
+        out.b = p.y;
+        break;
+      }
+      case TransitionAction::Visible:
+        if (!v.is_boolean()) Fail(path, "expected true or false");
+        out.flag = v.get<bool>();
+        break;
+      case TransitionAction::Color: out.color = ColorOf(v, path); break;
+    }
+    return out;
+  }
+
+  TransitionDesc ParseTransition(const json& v, const std::string& path, const PackageItem& item) {
+    RequireObject(v, path);
+    TransitionDesc t;
+    t.name = Str(v, "name", path, true);
+    const json& items = Array(v, "items", path);
+    for (size_t i = 0; i < items.size(); ++i) {
+      const std::string ipath = path + ".items[" + std::to_string(i) + "]";
+      RequireObject(items[i], ipath);
+      TransitionItem ti;
+      ti.time = Flt(items[i], "time", ipath, 0.0F);
+      if (ti.time < 0.0F) Fail(ipath + ".time", "negative time");
+      ti.target = Str(items[i], "target", ipath);
+      if (!ti.target.empty()) {
+        const bool known = std::any_of(item.children.begin(), item.children.end(),
+                                       [&](const ChildDesc& c) { return c.name == ti.target; });
+        if (!known) Fail(ipath + ".target", "no child named '" + ti.target + "'");
+      }
+      if (Find(items[i], "type") == nullptr) Fail(ipath, "'type' is missing");
+      ti.action = Enum(items[i], "type", ipath, kAction, TransitionAction::Alpha);
+      ti.tween = Bool(items[i], "tween", ipath, false);
+      ti.duration = Flt(items[i], "duration", ipath, 0.0F);
+      if (ti.duration < 0.0F) Fail(ipath + ".duration", "negative duration");
+      const std::string ease = Str(items[i], "ease", ipath, false, "quadOut");
+      const auto parsed = tween::ParseEase(ease);
+      if (!parsed) Fail(ipath + ".ease", "unknown ease '" + ease + "'");
+      ti.ease = *parsed;
+      const json* start = Find(items[i], "start");
+      if (start == nullptr) Fail(ipath, "'start' is missing");
+      ti.start = ParseValue(*start, ti.action, ipath + ".start");
+      if (ti.tween) {
+        const json* end = Find(items[i], "end");
+        if (end == nullptr) Fail(ipath, "a tweened item needs 'end'");
+        ti.end = ParseValue(*end, ti.action, ipath + ".end");
+      } else {
+        ti.end = ti.start;
+      }
+      t.items.push_back(std::move(ti));
+    }
+    return t;
+  }
+
+  void CheckReferences(const PackageItem& item, const std::string& path) {
+    std::map<std::string, const ChildDesc*> by_name;
+    for (const auto& c : item.children) {
+      if (!c.name.empty()) by_name.emplace(c.name, &c);
+    }
+    for (size_t i = 0; i < item.children.size(); ++i) {
+      const ChildDesc& c = item.children[i];
+      const std::string cpath = path + ".children[" + std::to_string(i) + "]" + (c.name.empty() ? "" : " '" + c.name + "'");
+      if (!c.group.empty()) {
+        auto it = by_name.find(c.group);
+        if (it == by_name.end() || it->second->kind != "group") Fail(cpath + ".group", "no group named '" + c.group + "'");
+      }
+      if (c.gearDisplay) {
+        const auto ctrl = std::find_if(item.controllers.begin(), item.controllers.end(),
+                                       [&](const ControllerDesc& d) { return d.name == c.gearDisplay->controller; });
+        if (ctrl == item.controllers.end()) {
+          Fail(cpath + ".gearDisplay.controller", "no controller named '" + c.gearDisplay->controller + "'");
+        }
+        for (int page : c.gearDisplay->pages) {
+          if (page < 0 || page >= static_cast<int>(ctrl->pages.size())) {
+            Fail(cpath + ".gearDisplay.pages", "page " + std::to_string(page) + " is out of range (controller '" +
+                                                   ctrl->name + "' has " + std::to_string(ctrl->pages.size()) + ")");
+          }
+        }
+      }
+      for (const auto& r : c.relations) {
+        if (!r.target.empty() && r.target != "root" && by_name.count(r.target) == 0) {
+          Fail(cpath + ".relations", "no sibling named '" + r.target + "'");
+        }
+      }
+      if (!c.src.empty() && c.src.rfind("ui://", 0) != 0) {
+        if (pkg.FindItem(c.src) == nullptr) Fail(cpath + ".src", "no item '" + c.src + "' in package '" + pkg.name_ + "'");
+      }
+    }
+  }
+
+  void Parse(std::string_view text) {
+    json root;
+    try {
+      root = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+      throw PackageError(std::string("not valid JSON: ") + e.what());
+    }
+    RequireObject(root, "description");
+    pkg.name_ = Str(root, "name", "description", true);
+    if (pkg.name_.empty() || pkg.name_.find('/') != std::string::npos) {
+      Fail("name", "'" + pkg.name_ + "' is not a package name (non-empty, no '/')");
+    }
+    pkg.id_ = Str(root, "id", "description", false, pkg.name_);
+    const json& atlases = Array(root, "atlases", "description");
+    for (size_t i = 0; i < atlases.size(); ++i) {
+      const std::string path = "atlases[" + std::to_string(i) + "]";
+      RequireObject(atlases[i], path);
+      AtlasInfo a;
+      a.id = Str(atlases[i], "id", path, true);
+      a.file = SafeRelativeFile(atlases[i], "file", path);
+      a.width = Int(atlases[i], "width", path, 0);
+      a.height = Int(atlases[i], "height", path, 0);
+      if (a.width < 0 || a.height < 0) Fail(path, "negative atlas size");
+      for (const auto& other : pkg.atlases_) {
+        if (other.id == a.id) Fail(path + ".id", "duplicate atlas id '" + a.id + "'");
+      }
+      pkg.files_.push_back(a.file);
+      pkg.atlases_.push_back(std::move(a));
+    }
+    const json& fonts = Array(root, "fonts", "description");
+    for (size_t i = 0; i < fonts.size(); ++i) {
+      const std::string path = "fonts[" + std::to_string(i) + "]";
+      RequireObject(fonts[i], path);
+      Str(fonts[i], "name", path, true);
+      pkg.files_.push_back(SafeRelativeFile(fonts[i], "file", path));
+      if (Int(fonts[i], "face", path, 0) < 0) Fail(path + ".face", "negative face index");
+    }
+    const json& items = Array(root, "items", "description");
+    std::vector<std::string> item_paths;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const std::string path = Label("items", i, items[i]);
+      item_paths.push_back(path);
+      RequireObject(items[i], path);
+      auto item = std::make_shared<PackageItem>();
+      item->owner = &pkg;
+      item->name = Str(items[i], "name", path, true);
+      item->id = Str(items[i], "id", path, false, item->name);
+      if (item->name.empty()) Fail(path + ".name", "empty item name");
+      for (const auto& other : pkg.items_) {
+        if (other->name == item->name) Fail(path + ".name", "duplicate item name '" + item->name + "'");
+        if (other->id == item->id) Fail(path + ".id", "duplicate item id '" + item->id + "'");
+      }
+      if (Find(items[i], "type") == nullptr) Fail(path, "'type' is missing");
+      item->type = Enum(items[i], "type", path, kItemType, PackageItemType::Component);
+      const Vec2 size = Pair(items[i], "size", path).value_or(Vec2{0.0F, 0.0F});
+      if (size.x < 0 || size.y < 0) Fail(path + ".size", "negative size");
+      item->width = size.x;
+      item->height = size.y;
+      if (item->type == PackageItemType::Image) {
+        item->sprite = ParseSprite(items[i], path);
+        if (!Find(items[i], "size")) {
+          item->width = item->sprite.rect.width;
+          item->height = item->sprite.rect.height;
+        }
+      } else if (item->type == PackageItemType::MovieClip) {
+        item->interval = Flt(items[i], "interval", path, 0.1F);
+        if (!(item->interval > 0.0F)) Fail(path + ".interval", "must be greater than 0");
+        const json& frames = Array(items[i], "frames", path);
+        for (size_t f = 0; f < frames.size(); ++f) {
+          const std::string fpath = path + ".frames[" + std::to_string(f) + "]";
+          RequireObject(frames[f], fpath);
+          MovieFrame frame;
+          frame.sprite = ParseSprite(frames[f], fpath);
+          frame.addDelay = Flt(frames[f], "delay", fpath, 0.0F);
+          item->frames.push_back(std::move(frame));
+        }
+        if (item->frames.empty()) Fail(path + ".frames", "a movie clip needs at least one frame");
+        if (!Find(items[i], "size")) {
+          item->width = item->frames.front().sprite.rect.width;
+          item->height = item->frames.front().sprite.rect.height;
+        }
+      } else {
+        item->opaque = Bool(items[i], "opaque", path, true);
+        item->clipping = Bool(items[i], "clipping", path, false);
+        if (Find(items[i], "scroll") != nullptr) item->scroll = Enum(items[i], "scroll", path, kScroll, ScrollType::Vertical);
+        item->mode = Enum(items[i], "mode", path, kMode, ButtonMode::Common);
+        item->sound = Str(items[i], "sound", path);
+        item->value = Num(items[i], "value", path, 50.0);
+        item->max = Num(items[i], "max", path, 100.0);
+        const json& controllers = Array(items[i], "controllers", path);
+        for (size_t c = 0; c < controllers.size(); ++c) {
+          const std::string cpath = Label(path + ".controllers", c, controllers[c]);
+          RequireObject(controllers[c], cpath);
+          ControllerDesc d;
+          d.name = Str(controllers[c], "name", cpath, true);
+          const json& pages = Array(controllers[c], "pages", cpath);
+          for (size_t p = 0; p < pages.size(); ++p) {
+            if (!pages[p].is_string()) Fail(cpath + ".pages[" + std::to_string(p) + "]", "expected a page name");
+            d.pages.push_back(pages[p].get<std::string>());
+          }
+          d.selected = Int(controllers[c], "selected", cpath, 0);
+          if (!d.pages.empty() && (d.selected < 0 || d.selected >= static_cast<int>(d.pages.size()))) {
+            Fail(cpath + ".selected", "page " + std::to_string(d.selected) + " is out of range");
+          }
+          item->controllers.push_back(std::move(d));
+        }
+        const json& children = Array(items[i], "children", path);
+        for (size_t c = 0; c < children.size(); ++c) {
+          item->children.push_back(ParseChild(children[c], Label(path + ".children", c, children[c])));
+        }
+        const json& transitions = Array(items[i], "transitions", path);
+        for (size_t t = 0; t < transitions.size(); ++t) {
+          item->transitions.push_back(ParseTransition(transitions[t], Label(path + ".transitions", t, transitions[t]), *item));
+        }
+      }
+      pkg.items_.push_back(std::move(item));
+    }
+    for (size_t i = 0; i < pkg.items_.size(); ++i) CheckReferences(*pkg.items_[i], item_paths[i]);
+  }
+};
+
+// [SECTION] builder
+
+namespace {
+
+// Items being built, innermost last: a component that contains itself (directly, through a
+// list's items or through another package) is cut off instead of recursing forever.
+std::vector<const PackageItem*>& BuildStack() {
+  static std::vector<const PackageItem*> stack;
+  return stack;
+}
+
+UIObjectPtr BuildItem(const PackageItem& item);
+
+const PackageItem* ResolveSrc(const PackageItem& owner_item, const std::string& src) {
+  if (src.rfind("ui://", 0) == 0) return UIPackage::GetItemByURL(src);
+  return owner_item.owner != nullptr ? owner_item.owner->FindItem(src) : nullptr;
+}
+
+void ApplyCommon(UIObject& obj, const ChildDesc& d) {
+  obj.SetName(d.name);
+  if (d.size) obj.SetSize(d.size->x, d.size->y);
+  obj.SetPivot(d.pivot.x, d.pivot.y, d.pivotAsAnchor);
+  if (d.xy) obj.SetXY(d.xy->x, d.xy->y);
+  obj.SetScale(d.scale.x, d.scale.y);
+  obj.SetRotation(d.rotation);
+  obj.SetAlpha(d.alpha);
+  obj.SetVisible(d.visible);
+  obj.SetTouchable(d.touchable);
+  if (!d.tooltips.empty()) obj.SetTooltips(d.tooltips);
+  if (d.color) obj.SetColor(*d.color);
+}
+
+UIObjectPtr BuildChild(const PackageItem& owner_item, const ChildDesc& d, const std::string& where) {
+  UIObjectPtr obj;
+  if (d.kind == "graph") {
+    auto graph = std::make_shared<UIGraph>();
+    const Vec2 size = d.size.value_or(Vec2{0.0F, 0.0F});
+    graph->DrawRect(size.x, size.y, d.lineSize, d.lineColor, d.fillColor);
+    obj = graph;
+  } else if (d.kind == "text") {
+    auto text = std::make_shared<UITextField>();
+    if (d.size) text->SetSize(d.size->x, d.size->y);
+    text->SetAutoSize(AutoSizeType::None);
+    text->SetFont(d.font);
+    text->SetFontSize(d.fontSize);
+    text->SetAlign(d.align);
+    text->SetVerticalAlign(d.verticalAlign);
+    text->SetLetterSpacing(d.letterSpacing);
+    text->SetLeading(d.leading);
+    text->SetColor(d.color.value_or(Color::Black()));
+    text->SetText(d.text);
+    text->SetAutoSize(d.autoSize);
+    obj = text;
+  } else if (d.kind == "loader") {
+    auto loader = UIObjectFactory::NewLoader();
+    loader->SetFill(d.fill);
+    loader->SetAutoSize(d.loaderAutoSize);
+    loader->SetAlign(d.align);
+    loader->SetVerticalAlign(d.verticalAlign);
+    obj = loader;
+  } else if (d.kind == "group") {
+    obj = std::make_shared<UIGroup>();
+  } else if (d.kind == "list") {
+    auto list = std::make_shared<UIList>();
+    list->SetDefaultItem(d.defaultItem.empty() || d.defaultItem.rfind("ui://", 0) == 0
+                             ? d.defaultItem
+                             : UIPackage::GetItemURL(owner_item.owner->name(), d.defaultItem));
+    list->SetLayout(d.layout);
+    list->SetLineGap(d.lineGap);
+    list->SetColumnGap(d.columnGap);
+    obj = list;
+  } else {
+    const PackageItem* src = ResolveSrc(owner_item, d.src);
+    if (src == nullptr) {
+      log::Error("UIPackage: " + where + ": item '" + d.src + "' is not loaded; child skipped");
+      return nullptr;
+    }
+    if (d.kind == "image" && src->type != PackageItemType::Image) {
+      log::Error("UIPackage: " + where + ": '" + d.src + "' is not an image; child skipped");
+      return nullptr;
+    }
+    if (d.kind == "movieclip" && src->type != PackageItemType::MovieClip) {
+      log::Error("UIPackage: " + where + ": '" + d.src + "' is not a movie clip; child skipped");
+      return nullptr;
+    }
+    if (d.kind == "component" && !src->IsComponent()) {
+      log::Error("UIPackage: " + where + ": '" + d.src + "' is not a component; child skipped");
+      return nullptr;
+    }
+    obj = BuildItem(*src);
+    if (!obj) return nullptr;
+  }
+  ApplyCommon(*obj, d);
+  if (auto* clip = dynamic_cast<UIMovieClip*>(obj.get())) {
+    if (d.playing) clip->SetPlaying(*d.playing);
+    if (d.frame) clip->SetFrame(*d.frame);
+  }
+  if (auto* label = dynamic_cast<UILabel*>(obj.get())) {
+    if (d.title) label->SetTitle(*d.title);
+    if (d.icon) label->SetIcon(*d.icon);
+  }
+  if (auto* bar = dynamic_cast<UIProgressBar*>(obj.get())) {
+    if (d.max) bar->SetMax(*d.max);
+    if (d.value) bar->SetValue(*d.value);
+  }
+  if (auto* loader = dynamic_cast<UILoader*>(obj.get()); loader != nullptr && !d.url.empty()) loader->SetUrl(d.url);
+  if (auto* list = dynamic_cast<UIList*>(obj.get())) {
+    for (const auto& url : d.items) list->AddItemFromPool(url);
+  }
+  return obj;
+}
+
+void BuildComponent(UIComponent& comp, const PackageItem& item) {
+  comp.SetSize(item.width, item.height);
+  comp.SetOpaque(item.opaque);
+  if (item.clipping) comp.SetClipping(true);
+  if (item.scroll) comp.EnableScrolling(*item.scroll);
+  for (const auto& d : item.controllers) {
+    auto controller = std::make_shared<Controller>(d.name, d.pages);
+    if (!d.pages.empty()) controller->SetSelectedIndex(d.selected);
+    comp.AddController(std::move(controller));
+  }
+  const std::string where = item.owner != nullptr ? item.owner->name() + "/" + item.name : item.name;
+  std::vector<std::pair<UIObjectPtr, const ChildDesc*>> built;
+  for (const auto& d : item.children) {
+    UIObjectPtr child = BuildChild(item, d, where + "." + (d.name.empty() ? d.kind : d.name));
+    if (!child) continue;
+    comp.AddChild(child);
+    built.emplace_back(std::move(child), &d);
+  }
+  for (const auto& [child, d] : built) {
+    if (!d->group.empty()) child->SetGroup(std::dynamic_pointer_cast<UIGroup>(comp.GetChildShared(d->group)));
+    if (d->gearDisplay) child->SetDisplayGear(comp.GetControllerShared(d->gearDisplay->controller), d->gearDisplay->pages);
+    for (const auto& r : d->relations) {
+      UIObject* target = r.target.empty() ? static_cast<UIObject*>(&comp)
+                         : r.target == "root" ? static_cast<UIObject*>(&UIRoot::Inst())
+                                              : comp.GetChild(r.target);
+      child->AddRelation(target, r.type);
+    }
+  }
+  for (const auto& t : item.transitions) comp.AddTransition(std::make_shared<Transition>(&comp, t.name, t.items));
+  if (auto* button = dynamic_cast<UIButton*>(&comp)) {
+    button->SetMode(item.mode);
+    if (!item.sound.empty()) button->SetSound(item.sound);
+  }
+  if (auto* bar = dynamic_cast<UIProgressBar*>(&comp)) {
+    bar->SetMax(item.max);
+    bar->SetValue(item.value);
+  }
+  comp.FinishConstruct();
+}
+
+UIObjectPtr BuildItem(const PackageItem& item) {
+  const std::string url = item.owner != nullptr ? item.owner->ItemURL(item) : item.name;
+  auto& stack = BuildStack();
+  if (std::find(stack.begin(), stack.end(), &item) != stack.end()) {
+    std::string chain;
+    for (const PackageItem* p : stack) chain += p->name + " > ";
+    log::Error("UIPackage: item '" + url + "' contains itself (" + chain + item.name + "); the inner copy is skipped");
+    return nullptr;
+  }
+  if (item.type == PackageItemType::Image) {
+    auto image = std::make_shared<UIImage>();
+    image->SetSprite(item.sprite);
+    image->SetSize(item.width, item.height);
+    image->SetResourceURL(url);
+    return image;
+  }
+  if (item.type == PackageItemType::MovieClip) {
+    auto clip = std::make_shared<UIMovieClip>();
+    clip->SetFrames(item.frames, item.interval);
+    clip->SetSize(item.width, item.height);
+    clip->SetResourceURL(url);
+    return clip;
+  }
+  std::shared_ptr<UIComponent> comp = UIObjectFactory::NewComponent(item);
+  comp->SetResourceURL(url);
+  comp->SetName(item.name);
+  stack.push_back(&item);
+  struct Pop {
+    std::vector<const PackageItem*>& s;
+    ~Pop() { s.pop_back(); }
+  } pop{stack};
+  BuildComponent(*comp, item);
+  return comp;
+}
+
+std::pair<std::string, std::string> SplitURL(const std::string& url) {
+  if (url.rfind("ui://", 0) != 0) return {};
+  const std::string rest = url.substr(5);
+  const size_t slash = rest.find('/');
+  if (slash == std::string::npos) return {};
+  return {rest.substr(0, slash), rest.substr(slash + 1)};
+}
+
+UIPackage* FindPackage(const std::string& name_or_id) {
+  if (UIPackage* p = UIPackage::GetByName(name_or_id)) return p;
+  return UIPackage::GetById(name_or_id);
+}
+
+}  // namespace
+
+// [SECTION] registry
+
+UIPackage::~UIPackage() {
+  for (const auto& font : fonts_) FontRegistry::Unregister(font);
+}
+
+std::string UIPackage::item_name(const PackageItem& item) { return item.name; }
+
+const std::string& UIPackage::LastError() { return LastErrorText(); }
+
+UIPackage* UIPackage::AddPackage(std::string_view description, const TextureLoader& load_texture,
+                                 std::string_view source) {
+  std::unique_ptr<UIPackage> pkg(new UIPackage());
+  PackageParser parser{*pkg, std::string(source)};
+  try {
+    parser.Parse(description);
+  } catch (const std::exception& e) {
+    LastErrorText() = "UIPackage " + std::string(source) + ": " + e.what();
+    log::Error(LastErrorText());
+    return nullptr;
+  }
+  if (UIPackage* existing = GetByName(pkg->name_)) return existing;
+  const std::string src(source);
+  const size_t slash = src.rfind('/');
+  pkg->base_dir_ = slash == std::string::npos ? "" : src.substr(0, slash);
+  for (auto& atlas : pkg->atlases_) {
+    if (!load_texture) break;
+    atlas.texture = load_texture(atlas.file);
+    if (!atlas.texture) {
+      log::Error("UIPackage " + src + ": atlas '" + atlas.id + "' (file '" + atlas.file + "') could not be loaded");
+    }
+  }
+  for (auto& item : pkg->items_) {
+    const auto attach = [&](Sprite& sprite) {
+      for (const auto& atlas : pkg->atlases_) {
+        if (atlas.id == sprite.atlas) sprite.texture = atlas.texture;
+      }
+    };
+    attach(item->sprite);
+    for (auto& frame : item->frames) attach(frame.sprite);
+  }
+  // Fonts: re-read the list (the parser checked it) and register each by name.
+  const json root = json::parse(description.begin(), description.end());
+  for (const auto& font : Array(root, "fonts", "description")) {
+    const auto name = font["name"].get<std::string>();
+    FontRegistry::RegisterFile(name, Join(pkg->base_dir_, font["file"].get<std::string>()), Int(font, "face", "fonts", 0));
+    pkg->fonts_.push_back(name);
+  }
+  Registry().push_back(std::move(pkg));
+  LastErrorText().clear();
+  return Registry().back().get();
+}
+
+UIPackage* UIPackage::AddPackageFromFile(const std::string& path, const BytesLoader& load_bytes) {
+  if (!load_bytes) {
+    LastErrorText() = "UIPackage " + path + ": no loader for the description";
+    log::Error(LastErrorText());
+    return nullptr;
+  }
+  const auto bytes = load_bytes(path);
+  if (!bytes) {
+    LastErrorText() = "UIPackage " + path + ": the description could not be read";
+    log::Error(LastErrorText());
+    return nullptr;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash);
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  UIPackage* pkg = AddPackage(
+      text,
+      [&](const std::string& file) -> TexturePtr {
+        auto data = load_bytes(Join(dir, file));
+        if (!data) return nullptr;
+        auto texture = std::make_shared<Texture>();
+        texture->file = file;
+        texture->bytes = std::move(*data);
+        return texture;
+      },
+      path);
+  if (pkg == nullptr) return nullptr;
+  // Package fonts come through the same loader, so they work from any storage.
+  const json root = json::parse(text.begin(), text.end());
+  for (const auto& font : Array(root, "fonts", "description")) {
+    const auto name = font["name"].get<std::string>();
+    const auto file = font["file"].get<std::string>();
+    auto data = load_bytes(Join(dir, file));
+    if (!data) {
+      log::Error("UIPackage " + path + ": font '" + name + "' (file '" + file + "') could not be read");
+      continue;
+    }
+    FontRegistry::RegisterMemory(name, std::make_shared<const std::vector<uint8_t>>(std::move(*data)), Join(dir, file),
+                                 Int(font, "face", "fonts", 0));
+  }
+  for (auto& atlas : pkg->atlases_) {
+    if (atlas.texture) {
+      atlas.texture->width = atlas.width;
+      atlas.texture->height = atlas.height;
+    }
+  }
+  return pkg;
+}
+
+std::optional<std::vector<std::string>> UIPackage::DependencyFiles(std::string_view description,
+                                                                   std::string_view source) {
+  UIPackage probe;
+  PackageParser parser{probe, std::string(source)};
+  try {
+    parser.Parse(description);
+  } catch (const std::exception& e) {
+    LastErrorText() = "UIPackage " + std::string(source) + ": " + e.what();
+    log::Error(LastErrorText());
+    return std::nullopt;
+  }
+  return probe.files_;
+}
+
+bool UIPackage::RemovePackage(const std::string& name_or_id) {
+  auto& packages = Registry();
+  auto it = std::find_if(packages.begin(), packages.end(), [&](const auto& p) { return p->name_ == name_or_id; });
+  if (it == packages.end()) {
+    it = std::find_if(packages.begin(), packages.end(), [&](const auto& p) { return p->id_ == name_or_id; });
+  }
+  if (it == packages.end()) return false;
+  packages.erase(it);
+  return true;
+}
+
+void UIPackage::RemoveAllPackages() { Registry().clear(); }
+
+UIPackage* UIPackage::GetByName(const std::string& name) {
+  for (const auto& p : Registry()) {
+    if (p->name_ == name) return p.get();
+  }
+  return nullptr;
+}
+
+UIPackage* UIPackage::GetById(const std::string& id) {
+  for (const auto& p : Registry()) {
+    if (p->id_ == id) return p.get();
+  }
+  return nullptr;
+}
+
+std::vector<UIPackage*> UIPackage::Packages() {
+  std::vector<UIPackage*> out;
+  for (const auto& p : Registry()) out.push_back(p.get());
+  return out;
+}
+
+// [SECTION] items and objects
+
+const PackageItem* UIPackage::GetItem(const std::string& name) const {
+  for (const auto& item : items_) {
+    if (item->name == name) return item.get();
+  }
+  return nullptr;
+}
+
+const PackageItem* UIPackage::GetItemById(const std::string& id) const {
+  for (const auto& item : items_) {
+    if (item->id == id) return item.get();
+  }
+  return nullptr;
+}
+
+const PackageItem* UIPackage::FindItem(const std::string& name_or_id) const {
+  if (const PackageItem* item = GetItem(name_or_id)) return item;
+  return GetItemById(name_or_id);
+}
+
+UIObjectPtr UIPackage::CreateObject(const std::string& item_name) const {
+  const PackageItem* item = FindItem(item_name);
+  if (item == nullptr) {
+    log::Error("UIPackage '" + name_ + "': no item '" + item_name + "'");
+    return nullptr;
+  }
+  return BuildItem(*item);
+}
+
+UIObjectPtr UIPackage::CreateObject(const std::string& package, const std::string& item) {
+  UIPackage* pkg = FindPackage(package);
+  if (pkg == nullptr) {
+    log::Error("UIPackage: package '" + package + "' is not loaded (creating '" + item + "')");
+    return nullptr;
+  }
+  return pkg->CreateObject(item);
+}
+
+UIObjectPtr UIPackage::CreateObjectFromURL(const std::string& url) {
+  const auto [package, item] = SplitURL(url);
+  if (package.empty() || item.empty()) {
+    log::Error("UIPackage: '" + url + "' is not an item URL (ui://Package/Item)");
+    return nullptr;
+  }
+  return CreateObject(package, item);
+}
+
+std::string UIPackage::GetItemURL(const std::string& package, const std::string& item) {
+  UIPackage* pkg = FindPackage(package);
+  if (pkg == nullptr) return "";
+  const PackageItem* found = pkg->FindItem(item);
+  return found != nullptr ? pkg->ItemURL(*found) : "";
+}
+
+const PackageItem* UIPackage::GetItemByURL(const std::string& url) {
+  const auto [package, item] = SplitURL(url);
+  if (package.empty()) return nullptr;
+  UIPackage* pkg = FindPackage(package);
+  return pkg != nullptr ? pkg->FindItem(item) : nullptr;
+}
+
+std::string UIPackage::NormalizeURL(const std::string& url) {
+  const PackageItem* item = GetItemByURL(url);
+  if (item == nullptr || item->owner == nullptr) return url;
+  return item->owner->ItemURL(*item);
+}
+
+}  // namespace eng::ui

@@ -1,0 +1,128 @@
+// Text field layout and template expansion. The field re-measures whenever text, variables
+// or format change, so autosize and alignment always match what is shown.
+#include "engine/ui/ui_text_field.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "engine/ui/text_measurer.h"
+#include "engine/ui/ui_config.h"
+
+namespace eng::ui {
+
+namespace {
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+}  // namespace
+
+std::string ExpandTemplate(const std::string& text, const std::map<std::string, std::string>& vars) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '{') {
+      out.push_back(text[i++]);
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < text.size() && IsNameChar(text[j])) ++j;
+    const std::string name = text.substr(i + 1, j - i - 1);
+    if (name.empty() || j >= text.size()) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    if (text[j] == '}') {
+      auto it = vars.find(name);
+      if (it == vars.end()) {
+        out.push_back(text[i++]);  // {name} without a value is plain text
+        continue;
+      }
+      out += it->second;
+      i = j + 1;
+      continue;
+    }
+    if (text[j] == '=') {
+      const size_t close = text.find('}', j + 1);
+      if (close == std::string::npos) {
+        out.push_back(text[i++]);
+        continue;
+      }
+      auto it = vars.find(name);
+      out += it != vars.end() ? it->second : text.substr(j + 1, close - j - 1);
+      i = close + 1;
+      continue;
+    }
+    out.push_back(text[i++]);
+  }
+  return out;
+}
+
+UITextField::UITextField() { Refresh(); }
+
+void UITextField::SetText(std::string text) {
+  text_ = std::move(text);
+  Refresh();
+}
+
+UITextField& UITextField::SetVar(const std::string& name, std::string value) {
+  vars_[name] = std::move(value);
+  return *this;
+}
+
+void UITextField::FlushVars() {
+  flushed_vars_ = vars_;
+  Refresh();
+}
+
+void UITextField::SetFont(std::string font) {
+  font_ = std::move(font);
+  Refresh();
+}
+
+void UITextField::SetFontSize(float size) {
+  if (!std::isfinite(size) || size <= 0.0F) return;
+  font_size_ = size;
+  Refresh();
+}
+
+void UITextField::SetLetterSpacing(float spacing) {
+  if (!std::isfinite(spacing)) return;
+  letter_spacing_ = spacing;
+  Refresh();
+}
+
+void UITextField::SetLeading(float leading) {
+  if (!std::isfinite(leading)) return;
+  leading_ = leading;
+  Refresh();
+}
+
+void UITextField::SetAutoSize(AutoSizeType type) {
+  auto_size_ = type;
+  Refresh();
+}
+
+void UITextField::Refresh() {
+  display_text_ = ExpandTemplate(text_, flushed_vars_);
+  const std::string& font = font_.empty() ? UIConfig::defaultFont : font_;
+  const TextSize measured = TextMeasurer::Measure(font, font_size_, display_text_, letter_spacing_, leading_);
+  text_size_ = {measured.width, measured.height};
+  if (auto_size_ == AutoSizeType::Both) {
+    SetSize(std::ceil(text_size_.x), std::ceil(text_size_.y));
+  } else if (auto_size_ == AutoSizeType::Height) {
+    SetHeight(std::ceil(text_size_.y));
+  }
+}
+
+Vec2 UITextField::TextOffset() const {
+  float x = 0.0F;
+  float y = 0.0F;
+  if (align_ == AlignType::Center) x = (width() - text_size_.x) * 0.5F;
+  if (align_ == AlignType::Right) x = width() - text_size_.x;
+  if (valign_ == VertAlignType::Middle) y = (height() - text_size_.y) * 0.5F;
+  if (valign_ == VertAlignType::Bottom) y = height() - text_size_.y;
+  return {x, y};
+}
+
+}  // namespace eng::ui

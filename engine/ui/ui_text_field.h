@@ -1,0 +1,75 @@
+// A text field: text in a font, size, colour and alignment, measured with the font's real
+// advances so it can size itself (auto-size) and place its lines (alignment). The text may
+// hold template variables written {name=default}; SetVar stores values and FlushVars shows
+// them (a variable without a value shows its default).
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/ui/ui_object.h"
+
+namespace eng::ui {
+
+class UITextField : public UIObject {
+ public:
+  UITextField();
+
+  // The text as set, template variables unexpanded.
+  const std::string& text() const { return text_; }
+  void SetText(std::string text);
+  // The text as shown: variables expanded with the values flushed so far.
+  const std::string& displayText() const { return display_text_; }
+
+  // [SECTION] template variables
+  UITextField& SetVar(const std::string& name, std::string value);
+  void FlushVars();
+  const std::map<std::string, std::string>& templateVars() const { return vars_; }
+
+  // [SECTION] format; the font name "" means UIConfig::defaultFont
+  const std::string& font() const { return font_; }
+  void SetFont(std::string font);
+  float fontSize() const { return font_size_; }
+  void SetFontSize(float size);
+  Color color() const override { return color_; }
+  void SetColor(const Color& color) override { color_ = color; }
+  AlignType align() const { return align_; }
+  void SetAlign(AlignType align) { align_ = align; }
+  VertAlignType verticalAlign() const { return valign_; }
+  void SetVerticalAlign(VertAlignType align) { valign_ = align; }
+  float letterSpacing() const { return letter_spacing_; }
+  void SetLetterSpacing(float spacing);
+  float leading() const { return leading_; }
+  void SetLeading(float leading);
+  // Both: the field takes the text's size; Height: only its height; None: fixed.
+  AutoSizeType autoSize() const { return auto_size_; }
+  void SetAutoSize(AutoSizeType type);
+
+  // [SECTION] measured layout, in the field's units
+  float textWidth() const { return text_size_.x; }
+  float textHeight() const { return text_size_.y; }
+  // Top-left of the text block inside the field after alignment.
+  Vec2 TextOffset() const;
+
+ private:
+  void Refresh();
+
+  std::string text_;
+  std::string display_text_;
+  std::map<std::string, std::string> vars_;
+  std::map<std::string, std::string> flushed_vars_;
+  std::string font_;
+  float font_size_ = 12.0F;
+  Color color_ = Color::Black();
+  AlignType align_ = AlignType::Left;
+  VertAlignType valign_ = VertAlignType::Top;
+  float letter_spacing_ = 0.0F;
+  float leading_ = 3.0F;
+  AutoSizeType auto_size_ = AutoSizeType::Both;
+  Vec2 text_size_{0.0F, 0.0F};
+};
+
+// Expands {name=default} (and {name} when name has a value) in text; other braces stay.
+std::string ExpandTemplate(const std::string& text, const std::map<std::string, std::string>& vars);
+
+}  // namespace eng::ui
