@@ -11,6 +11,9 @@ find_package(Freetype REQUIRED)
 find_package(PkgConfig REQUIRED)
 # stb: the Debian library carries the implementations (never define STB_*_IMPLEMENTATION).
 pkg_check_modules(stb REQUIRED IMPORTED_TARGET stb)
+# Audio: OpenAL Soft for output (the OpenAL driver only), libsndfile to decode clips.
+find_package(OpenAL REQUIRED)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 if(PARAPET_TESTS)
   find_package(GTest REQUIRED)
 endif()
