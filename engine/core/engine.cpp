@@ -67,6 +67,12 @@ Engine::Engine(EngineOptions options)
 Engine::~Engine() {
   // Objects go while this engine is still current, so their OnDestroy can reach it.
   world_->Clear();
+  // Services next, newest first, still with this engine current; one made meanwhile goes too.
+  while (!services_.empty()) {
+    std::unique_ptr<ServiceBase> doomed = std::move(services_.back().holder);
+    services_.pop_back();
+    doomed.reset();
+  }
   auto& engines = LiveEngines();
   engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
 }

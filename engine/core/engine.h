@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
 
 #include "engine/core/random.h"
 #include "engine/core/signal.h"
@@ -76,7 +79,46 @@ class Engine {
   Signal<bool> onApplicationPause;
   Signal<> onApplicationQuit;
 
+  // [SECTION] services: one object of each type per engine, for modules that keep state per
+  // engine (the physics world). Made on first use, from Engine& when T takes it; destroyed
+  // with the engine, after its world is cleared, newest first.
+  template <class T>
+  T& Service() {
+    if (T* found = FindService<T>()) return *found;
+    auto holder = std::make_unique<ServiceHolder<T>>(*this);
+    T& value = holder->value;
+    services_.push_back({std::type_index(typeid(T)), std::move(holder)});
+    return value;
+  }
+  // Null when the service was never made (or is already gone).
+  template <class T>
+  T* FindService() const {
+    for (const auto& s : services_) {
+      if (s.type == std::type_index(typeid(T))) return &static_cast<ServiceHolder<T>*>(s.holder.get())->value;
+    }
+    return nullptr;
+  }
+
  private:
+  struct ServiceBase {
+    virtual ~ServiceBase() = default;
+  };
+  template <class T>
+  struct ServiceHolder final : ServiceBase {
+    explicit ServiceHolder(Engine& engine) : value(Make(engine)) {}
+    static T Make(Engine& engine) {
+      if constexpr (std::is_constructible_v<T, Engine&>) {
+        return T(engine);
+      } else {
+        return T();
+      }
+    }
+    T value;
+  };
+  struct ServiceEntry {
+    std::type_index type;
+    std::unique_ptr<ServiceBase> holder;
+  };
   void AdvanceTime();
   void RunFixedSteps();
   void Raise(Signal<>& signal, const char* name);
@@ -93,6 +135,7 @@ class Engine {
   bool app_paused_ = false;
   bool quit_requested_ = false;
   bool in_frame_ = false;
+  std::vector<ServiceEntry> services_;
 };
 
 }  // namespace eng
