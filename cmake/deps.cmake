@@ -11,6 +11,12 @@ find_package(Freetype REQUIRED)
 find_package(PkgConfig REQUIRED)
 # stb: the Debian library carries the implementations (never define STB_*_IMPLEMENTATION).
 pkg_check_modules(stb REQUIRED IMPORTED_TARGET stb)
+# Bullet: the collision module only (BulletCollision + LinearMath). Module mode, because
+# Debian's config file has wrong paths; the headers are marked system so their warnings stay out.
+find_package(Bullet REQUIRED)
+add_library(Bullet::Collision INTERFACE IMPORTED)
+target_include_directories(Bullet::Collision SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_link_libraries(Bullet::Collision INTERFACE ${BULLET_COLLISION_LIBRARY} ${BULLET_MATH_LIBRARY})
 # Audio: OpenAL Soft for output (the OpenAL driver only), libsndfile to decode clips.
 find_package(OpenAL REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
