@@ -1,0 +1,44 @@
+// A projector: casts its material (a blob shadow, a decal) onto what lies in its frustum,
+// along its object's +z, except on the ignored layers. Plain data for the backend; the shadow
+// camera that feeds its texture is a separate camera component.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/render/material.h"
+
+namespace eng {
+
+class Projector : public Component {
+ public:
+  const std::shared_ptr<Material>& material() const { return material_; }
+  void SetMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }
+  bool orthographic() const { return orthographic_; }
+  void SetOrthographic(bool value) { orthographic_ = value; }
+  float orthographicSize() const { return orthographic_size_; }
+  void SetOrthographicSize(float size) { orthographic_size_ = size; }
+  float fieldOfView() const { return field_of_view_; }  // vertical, degrees
+  void SetFieldOfView(float degrees) { field_of_view_ = degrees; }
+  float aspectRatio() const { return aspect_ratio_; }
+  void SetAspectRatio(float aspect) { aspect_ratio_ = aspect; }
+  float nearClipPlane() const { return near_; }
+  void SetNearClipPlane(float distance) { near_ = distance; }
+  float farClipPlane() const { return far_; }
+  void SetFarClipPlane(float distance) { far_ = distance; }
+  uint32_t ignoreLayers() const { return ignore_layers_; }  // bit per layer it does not reach
+  void SetIgnoreLayers(uint32_t mask) { ignore_layers_ = mask; }
+
+ private:
+  std::shared_ptr<Material> material_;
+  bool orthographic_ = false;
+  float orthographic_size_ = 10.0F;
+  float field_of_view_ = 60.0F;
+  float aspect_ratio_ = 1.0F;
+  float near_ = 0.1F;
+  float far_ = 100.0F;
+  uint32_t ignore_layers_ = 0;
+};
+
+}  // namespace eng

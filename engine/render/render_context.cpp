@@ -1,0 +1,238 @@
+// The render context: per-engine render state, device resources made on demand and freed once
+// their asset is gone, and the frame's draw list (cameras by depth, each with its visible
+// renderers in drawing order).
+#include "engine/render/render_context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/log/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kTransparentFrom = 2500;  // queues above draw back to front
+
+}  // namespace
+
+RenderContext& RenderContext::Current() {
+  Engine* engine = Engine::Current();
+  if (engine == nullptr) {
+    static RenderContext detached;
+    return detached;
+  }
+  return engine->Service<RenderContext>();
+}
+
+RenderContext::RenderContext(Engine& engine) : engine_(&engine) {
+  render_token_ = engine.onRender.Connect([this] { Render(); });
+}
+
+RenderSettings& RenderSettings::Current() { return RenderContext::Current().settings(); }
+LightmapSettings& LightmapSettings::Current() { return RenderContext::Current().lightmaps(); }
+
+float RenderSettings::FogFactor(float distance) const {
+  if (!fog) return 1.0F;
+  const float d = std::max(distance, 0.0F);
+  switch (fogMode) {
+    case FogMode::Linear:
+      if (fogEndDistance <= fogStartDistance) return d < fogEndDistance ? 1.0F : 0.0F;
+      return std::clamp((fogEndDistance - d) / (fogEndDistance - fogStartDistance), 0.0F, 1.0F);
+    case FogMode::Exponential: return std::clamp(std::exp(-fogDensity * d), 0.0F, 1.0F);
+    case FogMode::ExponentialSquared: {
+      const float k = fogDensity * d;
+      return std::clamp(std::exp(-k * k), 0.0F, 1.0F);
+    }
+  }
+  return 1.0F;
+}
+
+// [SECTION] device resources
+
+RenderContext::~RenderContext() {
+  if (engine_ != nullptr) engine_->onRender.Disconnect(render_token_);
+  ReleaseAll();
+}
+
+void RenderContext::SetDevice(std::shared_ptr<RenderDevice> device) {
+  if (device == device_) return;
+  ReleaseAll();
+  device_ = std::move(device);
+}
+
+void RenderContext::ReleaseAll() {
+  for (auto& [uid, entry] : meshes_) {
+    if (device_ && !entry.id.IsNull()) device_->DestroyMesh(entry.id);
+  }
+  meshes_.clear();
+  for (TargetEntry& t : targets_) {
+    if (device_ && !t.id.IsNull()) device_->DestroyTexture(t.id);
+    if (auto tex = t.texture.lock(); tex && tex->id() == t.id) tex->SetId({});
+  }
+  targets_.clear();
+}
+
+void RenderContext::ReleaseExpired() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.mesh.expired()) {
+      if (device_) device_->DestroyMesh(it->second.id);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::erase_if(targets_, [this](const TargetEntry& t) {
+    if (!t.texture.expired()) return false;
+    if (device_) device_->DestroyTexture(t.id);
+    return true;
+  });
+}
+
+MeshId RenderContext::ResolveMesh(const std::shared_ptr<const Mesh>& mesh) {
+  if (!device_) return {};
+  auto it = meshes_.find(mesh->uid());
+  if (it != meshes_.end() && it->second.revision == mesh->revision()) return it->second.id;
+  if (it != meshes_.end()) {
+    device_->DestroyMesh(it->second.id);
+    meshes_.erase(it);
+  }
+  const MeshId id = device_->CreateMesh({mesh->vertices(), mesh->normals(), mesh->uv(), mesh->triangles()});
+  if (id.IsNull()) return {};
+  meshes_[mesh->uid()] = {mesh, id, mesh->revision()};
+  return id;
+}
+
+TextureId RenderContext::ResolveTexture(const std::shared_ptr<Texture>& texture) {
+  if (!texture) return {};
+  if (!texture->id().IsNull() || !texture->isRenderTexture() || !device_) return texture->id();
+  const TextureId id = device_->CreateTexture(texture->width(), texture->height(), {});
+  if (id.IsNull()) return {};
+  texture->SetId(id);
+  targets_.push_back({texture, id});
+  return id;
+}
+
+uint32_t RenderContext::MaterialIndex(FrameDrawList& frame, const Material& material) {
+  if (auto it = frame_materials_.find(&material); it != frame_materials_.end()) return it->second;
+  DrawMaterial dm;
+  dm.shader = material.shaderName();
+  dm.render_queue = material.renderQueue();
+  for (const auto& [name, value] : material.floats()) dm.floats.emplace_back(name, value);
+  if (!material.HasColor(Material::kColor)) dm.colors.emplace_back(std::string(Material::kColor), Color::White().ToVec4());
+  for (const auto& [name, value] : material.colors()) dm.colors.emplace_back(name, value.ToVec4());
+  for (const auto& [name, tex] : material.textures()) dm.textures.emplace_back(name, ResolveTexture(tex));
+  const auto index = static_cast<uint32_t>(frame.materials.size());
+  frame.materials.push_back(std::move(dm));
+  frame_materials_.emplace(&material, index);
+  return index;
+}
+
+// [SECTION] the frame
+
+FrameDrawList RenderContext::BuildFrame() {
+  ReleaseExpired();
+  FrameDrawList frame;
+  Engine* engine = Engine::Current();
+  if (engine == nullptr) return frame;
+  frame.screen_width = engine->screen().width;
+  frame.screen_height = engine->screen().height;
+  frame.ambient = settings_.ambientLight.ToVec4();
+  frame.fog = {settings_.fog, static_cast<int>(settings_.fogMode), settings_.fogColor.ToVec4(),
+               settings_.fogStartDistance, settings_.fogEndDistance, settings_.fogDensity};
+  for (const LightmapData& lm : lightmaps_.lightmaps) frame.lightmaps.push_back(ResolveTexture(lm.lightmapColor));
+
+  // Renderers that can draw, with their mesh on the device.
+  struct Drawable {
+    Renderer* renderer;
+    MeshId mesh;
+    uint32_t index_count;
+  };
+  std::vector<Drawable> drawables;
+  engine->world().ForEachComponent([&](Component* c) {
+    auto* r = dynamic_cast<Renderer*>(c);
+    if (r == nullptr || !r->isActiveAndEnabled()) return;
+    std::shared_ptr<const Mesh> mesh = r->drawMesh();
+    if (!mesh) return;
+    if (std::string problem = mesh->Check(); !problem.empty()) {
+      auto [it, fresh] = refused_.try_emplace(mesh->uid(), mesh->revision());
+      if (fresh || it->second != mesh->revision()) {
+        it->second = mesh->revision();
+        log::Error("Render: " + problem + " (renderer on \"" + r->gameObject()->name() + "\"); not drawn");
+      }
+      return;
+    }
+    drawables.push_back({r, ResolveMesh(mesh), static_cast<uint32_t>(mesh->indexCount())});
+  });
+
+  frame_materials_.clear();
+  for (Camera* cam : Camera::allCameras()) {
+    CameraPass pass;
+    pass.view = cam->worldToCameraMatrix();
+    pass.projection = cam->projectionMatrix();
+    const Rect px = cam->pixelRect();
+    pass.viewport = {px.x, px.y, px.width, px.height};
+    if (const auto& target = cam->targetTexture()) {
+      pass.target = ResolveTexture(target);
+      pass.target_width = target->width();
+      pass.target_height = target->height();
+    } else {
+      pass.target_width = frame.screen_width;
+      pass.target_height = frame.screen_height;
+    }
+    const CameraClearFlags clear = cam->clearFlags();
+    pass.clear_color = clear == CameraClearFlags::Skybox || clear == CameraClearFlags::SolidColor;
+    pass.clear_depth = clear != CameraClearFlags::Nothing;
+    pass.background = cam->backgroundColor().ToVec4();
+
+    struct Keyed {
+      DrawItem item;
+      int queue;
+      int order;
+      float depth;
+      size_t seq;
+    };
+    std::vector<Keyed> keyed;
+    for (const Drawable& d : drawables) {
+      const int layer = d.renderer->gameObject()->layer();
+      if (((cam->cullingMask() >> layer) & 1U) == 0U) continue;
+      const float view_depth = glm::vec3(pass.view * glm::vec4(d.renderer->bounds().center, 1.0F)).z;
+      for (const auto& mat : d.renderer->sharedMaterials()) {
+        if (!mat) continue;
+        DrawItem item;
+        item.mesh = d.mesh;
+        item.model = d.renderer->transform().localToWorldMatrix();
+        item.material = MaterialIndex(frame, *mat);
+        item.index_count = d.index_count;
+        item.lightmap_index = d.renderer->lightmapIndex();
+        item.lightmap_scale_offset = d.renderer->lightmapScaleOffset();
+        item.skinned = d.renderer->skinned();
+        item.static_batch = d.renderer->staticBatchIndex();
+        keyed.push_back({item, mat->renderQueue(), d.renderer->sortingOrder(), view_depth, keyed.size()});
+      }
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+      if (a.queue != b.queue) return a.queue < b.queue;
+      if (a.order != b.order) return a.order < b.order;
+      if (a.depth != b.depth) return a.queue > kTransparentFrom ? a.depth > b.depth : a.depth < b.depth;
+      return a.seq < b.seq;
+    });
+    pass.items.reserve(keyed.size());
+    for (const Keyed& k : keyed) pass.items.push_back(k.item);
+    frame.passes.push_back(std::move(pass));
+  }
+  frame_materials_.clear();
+  return frame;
+}
+
+void RenderContext::Render() {
+  if (!device_) return;
+  device_->Draw(BuildFrame());
+}
+
+}  // namespace eng

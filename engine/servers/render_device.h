@@ -1,0 +1,109 @@
+// The render device: the small interface a rendering backend implements (OpenGL on the
+// desktop, the null device in headless runs and tests). It hands out typed ids for meshes and
+// textures and draws one frame from a plain draw list; it knows nothing of scene objects,
+// components or materials, so backends depend on this header only.
+// Ids are never reused by a device while it lives; 0 is the null id.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace eng {
+
+struct MeshId {
+  uint32_t value = 0;
+  bool IsNull() const { return value == 0; }
+  friend bool operator==(MeshId, MeshId) = default;
+};
+
+struct TextureId {
+  uint32_t value = 0;
+  bool IsNull() const { return value == 0; }
+  friend bool operator==(TextureId, TextureId) = default;
+};
+
+// Vertex streams of one mesh; normals and uvs are empty or as long as vertices. Triangles are
+// clockwise seen from the front (left-handed world). Only read during CreateMesh.
+struct MeshUpload {
+  std::span<const glm::vec3> vertices;
+  std::span<const glm::vec3> normals;
+  std::span<const glm::vec2> uvs;
+  std::span<const uint32_t> indices;
+};
+
+// A material as one frame uses it: the shader by name and every property by value.
+struct DrawMaterial {
+  std::string shader;
+  int render_queue = 2000;
+  std::vector<std::pair<std::string, float>> floats;
+  std::vector<std::pair<std::string, glm::vec4>> colors;        // "_Color" among them
+  std::vector<std::pair<std::string, TextureId>> textures;      // "_MainTex" among them
+};
+
+struct DrawItem {
+  MeshId mesh;
+  glm::mat4 model{1.0F};
+  uint32_t material = 0;       // index into FrameDrawList::materials
+  uint32_t index_start = 0;    // range of the mesh's indices to draw
+  uint32_t index_count = 0;
+  int lightmap_index = -1;     // into FrameDrawList::lightmaps; -1 = none
+  glm::vec4 lightmap_scale_offset{1.0F, 1.0F, 0.0F, 0.0F};
+  bool skinned = false;
+  int static_batch = -1;       // group of a static batch, -1 = none
+};
+
+struct FogParams {
+  bool enabled = false;
+  int mode = 3;  // 1 linear, 2 exponential, 3 exponential squared
+  glm::vec4 color{0.5F, 0.5F, 0.5F, 1.0F};
+  float start = 0.0F;
+  float end = 300.0F;
+  float density = 0.01F;
+};
+
+// One camera's pass, items already in drawing order.
+struct CameraPass {
+  glm::mat4 view{1.0F};
+  glm::mat4 projection{1.0F};
+  glm::vec4 viewport{0.0F};    // pixels x, y (bottom-left), width, height; may pass the target's edges
+  TextureId target;            // null: the screen
+  int target_width = 0;
+  int target_height = 0;
+  bool clear_color = true;     // false: keep the colour below (depth-only or no clear)
+  bool clear_depth = true;
+  glm::vec4 background{0.0F, 0.0F, 0.0F, 1.0F};
+  std::vector<DrawItem> items;
+};
+
+struct FrameDrawList {
+  int screen_width = 0;
+  int screen_height = 0;
+  glm::vec4 ambient{0.2F, 0.2F, 0.2F, 1.0F};
+  FogParams fog;
+  std::vector<TextureId> lightmaps;
+  std::vector<DrawMaterial> materials;
+  std::vector<CameraPass> passes;  // in camera depth order
+};
+
+class RenderDevice {
+ public:
+  virtual ~RenderDevice() = default;
+
+  virtual MeshId CreateMesh(const MeshUpload& mesh) = 0;
+  virtual void DestroyMesh(MeshId id) = 0;
+  // rgba: width * height * 4 bytes, rows from the top; empty for a render target.
+  virtual TextureId CreateTexture(int width, int height, std::span<const uint8_t> rgba) = 0;
+  virtual void DestroyTexture(TextureId id) = 0;
+  // Draws one frame; the list is only read during the call.
+  virtual void Draw(const FrameDrawList& frame) = 0;
+};
+
+}  // namespace eng
