@@ -47,7 +47,7 @@ float Animation::Length(std::string_view name) const {
 
 bool Animation::Play() {
   if (default_clip_ == nullptr || gameObject() == nullptr) return false;
-  Start(default_clip_);
+  Begin(default_clip_);
   return true;
 }
 
@@ -55,7 +55,7 @@ bool Animation::Play(std::string_view name) {
   if (gameObject() == nullptr) return false;  // not attached yet: nothing to pose
   for (const auto& c : clips_) {
     if (c->name == name) {
-      Start(c);
+      Begin(c);
       return true;
     }
   }
@@ -78,9 +78,7 @@ void Animation::OnDisable() { link_.Disconnect(); }
 
 void Animation::OnDestroy() { link_.Disconnect(); }
 
-void Animation::Start(const AnimationClipPtr& clip) {
-  playback_.Start(transform(), clip, 1.0F, Label());
-}
+void Animation::Begin(const AnimationClipPtr& clip) { playback_.Start(transform(), clip, 1.0F, Label()); }
 
 void Animation::Tick() {
   if (link_.engine() != nullptr) playback_.Advance(link_.engine()->time().deltaTime * speed_);

@@ -50,7 +50,7 @@ class Animation : public Component {
   void OnDestroy() override;
 
  private:
-  void Start(const AnimationClipPtr& clip);
+  void Begin(const AnimationClipPtr& clip);
   void Tick();
   std::string Label() const;
 

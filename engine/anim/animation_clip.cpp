@@ -29,15 +29,22 @@ Json ParseJson(std::string_view text, std::string_view source) {
 
 std::string Describe(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return v.get<bool>() ? "true" : "false";
-    case Json::value_t::string: return "string \"" + v.get<std::string>() + "\"";
-    case Json::value_t::array: return "array of " + std::to_string(v.size());
-    case Json::value_t::object: return "object";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return v.get<bool>() ? "true" : "false";
+    case Json::value_t::string:
+      return "string \"" + v.get<std::string>() + "\"";
+    case Json::value_t::array:
+      return "array of " + std::to_string(v.size());
+    case Json::value_t::object:
+      return "object";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return v.dump();
-    default: return "value";
+    case Json::value_t::number_float:
+      return v.dump();
+    default:
+      return "value";
   }
 }
 
@@ -162,7 +169,8 @@ AnimationClip ReadClip(const Json& j, const std::string& context) {
       for (const auto& k : t.keys) clip.length = std::max(clip.length, k.time);
     }
   }
-  clip.Validate(context.empty() ? std::string_view{} : std::string_view(context).substr(0, context.size() - 2));
+  clip.Validate(context.empty() ? std::string_view{}
+                                : std::string_view(context).substr(0, context.size() - 2));
   return clip;
 }
 
@@ -172,11 +180,16 @@ using anim_detail::Fail;
 
 std::string_view TrackPropertyName(TrackProperty property) {
   switch (property) {
-    case TrackProperty::Position: return "position";
-    case TrackProperty::EulerAngles: return "eulerAngles";
-    case TrackProperty::Rotation: return "rotation";
-    case TrackProperty::Scale: return "scale";
-    case TrackProperty::Active: return "active";
+    case TrackProperty::Position:
+      return "position";
+    case TrackProperty::EulerAngles:
+      return "eulerAngles";
+    case TrackProperty::Rotation:
+      return "rotation";
+    case TrackProperty::Scale:
+      return "scale";
+    case TrackProperty::Active:
+      return "active";
   }
   return "?";
 }
@@ -202,7 +215,8 @@ void AnimationClip::Validate(std::string_view source) const {
                           std::to_string(t.keys[k - 1].time));
       }
       if (time > length + 1e-6F) {
-        Fail(key_ctx, "'time' " + std::to_string(time) + " is beyond the clip's length " + std::to_string(length));
+        Fail(key_ctx,
+             "'time' " + std::to_string(time) + " is beyond the clip's length " + std::to_string(length));
       }
     }
     // One value per property and object: two rotation tracks would fight over the same pose.
@@ -262,7 +276,8 @@ struct Segment {
 };
 
 Segment Find(const std::vector<Keyframe>& keys, float t) {
-  const auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+  const auto it =
+      std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
   if (it == keys.begin()) return {&keys.front(), &keys.front(), 0.0F};
   if (it == keys.end()) return {&keys.back(), &keys.back(), 0.0F};
   const Keyframe& a = *(it - 1);
@@ -289,10 +304,16 @@ bool AnimationTrack::SampleActive(float t) const { return Find(keys, t).a->value
 
 void AnimationTrack::Apply(Transform& target, float t) const {
   switch (property) {
-    case TrackProperty::Position: target.SetLocalPosition(SampleVec3(t)); break;
+    case TrackProperty::Position:
+      target.SetLocalPosition(SampleVec3(t));
+      break;
     case TrackProperty::EulerAngles:
-    case TrackProperty::Rotation: target.SetLocalRotation(SampleRotation(t)); break;
-    case TrackProperty::Scale: target.SetLocalScale(SampleVec3(t)); break;
+    case TrackProperty::Rotation:
+      target.SetLocalRotation(SampleRotation(t));
+      break;
+    case TrackProperty::Scale:
+      target.SetLocalScale(SampleVec3(t));
+      break;
     case TrackProperty::Active: {
       const bool active = SampleActive(t);
       GameObject* obj = target.gameObject();

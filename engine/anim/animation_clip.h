@@ -28,14 +28,14 @@ enum class TrackProperty {
 std::string_view TrackPropertyName(TrackProperty property);
 
 struct Keyframe {
-  float time = 0.0F;          // seconds from the clip start
-  glm::vec4 value{0.0F};      // xyz for vectors; x, y, z, w for quaternions; x != 0 for active
+  float time = 0.0F;      // seconds from the clip start
+  glm::vec4 value{0.0F};  // xyz for vectors; x, y, z, w for quaternions; x != 0 for active
 };
 
 struct AnimationTrack {
-  std::string path;           // "" is the animated object itself
+  std::string path;  // "" is the animated object itself
   TrackProperty property = TrackProperty::Position;
-  std::vector<Keyframe> keys; // at least one, times strictly increasing
+  std::vector<Keyframe> keys;  // at least one, times strictly increasing
 
   // Before the first key the first value holds, after the last key the last one.
   glm::vec3 SampleVec3(float t) const;

@@ -38,7 +38,8 @@ void Animator::ResetTrigger(std::string_view trigger) { std::erase(pending_, tri
 
 bool Animator::IsPlaying(std::string_view state_or_clip) const {
   if (!playback_.playing()) return false;
-  return state_name_ == state_or_clip || (playback_.clip() != nullptr && playback_.clip()->name == state_or_clip);
+  return state_name_ == state_or_clip ||
+         (playback_.clip() != nullptr && playback_.clip()->name == state_or_clip);
 }
 
 void Animator::OnEnable() {

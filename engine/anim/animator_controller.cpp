@@ -12,9 +12,10 @@ using anim_detail::Describe;
 using anim_detail::Fail;
 using anim_detail::Json;
 
-void AnimatorController::AddClip(AnimationClipPtr clip) {
+void AnimatorController::AddClip(const AnimationClipPtr& clip) {
   if (clip == nullptr) throw AnimError("controller '" + name + "': a clip is null");
-  if (FindClip(clip->name) != nullptr) throw AnimError("controller '" + name + "': clip '" + clip->name + "' is listed twice");
+  if (FindClip(clip->name) != nullptr)
+    throw AnimError("controller '" + name + "': clip '" + clip->name + "' is listed twice");
   if (FindState(clip->name) != nullptr) {
     throw AnimError("controller '" + name + "': clip '" + clip->name + "' has the name of a state");
   }
@@ -90,7 +91,8 @@ const AnimatorState* AnimatorController::defaultState() const {
 
 // [SECTION] JSON reader
 
-std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view json_text, std::string_view source) {
+std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view json_text,
+                                                              std::string_view source) {
   const Json j = anim_detail::ParseJson(json_text, source);
   const std::string head = std::string(source) + ": ";
   if (!j.is_object()) Fail(head, "a controller must be an object, got " + Describe(j));
@@ -150,10 +152,12 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
     }
   }
   if (const auto triggers = j.find("triggers"); triggers != j.end()) {
-    if (!triggers->is_object()) Fail(head, "'triggers': expected an object of trigger: state, got " + Describe(*triggers));
+    if (!triggers->is_object())
+      Fail(head, "'triggers': expected an object of trigger: state, got " + Describe(*triggers));
     for (const auto& item : triggers->items()) {
       const std::string where = "triggers." + item.key() + ": ";
-      if (!item.value().is_string()) Fail(head + where, "expected a state name, got " + Describe(item.value()));
+      if (!item.value().is_string())
+        Fail(head + where, "expected a state name, got " + Describe(item.value()));
       at(where, [&] { controller->AddTrigger(item.key(), item.value().get<std::string>()); });
     }
   }

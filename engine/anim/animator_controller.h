@@ -29,7 +29,7 @@ class AnimatorController {
 
   // [SECTION] building; each throws AnimError on a clash or an unknown name
   // Adds the clip and a state of its name at rate 1. The first state becomes the default.
-  void AddClip(AnimationClipPtr clip);
+  void AddClip(const AnimationClipPtr& clip);
   void AddState(std::string name, std::string_view clip_name, float speed = 1.0F);
   void AddTrigger(std::string trigger, std::string_view state_name);
   void SetDefaultState(std::string_view state_name);

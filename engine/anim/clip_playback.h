@@ -43,7 +43,7 @@ class ClipPlayback {
   double time_ = 0.0;
   float rate_ = 1.0F;
   bool playing_ = false;
-  uint64_t starts_ = 0;  // bumped by Start and Clear, so a pose pass notices it was replaced
+  uint64_t starts_ = 0;           // bumped by Start and Clear, so a pose pass notices it was replaced
   std::set<std::string> warned_;  // "clip/path" already reported
 };
 

@@ -121,7 +121,8 @@ TEST_F(AnimationTest, StopHoldsThePoseAndPlayStartsOver) {
 TEST_F(AnimationTest, ReplacingOrRemovingTheClipThatPlaysStopsIt) {
   Animation* anim = MakePlayer(true);
   Step(3);
-  anim->AddClip(std::make_shared<AnimationClip>(AnimationClip::Parse(R"({"name": "bomb_before", "length": 2})", "x")));
+  anim->AddClip(
+      std::make_shared<AnimationClip>(AnimationClip::Parse(R"({"name": "bomb_before", "length": 2})", "x")));
   EXPECT_FALSE(anim->isPlaying());
   EXPECT_FLOAT_EQ(anim->Length("bomb_before"), 2.0F);
   EXPECT_FLOAT_EQ(anim->clip()->length, 2.0F) << "the default follows the replacement";

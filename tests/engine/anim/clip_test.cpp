@@ -100,11 +100,13 @@ TEST(ClipFormat, ErrorsNameTheSourceClipTrackAndKey) {
       {clip_with(pos + R"([{"time": 0, "value": [0, "x", 0]}]})"), "keys[0]: 'value'[1]: expected a number"},
       {clip_with(pos + R"([{"time": -0.1, "value": [0, 0, 0]}]})", R"(, "length": 1)"),
        "keys[0]: 'time' must be a number of seconds >= 0"},
-      {clip_with(pos + R"([{"time": 0, "value": [0, 0, 0]}, {"time": 2, "value": [0, 0, 0]}]})", R"(, "length": 1)"),
+      {clip_with(pos + R"([{"time": 0, "value": [0, 0, 0]}, {"time": 2, "value": [0, 0, 0]}]})",
+                 R"(, "length": 1)"),
        "keys[1]: 'time' 2.000000 is beyond the clip's length 1.000000"},
       {clip_with(pos + R"([{"value": [0, 0, 0]}]})"), "keys[0]: 'time' is missing"},
       {clip_with(pos + R"([{"time": 0, "value": [0, 0, 0], "ease": 1}]})"), "keys[0]: unknown key 'ease'"},
-      {clip_with(pos + R"([{"time": 0, "value": [1e300, 0, 0]}]})"), "keys[0]: 'value'[0]: 1e+300 is out of range"},
+      {clip_with(pos + R"([{"time": 0, "value": [1e300, 0, 0]}]})"),
+       "keys[0]: 'value'[0]: 1e+300 is out of range"},
       {clip_with(pos + R"([{"time": 0, "value": [1e999, 0, 0]}]})"), "Anim/up2.anim: malformed JSON"},
       {clip_with(R"({"path": "gun", "property": "active", "keys": [{"time": 0, "value": 1}]})"),
        "tracks[0] ('gun' active): keys[0]: 'value': expected true or false, got 1"},
@@ -170,11 +172,11 @@ TEST_F(ClipSampling, InterpolatesLinearlyAndHoldsOutsideTheKeys) {
     bool gun_active;
   };
   const Case cases[] = {
-      {0.0F, {0, 0, 0}, 0, 0, {1, 1, 1}, true},          // scale holds its first key before 0.25
+      {0.0F, {0, 0, 0}, 0, 0, {1, 1, 1}, true},  // scale holds its first key before 0.25
       {0.25F, {0, 0.5F, 1}, 22.5F, 11.25F, {1, 1, 1}, true},
       {0.4F, {0, 0.8F, 1.6F}, 36, 45, {1.3F, 1.6F, 1.9F}, false},  // active steps at its key
       {0.5F, {0, 1, 2}, 45, 67.5F, {1.5F, 2, 2.5F}, false},
-      {0.75F, {2, 1, 2}, 67.5F, 90, {2, 3, 4}, false},   // rotation holds its last key after 0.6
+      {0.75F, {2, 1, 2}, 67.5F, 90, {2, 3, 4}, false},  // rotation holds its last key after 0.6
       {1.0F, {4, 1, 2}, 90, 90, {2, 3, 4}, false},
       {3.0F, {4, 1, 2}, 90, 90, {2, 3, 4}, false},
   };
@@ -182,8 +184,10 @@ TEST_F(ClipSampling, InterpolatesLinearlyAndHoldsOutsideTheKeys) {
     gun_->SetActive(!c.gun_active);
     clip.SampleAt(root_->transform(), c.t);
     EXPECT_TRUE(Near(arm_->transform().localPosition(), c.arm_position)) << "t " << c.t;
-    EXPECT_TRUE(SameRotation(body_->transform().localRotation(), EulerToQuat({0, c.body_yaw, 0}))) << "t " << c.t;
-    EXPECT_TRUE(SameRotation(arm_->transform().localRotation(), EulerToQuat({0, c.arm_yaw, 0}))) << "t " << c.t;
+    EXPECT_TRUE(SameRotation(body_->transform().localRotation(), EulerToQuat({0, c.body_yaw, 0})))
+        << "t " << c.t;
+    EXPECT_TRUE(SameRotation(arm_->transform().localRotation(), EulerToQuat({0, c.arm_yaw, 0})))
+        << "t " << c.t;
     EXPECT_TRUE(Near(root_->transform().localScale(), c.scale)) << "t " << c.t;
     EXPECT_EQ(gun_->activeSelf(), c.gun_active) << "t " << c.t;
   }
@@ -222,7 +226,8 @@ TEST(ControllerFormat, ReadsClipsStatesTriggersAndDefault) {
   EXPECT_EQ(c->TriggerState("jump"), nullptr);
   EXPECT_EQ(c->defaultState()->name, "downIdle2");
 
-  const auto first_is_default = AnimatorController::Parse(R"({"clips": [{"name": "b"}, {"name": "a"}]})", "x");
+  const auto first_is_default =
+      AnimatorController::Parse(R"({"clips": [{"name": "b"}, {"name": "a"}]})", "x");
   EXPECT_EQ(first_is_default->defaultState()->name, "b");
   EXPECT_EQ(AnimatorController::Parse("{}", "x")->defaultState(), nullptr);
 }
@@ -235,12 +240,16 @@ TEST(ControllerFormat, ErrorsNameTheSourceAndTheEntry) {
   const Case cases[] = {
       {R"({"name": "player", "triggers": {"up": "up3"}, "clips": [{"name": "up2"}]})",
        "Anim/player.ctrl: triggers.up: controller 'player': trigger 'up': unknown state 'up3'"},
-      {R"({"clips": [{"name": "up2"}], "default": "idle"})", "Anim/player.ctrl: controller '': default state 'idle' is unknown"},
+      {R"({"clips": [{"name": "up2"}], "default": "idle"})",
+       "Anim/player.ctrl: controller '': default state 'idle' is unknown"},
       {R"({"clips": [{"name": "up2"}], "states": [{"name": "down", "clip": "down2"}]})",
        "Anim/player.ctrl: states[0]: controller '': state 'down': unknown clip 'down2'"},
-      {R"({"clips": [{"name": "up2"}], "states": [{"name": "up2", "clip": "up2"}]})", "state 'up2': the name is taken"},
-      {R"({"clips": [{"name": "up2"}], "states": [{"clip": "up2"}]})", "states[0]: 'name' is missing or empty"},
-      {R"({"clips": [{"name": "up2"}, {"name": "up2"}]})", "clips[1]: controller '': clip 'up2' is listed twice"},
+      {R"({"clips": [{"name": "up2"}], "states": [{"name": "up2", "clip": "up2"}]})",
+       "state 'up2': the name is taken"},
+      {R"({"clips": [{"name": "up2"}], "states": [{"clip": "up2"}]})",
+       "states[0]: 'name' is missing or empty"},
+      {R"({"clips": [{"name": "up2"}, {"name": "up2"}]})",
+       "clips[1]: controller '': clip 'up2' is listed twice"},
       {R"({"clips": [{"name": "up2", "tracks": [{"property": "scale", "keys": [{"time": 0}]}]}]})",
        "Anim/player.ctrl: clips[0]: clip 'up2': tracks[0] ('' scale): keys[0]: 'value' is missing"},
       {R"({"triggers": ["up"]})", "'triggers': expected an object of trigger: state, got array of 1"},
