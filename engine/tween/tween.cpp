@@ -74,10 +74,6 @@ void Tween::Kill(bool complete) {
   on_complete_ = nullptr;
 }
 
-void Tween::Start() {
-  if (state_ == State::Running && delay_ <= 0.0F) Apply(from_);
-}
-
 bool Tween::Advance(float dt) {
   if (state_ != State::Running) return false;
   if (has_lifetime_ && lifetime_.expired()) {

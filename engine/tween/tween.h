@@ -50,7 +50,6 @@ class Tween {
   float elapsed() const { return elapsed_; }  // seconds since start, delay included
 
   // [SECTION] driven by TweenManager
-  void Start();  // applies `from` at once when there is no delay
   // Moves time on by dt; false once the tween has ended (completed or killed).
   bool Advance(float dt);
 

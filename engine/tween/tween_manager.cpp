@@ -91,12 +91,6 @@ TweenPtr TweenManager::Add(TweenPtr tween) {
   if (!tween || !tween->IsActive()) return tween;
   if (std::find(tweens_.begin(), tweens_.end(), tween) != tweens_.end()) return tween;
   tweens_.push_back(tween);
-  try {
-    tween->Start();
-  } catch (...) {
-    log::Exception("Tween setter threw at start: " + Describe(std::current_exception()));
-    tween->Kill(false);
-  }
   return tween;
 }
 

@@ -22,7 +22,8 @@ class TweenManager {
   // manager that only ticks when the caller calls Tick.
   static TweenManager& Current();
 
-  // Makes, starts and keeps a tween; the manager holds it until it ends.
+  // Makes and keeps a tween; the manager holds it until it ends. Nothing is written before the
+  // first tick, so the tween can still be configured (delay, ease, loops) after To returns.
   TweenPtr To(float from, float to, float duration, Tween::Setter setter);
   // Starts a tween made elsewhere (ignored when null or already ended).
   TweenPtr Add(TweenPtr tween);

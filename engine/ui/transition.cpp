@@ -60,6 +60,7 @@ void Transition::Start(int times, float delay, std::function<void()> on_complete
   });
   tween_ = t;
   tween::TweenManager::Current().Add(t);
+  if (t->delay() <= 0.0F) Evaluate(from, reverse);  // keyframes at the start show at once
 }
 
 void Transition::Stop(bool set_to_complete, bool process_callback) {
