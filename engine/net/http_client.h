@@ -117,8 +117,9 @@ class HttpClient {
   // Shutdown(): transfers are cancelled, callbacks not delivered yet are dropped.
   ~HttpClient();
 
-  // The current engine's client, made on first use. It lives on a kept scene object
-  // "[HttpClient]", pumps from the engine's update signal and shuts down with the engine.
+  // The current engine's client, made on first use (an engine must exist). It lives on a kept
+  // scene object "[HttpClient]", pumps from the engine's update signal and shuts down with
+  // the engine. Main thread only; other threads use a client of their own or SendBlocking.
   static HttpClient& Current();
 
   // Starts a transfer. on_done runs inside a later Pump (with the engine: in a later frame,
