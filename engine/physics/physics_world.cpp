@@ -114,6 +114,10 @@ using PairKey = std::pair<uint64_t, uint64_t>;  // lower body id first
 struct PairInfo {
   Collider* a = nullptr;
   Collider* b = nullptr;
+  // Which sides heard the enter: a pair ended by a handler while its enter was still being
+  // delivered sends its exit only to the sides that heard the enter.
+  bool told_a = false;
+  bool told_b = false;
 };
 
 PairKey KeyOf(const Body& x, const Body& y) { return x.id < y.id ? PairKey{x.id, y.id} : PairKey{y.id, x.id}; }
@@ -138,9 +142,9 @@ void Deliver(GameObject* obj, Collider* other, bool enter) {
   }
 }
 
-void DeliverPair(const PairInfo& pair, bool enter) {
-  Deliver(pair.a->gameObject(), pair.b, enter);
-  Deliver(pair.b->gameObject(), pair.a, enter);
+void DeliverExit(const PairInfo& pair) {
+  if (pair.told_a) Deliver(pair.a->gameObject(), pair.b, false);
+  if (pair.told_b) Deliver(pair.b->gameObject(), pair.a, false);
 }
 
 }  // namespace
@@ -233,7 +237,7 @@ struct PhysicsWorld::Impl {
       if (it == pairs.end()) return;
       const PairInfo info = it->second;
       pairs.erase(it);
-      if (notify) DeliverPair(info, false);
+      if (notify) DeliverExit(info);
     }
   }
 
@@ -276,15 +280,28 @@ struct PhysicsWorld::Impl {
       if (it == pairs.end()) continue;
       const PairInfo info = it->second;
       pairs.erase(it);
-      DeliverPair(info, false);
+      DeliverExit(info);
     }
     for (const PairKey& key : started) {
       if (pairs.find(key) != pairs.end()) continue;
       if (bodies.find(key.first) == bodies.end() || bodies.find(key.second) == bodies.end()) continue;
-      const PairInfo info = touching[key];
-      pairs[key] = info;
-      DeliverPair(info, true);
+      pairs[key] = touching[key];
+      DeliverEnter(key);
     }
+  }
+
+  // Each side is marked before its handlers run, so an exit raised from inside them reaches it.
+  void DeliverEnter(const PairKey& key) {
+    auto it = pairs.find(key);
+    if (it == pairs.end()) return;
+    it->second.told_a = true;
+    const PairInfo first = it->second;
+    Deliver(first.a->gameObject(), first.b, true);
+    it = pairs.find(key);  // handlers may have ended this pair or changed others
+    if (it == pairs.end()) return;
+    it->second.told_b = true;
+    const PairInfo second = it->second;
+    Deliver(second.b->gameObject(), second.a, true);
   }
 };
 
