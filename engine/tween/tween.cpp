@@ -1,11 +1,18 @@
 // Tween timing: delay first, then loops of `duration` seconds. A zero-length tween completes
-// one loop per tick, so an endless zero-length tween cannot spin inside one frame.
+// one loop per tick, so an endless zero-length tween cannot spin inside one frame. Time is
+// summed in double and boundaries are met within kEdge, so a 1 s tween ends on exactly the
+// 60th frame of 1/60 s despite float frame deltas.
 #include "engine/tween/tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace eng::tween {
+
+namespace {
+constexpr double kEdge = 1e-5;
+}  // namespace
 
 Tween::Tween(float from, float to, float duration, Setter setter)
     : from_(from), to_(to), duration_(std::isfinite(duration) && duration > 0.0F ? duration : 0.0F),
@@ -81,8 +88,8 @@ bool Tween::Advance(float dt) {
     return false;
   }
   if (std::isfinite(dt) && dt > 0.0F) elapsed_ += dt;
-  if (elapsed_ < delay_) return true;
-  const float t = elapsed_ - delay_;
+  if (elapsed_ + kEdge < delay_) return true;
+  const double t = std::max(0.0, elapsed_ - delay_);
 
   if (duration_ <= 0.0F) {
     ++zero_length_loops_;
@@ -97,14 +104,14 @@ bool Tween::Advance(float dt) {
     return true;
   }
 
-  const double loop_index = std::floor(static_cast<double>(t) / duration_);
+  const double loop_index = std::floor((t + kEdge) / duration_);
   if (loops_ > 0 && loop_index >= loops_) {
     Apply(FinalValue());
     if (on_update_) on_update_();
     Finish();
     return false;
   }
-  float p = static_cast<float>((t - loop_index * duration_) / duration_);
+  float p = static_cast<float>(std::max(0.0, t - loop_index * duration_) / duration_);
   if (loop_type_ == LoopType::Yoyo && static_cast<int64_t>(loop_index) % 2 == 1) p = 1.0F - p;
   Apply(from_ + (to_ - from_) * Evaluate(ease_, p));
   if (on_update_) on_update_();

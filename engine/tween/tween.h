@@ -47,7 +47,7 @@ class Tween {
   const void* target() const { return target_; }
   bool ignoreTimeScale() const { return ignore_time_scale_; }
   float value() const { return value_; }  // the value last given to the setter
-  float elapsed() const { return elapsed_; }  // seconds since start, delay included
+  double elapsed() const { return elapsed_; }  // seconds since start, delay included
 
   // [SECTION] driven by TweenManager
   // Moves time on by dt; false once the tween has ended (completed or killed).
@@ -73,7 +73,7 @@ class Tween {
   bool ignore_time_scale_ = false;
   std::function<void()> on_update_;
   std::function<void()> on_complete_;
-  float elapsed_ = 0.0F;
+  double elapsed_ = 0.0;
   float value_ = 0.0F;
   int zero_length_loops_ = 0;
   State state_ = State::Running;
