@@ -1,0 +1,44 @@
+// The per-name scene object pool.
+#include "client/core/object_pool_iobservable.h"
+
+#include "client/diagnostics/log_w.h"
+#include "engine/core/game_object.h"
+
+namespace game {
+
+ObjectPoolIObservable::ObjectPoolIObservable(GetGoObservableFunc getGoObservableFunc, ResLoadType type,
+                                             ElementAction actionOnRelease)
+    : m_getGoObservableFunc(std::move(getGoObservableFunc)),
+      funcParam2(type),
+      m_ActionOnRelease(std::move(actionOnRelease)) {}
+
+eng::rx::Observable<SceneObject> ObjectPoolIObservable::Get(const std::string& resName) {
+  if (const auto it = m_Stack.find(resName); it != m_Stack.end()) {
+    std::vector<SceneObject>& stack = it->second;
+    while (!stack.empty()) {
+      SceneObject top = stack.back();
+      stack.pop_back();
+      // A pooled object can be destroyed under the pool (a scene unload); handing out its dead
+      // handle would give the caller nothing to use.
+      if (top.IsAlive()) return eng::rx::Return(top);
+    }
+  }
+  eng::rx::Observable<SceneObject> stream;
+  if (m_getGoObservableFunc) stream = m_getGoObservableFunc(resName, funcParam2, std::nullopt);
+  if (stream.IsNull()) LogW::Error("element error!");
+  return stream;
+}
+
+void ObjectPoolIObservable::Recover(const std::string& resName, const SceneObject& element) {
+  std::vector<SceneObject>& stack = m_Stack[resName];
+  if (eng::GameObject* go = element.Get()) go->SetActive(false);
+  if (m_ActionOnRelease) m_ActionOnRelease(element);
+  stack.push_back(element);
+}
+
+size_t ObjectPoolIObservable::CountInactive(const std::string& resName) const {
+  const auto it = m_Stack.find(resName);
+  return it == m_Stack.end() ? 0 : it->second.size();
+}
+
+}  // namespace game

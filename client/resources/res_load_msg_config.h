@@ -1,0 +1,18 @@
+// Reloads every settings table, in the settings manager's order, from "Config/<file>" under the
+// resource roots. Synchronous: it finishes inside StartLoad. A table that is missing, fails to
+// parse or ends with no rows, or a missing row 1 of the global tables, fails the load once with
+// the file (and line) named; URL then names the failing table's class. Never cached.
+#pragma once
+
+#include "client/resources/abs_res_load_msg.h"
+
+namespace game {
+
+class ResLoadMsgConfig : public AbsResLoadMsg {
+ public:
+  void StartLoad() override;
+  // Frees the load slot and calls the requesters; no caching, no Resource.
+  void OnLoadComplete(bool isOk, ResObject res) override;
+};
+
+}  // namespace game
