@@ -101,6 +101,7 @@ class Camera : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void ReadProperties(const PropertyReader& props) override;
 
  private:
   float EffectiveFar() const;

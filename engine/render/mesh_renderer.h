@@ -20,6 +20,9 @@ class MeshRenderer : public Renderer {
   Bounds bounds() const override;
   std::shared_ptr<const Mesh> drawMesh() const override { return mesh_; }
 
+ protected:
+  void ReadRendererProperties(const PropertyReader& props) override;  // "mesh": a primitive name
+
  private:
   std::shared_ptr<const Mesh> mesh_;
 };

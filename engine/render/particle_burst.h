@@ -50,6 +50,7 @@ class ParticleBurst : public Component {
   void OnEnable() override;
   void OnDisable() override { Stop(); }
   void Update() override;
+  void ReadProperties(const PropertyReader& props) override;
 
  private:
   void Emit();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/render/material.h"
@@ -29,9 +30,13 @@ class Projector : public Component {
   void SetFarClipPlane(float distance) { far_ = distance; }
   uint32_t ignoreLayers() const { return ignore_layers_; }  // bit per layer it does not reach
   void SetIgnoreLayers(uint32_t mask) { ignore_layers_ = mask; }
+  // The prefab's material name, for the instancing layer to resolve.
+  const std::string& materialName() const { return material_name_; }
+  void ReadProperties(const PropertyReader& props) override;
 
  private:
   std::shared_ptr<Material> material_;
+  std::string material_name_;
   bool orthographic_ = false;
   float orthographic_size_ = 10.0F;
   float field_of_view_ = 60.0F;

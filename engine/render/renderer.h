@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -54,10 +55,21 @@ class Renderer : public Component {
   bool isPartOfStaticBatch() const { return static_batch_ >= 0; }
   int staticBatchIndex() const { return static_batch_; }
 
+  // [SECTION] prefab reading
+  // Material names from a prefab ("materials": ["wall"]), for the instancing layer to resolve
+  // against the prefab's materials section; the slots stay as they are until then.
+  const std::vector<std::string>& materialNames() const { return material_names_; }
+  void ReadProperties(const PropertyReader& props) final;
+
+ protected:
+  // The kind's own keys, read after the common ones.
+  virtual void ReadRendererProperties(const PropertyReader& /*props*/) {}
+
  private:
   friend class StaticBatching;
   std::vector<std::shared_ptr<Material>> materials_;
   std::vector<bool> own_;  // slot holds this renderer's own copy
+  std::vector<std::string> material_names_;
   int sorting_order_ = 0;
   int lightmap_index_ = -1;
   glm::vec4 lightmap_scale_offset_{1.0F, 1.0F, 0.0F, 0.0F};

@@ -44,6 +44,9 @@ class TrailRenderer : public Renderer {
   // A trail switched off does not keep the old path to join it to the new one.
   void OnDisable() override { Clear(); }
 
+ protected:
+  void ReadRendererProperties(const PropertyReader& props) override;
+
  private:
   float time_ = 5.0F;
   float start_width_ = 1.0F;

@@ -1,0 +1,187 @@
+// Reading the render components from prefab properties, and their registration. Values the
+// setters would refuse are errors here, so a bad prefab fails its load instead of logging
+// on every instance.
+#include "engine/render/render_components.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/assets/asset_error.h"
+#include "engine/assets/component_registry.h"
+#include "engine/assets/property_reader.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_burst.h"
+#include "engine/render/projector.h"
+#include "engine/render/trail_renderer.h"
+
+namespace eng {
+
+namespace {
+
+std::string Label(std::string_view prefix, std::string_view name) {
+  return "property '" + std::string(prefix) + std::string(name) + "'";
+}
+
+// A number that must be finite and above min (or at least min when inclusive).
+float ReadFloat(const PropertyReader& p, std::string_view name, float fallback, float min, bool inclusive,
+                std::string_view prefix = {}) {
+  const float v = p.GetFloat(name, fallback);
+  if (!std::isfinite(v) || (inclusive ? v < min : v <= min)) {
+    throw AssetError(Label(prefix, name) + ": " + std::to_string(v) + " must be " + (inclusive ? "at least " : "above ") +
+                     std::to_string(min));
+  }
+  return v;
+}
+
+// [r, g, b] or [r, g, b, a], each in 0..1 (HDR colours above 1 are allowed).
+Color ReadColor(const PropertyReader& p, std::string_view name, const Color& fallback, std::string_view prefix = {}) {
+  if (!p.Has(name)) return fallback;
+  const std::vector<float> v = p.GetFloats(name);
+  if (v.size() != 3 && v.size() != 4) {
+    throw AssetError(Label(prefix, name) + ": expected 3 or 4 numbers (r, g, b[, a]), got " + std::to_string(v.size()));
+  }
+  for (const float c : v) {
+    if (!std::isfinite(c) || c < 0.0F) throw AssetError(Label(prefix, name) + ": colour channels must be finite and not negative");
+  }
+  return {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0F};
+}
+
+uint32_t ReadMask(const PropertyReader& p, std::string_view name, uint32_t fallback) {
+  if (!p.Has(name)) return fallback;
+  const int v = p.GetInt(name);
+  return static_cast<uint32_t>(v);  // -1 is every layer
+}
+
+}  // namespace
+
+void RegisterRenderComponents() {
+  ComponentRegistry::Register<Camera>("Camera");
+  ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
+  ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+  ComponentRegistry::Register<TrailRenderer>("TrailRenderer");
+  ComponentRegistry::Register<ParticleBurst>("ParticleBurst");
+  ComponentRegistry::Register<Projector>("Projector");
+}
+
+std::shared_ptr<Material> MaterialFromProperties(const PropertyReader& props, std::string_view name) {
+  const std::string prefix = "materials." + std::string(name) + ".";
+  auto m = std::make_shared<Material>(props.GetString("shader", "Standard"), std::string(name));
+  if (props.Has("renderQueue")) {
+    const int q = props.GetInt("renderQueue");
+    if (q < 0) throw AssetError(Label(prefix, "renderQueue") + ": " + std::to_string(q) + " must not be negative");
+    m->SetShaderRenderQueue(q);
+  }
+  m->SetColor(ReadColor(props, "color", Color::White(), prefix));
+  if (props.Has("floats")) {
+    const PropertyReader floats = props.GetObject("floats");
+    for (const std::string& key : floats.Keys()) m->SetFloat(key, floats.GetFloat(key));
+  }
+  if (props.Has("colors")) {
+    const PropertyReader colors = props.GetObject("colors");
+    for (const std::string& key : colors.Keys()) m->SetColor(key, ReadColor(colors, key, Color::White(), prefix + "colors."));
+  }
+  return m;
+}
+
+void Camera::ReadProperties(const PropertyReader& p) {
+  orthographic_ = p.GetBool("orthographic", orthographic_);
+  orthographic_size_ = ReadFloat(p, "orthographicSize", orthographic_size_, 0.0F, false);
+  field_of_view_ = ReadFloat(p, "fieldOfView", field_of_view_, 0.0F, false);
+  if (field_of_view_ >= 180.0F) {
+    throw AssetError(Label({}, "fieldOfView") + ": " + std::to_string(field_of_view_) + " must be below 180");
+  }
+  near_ = ReadFloat(p, "nearClipPlane", near_, 0.0F, false);
+  far_ = ReadFloat(p, "farClipPlane", far_, 0.0F, false);
+  if (far_ <= near_) {
+    throw AssetError(Label({}, "farClipPlane") + ": " + std::to_string(far_) + " must be beyond nearClipPlane " +
+                     std::to_string(near_));
+  }
+  depth_ = p.GetFloat("depth", depth_);
+  if (p.Has("rect")) {
+    const std::vector<float> r = p.GetFloats("rect");
+    if (r.size() != 4) throw AssetError(Label({}, "rect") + ": expected 4 numbers (x, y, width, height), got " + std::to_string(r.size()));
+    for (const float v : r) {
+      if (!std::isfinite(v)) throw AssetError(Label({}, "rect") + ": numbers must be finite");
+    }
+    rect_ = {r[0], r[1], r[2], r[3]};
+  }
+  culling_mask_ = ReadMask(p, "cullingMask", culling_mask_);
+  if (p.Has("clearFlags")) {
+    const std::string flags = p.GetString("clearFlags");
+    if (flags == "Skybox") {
+      clear_flags_ = CameraClearFlags::Skybox;
+    } else if (flags == "SolidColor") {
+      clear_flags_ = CameraClearFlags::SolidColor;
+    } else if (flags == "Depth") {
+      clear_flags_ = CameraClearFlags::Depth;
+    } else if (flags == "Nothing") {
+      clear_flags_ = CameraClearFlags::Nothing;
+    } else {
+      throw AssetError(Label({}, "clearFlags") + ": '" + flags + "' is none of Skybox, SolidColor, Depth, Nothing");
+    }
+  }
+  background_ = ReadColor(p, "backgroundColor", background_);
+  allow_hdr_ = p.GetBool("allowHDR", allow_hdr_);
+  allow_msaa_ = p.GetBool("allowMSAA", allow_msaa_);
+}
+
+void Renderer::ReadProperties(const PropertyReader& p) {
+  if (p.Has("materials")) material_names_ = p.GetStrings("materials");
+  sorting_order_ = p.GetInt("sortingOrder", sorting_order_);
+  SetLightmapIndex(p.GetInt("lightmapIndex", lightmap_index_));
+  if (p.Has("lightmapScaleOffset")) {
+    const std::vector<float> so = p.GetFloats("lightmapScaleOffset");
+    if (so.size() != 4) throw AssetError(Label({}, "lightmapScaleOffset") + ": expected 4 numbers, got " + std::to_string(so.size()));
+    lightmap_scale_offset_ = {so[0], so[1], so[2], so[3]};
+  }
+  ReadRendererProperties(p);
+}
+
+void MeshRenderer::ReadRendererProperties(const PropertyReader& p) {
+  if (!p.Has("mesh")) return;
+  const std::string name = p.GetString("mesh");
+  for (const PrimitiveType t : {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
+                                PrimitiveType::Plane, PrimitiveType::Quad}) {
+    if (PrimitiveName(t) == name) {
+      mesh_ = Mesh::Primitive(t);
+      return;
+    }
+  }
+  throw AssetError(Label({}, "mesh") + ": '" + name + "' is none of Box, Sphere, Capsule, Cylinder, Plane, Quad");
+}
+
+void TrailRenderer::ReadRendererProperties(const PropertyReader& p) {
+  time_ = ReadFloat(p, "time", time_, 0.0F, true);
+  start_width_ = ReadFloat(p, "startWidth", start_width_, 0.0F, true);
+  end_width_ = ReadFloat(p, "endWidth", end_width_, 0.0F, true);
+  start_color_ = ReadColor(p, "startColor", start_color_);
+  end_color_ = ReadColor(p, "endColor", end_color_);
+  emitting_ = p.GetBool("emitting", emitting_);
+}
+
+void ParticleBurst::ReadProperties(const PropertyReader& p) {
+  const int n = p.GetInt("count", count_);
+  if (n < 0) throw AssetError(Label({}, "count") + ": " + std::to_string(n) + " must not be negative");
+  count_ = n;
+  speed_ = ReadFloat(p, "speed", speed_, 0.0F, true);
+  lifetime_ = ReadFloat(p, "lifetime", lifetime_, 0.0F, true);
+  color_ = ReadColor(p, "color", color_);
+  size_ = ReadFloat(p, "size", size_, 0.0F, true);
+  loop_ = p.GetBool("loop", loop_);
+  play_on_enable_ = p.GetBool("playOnEnable", play_on_enable_);
+}
+
+void Projector::ReadProperties(const PropertyReader& p) {
+  material_name_ = p.GetString("material", material_name_);
+  orthographic_ = p.GetBool("orthographic", orthographic_);
+  orthographic_size_ = ReadFloat(p, "orthographicSize", orthographic_size_, 0.0F, false);
+  field_of_view_ = ReadFloat(p, "fieldOfView", field_of_view_, 0.0F, false);
+  aspect_ratio_ = ReadFloat(p, "aspectRatio", aspect_ratio_, 0.0F, false);
+  near_ = ReadFloat(p, "nearClipPlane", near_, 0.0F, false);
+  far_ = ReadFloat(p, "farClipPlane", far_, 0.0F, false);
+  ignore_layers_ = ReadMask(p, "ignoreLayers", ignore_layers_);
+}
+
+}  // namespace eng
