@@ -18,7 +18,9 @@ struct Bounds {
   glm::vec3 min() const { return center - extents; }
   glm::vec3 max() const { return center + extents; }
 
-  static Bounds FromMinMax(const glm::vec3& lo, const glm::vec3& hi) { return {(lo + hi) * 0.5F, (hi - lo) * 0.5F}; }
+  static Bounds FromMinMax(const glm::vec3& lo, const glm::vec3& hi) {
+    return {(lo + hi) * 0.5F, (hi - lo) * 0.5F};
+  }
   bool Contains(const glm::vec3& p) const {
     const glm::vec3 lo = min();
     const glm::vec3 hi = max();
@@ -37,7 +39,8 @@ struct Bounds {
     glm::vec3 out_lo(0.0F);
     glm::vec3 out_hi(0.0F);
     for (int i = 0; i < 8; ++i) {
-      const glm::vec3 corner((i & 1) != 0 ? hi.x : lo.x, (i & 2) != 0 ? hi.y : lo.y, (i & 4) != 0 ? hi.z : lo.z);
+      const glm::vec3 corner((i & 1) != 0 ? hi.x : lo.x, (i & 2) != 0 ? hi.y : lo.y,
+                             (i & 4) != 0 ? hi.z : lo.z);
       const glm::vec3 w = glm::vec3(m * glm::vec4(corner, 1.0F));
       out_lo = i == 0 ? w : glm::min(out_lo, w);
       out_hi = i == 0 ? w : glm::max(out_hi, w);

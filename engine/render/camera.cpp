@@ -32,9 +32,11 @@ std::vector<Camera*> CurrentCameras() {
   const World* world = &engine->world();
   for (Camera* cam : Registry()) {
     const GameObject* obj = cam->gameObject();
-    if (obj != nullptr && obj->world() == world && !obj->IsDestroyed() && cam->isActiveAndEnabled()) out.push_back(cam);
+    if (obj != nullptr && obj->world() == world && !obj->IsDestroyed() && cam->isActiveAndEnabled())
+      out.push_back(cam);
   }
-  std::sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->Serial() < b->Serial(); });
+  std::sort(out.begin(), out.end(),
+            [](const Camera* a, const Camera* b) { return a->Serial() < b->Serial(); });
   return out;
 }
 
@@ -67,7 +69,8 @@ Camera* Camera::FindByName(std::string_view name) {
 
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> cams = CurrentCameras();
-  std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+  std::stable_sort(cams.begin(), cams.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
   return cams;
 }
 
@@ -231,6 +234,8 @@ Ray Camera::ViewportPointToRay(const glm::vec3& viewport) const {
   return {origin, len > 1e-12F ? dir / len : transform().forward()};
 }
 
-Ray Camera::ScreenPointToRay(const glm::vec3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+Ray Camera::ScreenPointToRay(const glm::vec3& screen) const {
+  return ViewportPointToRay(ScreenToViewportPoint(screen));
+}
 
 }  // namespace eng

@@ -19,7 +19,8 @@ uint64_t NextMaterialUid() {
 Texture::Texture(std::string name, int width, int height, TextureId id)
     : name_(std::move(name)), width_(std::max(width, 1)), height_(std::max(height, 1)), id_(id) {}
 
-RenderTexture::RenderTexture(int width, int height, std::string name) : Texture(std::move(name), width, height) {}
+RenderTexture::RenderTexture(int width, int height, std::string name)
+    : Texture(std::move(name), width, height) {}
 
 Material::Material(std::string shader_name, std::string name)
     : shader_name_(std::move(shader_name)), name_(std::move(name)), uid_(NextMaterialUid()) {

@@ -103,7 +103,8 @@ void BuildCylinder(Builder& b) {
     const float phi = glm::two_pi<float>() * static_cast<float>(c) / static_cast<float>(kSegments);
     const glm::vec3 nrm(std::cos(phi), 0.0F, std::sin(phi));
     const float y = r == 0 ? 1.0F : -1.0F;
-    b.Vertex(nrm * kRadius + glm::vec3(0, y, 0), nrm, {static_cast<float>(c) / kSegments, r == 0 ? 1.0F : 0.0F});
+    b.Vertex(nrm * kRadius + glm::vec3(0, y, 0), nrm,
+             {static_cast<float>(c) / kSegments, r == 0 ? 1.0F : 0.0F});
   });
   for (const float y : {1.0F, -1.0F}) {
     const glm::vec3 nrm(0, y, 0);
@@ -140,12 +141,18 @@ void BuildQuad(Builder& b) {
 
 std::string_view PrimitiveName(PrimitiveType type) {
   switch (type) {
-    case PrimitiveType::Box: return "Box";
-    case PrimitiveType::Sphere: return "Sphere";
-    case PrimitiveType::Capsule: return "Capsule";
-    case PrimitiveType::Cylinder: return "Cylinder";
-    case PrimitiveType::Plane: return "Plane";
-    case PrimitiveType::Quad: return "Quad";
+    case PrimitiveType::Box:
+      return "Box";
+    case PrimitiveType::Sphere:
+      return "Sphere";
+    case PrimitiveType::Capsule:
+      return "Capsule";
+    case PrimitiveType::Cylinder:
+      return "Cylinder";
+    case PrimitiveType::Plane:
+      return "Plane";
+    case PrimitiveType::Quad:
+      return "Quad";
   }
   return "Mesh";
 }
@@ -176,12 +183,24 @@ Mesh& Mesh::operator=(const Mesh& other) {
 Mesh Mesh::CreatePrimitive(PrimitiveType type) {
   Builder b;
   switch (type) {
-    case PrimitiveType::Box: BuildBox(b); break;
-    case PrimitiveType::Sphere: BuildRoundedBody(b, 0.0F); break;
-    case PrimitiveType::Capsule: BuildRoundedBody(b, 0.5F); break;
-    case PrimitiveType::Cylinder: BuildCylinder(b); break;
-    case PrimitiveType::Plane: BuildPlane(b); break;
-    case PrimitiveType::Quad: BuildQuad(b); break;
+    case PrimitiveType::Box:
+      BuildBox(b);
+      break;
+    case PrimitiveType::Sphere:
+      BuildRoundedBody(b, 0.0F);
+      break;
+    case PrimitiveType::Capsule:
+      BuildRoundedBody(b, 0.5F);
+      break;
+    case PrimitiveType::Cylinder:
+      BuildCylinder(b);
+      break;
+    case PrimitiveType::Plane:
+      BuildPlane(b);
+      break;
+    case PrimitiveType::Quad:
+      BuildQuad(b);
+      break;
   }
   Mesh mesh{std::string(PrimitiveName(type))};
   mesh.SetVertices(std::move(b.v));
@@ -258,8 +277,8 @@ std::string Mesh::Check() const {
   }
   for (size_t i = 0; i < triangles_.size(); ++i) {
     if (triangles_[i] >= n) {
-      return label + "index " + std::to_string(i) + " is " + std::to_string(triangles_[i]) + ", past the last of " +
-             std::to_string(n) + " vertices";
+      return label + "index " + std::to_string(i) + " is " + std::to_string(triangles_[i]) +
+             ", past the last of " + std::to_string(n) + " vertices";
     }
   }
   return {};

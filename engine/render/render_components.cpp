@@ -29,21 +29,24 @@ float ReadFloat(const PropertyReader& p, std::string_view name, float fallback, 
                 std::string_view prefix = {}) {
   const float v = p.GetFloat(name, fallback);
   if (!std::isfinite(v) || (inclusive ? v < min : v <= min)) {
-    throw AssetError(Label(prefix, name) + ": " + std::to_string(v) + " must be " + (inclusive ? "at least " : "above ") +
-                     std::to_string(min));
+    throw AssetError(Label(prefix, name) + ": " + std::to_string(v) + " must be " +
+                     (inclusive ? "at least " : "above ") + std::to_string(min));
   }
   return v;
 }
 
 // [r, g, b] or [r, g, b, a], each in 0..1 (HDR colours above 1 are allowed).
-Color ReadColor(const PropertyReader& p, std::string_view name, const Color& fallback, std::string_view prefix = {}) {
+Color ReadColor(const PropertyReader& p, std::string_view name, const Color& fallback,
+                std::string_view prefix = {}) {
   if (!p.Has(name)) return fallback;
   const std::vector<float> v = p.GetFloats(name);
   if (v.size() != 3 && v.size() != 4) {
-    throw AssetError(Label(prefix, name) + ": expected 3 or 4 numbers (r, g, b[, a]), got " + std::to_string(v.size()));
+    throw AssetError(Label(prefix, name) + ": expected 3 or 4 numbers (r, g, b[, a]), got " +
+                     std::to_string(v.size()));
   }
   for (const float c : v) {
-    if (!std::isfinite(c) || c < 0.0F) throw AssetError(Label(prefix, name) + ": colour channels must be finite and not negative");
+    if (!std::isfinite(c) || c < 0.0F)
+      throw AssetError(Label(prefix, name) + ": colour channels must be finite and not negative");
   }
   return {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0F};
 }
@@ -70,7 +73,8 @@ std::shared_ptr<Material> MaterialFromProperties(const PropertyReader& props, st
   auto m = std::make_shared<Material>(props.GetString("shader", "Standard"), std::string(name));
   if (props.Has("renderQueue")) {
     const int q = props.GetInt("renderQueue");
-    if (q < 0) throw AssetError(Label(prefix, "renderQueue") + ": " + std::to_string(q) + " must not be negative");
+    if (q < 0)
+      throw AssetError(Label(prefix, "renderQueue") + ": " + std::to_string(q) + " must not be negative");
     m->SetShaderRenderQueue(q);
   }
   m->SetColor(ReadColor(props, "color", Color::White(), prefix));
@@ -80,7 +84,8 @@ std::shared_ptr<Material> MaterialFromProperties(const PropertyReader& props, st
   }
   if (props.Has("colors")) {
     const PropertyReader colors = props.GetObject("colors");
-    for (const std::string& key : colors.Keys()) m->SetColor(key, ReadColor(colors, key, Color::White(), prefix + "colors."));
+    for (const std::string& key : colors.Keys())
+      m->SetColor(key, ReadColor(colors, key, Color::White(), prefix + "colors."));
   }
   return m;
 }
@@ -95,13 +100,15 @@ void Camera::ReadProperties(const PropertyReader& p) {
   near_ = ReadFloat(p, "nearClipPlane", near_, 0.0F, false);
   far_ = ReadFloat(p, "farClipPlane", far_, 0.0F, false);
   if (far_ <= near_) {
-    throw AssetError(Label({}, "farClipPlane") + ": " + std::to_string(far_) + " must be beyond nearClipPlane " +
-                     std::to_string(near_));
+    throw AssetError(Label({}, "farClipPlane") + ": " + std::to_string(far_) +
+                     " must be beyond nearClipPlane " + std::to_string(near_));
   }
   depth_ = p.GetFloat("depth", depth_);
   if (p.Has("rect")) {
     const std::vector<float> r = p.GetFloats("rect");
-    if (r.size() != 4) throw AssetError(Label({}, "rect") + ": expected 4 numbers (x, y, width, height), got " + std::to_string(r.size()));
+    if (r.size() != 4)
+      throw AssetError(Label({}, "rect") + ": expected 4 numbers (x, y, width, height), got " +
+                       std::to_string(r.size()));
     for (const float v : r) {
       if (!std::isfinite(v)) throw AssetError(Label({}, "rect") + ": numbers must be finite");
     }
@@ -119,7 +126,8 @@ void Camera::ReadProperties(const PropertyReader& p) {
     } else if (flags == "Nothing") {
       clear_flags_ = CameraClearFlags::Nothing;
     } else {
-      throw AssetError(Label({}, "clearFlags") + ": '" + flags + "' is none of Skybox, SolidColor, Depth, Nothing");
+      throw AssetError(Label({}, "clearFlags") + ": '" + flags +
+                       "' is none of Skybox, SolidColor, Depth, Nothing");
     }
   }
   background_ = ReadColor(p, "backgroundColor", background_);
@@ -133,7 +141,9 @@ void Renderer::ReadProperties(const PropertyReader& p) {
   SetLightmapIndex(p.GetInt("lightmapIndex", lightmap_index_));
   if (p.Has("lightmapScaleOffset")) {
     const std::vector<float> so = p.GetFloats("lightmapScaleOffset");
-    if (so.size() != 4) throw AssetError(Label({}, "lightmapScaleOffset") + ": expected 4 numbers, got " + std::to_string(so.size()));
+    if (so.size() != 4)
+      throw AssetError(Label({}, "lightmapScaleOffset") + ": expected 4 numbers, got " +
+                       std::to_string(so.size()));
     lightmap_scale_offset_ = {so[0], so[1], so[2], so[3]};
   }
   ReadRendererProperties(p);
@@ -142,14 +152,15 @@ void Renderer::ReadProperties(const PropertyReader& p) {
 void MeshRenderer::ReadRendererProperties(const PropertyReader& p) {
   if (!p.Has("mesh")) return;
   const std::string name = p.GetString("mesh");
-  for (const PrimitiveType t : {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
-                                PrimitiveType::Plane, PrimitiveType::Quad}) {
+  for (const PrimitiveType t : {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Capsule,
+                                PrimitiveType::Cylinder, PrimitiveType::Plane, PrimitiveType::Quad}) {
     if (PrimitiveName(t) == name) {
       mesh_ = Mesh::Primitive(t);
       return;
     }
   }
-  throw AssetError(Label({}, "mesh") + ": '" + name + "' is none of Box, Sphere, Capsule, Cylinder, Plane, Quad");
+  throw AssetError(Label({}, "mesh") + ": '" + name +
+                   "' is none of Box, Sphere, Capsule, Cylinder, Plane, Quad");
 }
 
 void TrailRenderer::ReadRendererProperties(const PropertyReader& p) {

@@ -44,7 +44,8 @@ float RenderSettings::FogFactor(float distance) const {
     case FogMode::Linear:
       if (fogEndDistance <= fogStartDistance) return d < fogEndDistance ? 1.0F : 0.0F;
       return std::clamp((fogEndDistance - d) / (fogEndDistance - fogStartDistance), 0.0F, 1.0F);
-    case FogMode::Exponential: return std::clamp(std::exp(-fogDensity * d), 0.0F, 1.0F);
+    case FogMode::Exponential:
+      return std::clamp(std::exp(-fogDensity * d), 0.0F, 1.0F);
     case FogMode::ExponentialSquared: {
       const float k = fogDensity * d;
       return std::clamp(std::exp(-k * k), 0.0F, 1.0F);
@@ -124,7 +125,8 @@ uint32_t RenderContext::MaterialIndex(FrameDrawList& frame, const Material& mate
   dm.shader = material.shaderName();
   dm.render_queue = material.renderQueue();
   for (const auto& [name, value] : material.floats()) dm.floats.emplace_back(name, value);
-  if (!material.HasColor(Material::kColor)) dm.colors.emplace_back(std::string(Material::kColor), Color::White().ToVec4());
+  if (!material.HasColor(Material::kColor))
+    dm.colors.emplace_back(std::string(Material::kColor), Color::White().ToVec4());
   for (const auto& [name, value] : material.colors()) dm.colors.emplace_back(name, value.ToVec4());
   for (const auto& [name, tex] : material.textures()) dm.textures.emplace_back(name, ResolveTexture(tex));
   const auto index = static_cast<uint32_t>(frame.materials.size());
@@ -143,9 +145,14 @@ FrameDrawList RenderContext::BuildFrame() {
   frame.screen_width = engine->screen().width;
   frame.screen_height = engine->screen().height;
   frame.ambient = settings_.ambientLight.ToVec4();
-  frame.fog = {settings_.fog, static_cast<int>(settings_.fogMode), settings_.fogColor.ToVec4(),
-               settings_.fogStartDistance, settings_.fogEndDistance, settings_.fogDensity};
-  for (const LightmapData& lm : lightmaps_.lightmaps) frame.lightmaps.push_back(ResolveTexture(lm.lightmapColor));
+  frame.fog = {settings_.fog,
+               static_cast<int>(settings_.fogMode),
+               settings_.fogColor.ToVec4(),
+               settings_.fogStartDistance,
+               settings_.fogEndDistance,
+               settings_.fogDensity};
+  for (const LightmapData& lm : lightmaps_.lightmaps)
+    frame.lightmaps.push_back(ResolveTexture(lm.lightmapColor));
 
   // Renderers that can draw, with their mesh on the device.
   struct Drawable {

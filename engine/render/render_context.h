@@ -73,9 +73,9 @@ class RenderContext {
   LightmapSettings lightmaps_;
   std::vector<StaticBatchGroup> batches_;
   std::shared_ptr<RenderDevice> device_;
-  std::unordered_map<uint64_t, MeshEntry> meshes_;  // by mesh uid
-  std::vector<TargetEntry> targets_;                // render textures made on the device
-  std::unordered_map<uint64_t, uint64_t> refused_;  // mesh uid -> revision already reported
+  std::unordered_map<uint64_t, MeshEntry> meshes_;                 // by mesh uid
+  std::vector<TargetEntry> targets_;                               // render textures made on the device
+  std::unordered_map<uint64_t, uint64_t> refused_;                 // mesh uid -> revision already reported
   std::unordered_map<const Material*, uint32_t> frame_materials_;  // during BuildFrame
 };
 

@@ -20,7 +20,7 @@ struct RenderSettings {
   Color fogColor = Color::Gray();
   float fogStartDistance = 0.0F;  // linear fog
   float fogEndDistance = 300.0F;
-  float fogDensity = 0.01F;       // exponential fogs
+  float fogDensity = 0.01F;  // exponential fogs
   Color ambientLight{0.2F, 0.2F, 0.2F, 1.0F};
 
   static RenderSettings& Current();

@@ -6,7 +6,9 @@
 
 namespace eng {
 
-std::shared_ptr<Material> Renderer::sharedMaterial() const { return materials_.empty() ? nullptr : materials_.front(); }
+std::shared_ptr<Material> Renderer::sharedMaterial() const {
+  return materials_.empty() ? nullptr : materials_.front();
+}
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
   if (materials_.empty()) {

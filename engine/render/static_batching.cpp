@@ -42,10 +42,12 @@ int StaticBatching::Combine(GameObject* root) {
   std::vector<StaticBatchGroup> made;
   for (MeshRenderer* r : root->GetComponentsInChildren<MeshRenderer>()) {
     // A mesh that does not hold together cannot be merged; it keeps drawing on its own.
-    if (!r->isActiveAndEnabled() || r->skinned() || r->isPartOfStaticBatch() || !r->mesh() || !r->mesh()->Check().empty()) {
+    if (!r->isActiveAndEnabled() || r->skinned() || r->isPartOfStaticBatch() || !r->mesh() ||
+        !r->mesh()->Check().empty()) {
       continue;
     }
-    auto it = std::find_if(made.begin(), made.end(), [&](const StaticBatchGroup& g) { return SameKey(g, *r); });
+    auto it =
+        std::find_if(made.begin(), made.end(), [&](const StaticBatchGroup& g) { return SameKey(g, *r); });
     if (it == made.end()) {
       StaticBatchGroup g;
       g.index = static_cast<int>(all.size() + made.size());
@@ -81,6 +83,8 @@ int StaticBatching::Combine(GameObject* root) {
   return batched;
 }
 
-const std::vector<StaticBatchGroup>& StaticBatching::Groups() { return RenderContext::Current().staticBatches(); }
+const std::vector<StaticBatchGroup>& StaticBatching::Groups() {
+  return RenderContext::Current().staticBatches();
+}
 
 }  // namespace eng

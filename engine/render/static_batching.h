@@ -21,18 +21,18 @@ namespace eng {
 class GameObject;
 
 struct StaticBatchGroup {
-  int index = -1;                                     // the members' staticBatchIndex
+  int index = -1;  // the members' staticBatchIndex
   Handle<GameObject> root;
-  std::vector<std::shared_ptr<Material>> materials;   // the members' shared materials
+  std::vector<std::shared_ptr<Material>> materials;  // the members' shared materials
   int lightmapIndex = -1;
   std::vector<Handle<MeshRenderer>> renderers;
   struct Range {
     uint32_t indexStart;
     uint32_t indexCount;
   };
-  std::vector<Range> ranges;                          // one per renderer, into combined
-  std::shared_ptr<const Mesh> combined;               // world space
-  Bounds bounds;                                      // world space
+  std::vector<Range> ranges;             // one per renderer, into combined
+  std::shared_ptr<const Mesh> combined;  // world space
+  Bounds bounds;                         // world space
 };
 
 class StaticBatching {

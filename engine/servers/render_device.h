@@ -44,20 +44,20 @@ struct DrawMaterial {
   std::string shader;
   int render_queue = 2000;
   std::vector<std::pair<std::string, float>> floats;
-  std::vector<std::pair<std::string, glm::vec4>> colors;        // "_Color" among them
-  std::vector<std::pair<std::string, TextureId>> textures;      // "_MainTex" among them
+  std::vector<std::pair<std::string, glm::vec4>> colors;    // "_Color" among them
+  std::vector<std::pair<std::string, TextureId>> textures;  // "_MainTex" among them
 };
 
 struct DrawItem {
   MeshId mesh;
   glm::mat4 model{1.0F};
-  uint32_t material = 0;       // index into FrameDrawList::materials
-  uint32_t index_start = 0;    // range of the mesh's indices to draw
+  uint32_t material = 0;     // index into FrameDrawList::materials
+  uint32_t index_start = 0;  // range of the mesh's indices to draw
   uint32_t index_count = 0;
-  int lightmap_index = -1;     // into FrameDrawList::lightmaps; -1 = none
+  int lightmap_index = -1;  // into FrameDrawList::lightmaps; -1 = none
   glm::vec4 lightmap_scale_offset{1.0F, 1.0F, 0.0F, 0.0F};
   bool skinned = false;
-  int static_batch = -1;       // group of a static batch, -1 = none
+  int static_batch = -1;  // group of a static batch, -1 = none
 };
 
 struct FogParams {
@@ -73,11 +73,11 @@ struct FogParams {
 struct CameraPass {
   glm::mat4 view{1.0F};
   glm::mat4 projection{1.0F};
-  glm::vec4 viewport{0.0F};    // pixels x, y (bottom-left), width, height; may pass the target's edges
-  TextureId target;            // null: the screen
+  glm::vec4 viewport{0.0F};  // pixels x, y (bottom-left), width, height; may pass the target's edges
+  TextureId target;          // null: the screen
   int target_width = 0;
   int target_height = 0;
-  bool clear_color = true;     // false: keep the colour below (depth-only or no clear)
+  bool clear_color = true;  // false: keep the colour below (depth-only or no clear)
   bool clear_depth = true;
   glm::vec4 background{0.0F, 0.0F, 0.0F, 1.0F};
   std::vector<DrawItem> items;

@@ -23,8 +23,9 @@ MeshId NullRenderDevice::CreateMesh(const MeshUpload& mesh) {
   }
   for (size_t i = 0; i < mesh.indices.size(); ++i) {
     if (mesh.indices[i] >= n) {
-      log::Error("NullRenderDevice.CreateMesh: index " + std::to_string(i) + " is " + std::to_string(mesh.indices[i]) +
-                 ", past the last of " + std::to_string(n) + " vertices; mesh refused");
+      log::Error("NullRenderDevice.CreateMesh: index " + std::to_string(i) + " is " +
+                 std::to_string(mesh.indices[i]) + ", past the last of " + std::to_string(n) +
+                 " vertices; mesh refused");
       return {};
     }
   }
@@ -41,8 +42,8 @@ void NullRenderDevice::DestroyMesh(MeshId id) {
 
 TextureId NullRenderDevice::CreateTexture(int width, int height, std::span<const uint8_t> rgba) {
   if (width < 1 || height < 1) {
-    log::Error("NullRenderDevice.CreateTexture: size " + std::to_string(width) + " x " + std::to_string(height) +
-               " is not positive; texture refused");
+    log::Error("NullRenderDevice.CreateTexture: size " + std::to_string(width) + " x " +
+               std::to_string(height) + " is not positive; texture refused");
     return {};
   }
   const size_t expected = static_cast<size_t>(width) * static_cast<size_t>(height) * 4U;

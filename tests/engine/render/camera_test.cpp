@@ -25,7 +25,8 @@ void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tol, c
 
 class CameraTest : public ::testing::Test, public EngineFixture {
  protected:
-  Camera* MakeCamera(const std::string& name = "cam", const glm::vec3& pos = {}, const glm::vec3& euler = {}) {
+  Camera* MakeCamera(const std::string& name = "cam", const glm::vec3& pos = {},
+                     const glm::vec3& euler = {}) {
     GameObject* go = world().Create(name);
     go->transform().SetPosition(pos);
     go->transform().SetEulerAngles(euler);
@@ -46,12 +47,12 @@ TEST_F(CameraTest, PerspectiveNinetyDegreesMapsHandComputedPoints) {
     glm::vec3 screen;
   };
   const std::vector<Case> cases = {
-      {{0, 0, 10}, {320, 568, 10}},                  // straight ahead: the screen centre
-      {{10 * kAspect, 0, 10}, {640, 568, 10}},       // right edge
-      {{0, 10, 10}, {320, 1136, 10}},                // top edge
-      {{-10 * kAspect, -10, 10}, {0, 0, 10}},        // bottom-left corner, the pixel origin
-      {{0, 5, 10}, {320, 852, 10}},                  // halfway up
-      {{0, 10, 20}, {320, 852, 20}},                 // twice as far: half as high on screen
+      {{0, 0, 10}, {320, 568, 10}},             // straight ahead: the screen centre
+      {{10 * kAspect, 0, 10}, {640, 568, 10}},  // right edge
+      {{0, 10, 10}, {320, 1136, 10}},           // top edge
+      {{-10 * kAspect, -10, 10}, {0, 0, 10}},   // bottom-left corner, the pixel origin
+      {{0, 5, 10}, {320, 852, 10}},             // halfway up
+      {{0, 10, 20}, {320, 852, 20}},            // twice as far: half as high on screen
   };
   for (const Case& c : cases) {
     ExpectNear(cam->WorldToScreenPoint(c.world), c.screen, 1e-3F, "world " + std::to_string(c.world.y));
@@ -76,13 +77,15 @@ TEST_F(CameraTest, PosedCamerasLookAlongTheirForward) {
     glm::vec3 pos;
     glm::vec3 euler;
   };
-  for (const Pose& pose : std::vector<Pose>{{{0, 0, -10}, {0, 90, 0}}, {{3, 4, 5}, {30, -45, 0}}, {{-1000, 2, 0}, {10, 180, 5}}}) {
+  for (const Pose& pose : std::vector<Pose>{
+           {{0, 0, -10}, {0, 90, 0}}, {{3, 4, 5}, {30, -45, 0}}, {{-1000, 2, 0}, {10, 180, 5}}}) {
     Camera* cam = MakeCamera("posed", pose.pos, pose.euler);
     cam->SetFieldOfView(90.0F);
     const Transform& t = cam->transform();
     const glm::vec3 ahead = pose.pos + t.forward() * 10.0F;
     ExpectNear(cam->WorldToScreenPoint(ahead), {320, 568, 10}, 2e-3F, "ahead");
-    ExpectNear(cam->WorldToScreenPoint(ahead + t.right() * (10.0F * kAspect)), {640, 568, 10}, 2e-3F, "right");
+    ExpectNear(cam->WorldToScreenPoint(ahead + t.right() * (10.0F * kAspect)), {640, 568, 10}, 2e-3F,
+               "right");
     ExpectNear(cam->WorldToScreenPoint(ahead + t.up() * 10.0F), {320, 1136, 10}, 2e-3F, "up");
   }
 }
@@ -92,7 +95,8 @@ TEST_F(CameraTest, ConversionsRoundTripForBothProjections) {
     Camera* cam = MakeCamera("rt", {1, 2, 3}, {20, 35, 10});
     cam->SetOrthographic(ortho);
     cam->SetRect({0.1F, -0.02F, 0.8F, 0.9F});
-    for (const glm::vec3& s : {glm::vec3(0, 0, 1), glm::vec3(320, 568, 10), glm::vec3(17, 1100, 55), glm::vec3(639, 3, 0.5F)}) {
+    for (const glm::vec3& s :
+         {glm::vec3(0, 0, 1), glm::vec3(320, 568, 10), glm::vec3(17, 1100, 55), glm::vec3(639, 3, 0.5F)}) {
       const std::string what = (ortho ? "ortho " : "persp ") + std::to_string(s.x);
       ExpectNear(cam->WorldToScreenPoint(cam->ScreenToWorldPoint(s)), s, 2e-2F, what);
       ExpectNear(cam->ViewportToScreenPoint(cam->ScreenToViewportPoint(s)), s, 1e-3F, what);
@@ -122,7 +126,8 @@ TEST_F(CameraTest, ProjectionMatrixAgreesWithTheConversions) {
       const glm::vec4 clip = pv * glm::vec4(t.position() + t.forward() * dist, 1.0F);
       EXPECT_NEAR(clip.z / clip.w, depth, 1e-3F) << (ortho ? "ortho " : "persp ") << dist;
     }
-    EXPECT_NEAR(glm::length(glm::vec3(cam->cameraToWorldMatrix() * cam->worldToCameraMatrix() * glm::vec4(3, 4, 5, 1)) -
+    EXPECT_NEAR(glm::length(glm::vec3(cam->cameraToWorldMatrix() * cam->worldToCameraMatrix() *
+                                      glm::vec4(3, 4, 5, 1)) -
                             glm::vec3(3, 4, 5)),
                 0.0F, 1e-4F);
   }
@@ -132,9 +137,12 @@ TEST_F(CameraTest, MovedAndResizedViewportsShiftScreenPoints) {
   Camera* cam = Perspective90();
   // A shake moves the rectangle's origin by a fraction of the screen.
   cam->SetRect({0.02F, -0.005F, 1.0F, 1.0F});
-  ExpectNear(cam->WorldToScreenPoint({0, 0, 10}), {320 + 0.02F * 640, 568 - 0.005F * 1136, 10}, 1e-3F, "shaken");
-  ExpectNear(cam->ScreenToWorldPoint({320 + 0.02F * 640, 568 - 0.005F * 1136, 10}), {0, 0, 10}, 1e-4F, "shaken back");
-  ExpectNear(cam->WorldToScreenPoint({-10 * kAspect, -10, 10}), {0.02F * 640, -0.005F * 1136, 10}, 1e-3F, "corner");
+  ExpectNear(cam->WorldToScreenPoint({0, 0, 10}), {320 + 0.02F * 640, 568 - 0.005F * 1136, 10}, 1e-3F,
+             "shaken");
+  ExpectNear(cam->ScreenToWorldPoint({320 + 0.02F * 640, 568 - 0.005F * 1136, 10}), {0, 0, 10}, 1e-4F,
+             "shaken back");
+  ExpectNear(cam->WorldToScreenPoint({-10 * kAspect, -10, 10}), {0.02F * 640, -0.005F * 1136, 10}, 1e-3F,
+             "corner");
   // The right half of the screen: centred there, with the narrower aspect.
   cam->SetRect({0.5F, 0.0F, 0.5F, 1.0F});
   EXPECT_NEAR(cam->aspect(), 320.0F / 1136.0F, 1e-6F);
@@ -191,8 +199,13 @@ TEST_F(CameraTest, BadSettingsAreRefusedAndLogged) {
       {"SetFieldOfView", [&] { cam->SetFieldOfView(nan); }, [&] { return cam->fieldOfView(); }, 60.0F},
       {"SetNearClipPlane", [&] { cam->SetNearClipPlane(-1.0F); }, [&] { return cam->nearClipPlane(); }, 0.3F},
       {"SetFarClipPlane", [&] { cam->SetFarClipPlane(0.0F); }, [&] { return cam->farClipPlane(); }, 1000.0F},
-      {"SetOrthographicSize", [&] { cam->SetOrthographicSize(-2.0F); }, [&] { return cam->orthographicSize(); }, 5.0F},
-      {"SetRect", [&] { cam->SetRect({nan, 0, 1, 1}); }, [&] { return cam->rect().x; }, 0.0F},
+      {"SetOrthographicSize", [&] { cam->SetOrthographicSize(-2.0F); },
+       [&] { return cam->orthographicSize(); }, 5.0F},
+      {"SetRect",
+       [&] {
+         cam->SetRect({nan, 0, 1, 1});
+       },
+       [&] { return cam->rect().x; }, 0.0F},
   };
   for (const Case& c : cases) {
     ClearLog();

@@ -35,7 +35,9 @@ class DrawList : public ::testing::Test, public EngineFixture {
     r->SetSharedMaterial(std::move(mat));
     return r;
   }
-  const DrawMaterial& MaterialOf(const FrameDrawList& f, const DrawItem& item) { return f.materials.at(item.material); }
+  const DrawMaterial& MaterialOf(const FrameDrawList& f, const DrawItem& item) {
+    return f.materials.at(item.material);
+  }
 
   std::shared_ptr<NullRenderDevice> device_ = std::make_shared<NullRenderDevice>();
 };
@@ -97,10 +99,12 @@ TEST_F(DrawList, ItemsDrawInQueueOrderThenSortingOrderAndDepth) {
   std::vector<std::string> order;
   for (const DrawItem& item : f.passes[0].items) {
     const DrawMaterial& m = MaterialOf(f, item);
-    order.push_back(m.shader + (m.floats.empty() ? "" : "+own") + "@" + std::to_string(item.model[3][2]).substr(0, 1));
+    order.push_back(m.shader + (m.floats.empty() ? "" : "+own") + "@" +
+                    std::to_string(item.model[3][2]).substr(0, 1));
   }
   // Opaque front to back, then sorting order, then transparent back to front.
-  EXPECT_EQ(order, (std::vector<std::string>{"Standard@3", "Standard@9", "Standard+own@1", "Transparent@9", "Transparent@3"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"Standard@3", "Standard@9", "Standard+own@1", "Transparent@9",
+                                             "Transparent@3"}));
 }
 
 TEST_F(DrawList, MeshesUploadOnceFollowChangesAndGoWithTheirAsset) {

@@ -21,8 +21,8 @@ namespace {
 
 class RenderData : public ::testing::Test, public EngineFixture {
  protected:
-  MeshRenderer* MakeRenderer(const std::string& name, std::shared_ptr<Material> mat, GameObject* parent = nullptr,
-                             PrimitiveType type = PrimitiveType::Box) {
+  MeshRenderer* MakeRenderer(const std::string& name, std::shared_ptr<Material> mat,
+                             GameObject* parent = nullptr, PrimitiveType type = PrimitiveType::Box) {
     GameObject* go = world().Create(name);
     if (parent != nullptr) go->transform().SetParent(&parent->transform());
     auto* r = go->AddComponent<MeshRenderer>(Mesh::Primitive(type));
@@ -99,9 +99,9 @@ TEST(PrimitiveMeshes, BoundsStreamsAndWinding) {
     glm::vec3 extents;
   };
   const std::vector<Case> cases = {
-      {PrimitiveType::Box, {0.5F, 0.5F, 0.5F}},      {PrimitiveType::Sphere, {0.5F, 0.5F, 0.5F}},
-      {PrimitiveType::Capsule, {0.5F, 1.0F, 0.5F}},  {PrimitiveType::Cylinder, {0.5F, 1.0F, 0.5F}},
-      {PrimitiveType::Plane, {5.0F, 0.0F, 5.0F}},    {PrimitiveType::Quad, {0.5F, 0.5F, 0.0F}},
+      {PrimitiveType::Box, {0.5F, 0.5F, 0.5F}},     {PrimitiveType::Sphere, {0.5F, 0.5F, 0.5F}},
+      {PrimitiveType::Capsule, {0.5F, 1.0F, 0.5F}}, {PrimitiveType::Cylinder, {0.5F, 1.0F, 0.5F}},
+      {PrimitiveType::Plane, {5.0F, 0.0F, 5.0F}},   {PrimitiveType::Quad, {0.5F, 0.5F, 0.0F}},
   };
   for (const Case& c : cases) {
     const std::string name(PrimitiveName(c.type));
@@ -115,7 +115,8 @@ TEST(PrimitiveMeshes, BoundsStreamsAndWinding) {
     }
     for (size_t i = 0; i < mesh->vertexCount(); ++i) {
       EXPECT_NEAR(glm::length(mesh->normals()[i]), 1.0F, 1e-4F) << name;
-      EXPECT_TRUE(mesh->uv()[i].x >= 0.0F && mesh->uv()[i].x <= 1.0F && mesh->uv()[i].y >= 0.0F && mesh->uv()[i].y <= 1.0F)
+      EXPECT_TRUE(mesh->uv()[i].x >= 0.0F && mesh->uv()[i].x <= 1.0F && mesh->uv()[i].y >= 0.0F &&
+                  mesh->uv()[i].y <= 1.0F)
           << name;
     }
     // Clockwise from the front in a left-handed world: cross(b - a, c - a) points outwards.
@@ -170,8 +171,10 @@ TEST_F(RenderData, StaticBatchingMarksRenderersAndRecordsGroups) {
   MeshRenderer* outside = MakeRenderer("outside", wall);
 
   EXPECT_EQ(StaticBatching::Combine(root), 4);
-  for (Renderer* r : std::vector<Renderer*>{w1, w2, f, lit}) EXPECT_TRUE(r->isPartOfStaticBatch()) << r->gameObject()->name();
-  for (Renderer* r : std::vector<Renderer*>{skinned, off, outside}) EXPECT_FALSE(r->isPartOfStaticBatch()) << r->gameObject()->name();
+  for (Renderer* r : std::vector<Renderer*>{w1, w2, f, lit})
+    EXPECT_TRUE(r->isPartOfStaticBatch()) << r->gameObject()->name();
+  for (Renderer* r : std::vector<Renderer*>{skinned, off, outside})
+    EXPECT_FALSE(r->isPartOfStaticBatch()) << r->gameObject()->name();
 
   const auto& groups = StaticBatching::Groups();
   ASSERT_EQ(groups.size(), 3U);  // wall, floor, wall with light map 0
@@ -211,7 +214,8 @@ TEST_F(RenderData, ParticleBurstPlaysForItsLifetime) {
   EXPECT_EQ(burst->particleCount(), 8);
   Step(6);  // 0.1 s
   EXPECT_NEAR(burst->time(), 0.1F, 1e-4F);
-  for (const auto& p : burst->particles()) EXPECT_NEAR(glm::length(p.position - glm::vec3(1, 2, 3)), 0.2F, 1e-3F);
+  for (const auto& p : burst->particles())
+    EXPECT_NEAR(glm::length(p.position - glm::vec3(1, 2, 3)), 0.2F, 1e-3F);
   EXPECT_TRUE(RunUntil([&] { return !burst->isPlaying(); }, 60));
   EXPECT_EQ(engine().time().frameCount, 30U);  // 0.5 s at 60 frames per second
   EXPECT_EQ(burst->particleCount(), 0);
@@ -261,8 +265,11 @@ TEST(RenderSettingsTest, FogFactorByMode) {
     float expected;
   };
   const std::vector<Case> cases = {
-      {FogMode::Linear, 0.0F, 1.0F},      {FogMode::Linear, 15.0F, 0.5F},  {FogMode::Linear, 40.0F, 0.0F},
-      {FogMode::Exponential, 10.0F, std::exp(-1.0F)}, {FogMode::ExponentialSquared, 10.0F, std::exp(-1.0F)},
+      {FogMode::Linear, 0.0F, 1.0F},
+      {FogMode::Linear, 15.0F, 0.5F},
+      {FogMode::Linear, 40.0F, 0.0F},
+      {FogMode::Exponential, 10.0F, std::exp(-1.0F)},
+      {FogMode::ExponentialSquared, 10.0F, std::exp(-1.0F)},
       {FogMode::ExponentialSquared, 0.0F, 1.0F},
   };
   RenderSettings s;
@@ -272,7 +279,8 @@ TEST(RenderSettingsTest, FogFactorByMode) {
   s.fogDensity = 0.1F;
   for (const Case& c : cases) {
     s.fogMode = c.mode;
-    EXPECT_NEAR(s.FogFactor(c.distance), c.expected, 1e-5F) << static_cast<int>(c.mode) << " at " << c.distance;
+    EXPECT_NEAR(s.FogFactor(c.distance), c.expected, 1e-5F)
+        << static_cast<int>(c.mode) << " at " << c.distance;
   }
   s.fog = false;
   EXPECT_FLOAT_EQ(s.FogFactor(1000.0F), 1.0F);

@@ -49,7 +49,8 @@ TEST(RenderProperties, EveryKeyIsRead) {
   EXPECT_EQ(cam->backgroundColor(), (Color{1, 1, 1, 0}));
   EXPECT_TRUE(cam->allowHDR() && cam->allowMSAA());
 
-  auto body = Read<SkinnedMeshRenderer>("SkinnedMeshRenderer", R"({"mesh": "Capsule", "materials": ["role", "outline"],
+  auto body = Read<SkinnedMeshRenderer>("SkinnedMeshRenderer",
+                                        R"({"mesh": "Capsule", "materials": ["role", "outline"],
       "sortingOrder": 3, "lightmapIndex": 1, "lightmapScaleOffset": [0.5, 0.5, 0.25, 0]})");
   EXPECT_EQ(body->mesh(), Mesh::Primitive(PrimitiveType::Capsule));
   EXPECT_EQ(body->materialNames(), (std::vector<std::string>{"role", "outline"}));
@@ -72,7 +73,8 @@ TEST(RenderProperties, EveryKeyIsRead) {
   EXPECT_TRUE(burst->loop());
   EXPECT_FALSE(burst->playOnEnable());
 
-  auto proj = Read<Projector>("Projector", R"({"material": "shadow", "orthographic": true, "orthographicSize": 2,
+  auto proj =
+      Read<Projector>("Projector", R"({"material": "shadow", "orthographic": true, "orthographicSize": 2,
       "nearClipPlane": 0.1, "farClipPlane": 50, "ignoreLayers": 6})");
   EXPECT_EQ(proj->materialName(), "shadow");
   EXPECT_FLOAT_EQ(proj->orthographicSize(), 2.0F);
@@ -80,7 +82,8 @@ TEST(RenderProperties, EveryKeyIsRead) {
 
   const auto mat = MaterialFromProperties(
       PropertyReader::Parse(R"({"shader": "Custom/Role", "renderQueue": 2450, "color": [0.5, 0.5, 0.5],
-          "floats": {"_ColorRange": 0}, "colors": {"_HintColor": [0, 0, 0, 1]}})", "test.prefab"),
+          "floats": {"_ColorRange": 0}, "colors": {"_HintColor": [0, 0, 0, 1]}})",
+                            "test.prefab"),
       "role");
   EXPECT_EQ(mat->name(), "role");
   EXPECT_EQ(mat->shaderName(), "Custom/Role");
@@ -127,7 +130,8 @@ TEST(RenderProperties, BadValuesNameTheProperty) {
     MaterialFromProperties(PropertyReader::Parse(R"({"renderQueue": -5})", "test.prefab"), "glass");
     ADD_FAILURE() << "negative queue accepted";
   } catch (const AssetError& e) {
-    EXPECT_NE(std::string(e.what()).find("property 'materials.glass.renderQueue'"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("property 'materials.glass.renderQueue'"), std::string::npos)
+        << e.what();
   }
 }
 
