@@ -2,6 +2,8 @@
 #include "client/resources/res_load_msg_ui_package.h"
 
 #include <exception>
+#include <optional>
+#include <string_view>
 
 #include "client/diagnostics/log_w.h"
 #include "client/resources/res_assets.h"
@@ -34,40 +36,38 @@ void ResLoadMsgUiPackage::StartLoad() {
 
 void ResLoadMsgUiPackage::OnDescriptionLoaded(const eng::AssetHandle& handle) {
   LogW::Info("complete load url:{0}", LoadURL_);
+  const std::string source = LoadURL_ + "_wdg.bytes";
   if (!handle.IsLoaded()) {
     FailLoad(handle.Error());
     return;
   }
   const UiPackageHooks& hooks = UiPackageBridge::Get();
-  if (!hooks.addPackage) {
-    FailLoad(LoadURL_ + "_wdg.bytes: no UI toolkit is registered to read the package");
+  if (!hooks.dependencyFiles || !hooks.addPackage) {
+    FailLoad(source + ": no UI toolkit is registered to read the package");
     return;
   }
-  std::weak_ptr<AbsResLoadMsg> weak = weak_from_this();
-  UiPackageAdded added;
+  const auto bytes = handle.Get<eng::BytesAsset>();
+  const std::string_view text(bytes ? reinterpret_cast<const char*>(bytes->bytes().data()) : "",
+                              bytes ? bytes->bytes().size() : 0);
+  std::string error;
+  std::optional<std::vector<std::string>> files;
   try {
-    added = hooks.addPackage(LoadURL_, [weak](const std::string& name, const std::string& extension,
-                                              const std::string& type) -> UiPackageFile {
-      const auto self = std::static_pointer_cast<ResLoadMsgUiPackage>(weak.lock());
-      if (self == nullptr) return {};
-      return self->LoadResource(name, extension, type);
-    });
+    files = hooks.dependencyFiles(text, source, &error);
   } catch (const std::exception& e) {
-    added.error = LoadURL_ + "_wdg.bytes: " + e.what();
+    error = source + ": " + e.what();
   }
-  if (added.package == nullptr) {
-    FailLoad(added.error.empty() ? LoadURL_ + "_wdg.bytes: the UI toolkit refused the package" : added.error);
+  if (!files) {
+    FailLoad(error.empty() ? source + ": the UI toolkit refused the description" : error);
     return;
   }
-  package_ = std::move(added.package);
-  pending_files_ = std::move(added.files);
-  if (pending_files_.size() > 1) LogW::Warning("UI package:{0} is more than 1 altas", added.name);
+  pending_files_ = std::move(*files);
+  if (pending_files_.size() > 1) LogW::Warning("UI package:{0} is more than 1 altas", URL_);
   LoadNextAtlas();
 }
 
 void ResLoadMsgUiPackage::LoadNextAtlas() {
   if (pending_files_.empty()) {
-    OnLoadComplete(true, ResObject(package_));
+    AddToToolkit();
     return;
   }
   const std::string file = pending_files_.back();
@@ -75,14 +75,38 @@ void ResLoadMsgUiPackage::LoadNextAtlas() {
   const std::string path = AtlasPath(LoadURL_, file);
   LogW::Info("start to load file url:{0}", path);
   std::weak_ptr<AbsResLoadMsg> weak = weak_from_this();
-  // An atlas that fails to load does not stop the package: the toolkit then gets nothing for it.
+  // A file that fails to load does not stop the package: the toolkit then gets nothing for it.
+  // Files reach the toolkit as their encoded bytes.
   resourceLoaderAtlas_[CutAtFirstDot(file)] =
-      ResAssets::Inst()->Loader().LoadAsync(path, eng::KindFromExtension(path), [weak, path](const eng::AssetHandle&) {
+      ResAssets::Inst()->Loader().LoadAsync(path, eng::AssetKind::Bytes, [weak, path](const eng::AssetHandle&) {
         if (const auto self = std::static_pointer_cast<ResLoadMsgUiPackage>(weak.lock())) {
           LogW::Info("complete load file url:{0}", path);
           self->LoadNextAtlas();
         }
       });
+}
+
+void ResLoadMsgUiPackage::AddToToolkit() {
+  const std::string source = LoadURL_ + "_wdg.bytes";
+  std::weak_ptr<AbsResLoadMsg> weak = weak_from_this();
+  const UiPackageFileLoader load_file = [weak](const std::string& name, const std::string& extension,
+                                               const std::string& type) -> UiPackageFile {
+    const auto self = std::static_pointer_cast<ResLoadMsgUiPackage>(weak.lock());
+    if (self == nullptr) return {};
+    return self->LoadResource(name, extension, type);
+  };
+  std::string error;
+  eng::ui::UIPackage* package = nullptr;
+  try {
+    package = UiPackageBridge::Get().addPackage(LoadURL_, load_file, &error);
+  } catch (const std::exception& e) {
+    error = source + ": " + e.what();
+  }
+  if (package == nullptr) {
+    FailLoad(error.empty() ? source + ": the UI toolkit refused the package" : error);
+    return;
+  }
+  OnLoadComplete(true, ResObject(package));
 }
 
 UiPackageFile ResLoadMsgUiPackage::LoadResource(const std::string& name, const std::string& extension,
@@ -106,7 +130,6 @@ void ResLoadMsgUiPackage::Dispose() {
   for (auto& [key, handle] : resourceLoaderAtlas_) handle.Release();
   resourceLoaderAtlas_.clear();
   pending_files_.clear();
-  package_.reset();
 }
 
 }  // namespace game

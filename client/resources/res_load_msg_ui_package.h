@@ -1,6 +1,8 @@
-// One UI package: its description file (LoadURL + "_wdg.bytes"), handed to the UI toolkit
-// through the package hooks, then the atlas files the toolkit names, one after another. The
-// message owns every file object; the toolkit is told never to destroy or unload them.
+// One UI package: its description file (LoadURL + "_wdg.bytes"), then the files the toolkit
+// says it needs (atlas images), one after another, then the package is added to the toolkit,
+// which takes every file through this message's resource callback while it adds. The toolkit
+// reads its atlases when it adds a package, so the atlases are loaded first. The message owns
+// every file object; the toolkit is told never to destroy or unload them.
 #pragma once
 
 #include <map>
@@ -25,10 +27,10 @@ class ResLoadMsgUiPackage : public AbsResLoadMsg {
  private:
   void OnDescriptionLoaded(const eng::AssetHandle& handle);
   void LoadNextAtlas();
+  void AddToToolkit();
 
   std::map<std::string, eng::AssetHandle> resourceLoaderAtlas_;  // key: file name cut at its first "."
   std::vector<std::string> pending_files_;
-  std::shared_ptr<eng::ui::UIPackage> package_;
 };
 
 }  // namespace game

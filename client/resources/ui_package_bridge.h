@@ -1,11 +1,13 @@
-// The seam between the resource layer and the UI toolkit's packages. The UI layer registers
-// the hooks at start-up; the resource layer adds, removes and reads packages only through them,
-// so it builds and tests without the toolkit (tests register fakes).
+// The seam between the resource layer and the UI toolkit's packages. The resource layer asks
+// for, adds, removes and reads packages only through these hooks; RegisterUiToolkitPackages()
+// fills them with the engine's UI toolkit, and tests may register fakes.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/asset.h"
@@ -28,21 +30,22 @@ struct UiPackageFile {
 };
 
 // Called by the toolkit for each file of a package: (name, extension such as ".bytes" or
-// ".png", type). Valid as long as the package is in the toolkit.
+// ".png", type).
 using UiPackageFileLoader =
     std::function<UiPackageFile(const std::string& name, const std::string& extension, const std::string& type)>;
 
-struct UiPackageAdded {
-  std::shared_ptr<eng::ui::UIPackage> package;  // null when the description was refused
-  std::string name;                             // the package's own name
-  std::vector<std::string> files;               // the files its items need (atlas images)
-  std::string error;                            // why it was refused, naming the file
-};
-
 struct UiPackageHooks {
-  // Adds the package whose description lives at asset_path + "_wdg.bytes" (asked for through
-  // load_file with the extension ".bytes").
-  std::function<UiPackageAdded(const std::string& asset_path, UiPackageFileLoader load_file)> addPackage;
+  // The files a description needs besides itself (atlas images, fonts), relative to its folder;
+  // nullopt with *error naming the source when the description is bad.
+  std::function<std::optional<std::vector<std::string>>(std::string_view description, const std::string& source,
+                                                        std::string* error)>
+      dependencyFiles;
+  // Adds the package whose description is at asset_path + "_wdg.bytes"; the toolkit takes the
+  // description (extension ".bytes") and every other file through load_file while it adds.
+  // The package belongs to the toolkit until removed; null with *error when refused.
+  std::function<eng::ui::UIPackage*(const std::string& asset_path, const UiPackageFileLoader& load_file,
+                                    std::string* error)>
+      addPackage;
   std::function<void(const std::string& name)> removePackage;
   std::function<std::string(const std::string& resname, const std::string& package)> itemURL;
   std::function<std::shared_ptr<eng::ui::UIObject>(const std::string& resname, const std::string& package)>
@@ -59,5 +62,8 @@ class UiPackageBridge {
   static void Clear() { Set({}); }
   static const UiPackageHooks& Get();
 };
+
+// Registers the engine's UI toolkit (eng::ui::UIPackage) as the package hooks.
+void RegisterUiToolkitPackages();
 
 }  // namespace game
