@@ -22,26 +22,6 @@ namespace eng::ui {
 
 namespace {
 
-struct Library {
-  FT_Library lib = nullptr;
-  bool failed = false;
-  Library() {
-    if (FT_Init_FreeType(&lib) != 0) {
-      lib = nullptr;
-      failed = true;
-      log::Error("TextMeasurer: FreeType could not be initialised; text sizes are estimated");
-    }
-  }
-  ~Library() {
-    if (lib != nullptr) FT_Done_FreeType(lib);
-  }
-};
-
-Library& Lib() {
-  static Library library;
-  return library;
-}
-
 struct Face {
   FT_Face face = nullptr;
   std::shared_ptr<const std::vector<uint8_t>> bytes;  // FreeType reads memory faces in place
@@ -57,6 +37,29 @@ struct Face {
 std::map<std::pair<std::string, int>, std::unique_ptr<Face>>& Faces() {
   static std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces;
   return faces;
+}
+
+struct Library {
+  FT_Library lib = nullptr;
+  bool failed = false;
+  Library() {
+    if (FT_Init_FreeType(&lib) != 0) {
+      lib = nullptr;
+      failed = true;
+      log::Error("TextMeasurer: FreeType could not be initialised; text sizes are estimated");
+    }
+  }
+  // Faces must go before the library that made them; the face cache may have been made
+  // first (and so outlive this object), so it is emptied here.
+  ~Library() {
+    Faces().clear();
+    if (lib != nullptr) FT_Done_FreeType(lib);
+  }
+};
+
+Library& Lib() {
+  static Library library;
+  return library;
 }
 
 std::set<std::pair<std::string, int>>& Failed() {
