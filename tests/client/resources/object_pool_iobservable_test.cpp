@@ -1,0 +1,102 @@
+// The per-name scene object pool: last in, first out per name; an empty name goes to the
+// creation function whatever other names hold; Reset forgets; objects given back sleep.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/core/object_pool_iobservable.h"
+#include "client/resources/res_manager.h"
+#include "engine/core/game_object.h"
+#include "res_test_support.h"
+
+namespace {
+
+using game::ObjectPoolIObservable;
+using game::ResLoadType;
+using game::SceneObject;
+using testing::ElementsAre;
+
+class ObjectPoolIObservableTest : public res_test::ResTest {
+ protected:
+  // A creation function that makes a fresh active object named after the resource at once.
+  ObjectPoolIObservable MakePool() {
+    return ObjectPoolIObservable(
+        [this](const std::string& name, ResLoadType type, std::optional<glm::vec3> pos) {
+          created_.push_back(name + "/" + std::string(game::ResLoadTypeName(type)) + (pos ? "/pos" : ""));
+          return eng::rx::Return(SceneObject(world().Create(name)));
+        },
+        ResLoadType::Bullets, [this](const SceneObject& o) { released_.push_back(o->name()); });
+  }
+  static SceneObject Take(ObjectPoolIObservable& pool, const std::string& name) {
+    SceneObject out;
+    pool.Get(name).Subscribe([&](const SceneObject& o) { out = o; });
+    return out;
+  }
+  std::vector<std::string> created_;
+  std::vector<std::string> released_;
+};
+
+TEST_F(ObjectPoolIObservableTest, HandsBackTheLastObjectOfThatNameAndCreatesForAnEmptyName) {
+  ObjectPoolIObservable pool = MakePool();
+  const SceneObject a1 = Take(pool, "a");
+  const SceneObject a2 = Take(pool, "a");
+  EXPECT_THAT(created_, ElementsAre("a/Bullets", "a/Bullets"));
+
+  pool.Recover("a", a1);
+  pool.Recover("a", a2);
+  EXPECT_FALSE(a1->activeSelf());
+  EXPECT_FALSE(a2->activeSelf());
+  EXPECT_THAT(released_, ElementsAre("a", "a"));
+  EXPECT_EQ(pool.CountInactive("a"), 2U);
+
+  const SceneObject b = Take(pool, "b");  // "a" holds two, "b" holds none
+  EXPECT_EQ(created_.size(), 3U);
+  EXPECT_EQ(b->name(), "b");
+
+  EXPECT_EQ(Take(pool, "a"), a2);  // last in, first out
+  EXPECT_FALSE(a2->activeSelf()) << "the caller activates what it takes";
+  EXPECT_EQ(Take(pool, "a"), a1);
+  EXPECT_EQ(created_.size(), 3U);
+}
+
+TEST_F(ObjectPoolIObservableTest, ResetForgetsFreeObjectsAndDeadOnesAreSkipped) {
+  ObjectPoolIObservable pool = MakePool();
+  const SceneObject kept = Take(pool, "a");
+  pool.Recover("a", kept);
+  pool.Reset();
+  EXPECT_NE(Take(pool, "a"), kept);
+  EXPECT_TRUE(kept.IsAlive()) << "Reset destroys nothing";
+  EXPECT_FALSE(kept->activeSelf()) << "and reactivates nothing";
+
+  const SceneObject doomed = Take(pool, "c");
+  pool.Recover("c", doomed);
+  eng::GameObject::Destroy(doomed.Get());
+  Step(1);
+  const SceneObject fresh = Take(pool, "c");
+  EXPECT_TRUE(fresh.IsAlive());
+  EXPECT_EQ(created_.size(), 4U) << "the destroyed one was passed over for a new one";
+}
+
+TEST_F(ObjectPoolIObservableTest, ANullStreamFromTheCreationFunctionIsLogged) {
+  ObjectPoolIObservable pool([](const std::string&, ResLoadType, std::optional<glm::vec3>) {
+    return eng::rx::Observable<SceneObject>();
+  }, ResLoadType::Effect);
+  EXPECT_TRUE(pool.Get("x").IsNull());
+  EXPECT_EQ(LogCount("element error!"), 1);
+}
+
+TEST_F(ObjectPoolIObservableTest, TheResourceFrontServesAsCreationFunction) {
+  Write("Bullets/shell.prefab", res_test::PrefabJson("shell"));
+  ObjectPoolIObservable pool(
+      [](const std::string& name, ResLoadType type, std::optional<glm::vec3> pos) {
+        return game::ResManager::Inst()->GetNewSceneObjectAsObservable(name, type, pos);
+      },
+      ResLoadType::Bullets);
+  SceneObject got;
+  pool.Get("shell").Subscribe([&](const SceneObject& o) { got = o; });
+  ASSERT_TRUE(RunUntil([&] { return got.IsAlive(); }, 10));
+  EXPECT_EQ(got->name(), "shell");
+  pool.Recover("shell", got);
+  EXPECT_EQ(Take(pool, "shell"), got);
+}
+
+}  // namespace
