@@ -1,6 +1,5 @@
 // Small battle helpers: rectangles, time texts, random picks from settings, angles between
-// directions, and list comparison. Ray, collider and animator helpers join when the physics
-// and animation modules land.
+// directions, list comparison, and the ray, collider and animator questions of the battle.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +11,13 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/rect.h"
+#include "engine/physics/physics.h"
+
+namespace eng {
+class Animator;
+class BoxCollider;
+class Collider;
+}  // namespace eng
 
 namespace game {
 
@@ -35,6 +41,21 @@ class CommonUtils {
   // From go to the object tagged "Player"; zero when there is none.
   static glm::vec3 GetTowardsPlayerDir(const eng::GameObject* go);
   static bool IsSameVector3(const glm::vec3& a, const glm::vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+  // [SECTION] rays, colliders, animators
+  // A negative layer_mask means the layer "WallOrGround".
+  static eng::BoxCollider* GetRayHitBoxCollider(const glm::vec3& from_pos, const glm::vec3& dir, int layer_mask);
+  // The nearest hit within max_distance, or an empty record (null collider) when nothing is hit.
+  static eng::RaycastHit GetRayHitInfo(const glm::vec3& from_pos, const glm::vec3& dir, float max_distance,
+                                       int layer_mask);
+  // The capsule collider's radius times the object's local x scale, 0.5 without a capsule.
+  static float GetRadiusOfSceneObject(const eng::GameObject* go);
+  // end_pos lies strictly inside the box's bounds widened by radius, in x and z.
+  static bool IsInsider(const glm::vec3& end_pos, float radius, const eng::BoxCollider* box_collider);
+  // Boxes as above; spheres: within sphere radius + radius of the centre. Other kinds: false.
+  static bool IsInsider(const glm::vec3& end_pos, float radius, const eng::Collider* collider, bool ignore_y);
+  // Length of the first clip of that name in the animator's controller; 0 when absent.
+  static float GetDefaultAnimTimeLength(const eng::Animator* animator, std::string_view anim_name);
+
   template <class T>
   static bool IsTheSaveElemList(const std::vector<T>& a_list, const std::vector<T>& b_list) {
     if (a_list.size() != b_list.size()) return false;
