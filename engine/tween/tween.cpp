@@ -40,6 +40,10 @@ Tween& Tween::SetLifetime(std::weak_ptr<const void> owner) {
   has_lifetime_ = true;
   return *this;
 }
+Tween& Tween::SetAliveCheck(std::function<bool()> alive) {
+  alive_ = std::move(alive);
+  return *this;
+}
 Tween& Tween::SetIgnoreTimeScale(bool ignore) {
   ignore_time_scale_ = ignore;
   return *this;
@@ -70,9 +74,11 @@ void Tween::Finish() {
   if (done) done();
 }
 
+bool Tween::OwnerGone() const { return (has_lifetime_ && lifetime_.expired()) || (alive_ && !alive_()); }
+
 void Tween::Kill(bool complete) {
   if (state_ != State::Running) return;
-  if (complete && !(has_lifetime_ && lifetime_.expired())) {
+  if (complete && !OwnerGone()) {
     Apply(FinalValue());
     Finish();
     return;
@@ -83,7 +89,7 @@ void Tween::Kill(bool complete) {
 
 bool Tween::Advance(float dt) {
   if (state_ != State::Running) return false;
-  if (has_lifetime_ && lifetime_.expired()) {
+  if (OwnerGone()) {
     Kill(false);
     return false;
   }

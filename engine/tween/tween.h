@@ -29,6 +29,9 @@ class Tween {
   // The tween is killed (without completing) on the first tick after owner is gone, so a
   // setter never writes a dead object.
   Tween& SetLifetime(std::weak_ptr<const void> owner);
+  // Like a lifetime for things that are not shared objects (scene objects behind handles):
+  // the tween is killed without completing on the first tick where alive() is false.
+  Tween& SetAliveCheck(std::function<bool()> alive);
   // Runs on unscaled time (menus while the game is paused or slowed).
   Tween& SetIgnoreTimeScale(bool ignore);
   Tween& OnUpdate(std::function<void()> fn);
@@ -44,12 +47,18 @@ class Tween {
   float to() const { return to_; }
   float duration() const { return duration_; }
   float delay() const { return delay_; }
+  int loops() const { return loops_; }  // -1 for endless
   const void* target() const { return target_; }
   bool ignoreTimeScale() const { return ignore_time_scale_; }
   float value() const { return value_; }  // the value last given to the setter
   double elapsed() const { return elapsed_; }  // seconds since start, delay included
 
-  // [SECTION] driven by TweenManager
+  // Hands the tween to a parent timeline (a sequence): the manager drops it and never
+  // advances it again; the parent calls Advance instead.
+  void MarkNested() { nested_ = true; }
+  bool nested() const { return nested_; }
+
+  // [SECTION] driven by TweenManager (or the sequence that holds it)
   // Moves time on by dt; false once the tween has ended (completed or killed).
   bool Advance(float dt);
 
@@ -58,6 +67,7 @@ class Tween {
   void Apply(float v);
   float FinalValue() const;
   void Finish();
+  bool OwnerGone() const;
 
   float from_;
   float to_;
@@ -70,6 +80,8 @@ class Tween {
   const void* target_ = nullptr;
   std::weak_ptr<const void> lifetime_;
   bool has_lifetime_ = false;
+  std::function<bool()> alive_;
+  bool nested_ = false;
   bool ignore_time_scale_ = false;
   std::function<void()> on_update_;
   std::function<void()> on_complete_;

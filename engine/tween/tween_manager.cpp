@@ -88,7 +88,7 @@ TweenPtr TweenManager::To(float from, float to, float duration, Tween::Setter se
 }
 
 TweenPtr TweenManager::Add(TweenPtr tween) {
-  if (!tween || !tween->IsActive()) return tween;
+  if (!tween || !tween->IsActive() || tween->nested()) return tween;
   if (std::find(tweens_.begin(), tweens_.end(), tween) != tweens_.end()) return tween;
   tweens_.push_back(tween);
   return tween;
@@ -98,6 +98,7 @@ void TweenManager::Tick(float delta_time, float unscaled_delta_time) {
   const size_t n = tweens_.size();
   for (size_t i = 0; i < n && i < tweens_.size(); ++i) {
     TweenPtr tween = tweens_[i];  // a callback may add tweens and grow the vector
+    if (tween->nested()) continue;
     try {
       tween->Advance(tween->ignoreTimeScale() ? unscaled_delta_time : delta_time);
     } catch (...) {
@@ -105,14 +106,14 @@ void TweenManager::Tick(float delta_time, float unscaled_delta_time) {
       tween->Kill(false);
     }
   }
-  std::erase_if(tweens_, [](const TweenPtr& t) { return !t->IsActive(); });
+  std::erase_if(tweens_, [](const TweenPtr& t) { return !t->IsActive() || t->nested(); });
 }
 
 int TweenManager::Kill(const void* target, bool complete) {
   int count = 0;
   const auto snapshot = tweens_;  // completion callbacks may start new tweens on the target
   for (const auto& t : snapshot) {
-    if (t->IsActive() && t->target() == target) {
+    if (t->IsActive() && !t->nested() && t->target() == target) {
       t->Kill(complete);
       ++count;
     }
@@ -122,18 +123,20 @@ int TweenManager::Kill(const void* target, bool complete) {
 
 void TweenManager::KillAll(bool complete) {
   const auto snapshot = tweens_;
-  for (const auto& t : snapshot) t->Kill(complete);
-  std::erase_if(tweens_, [](const TweenPtr& t) { return !t->IsActive(); });
+  for (const auto& t : snapshot) {
+    if (!t->nested()) t->Kill(complete);
+  }
+  std::erase_if(tweens_, [](const TweenPtr& t) { return !t->IsActive() || t->nested(); });
 }
 
 bool TweenManager::IsTweening(const void* target) const {
   return std::any_of(tweens_.begin(), tweens_.end(),
-                     [target](const TweenPtr& t) { return t->IsActive() && t->target() == target; });
+                     [target](const TweenPtr& t) { return t->IsActive() && !t->nested() && t->target() == target; });
 }
 
 size_t TweenManager::ActiveCount() const {
   return static_cast<size_t>(
-      std::count_if(tweens_.begin(), tweens_.end(), [](const TweenPtr& t) { return t->IsActive(); }));
+      std::count_if(tweens_.begin(), tweens_.end(), [](const TweenPtr& t) { return t->IsActive() && !t->nested(); }));
 }
 
 TweenPtr To(float from, float to, float duration, Tween::Setter setter) {

@@ -25,13 +25,14 @@ class TweenManager {
   // Makes and keeps a tween; the manager holds it until it ends. Nothing is written before the
   // first tick, so the tween can still be configured (delay, ease, loops) after To returns.
   TweenPtr To(float from, float to, float duration, Tween::Setter setter);
-  // Starts a tween made elsewhere (ignored when null or already ended).
+  // Starts a tween made elsewhere (ignored when null, already ended or nested in a sequence).
   TweenPtr Add(TweenPtr tween);
 
   // Advances every running tween; tweens added during the tick first move next tick. A setter
   // or callback that throws is logged and its tween killed.
   void Tick(float delta_time, float unscaled_delta_time);
 
+  // Tweens nested in a sequence are the sequence's: the calls below do not see them.
   // Kills every running tween with this target; returns how many.
   int Kill(const void* target, bool complete = false);
   void KillAll(bool complete = false);
