@@ -8,7 +8,10 @@
 #include "client/core/msg_args.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
+#include "client/resources/ui_package_bridge.h"
 #include "engine/core/game_object.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_components.h"
 
 namespace game {
 
@@ -33,7 +36,15 @@ void Game::OnApplicationPause(bool paused) {
 
 void Game::OnApplicationQuit() { MsgCenter::N(TypeMsgIds::GAME_STOP); }
 
+void RegisterClientServices() {
+  // Component kinds first: prefabs loaded from now on name them.
+  eng::RegisterPhysicsComponents();
+  eng::RegisterRenderComponents();
+  RegisterUiToolkitPackages();
+}
+
 Game* BootClient() {
+  RegisterClientServices();
   eng::GameObject* entry = eng::GameObject::Create("Game");
   return entry->AddComponent<Game>();
 }

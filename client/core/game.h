@@ -25,7 +25,12 @@ class Game : public eng::GameBase {
   void OnApplicationQuit() override;
 };
 
-// Creates the entry object in the current engine's world; returns its Game component.
+// Registers what the client's content relies on before anything loads: the engine's
+// component kinds for prefabs and the UI toolkit's package hooks. Idempotent.
+void RegisterClientServices();
+
+// Registers the client services, then creates the entry object in the current engine's
+// world; returns its Game component.
 Game* BootClient();
 
 }  // namespace game
