@@ -3,8 +3,27 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/tween/scene_tweens.h"
 
 namespace game {
+
+eng::tween::SequencePtr SceneObjectExtends::DOMoveRotate(eng::Transform* target, eng::Transform* end_target,
+                                                         float duration, bool snapping) {
+  if (target == nullptr || end_target == nullptr) return nullptr;
+  auto seq = eng::tween::NewSequence();
+  seq->Append(eng::tween::DOMove(*target, end_target->position(), duration, snapping))
+      .Join(eng::tween::DOLocalRotateQuaternion(*target, end_target->localRotation(), duration))
+      .SetTarget(target)
+      .SetAliveCheck(
+          [handle = eng::Handle<eng::GameObject>(target->gameObject())] { return handle.IsAlive(); });
+  return seq;
+}
+
+eng::tween::SequencePtr SceneObjectExtends::DOMoveRotate(eng::Camera* target, eng::Transform* end_target,
+                                                         float duration, bool snapping) {
+  return target != nullptr ? DOMoveRotate(&target->transform(), end_target, duration, snapping) : nullptr;
+}
 
 void SceneObjectExtends::SetChildrenLayer(eng::Transform* parent, int layer) {
   if (parent == nullptr) return;

@@ -1,5 +1,6 @@
 // Placing and searching scene objects: layers of a subtree, children by name, re-parenting,
-// destroying children, random points around a centre.
+// destroying children, random points around a centre, a joined move-and-turn toward another
+// object.
 #pragma once
 
 #include <string_view>
@@ -7,11 +8,24 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/tween/sequence.h"
+
+namespace eng {
+class Camera;
+}  // namespace eng
 
 namespace game {
 
 class SceneObjectExtends {
  public:
+  // A sequence that joins, over duration, a move of target to end_target's world position and
+  // a turn of target's local rotation to end_target's local rotation (both read now; snapping
+  // rounds the positions). It targets target's transform and stops when target is destroyed.
+  // Null when target or end_target is null.
+  static eng::tween::SequencePtr DOMoveRotate(eng::Transform* target, eng::Transform* end_target,
+                                              float duration, bool snapping = false);
+  static eng::tween::SequencePtr DOMoveRotate(eng::Camera* target, eng::Transform* end_target, float duration,
+                                              bool snapping = false);
   // Sets the layer of every descendant (not of parent itself), depth first.
   static void SetChildrenLayer(eng::Transform* parent, int layer);
   static void SetChildrenLayer(eng::GameObject* parent, int layer);
