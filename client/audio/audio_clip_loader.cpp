@@ -1,59 +1,73 @@
-// Clip loading for the audio manager: resolve under the resource roots (which refuse absolute
-// paths and ".." steps), decode through the engine audio system (length only on a device that
-// needs no samples), and hand the result over a frame later, as a resource load would.
+// Audio clips from the resource manager's Audio kind: request, decode, release.
 #include "client/audio/audio_clip_loader.h"
 
 #include <exception>
+#include <span>
 #include <utility>
 
-#include "client/core/callback.h"
 #include "client/diagnostics/log_w.h"
-#include "client/timing/schedule_manager.h"
-#include "engine/assets/resource_roots.h"
+#include "client/resources/lambda_need_resource.h"
+#include "client/resources/res_load_type.h"
+#include "client/resources/res_manager.h"
+#include "client/resources/res_object.h"
+#include "engine/assets/asset.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_system.h"
-#include "engine/core/engine.h"
+#include "engine/servers/audio_device.h"
 
 namespace game {
 
-std::string AudioClipLoader::PathOf(const std::string& name) { return "Music/" + name + ".mp3"; }
-
-std::shared_ptr<const eng::AudioClip> AudioClipLoader::Read(const std::string& name) {
-  const std::string path = PathOf(name);
+std::shared_ptr<const eng::AudioClip> AudioClipLoader::ClipOf(const std::string& name, const ResObject& res) {
+  const std::shared_ptr<eng::Asset> asset = res.asset();
+  if (auto it = decoded_.find(name); it != decoded_.end()) {
+    if (!it->second.source.expired() && it->second.source.lock() == asset) return it->second.clip;
+    decoded_.erase(it);
+  }
+  const auto bytes = std::dynamic_pointer_cast<eng::BytesAsset>(asset);
+  if (bytes == nullptr) {
+    LogW::Warning("audio clip \"{0}\": the loaded resource is not a sound file", name);
+    return nullptr;
+  }
+  const eng::AudioDevice* device = eng::AudioSystem::Current().device();
+  const eng::ClipSamples mode =
+      device != nullptr && device->NeedsSamples() ? eng::ClipSamples::Decode : eng::ClipSamples::LengthOnly;
   try {
-    const eng::ResourceRoots roots = eng::ResourceRoots::FromPaths();
-    const auto file = roots.Resolve(path);
-    std::shared_ptr<const eng::AudioClip> clip = eng::AudioSystem::Current().LoadClip(file.string());
-    cache_[name] = clip;
+    const auto& data = bytes->bytes();
+    std::shared_ptr<const eng::AudioClip> clip =
+        eng::AudioClip::Decode(name, std::span<const uint8_t>(data.data(), data.size()), mode, bytes->path());
+    decoded_[name] = Decoded{asset, clip};
     return clip;
   } catch (const std::exception& e) {
-    LogW::Warning("audio clip \"{0}\" ({1}) not loaded: {2}", name, path, e.what());
+    LogW::Warning("audio clip \"{0}\" not played: {1}", name, e.what());
     return nullptr;
   }
 }
 
 void AudioClipLoader::Load(const std::string& name, Done done) {
-  if (auto it = cache_.find(name); it != cache_.end()) {
-    if (done) done(it->second);
-    return;
-  }
-  std::shared_ptr<const eng::AudioClip> clip = Read(name);
-  if (!done) return;
-  if (eng::Engine::Current() == nullptr) {
-    done(std::move(clip));
-    return;
-  }
   std::weak_ptr<bool> alive = alive_;
-  ScheduleManager::Inst()->callLater(Action::Token(
-      this, ++next_token_,
-      [alive, done = std::move(done), clip = std::move(clip)] {
-        if (!alive.expired()) done(clip);
+  auto shared_done = std::make_shared<Done>(std::move(done));
+  auto need = std::make_shared<LambdaNeedResource>(
+      [this, alive, name, shared_done](IResLoadMsg& msg) {
+        if (alive.expired()) return;
+        std::shared_ptr<const eng::AudioClip> clip = ClipOf(name, msg.Resource());
+        if (*shared_done) (*shared_done)(std::move(clip));
       },
-      "AudioClipLoader.Load " + name));
+      [alive, shared_done](IResLoadMsg&) {
+        if (!alive.expired() && *shared_done) (*shared_done)(nullptr);
+      });
+  const ResObject cached = ResManager::Inst()->GetRes(name, ResLoadType::Audio, need);
+  if (cached && *shared_done) (*shared_done)(ClipOf(name, cached));
 }
 
-void AudioClipLoader::Release(const std::string& name) { cache_.erase(name); }
+void AudioClipLoader::Release(const std::string& name) {
+  ResManager::Inst()->ClearRes(name, ResLoadType::Audio);
+  decoded_.erase(name);
+}
 
-void AudioClipLoader::Collect() {}
+void AudioClipLoader::Collect() { ResManager::Inst()->KResourceModuleCollect(); }
+
+bool AudioClipLoader::IsCached(const std::string& name) const {
+  return ResManager::Inst()->GetCachedMsg(name, ResLoadType::Audio) != nullptr;
+}
 
 }  // namespace game

@@ -1,11 +1,10 @@
-// Where the audio manager's clips come from: the clip's resource name (the music table's path,
-// lower-cased by the caller) names "Music/<name>.mp3" under the resource roots. Clips are cached
-// by name until released. This class is the single seam between the audio manager and the
-// resource layer: once the resource manager serves the Audio kind, Load, Release and Collect
-// forward to ResManager::GetRes, ClearRes and KResourceModuleCollect and nothing else changes.
+// The audio manager's clips through the resource manager: a clip name (the music table's path,
+// lower-cased by the caller) is the resource kind Audio, "Music/<name>.mp3", cached by the
+// resource manager until released. The loaded bytes are decoded into a clip here (length only
+// on a device that needs no samples); the clip is kept while its cached bytes are, so repeated
+// plays do not decode again.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,9 +14,12 @@
 
 namespace eng {
 class AudioClip;
-}
+class Asset;
+}  // namespace eng
 
 namespace game {
+
+class ResObject;
 
 class AudioClipLoader : public Singleton<AudioClipLoader> {
  public:
@@ -27,25 +29,28 @@ class AudioClipLoader : public Singleton<AudioClipLoader> {
   AudioClipLoader(const AudioClipLoader&) = delete;
   AudioClipLoader& operator=(const AudioClipLoader&) = delete;
 
-  // A cached clip completes at once. Otherwise the file is read now and done runs at the end of
-  // the next scheduler tick (at once without an engine), with the clip or, when the file is
-  // missing, refused or not a sound file, with null after a warning naming the file.
+  // A cached clip completes at once; otherwise done runs when the load ends (a later frame).
+  // done gets null when the load fails (the resource manager logs why) or the file is not a
+  // sound (a warning names the file and the reason).
   void Load(const std::string& name, Done done);
-  // Forgets the cached clip of that name; sources that hold it keep it until they drop it.
+  // Drops the cached resource of that name (ResManager::ClearRes); sources that hold the clip
+  // keep it until they drop it.
   void Release(const std::string& name);
-  // Nothing to collect beyond Release today: clips are freed with their last holder.
+  // Frees loaded files nothing refers to any more.
   void Collect();
 
-  bool IsCached(const std::string& name) const { return cache_.count(name) != 0; }
-  // The resource path of a clip name: "Music/" + name + ".mp3".
-  static std::string PathOf(const std::string& name);
+  bool IsCached(const std::string& name) const;
 
  private:
-  std::shared_ptr<const eng::AudioClip> Read(const std::string& name);
+  // The clip decoded from a loaded resource; null (and a warning) when it is not a sound.
+  std::shared_ptr<const eng::AudioClip> ClipOf(const std::string& name, const ResObject& res);
 
-  std::unordered_map<std::string, std::shared_ptr<const eng::AudioClip>> cache_;
-  std::uint64_t next_token_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // deferred completions check it
+  struct Decoded {
+    std::weak_ptr<eng::Asset> source;  // the bytes it was decoded from
+    std::shared_ptr<const eng::AudioClip> clip;
+  };
+  std::unordered_map<std::string, Decoded> decoded_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // load completions check it
 };
 
 }  // namespace game

@@ -38,7 +38,7 @@ class PlayByCfgTest : public AudioTest, public ::testing::WithParamInterface<Pla
 TEST_P(PlayByCfgTest, PlaysTheTablesClipOnTheType) {
   const PlayCase& c = GetParam();
   EXPECT_EQ(AudioHelper::PlayByCfg(c.audioIndex, c.type, c.isLoop), c.id);
-  Step();
+  Arrive();
   if (c.id < 0) {
     EXPECT_TRUE(device().PlayedClips().empty());
     EXPECT_EQ(am->NextID(), 0);
@@ -77,9 +77,9 @@ TEST_F(AudioTest, AnUnknownMusicIdIsAWarning) {
 
 TEST_F(AudioTest, ANewMusicReplacesTheOldOnTheOneMusicSource) {
   const int lobby = AudioHelper::PlayByCfg(AudioIndex::AUDIO_BGM_LOBBY, AudioType::eBgm, false);
-  Step();
+  Arrive();
   const int battle = AudioHelper::PlayByCfg(2, AudioType::eBgm, false);
-  Step();
+  Arrive();
   EXPECT_EQ(battle, lobby);
   EXPECT_EQ(am->FindAudioTypeData(AudioType::eBgm)->mAudioDataList.size(), 1U);
   EXPECT_EQ(Data(lobby)->PlayClipName(), "battle_theme");
@@ -88,14 +88,14 @@ TEST_F(AudioTest, ANewMusicReplacesTheOldOnTheOneMusicSource) {
   EXPECT_EQ(Data(lobby)->mAudioNameList, (std::vector<std::string>{"lobby_theme", "battle_theme"}));
 
   AudioHelper::StopBg();
-  Step();
+  Arrive();
   EXPECT_EQ(device().PlayingCount(), 0U);
 }
 
 TEST_F(AudioTest, TheStoredMuteFlagSilencesAndUnmutingRestores) {
   VOPlayer* player = ProxyPlayer::Inst()->VOPlayer();
   const int id = AudioHelper::PlayByCfg(AudioIndex::AUDIO_BGM_LOBBY, AudioType::eBgm, false);
-  Step();
+  Arrive();
   ASSERT_EQ(Source(id)->outputGain(), GameParams::GLOBAL_VOLUME);
 
   // As the lobby does on entry: apply the flag the record was saved with.
@@ -104,14 +104,14 @@ TEST_F(AudioTest, TheStoredMuteFlagSilencesAndUnmutingRestores) {
   auto sub = player->isMute.AsObservable().Subscribe([&](const bool&) { ++changes; });
   changes = 0;  // the current value comes first
   AudioHelper::SetMute(player->isMute.Value());
-  Step();
+  Arrive();
   EXPECT_EQ(eng::AudioListener::volume(), 0.0F);
   EXPECT_EQ(Source(id)->outputGain(), 0.0F);
   EXPECT_TRUE(Source(id)->isPlaying());
   EXPECT_EQ(changes, 0);  // already stored
 
   AudioHelper::SetMute(false);
-  Step();
+  Arrive();
   EXPECT_EQ(eng::AudioListener::volume(), GameParams::GLOBAL_VOLUME);
   EXPECT_EQ(Source(id)->outputGain(), GameParams::GLOBAL_VOLUME);
   EXPECT_FALSE(player->isMute.Value());
@@ -129,7 +129,7 @@ TEST_F(AudioTest, DoAudioSoundsEveryElementAndPassesItOn) {
                  .Subscribe([&](const int& v) { seen.push_back(v); });
   taps.OnNext(4);
   taps.OnNext(5);
-  Step();
+  Arrive();
   EXPECT_EQ(seen, (std::vector<int>{4, 5}));
   EXPECT_EQ(device().PlayedClips(), (std::vector<std::string>{"click", "click"}));
   sub->Dispose();

@@ -48,7 +48,7 @@ TEST_F(AudioTest, OneShotEndsAfterItsClipLengthWhileALoopGoesOnAndTheSweepFreesT
   EXPECT_EQ(am->AudioManagerObj()->name(), "[AudioManager]");
   EXPECT_EQ(Source(once)->gameObject()->name(), "[eUI_click_0]");
 
-  Step();  // the clip arrives and both start
+  Arrive();  // the clip arrives and both start
   ASSERT_TRUE(Source(once)->isPlaying());
   ASSERT_TRUE(Source(loop)->isPlaying());
   EXPECT_EQ(State(once), AudioSourceState::ePlay);
@@ -90,7 +90,7 @@ TEST_F(AudioTest, AReusedSourceTakesTheNewRequestsLoopFlag) {
   Step(static_cast<int>(std::ceil(Length("impact") * 60)) + 2);
   StepPastSweep();
   ASSERT_EQ(am->PlayAudio2D(AudioType::eFight, "impact", true, 0.0F), 0);
-  Step();
+  Arrive();
   EXPECT_TRUE(Source(0)->loop());
   Step(static_cast<int>(std::ceil(3 * Length("impact") * 60)));
   EXPECT_TRUE(Source(0)->isPlaying());
@@ -98,7 +98,7 @@ TEST_F(AudioTest, AReusedSourceTakesTheNewRequestsLoopFlag) {
 
 TEST_F(AudioTest, ADelayedStartBeginsAQuarterSecondAfterTheClipArrives) {
   const int id = am->PlayAudio2D(AudioType::eUI, "click", false, 0.25F);
-  Step();  // the clip is there, the timer runs
+  Arrive();  // the clip is there, the timer runs
   EXPECT_EQ(Data(id)->mTimerID, 1);
   EXPECT_FALSE(Source(id)->isPlaying());
   EXPECT_EQ(State(id), AudioSourceState::eReady);
@@ -152,7 +152,7 @@ TEST_P(AudioNeverStartsTest, FreesTheReservedSource) {
   }
 
   EXPECT_EQ(am->PlayAudio2D(AudioType::eFight, "impact", false, 0.0F), 0);
-  Step();
+  Arrive();
   EXPECT_EQ(device().PlayedClips(), std::vector<std::string>{"impact"});
 }
 
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         NeverStarts{"DelayedStartCancelledByStopAudio",
                     [](AudioTest& t) {
                       EXPECT_EQ(t.am->PlayAudio2D(AudioType::eFight, "shot", false, 0.25F), 0);
-                      t.Step();
+                      t.Arrive();
                       EXPECT_EQ(t.Data(0)->mTimerID, 1);
                       t.am->StopAudio(AudioType::eFight);
                     },
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         NeverStarts{"DelayedStartCancelledByStopAudioOfItsId",
                     [](AudioTest& t) {
                       EXPECT_EQ(t.am->PlayAudio2D(AudioType::eFight, "shot", false, 0.25F), 0);
-                      t.Step();
+                      t.Arrive();
                       t.am->StopAudio(0, "Shot");  // names compare as the lower-cased clip name
                     },
                     nullptr}),
@@ -201,7 +201,7 @@ TEST_F(AudioTest, EmptyNameAndUnknownIdsDoNothing) {
   am->StopAudio(42, "");
   am->Dispose(42, "click");
   am->StopAndDisposeAudio(AudioType::eFight);  // a type that never played
-  Step();
+  Arrive();
   EXPECT_EQ(am->NextID(), 0);
   EXPECT_TRUE(device().PlayedClips().empty());
 }
@@ -209,13 +209,13 @@ TEST_F(AudioTest, EmptyNameAndUnknownIdsDoNothing) {
 TEST_F(AudioTest, StopAndDisposeReleasesTheClipsOfTheTypeOnly) {
   const int bgm = am->PlayAudioOnly(AudioType::eBgm, "lobby_theme", true, 0.0F);
   const int ui = am->PlayAudio2D(AudioType::eUI, "click", true, 0.0F);
-  Step();
+  Arrive();
   AudioClipLoader* loader = AudioClipLoader::Inst();
   ASSERT_TRUE(loader->IsCached("lobby_theme"));
   ASSERT_TRUE(Source(bgm)->isPlaying());
 
   am->StopAndDisposeAudio(AudioType::eBgm);
-  Step();
+  Arrive();
   EXPECT_FALSE(Source(bgm)->isPlaying());
   EXPECT_TRUE(am->FindAudioTypeData(AudioType::eBgm)->IsStop());
   EXPECT_TRUE(Data(bgm)->mAudioNameList.empty());
@@ -225,14 +225,14 @@ TEST_F(AudioTest, StopAndDisposeReleasesTheClipsOfTheTypeOnly) {
 
   // A new play of the type clears the stop flag and reuses the one music source.
   EXPECT_EQ(am->PlayAudioOnly(AudioType::eBgm, "lobby_theme", true, 0.0F), bgm);
-  Step();
+  Arrive();
   EXPECT_FALSE(am->FindAudioTypeData(AudioType::eBgm)->IsStop());
   EXPECT_TRUE(Source(bgm)->isPlaying());
 }
 
 TEST_F(AudioTest, StopAndDisposeByIdMatchesTheClipName) {
   const int id = am->PlayAudio2D(AudioType::eUI, "click", true, 0.0F);
-  Step();
+  Arrive();
   am->StopAndDisposeAudio(id, "coin");  // another clip: nothing stops, nothing is released
   EXPECT_TRUE(Source(id)->isPlaying());
   EXPECT_EQ(Data(id)->mAudioNameList, std::vector<std::string>{"click"});
@@ -246,7 +246,7 @@ TEST_F(AudioTest, ThreeDSourcesRollOffLinearlyAndFollowTheirObjectsAtTheSweep) {
   eng::GameObject* car = fx().world().Create("car");
   car->transform().SetPosition({10.0F, 0.0F, 0.0F});
   const int id = am->PlayAudio3D(AudioType::eFight, "explosion", car, 20.0F, true, 0.0F);
-  Step();
+  Arrive();
   eng::AudioSource* source = Source(id);
   ASSERT_TRUE(source->isPlaying());
   EXPECT_EQ(source->spatialBlend(), 1.0F);
@@ -256,7 +256,7 @@ TEST_F(AudioTest, ThreeDSourcesRollOffLinearlyAndFollowTheirObjectsAtTheSweep) {
   EXPECT_NEAR(source->outputGain(), 0.5F, 1e-4);  // 10 of 20 m
 
   car->transform().SetPosition({15.0F, 0.0F, 0.0F});
-  Step();
+  Arrive();
   EXPECT_NEAR(source->outputGain(), 0.5F, 1e-4);  // moves with the sweep, not every frame
   StepPastSweep();
   EXPECT_NEAR(source->outputGain(), 0.25F, 1e-4);
@@ -278,10 +278,10 @@ TEST_F(AudioTest, VolumeAndMuteArePerTypeAndCopiedIntoNewSources) {
   EXPECT_EQ(am->FindAudioTypeData(AudioType::eUI)->Volume(), 1.0F);
   const int ui = am->PlayAudio2D(AudioType::eUI, "click", true, 0.0F);
   const int fight = am->PlayAudio2D(AudioType::eFight, "click", true, 0.0F);
-  Step();
+  Arrive();
   am->SetAudioVolume(AudioType::eUI, 0.4F);
   am->MuteAudio(AudioType::eFight, true);
-  Step();
+  Arrive();
   EXPECT_NEAR(Source(ui)->outputGain(), 0.4F, 1e-5);
   EXPECT_EQ(Source(fight)->outputGain(), 0.0F);
   const int ui2 = am->PlayAudio2D(AudioType::eUI, "coin", true, 0.0F);
@@ -292,14 +292,14 @@ TEST_F(AudioTest, VolumeAndMuteArePerTypeAndCopiedIntoNewSources) {
   am->MuteAudioCurrentAll(true);
   EXPECT_TRUE(Source(ui)->mute());
   am->MuteAudioCurrentAll(false);
-  Step();
+  Arrive();
   EXPECT_FALSE(Source(fight)->mute());
   EXPECT_EQ(Source(fight)->outputGain(), 1.0F);
 }
 
 TEST_F(AudioTest, GamePauseSilencesThroughTheListenerAndMuteAllSetsTheListenerVolume) {
   const int id = am->PlayAudio2D(AudioType::eUI, "lobby_theme", true, 0.0F);
-  Step();
+  Arrive();
   ASSERT_EQ(Source(id)->outputGain(), 1.0F);
 
   MsgCenter::N(TypeMsgIds::GAME_PAUSE, MsgArgs{true});
@@ -310,12 +310,12 @@ TEST_F(AudioTest, GamePauseSilencesThroughTheListenerAndMuteAllSetsTheListenerVo
   EXPECT_TRUE(Source(id)->isPlaying());
   EXPECT_GT(Source(id)->time(), before);  // the music goes on, unheard
   MsgCenter::N(TypeMsgIds::GAME_PAUSE, MsgArgs{false});
-  Step();
+  Arrive();
   EXPECT_EQ(Source(id)->outputGain(), 1.0F);
 
   MsgCenter::N(TypeMsgIds::AUDIO_MUTE_ALL, MsgArgs{true});
   EXPECT_EQ(eng::AudioListener::volume(), 0.0F);
-  Step();
+  Arrive();
   EXPECT_EQ(Source(id)->outputGain(), 0.0F);
   MsgCenter::N(TypeMsgIds::AUDIO_MUTE_ALL, MsgArgs{false});
   EXPECT_EQ(eng::AudioListener::volume(), 1.0F);

@@ -53,6 +53,10 @@ class AudioTest : public ::testing::Test {
 
   eng::test::EngineFixture& fx() { return *fx_; }
   void Step(int frames = 1) { fx_->Step(frames); }
+  // Frames until a clip asked for now has arrived: a load asked for between frames counts for
+  // the next frame and ends in the one after it (manual clock).
+  static constexpr int kLoadFrames = 2;
+  void Arrive() { Step(kLoadFrames); }
   // Enough frames for at least one more sweep (one every half second).
   void StepPastSweep() { Step(static_cast<int>(AudioManager::kSweepInterval * 60.0F) + 2); }
 
