@@ -84,13 +84,15 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 
 bool IsIdentifier(const std::string& s) {
   if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-  return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // Members every binder class has, which a part may not shadow.
 bool IsReservedField(const std::string& s) {
-  static const std::set<std::string> kNames = {"URL", "CreateInstance", "OnConstruct", "this", "class", "delete",
-                                               "new", "default", "operator", "template", "typename"};
+  static const std::set<std::string> kNames = {"URL",      "CreateInstance", "OnConstruct", "this",
+                                               "class",    "delete",         "new",         "default",
+                                               "operator", "template",       "typename"};
   return kNames.count(s) > 0;
 }
 
@@ -117,9 +119,11 @@ std::string Quote(const std::string& s) {
 
 // The toolkit class made for an item of this type; "" when the type has no component.
 std::string ItemClass(const std::string& type) {
-  static const std::map<std::string, std::string> kClasses = {
-      {"component", "UIComponent"}, {"button", "UIButton"},   {"label", "UILabel"},
-      {"progressBar", "UIProgressBar"}, {"slider", "UISlider"}};
+  static const std::map<std::string, std::string> kClasses = {{"component", "UIComponent"},
+                                                              {"button", "UIButton"},
+                                                              {"label", "UILabel"},
+                                                              {"progressBar", "UIProgressBar"},
+                                                              {"slider", "UISlider"}};
   const auto it = kClasses.find(type);
   return it == kClasses.end() ? "" : it->second;
 }
@@ -127,8 +131,9 @@ std::string ItemClass(const std::string& type) {
 // The field class of a listed kind that is a plain child kind (not made from an item).
 std::string ChildClass(const std::string& kind) {
   static const std::map<std::string, std::string> kClasses = {
-      {"graph", "UIGraph"}, {"image", "UIImage"}, {"movieclip", "UIMovieClip"}, {"text", "UITextField"},
-      {"loader", "UILoader"}, {"group", "UIGroup"}, {"list", "UIList"}};
+      {"graph", "UIGraph"},    {"image", "UIImage"},   {"movieclip", "UIMovieClip"},
+      {"text", "UITextField"}, {"loader", "UILoader"}, {"group", "UIGroup"},
+      {"list", "UIList"}};
   const auto it = kClasses.find(kind);
   return it == kClasses.end() ? "" : it->second;
 }
@@ -223,8 +228,10 @@ std::vector<Binder> ReadBinders(const fs::path& path) {
     b.package = Trim(text.substr(0, slash));
     b.item = Trim(text.substr(slash + 1, colon - slash - 1));
     b.where = where;
-    if (!IsIdentifier(b.package) || !IsIdentifier(b.item)) throw GenError{where + ": bad package or item name"};
-    if (!seen.insert(b.package + "/" + b.item).second) throw GenError{where + ": " + b.package + "/" + b.item + " listed twice"};
+    if (!IsIdentifier(b.package) || !IsIdentifier(b.item))
+      throw GenError{where + ": bad package or item name"};
+    if (!seen.insert(b.package + "/" + b.item).second)
+      throw GenError{where + ": " + b.package + "/" + b.item + " listed twice"};
     std::set<std::string> names;
     for (const auto& entry : Split(text.substr(colon + 1), ',')) {
       const std::string e = Trim(entry);
@@ -232,7 +239,8 @@ std::vector<Binder> ReadBinders(const fs::path& path) {
       const auto space = e.find_first_of(" \t");
       if (space == std::string::npos) throw GenError{where + ": '" + e + "' needs a kind and a part name"};
       Part p{Trim(e.substr(0, space)), Trim(e.substr(space + 1)), ""};
-      if (!IsIdentifier(p.name) || IsReservedField(p.name)) throw GenError{where + ": '" + p.name + "' is not usable as a field name"};
+      if (!IsIdentifier(p.name) || IsReservedField(p.name))
+        throw GenError{where + ": '" + p.name + "' is not usable as a field name"};
       if (!names.insert(p.name).second) throw GenError{where + ": part '" + p.name + "' listed twice"};
       b.parts.push_back(p);
     }
@@ -284,15 +292,19 @@ void Check(std::map<std::string, Package>& pkgs, std::vector<Binder>& binders) {
   for (const auto& b : binders) bound.insert(b.package + "/" + b.item);
   for (auto& b : binders) {
     const auto pit = pkgs.find(b.package);
-    if (pit == pkgs.end()) throw GenError{b.where + ": package '" + b.package + "' is not among the descriptions given"};
+    if (pit == pkgs.end())
+      throw GenError{b.where + ": package '" + b.package + "' is not among the descriptions given"};
     Package& pkg = pit->second;
     const auto iit = pkg.items.find(b.item);
-    if (iit == pkg.items.end()) throw GenError{pkg.file + ": no item '" + b.item + "' (listed at " + b.where + ")"};
+    if (iit == pkg.items.end())
+      throw GenError{pkg.file + ": no item '" + b.item + "' (listed at " + b.where + ")"};
     const ItemInfo& item = iit->second;
     b.base = ItemClass(item.type);
-    if (b.base.empty()) throw GenError{pkg.file + ": item '" + b.item + "' is a " + item.type + ", not a component kind"};
+    if (b.base.empty())
+      throw GenError{pkg.file + ": item '" + b.item + "' is a " + item.type + ", not a component kind"};
     for (auto& p : b.parts) {
-      const std::string at = pkg.file + ": item '" + b.item + "' part '" + p.name + "' (" + p.kind + ", listed at " + b.where + ")";
+      const std::string at = pkg.file + ": item '" + b.item + "' part '" + p.name + "' (" + p.kind +
+                             ", listed at " + b.where + ")";
       if (p.kind == "controller" || p.kind == "transition") {
         const auto& names = p.kind == "controller" ? item.controllers : item.transitions;
         if (names.count(p.name) == 0) throw GenError{at + ": no such " + p.kind};
@@ -331,12 +343,13 @@ void Check(std::map<std::string, Package>& pkgs, std::vector<Binder>& binders) {
 std::string GenHeader(const Package& pkg) {
   std::ostringstream o;
   o << "// Generated by ui_binder_gen from " << pkg.name << "_wdg.bytes and the binder list; do not edit.\n"
-    << "// The binder classes of package \"" << pkg.name << "\": each finds its named parts when the package\n"
+    << "// The binder classes of package \"" << pkg.name
+    << "\": each finds its named parts when the package\n"
     << "// builds it (parts are owned by the component; fields are null when a part is missing, logged).\n"
     << "#pragma once\n\n#include <memory>\n\n";
-  for (const char* h : {"controller", "transition", "ui_button", "ui_component", "ui_graph", "ui_group", "ui_image",
-                        "ui_label", "ui_list", "ui_loader", "ui_movie_clip", "ui_progress_bar", "ui_slider",
-                        "ui_text_field"}) {
+  for (const char* h : {"controller", "transition", "ui_button", "ui_component", "ui_graph", "ui_group",
+                        "ui_image", "ui_label", "ui_list", "ui_loader", "ui_movie_clip", "ui_progress_bar",
+                        "ui_slider", "ui_text_field"}) {
     o << "#include \"engine/ui/" << h << ".h\"\n";
   }
   o << "\nnamespace game {\n\n";
@@ -347,7 +360,8 @@ std::string GenHeader(const Package& pkg) {
     o << "class " << cls << " : public eng::ui::" << b->base << " {\n public:\n"
       << "  static constexpr const char* URL = " << Quote("ui://" + pkg.name + "/" + b->item) << ";\n\n";
     for (const auto& p : b->parts) o << "  " << p.field_type << "* " << p.name << " = nullptr;\n";
-    o << "\n  // A new " << b->item << " of package \"" << pkg.name << "\"; null (logged) when the package is not loaded\n"
+    o << "\n  // A new " << b->item << " of package \"" << pkg.name
+      << "\"; null (logged) when the package is not loaded\n"
       << "  // or the item is not made as this class (" << pkg.name << "Binder::BindAll() not called).\n"
       << "  static std::shared_ptr<" << cls << "> CreateInstance();\n"
       << "  void OnConstruct() override;\n};\n\n";
@@ -362,20 +376,23 @@ std::string GenSource(const Package& pkg) {
   std::ostringstream o;
   o << "// Generated by ui_binder_gen from " << pkg.name << "_wdg.bytes and the binder list; do not edit.\n"
     << "#include \"ui_binders/" << pkg.snake << "_binder.h\"\n\n#include <string>\n\n"
-    << "#include \"engine/log/log.h\"\n#include \"engine/ui/ui_object_factory.h\"\n#include \"engine/ui/ui_package.h\"\n\n"
+    << "#include \"engine/log/log.h\"\n#include \"engine/ui/ui_object_factory.h\"\n#include "
+       "\"engine/ui/ui_package.h\"\n\n"
     << "namespace game {\n\nnamespace {\n\n"
     << "void ReportMissing(const char* cls, const char* url, const char* kind, const char* part) {\n"
-    << "  eng::log::Error(std::string(cls) + \" \" + url + \": no \" + kind + \" part '\" + part + \"'\");\n}\n\n"
+    << "  eng::log::Error(std::string(cls) + \" \" + url + \": no \" + kind + \" part '\" + part + "
+       "\"'\");\n}\n\n"
     << "}  // namespace\n";
   for (const Binder* b : pkg.binders) {
     const std::string cls = "UI_" + b->item;
     o << "\nstd::shared_ptr<" << cls << "> " << cls << "::CreateInstance() {\n"
-      << "  auto object = eng::ui::UIPackage::CreateObject(" << Quote(pkg.name) << ", " << Quote(b->item) << ");\n"
+      << "  auto object = eng::ui::UIPackage::CreateObject(" << Quote(pkg.name) << ", " << Quote(b->item)
+      << ");\n"
       << "  if (object == nullptr) return nullptr;\n"
       << "  auto typed = std::dynamic_pointer_cast<" << cls << ">(object);\n"
       << "  if (typed == nullptr) {\n"
-      << "    eng::log::Error(std::string(\"" << cls << "::CreateInstance: \") + URL + \" is not made as " << cls
-      << " (call " << pkg.name << "Binder::BindAll() first)\");\n"
+      << "    eng::log::Error(std::string(\"" << cls << "::CreateInstance: \") + URL + \" is not made as "
+      << cls << " (call " << pkg.name << "Binder::BindAll() first)\");\n"
       << "  }\n  return typed;\n}\n\n"
       << "void " << cls << "::OnConstruct() {\n  eng::ui::" << b->base << "::OnConstruct();\n";
     for (const auto& p : b->parts) {
@@ -386,14 +403,15 @@ std::string GenSource(const Package& pkg) {
       } else {
         o << "  " << p.name << " = GetChild<" << p.field_type << ">(" << Quote(p.name) << ");\n";
       }
-      o << "  if (" << p.name << " == nullptr) ReportMissing(" << Quote(cls) << ", URL, " << Quote(p.kind) << ", "
-        << Quote(p.name) << ");\n";
+      o << "  if (" << p.name << " == nullptr) ReportMissing(" << Quote(cls) << ", URL, " << Quote(p.kind)
+        << ", " << Quote(p.name) << ");\n";
     }
     o << "}\n";
   }
   o << "\nvoid " << pkg.name << "Binder::BindAll() {\n";
   for (const Binder* b : pkg.binders) {
-    o << "  eng::ui::UIObjectFactory::SetPackageItemExtension<UI_" << b->item << ">(UI_" << b->item << "::URL);\n";
+    o << "  eng::ui::UIObjectFactory::SetPackageItemExtension<UI_" << b->item << ">(UI_" << b->item
+      << "::URL);\n";
   }
   o << "}\n\n}  // namespace game\n";
   return o.str();
@@ -442,7 +460,8 @@ int main(int argc, char** argv) {
     for (const auto& p : inputs) {
       Package pkg = ReadPackage(p);
       const std::string name = pkg.name;
-      if (!pkgs.emplace(name, std::move(pkg)).second) throw GenError{p.string() + ": package '" + name + "' given twice"};
+      if (!pkgs.emplace(name, std::move(pkg)).second)
+        throw GenError{p.string() + ": package '" + name + "' given twice"};
     }
     std::vector<Binder> binders = ReadBinders(binders_file);
     Check(pkgs, binders);

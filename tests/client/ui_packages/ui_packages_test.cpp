@@ -58,8 +58,8 @@ std::pair<int, int> PngSize(const std::vector<uint8_t>& png) {
   static const uint8_t kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (png.size() < 24 || !std::equal(kSig, kSig + 8, png.begin())) return {0, 0};
   const auto be32 = [&](size_t at) {
-    return static_cast<int>((uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) | (uint32_t{png[at + 2]} << 8) |
-                            uint32_t{png[at + 3]});
+    return static_cast<int>((uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) |
+                            (uint32_t{png[at + 2]} << 8) | uint32_t{png[at + 3]});
   };
   return {be32(16), be32(20)};
 }
@@ -69,11 +69,12 @@ class UiPackagesTest : public ::testing::Test {
   UiPackagesTest() {
     Reset();
     eng::log::SetConsoleEnabled(false);
-    log_token_ = eng::log::AddHandler([this](const std::string& text, const std::string&, eng::log::LogKind kind) {
-      if (kind != eng::log::LogKind::Error && kind != eng::log::LogKind::Exception) return;
-      const std::lock_guard<std::mutex> lock(log_mutex_);
-      errors_.push_back(text);
-    });
+    log_token_ =
+        eng::log::AddHandler([this](const std::string& text, const std::string&, eng::log::LogKind kind) {
+          if (kind != eng::log::LogKind::Error && kind != eng::log::LogKind::Exception) return;
+          const std::lock_guard<std::mutex> lock(log_mutex_);
+          errors_.push_back(text);
+        });
   }
   ~UiPackagesTest() override {
     eng::log::RemoveHandler(log_token_);
@@ -85,7 +86,9 @@ class UiPackagesTest : public ::testing::Test {
     eng::ui::UIObjectFactory::Clear();
     eng::ui::UIConfig::Reset();
   }
-  static std::string ContentPath(const std::string& relative) { return std::string(PARAPET_CONTENT_DIR) + "/" + relative; }
+  static std::string ContentPath(const std::string& relative) {
+    return std::string(PARAPET_CONTENT_DIR) + "/" + relative;
+  }
   static void LoadBoth() {
     ASSERT_NE(UIPackage::AddPackageFromFile(ContentPath("Wdg/Loading_wdg.bytes"), ReadBytes), nullptr)
         << UIPackage::LastError();
@@ -122,9 +125,10 @@ void CheckTree(const UIObject& obj, const std::string& where) {
     if (dynamic_cast<const eng::ui::UIGroup*>(child.get()) == nullptr) {
       const eng::ui::Vec2 a = child->LocalToParent({0.0F, 0.0F});
       const eng::ui::Vec2 b = child->LocalToParent({child->width(), child->height()});
-      EXPECT_TRUE(a.x >= -0.01F && a.y >= -0.01F && b.x <= comp->width() + 0.01F && b.y <= comp->height() + 0.01F)
-          << at << " [" << a.x << ", " << a.y << " .. " << b.x << ", " << b.y << "] outside " << comp->width() << " x "
-          << comp->height();
+      EXPECT_TRUE(a.x >= -0.01F && a.y >= -0.01F && b.x <= comp->width() + 0.01F &&
+                  b.y <= comp->height() + 0.01F)
+          << at << " [" << a.x << ", " << a.y << " .. " << b.x << ", " << b.y << "] outside " << comp->width()
+          << " x " << comp->height();
     }
     CheckTree(*child, at);
   }
@@ -138,7 +142,8 @@ TEST_F(UiPackagesTest, BothPackagesLoadWithAtlasesThatMatchTheirDescriptions) {
     ASSERT_FALSE(pkg->atlases().empty()) << name;
     for (const auto& atlas : pkg->atlases()) {
       ASSERT_NE(atlas.texture, nullptr) << name << " " << atlas.file;
-      EXPECT_EQ(PngSize(atlas.texture->bytes), std::make_pair(atlas.width, atlas.height)) << name << " " << atlas.file;
+      EXPECT_EQ(PngSize(atlas.texture->bytes), std::make_pair(atlas.width, atlas.height))
+          << name << " " << atlas.file;
     }
     for (const auto& item : pkg->items()) {
       if (item->type != eng::ui::PackageItemType::Image) continue;
@@ -188,76 +193,110 @@ using Parts = std::vector<std::pair<std::string, const void*>>;
 
 std::vector<BinderCase> BinderCases() {
   return {
-      Case<UI_ViewLoading>([](auto& v) { return Parts{{"b_prg_load", v.b_prg_load}}; }),
-      Case<UI_BtnWithTxt>([](auto& v) { return Parts{{"b_c_txtStyle", v.b_c_txtStyle}, {"c1", v.c1}}; }),
+      Case<UI_ViewLoading>([](auto& v) {
+        return Parts{{"b_prg_load", v.b_prg_load}};
+      }),
+      Case<UI_BtnWithTxt>([](auto& v) {
+        return Parts{{"b_c_txtStyle", v.b_c_txtStyle}, {"c1", v.c1}};
+      }),
       Case<UI_ComAnimCards>([](auto& v) {
         Parts p{{"b_t_cardAnim", v.b_t_cardAnim}};
-        const UI_ComCard* cards[] = {v.b_com_card0, v.b_com_card1, v.b_com_card2, v.b_com_card3, v.b_com_card4,
-                                     v.b_com_card5, v.b_com_card6, v.b_com_card7, v.b_com_card8};
+        const UI_ComCard* cards[] = {v.b_com_card0, v.b_com_card1, v.b_com_card2,
+                                     v.b_com_card3, v.b_com_card4, v.b_com_card5,
+                                     v.b_com_card6, v.b_com_card7, v.b_com_card8};
         for (int i = 0; i < 9; ++i) {
           const std::string n = "b_com_card" + std::to_string(i);
           p.emplace_back(n, cards[i]);
-          if (cards[i] != nullptr) p.emplace_back(n + ".b_t_reveal", cards[i]->b_t_reveal);  // nested binder class
+          if (cards[i] != nullptr)
+            p.emplace_back(n + ".b_t_reveal", cards[i]->b_t_reveal);  // nested binder class
         }
         return p;
       }),
       Case<UI_ComCard>([](auto& v) {
-        return Parts{{"b_lad_wrap", v.b_lad_wrap}, {"b_txt_num", v.b_txt_num}, {"b_img_cover", v.b_img_cover},
+        return Parts{{"b_lad_wrap", v.b_lad_wrap},
+                     {"b_txt_num", v.b_txt_num},
+                     {"b_img_cover", v.b_img_cover},
                      {"b_t_reveal", v.b_t_reveal}};
       }),
-      Case<UI_ComEnemyBlood>([](auto& v) { return Parts{{"b_prg_blood", v.b_prg_blood}}; }),
-      Case<UI_ComHint>([](auto& v) { return Parts{{"title", v.title}, {"b_t_show", v.b_t_show}}; }),
-      Case<UI_ComKillIconEffect>([](auto& v) { return Parts{{"b_txt_killNum", v.b_txt_killNum}, {"b_t_show", v.b_t_show}}; }),
-      Case<UI_ComLineHeng>([](auto& v) { return Parts{{"b_c_style", v.b_c_style}}; }),
-      Case<UI_ComLineShu>([](auto& v) { return Parts{{"b_c_style", v.b_c_style}}; }),
+      Case<UI_ComEnemyBlood>([](auto& v) {
+        return Parts{{"b_prg_blood", v.b_prg_blood}};
+      }),
+      Case<UI_ComHint>([](auto& v) {
+        return Parts{{"title", v.title}, {"b_t_show", v.b_t_show}};
+      }),
+      Case<UI_ComKillIconEffect>([](auto& v) {
+        return Parts{{"b_txt_killNum", v.b_txt_killNum}, {"b_t_show", v.b_t_show}};
+      }),
+      Case<UI_ComLineHeng>([](auto& v) {
+        return Parts{{"b_c_style", v.b_c_style}};
+      }),
+      Case<UI_ComLineShu>([](auto& v) {
+        return Parts{{"b_c_style", v.b_c_style}};
+      }),
       Case<UI_ComMapCell>([](auto& v) {
-        return Parts{{"b_c_style", v.b_c_style}, {"b_c_isCur", v.b_c_isCur}, {"unsee", v.unsee}, {"boss", v.boss},
+        return Parts{{"b_c_style", v.b_c_style},
+                     {"b_c_isCur", v.b_c_isCur},
+                     {"unsee", v.unsee},
+                     {"boss", v.boss},
                      {"curRoom", v.curRoom}};
       }),
-      Case<UI_ComReloading>([](auto& v) { return Parts{{"t0", v.t0}}; }),
-      Case<UI_ComSelfBlood>([](auto& v) { return Parts{{"b_prg_blood", v.b_prg_blood}, {"b_txt_blood", v.b_txt_blood}}; }),
-      Case<UI_ComShoot>([](auto& v) { return Parts{{"b_t_anim", v.b_t_anim}}; }),
-      Case<UI_ComSpinner>([](auto& v) { return Parts{{"b_com_weller", v.b_com_weller}}; }),
+      Case<UI_ComReloading>([](auto& v) {
+        return Parts{{"t0", v.t0}};
+      }),
+      Case<UI_ComSelfBlood>([](auto& v) {
+        return Parts{{"b_prg_blood", v.b_prg_blood}, {"b_txt_blood", v.b_txt_blood}};
+      }),
+      Case<UI_ComShoot>([](auto& v) {
+        return Parts{{"b_t_anim", v.b_t_anim}};
+      }),
+      Case<UI_ComSpinner>([](auto& v) {
+        return Parts{{"b_com_weller", v.b_com_weller}};
+      }),
       Case<UI_ComSpinnerContent>([](auto& v) {
-        return Parts{{"b_c_ds", v.b_c_ds}, {"b_c_hint", v.b_c_hint}, {"b_txt_price", v.b_txt_price},
+        return Parts{{"b_c_ds", v.b_c_ds},
+                     {"b_c_hint", v.b_c_hint},
+                     {"b_txt_price", v.b_txt_price},
                      {"b_lad_icon", v.b_lad_icon}};
       }),
       Case<UI_PanelBattleResultFail>([](auto& v) {
-        return Parts{{"b_c_showStyle", v.b_c_showStyle}, {"bg", v.bg},
-                     {"b_btn_restart", v.b_btn_restart}, {"b_btn_back_fail", v.b_btn_back_fail},
-                     {"fail", v.fail}, {"b_btn_next", v.b_btn_next},
-                     {"b_btn_back_succ", v.b_btn_back_succ}, {"succ", v.succ},
-                     {"b_t_succ", v.b_t_succ}};
+        return Parts{
+            {"b_c_showStyle", v.b_c_showStyle},     {"bg", v.bg},     {"b_btn_restart", v.b_btn_restart},
+            {"b_btn_back_fail", v.b_btn_back_fail}, {"fail", v.fail}, {"b_btn_next", v.b_btn_next},
+            {"b_btn_back_succ", v.b_btn_back_succ}, {"succ", v.succ}, {"b_t_succ", v.b_t_succ}};
       }),
       Case<UI_ViewBattle>([](auto& v) {
-        return Parts{{"b_txt_gold", v.b_txt_gold},
-                     {"b_lad_goldEndPos", v.b_lad_goldEndPos},
-                     {"gold", v.gold},
-                     {"b_lad_unTouchArea", v.b_lad_unTouchArea},
-                     {"b_com_effectParent", v.b_com_effectParent},
-                     {"b_btn_setting", v.b_btn_setting},
-                     {"b_prg_hp", v.b_prg_hp},
-                     {"b_txt_hp", v.b_txt_hp},
-                     {"b_lad_ignoreArea2", v.b_lad_ignoreArea2},
-                     {"b_lad_ignoreArea1", v.b_lad_ignoreArea1},
-                     {"bottomHp", v.bottomHp},
-                     {"bottomBulletNum", v.bottomBulletNum},
-                     {"enemy", v.enemy},
-                     {"b_txt_bullet", v.b_txt_bullet},
-                     {"b_btn_bullet", v.b_btn_bullet},
-                     {"b_btn_bullet.b_c_txtStyle", v.b_btn_bullet != nullptr ? v.b_btn_bullet->b_c_txtStyle : nullptr},
-                     {"b_com_reload", v.b_com_reload},
-                     {"b_com_reload.t0", v.b_com_reload != nullptr ? v.b_com_reload->t0 : nullptr},
-                     {"b_txt_target", v.b_txt_target},
-                     {"b_com_kill", v.b_com_kill},
-                     {"b_com_kill.b_txt_killNum", v.b_com_kill != nullptr ? v.b_com_kill->b_txt_killNum : nullptr},
-                     {"b_t_red", v.b_t_red},
-                     {"b_t_flash", v.b_t_flash},
-                     {"b_t_glod_font", v.b_t_glod_font}};
+        return Parts{
+            {"b_txt_gold", v.b_txt_gold},
+            {"b_lad_goldEndPos", v.b_lad_goldEndPos},
+            {"gold", v.gold},
+            {"b_lad_unTouchArea", v.b_lad_unTouchArea},
+            {"b_com_effectParent", v.b_com_effectParent},
+            {"b_btn_setting", v.b_btn_setting},
+            {"b_prg_hp", v.b_prg_hp},
+            {"b_txt_hp", v.b_txt_hp},
+            {"b_lad_ignoreArea2", v.b_lad_ignoreArea2},
+            {"b_lad_ignoreArea1", v.b_lad_ignoreArea1},
+            {"bottomHp", v.bottomHp},
+            {"bottomBulletNum", v.bottomBulletNum},
+            {"enemy", v.enemy},
+            {"b_txt_bullet", v.b_txt_bullet},
+            {"b_btn_bullet", v.b_btn_bullet},
+            {"b_btn_bullet.b_c_txtStyle", v.b_btn_bullet != nullptr ? v.b_btn_bullet->b_c_txtStyle : nullptr},
+            {"b_com_reload", v.b_com_reload},
+            {"b_com_reload.t0", v.b_com_reload != nullptr ? v.b_com_reload->t0 : nullptr},
+            {"b_txt_target", v.b_txt_target},
+            {"b_com_kill", v.b_com_kill},
+            {"b_com_kill.b_txt_killNum", v.b_com_kill != nullptr ? v.b_com_kill->b_txt_killNum : nullptr},
+            {"b_t_red", v.b_t_red},
+            {"b_t_flash", v.b_t_flash},
+            {"b_t_glod_font", v.b_t_glod_font}};
       }),
       Case<UI_ViewLobby>([](auto& v) {
-        return Parts{{"mainBigBg", v.mainBigBg}, {"b_btn_start", v.b_btn_start}, {"b_lst_chapter", v.b_lst_chapter},
-                     {"b_btn_left", v.b_btn_left}, {"b_btn_right", v.b_btn_right}};
+        return Parts{{"mainBigBg", v.mainBigBg},
+                     {"b_btn_start", v.b_btn_start},
+                     {"b_lst_chapter", v.b_lst_chapter},
+                     {"b_btn_left", v.b_btn_left},
+                     {"b_btn_right", v.b_btn_right}};
       }),
   };
 }
@@ -306,8 +345,9 @@ TEST_F(UiPackagesTest, BattleNoTouchAreaCoversTheReloadButtonAndTheSetting) {
   const float r = area.x() + area.width() / 2;
   const float b = area.y() + area.height() / 2;
   EXPECT_TRUE(l >= 0 && t >= 0 && r <= kDesignW && b <= kDesignH);
-  const std::vector<std::pair<const char*, const UIObject*>> inside = {
-      {"b_btn_bullet", view->b_btn_bullet}, {"b_btn_setting", view->b_btn_setting}, {"b_com_reload", view->b_com_reload}};
+  const std::vector<std::pair<const char*, const UIObject*>> inside = {{"b_btn_bullet", view->b_btn_bullet},
+                                                                       {"b_btn_setting", view->b_btn_setting},
+                                                                       {"b_com_reload", view->b_com_reload}};
   for (const auto& [name, obj] : inside) {
     const eng::ui::Vec2 a = obj->LocalToParent({0, 0});
     const eng::ui::Vec2 z = obj->LocalToParent({obj->width(), obj->height()});
@@ -320,8 +360,9 @@ TEST_F(UiPackagesTest, BattleNoTouchAreaCoversTheReloadButtonAndTheSetting) {
   EXPECT_GT(view->b_btn_bullet->y(), kDesignH * 0.75F);
   EXPECT_LT(view->b_prg_hp->x(), view->b_txt_target->x());
   EXPECT_LT(view->b_txt_target->x(), view->b_txt_gold->x());
-  for (const UIObject* top : {static_cast<const UIObject*>(view->b_prg_hp), static_cast<const UIObject*>(view->b_txt_target),
-                              static_cast<const UIObject*>(view->b_txt_gold)}) {
+  for (const UIObject* top :
+       {static_cast<const UIObject*>(view->b_prg_hp), static_cast<const UIObject*>(view->b_txt_target),
+        static_cast<const UIObject*>(view->b_txt_gold)}) {
     EXPECT_LT(top->y() + top->height(), 120.0F) << top->name();
   }
 }
@@ -340,7 +381,8 @@ TEST_F(UiPackagesTest, MissingOrMistypedPartsAndUnboundCreationAreReported) {
   for (const auto& row : rows) {
     Reset();
     const std::string description = std::string(R"({"name": "Loading", "items": [{"name": "ViewLoading",
-        "type": "component", "size": [640, 1136], "children": [)") + row.child + "]}]}";
+        "type": "component", "size": [640, 1136], "children": [)") +
+                                    row.child + "]}]}";
     ASSERT_NE(UIPackage::AddPackage(description), nullptr) << UIPackage::LastError();
     LoadingBinder::BindAll();
     const auto view = UI_ViewLoading::CreateInstance();
@@ -352,7 +394,8 @@ TEST_F(UiPackagesTest, MissingOrMistypedPartsAndUnboundCreationAreReported) {
   }
   eng::ui::UIObjectFactory::Clear();  // made without BindAll: a plain component, no binder class
   EXPECT_EQ(UI_ViewLoading::CreateInstance(), nullptr);
-  EXPECT_NE(Errors().back().find("call LoadingBinder::BindAll() first"), std::string::npos) << Errors().back();
+  EXPECT_NE(Errors().back().find("call LoadingBinder::BindAll() first"), std::string::npos)
+      << Errors().back();
 }
 
 // The generator run on small inputs: good ones give typed fields, bad ones fail naming the
@@ -360,7 +403,9 @@ TEST_F(UiPackagesTest, MissingOrMistypedPartsAndUnboundCreationAreReported) {
 TEST(UiBinderGen, TypesFieldsAndRefusesBadInputByName) {
   const fs::path dir = fs::temp_directory_path() / ("ui_binder_gen_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const auto write = [&](const std::string& file, const std::string& text) { std::ofstream(dir / file) << text; };
+  const auto write = [&](const std::string& file, const std::string& text) {
+    std::ofstream(dir / file) << text;
+  };
   const std::string good_pkg = R"({"name": "Demo", "items": [
       {"name": "Btn", "type": "button", "controllers": [{"name": "button", "pages": ["up", "down"]}]},
       {"name": "Bar", "type": "progressBar"},
@@ -375,14 +420,17 @@ TEST(UiBinderGen, TypesFieldsAndRefusesBadInputByName) {
     const char* expect;   // in the header on success, else in the error
     bool ok;
   };
-  const std::string view_line = "Demo/View: button b_btn_ok, progressBar b_prg,\n  text b_txt, component b_com, transition t0\n";
+  const std::string view_line =
+      "Demo/View: button b_btn_ok, progressBar b_prg,\n  text b_txt, component b_com, transition t0\n";
   const Row rows[] = {
-      {"typed fields", good_pkg, "Demo/Btn: controller button\n" + view_line, "UI_Btn* b_btn_ok = nullptr;", true},
+      {"typed fields", good_pkg, "Demo/Btn: controller button\n" + view_line, "UI_Btn* b_btn_ok = nullptr;",
+       true},
       {"unbound item kind", good_pkg, view_line, "eng::ui::UIButton* b_btn_ok = nullptr;", true},
       {"plain kinds", good_pkg, view_line, "eng::ui::UIProgressBar* b_prg = nullptr;", true},
       {"missing child", good_pkg, "Demo/View: text b_nope\n", "item 'View' part 'b_nope' (text", false},
       {"wrong kind", good_pkg, "Demo/View: loader b_txt\n", "part 'b_txt' (loader, listed at", false},
-      {"wrong item type", good_pkg, "Demo/View: button b_btn_plain\n", "made from 'Bar', a progressBar", false},
+      {"wrong item type", good_pkg, "Demo/View: button b_btn_plain\n", "made from 'Bar', a progressBar",
+       false},
       {"missing controller", good_pkg, "Demo/Btn: controller b_c_x\n", "part 'b_c_x' (controller", false},
       {"missing item", good_pkg, "Demo/Gone: text x\n", "no item 'Gone'", false},
       {"unknown package", good_pkg, "Other/View: text b_txt\n", "package 'Other' is not among", false},
@@ -395,8 +443,8 @@ TEST(UiBinderGen, TypesFieldsAndRefusesBadInputByName) {
     write("Demo_wdg.bytes", row.pkg);
     write("binders.txt", row.binders);
     const std::string cmd = std::string(UI_BINDER_GEN) + " --out " + (dir / "out").string() + " --binders " +
-                            (dir / "binders.txt").string() + " " + (dir / "Demo_wdg.bytes").string() + " 2> " +
-                            (dir / "err.txt").string();
+                            (dir / "binders.txt").string() + " " + (dir / "Demo_wdg.bytes").string() +
+                            " 2> " + (dir / "err.txt").string();
     const int rc = std::system(cmd.c_str());
     if (row.ok) {
       ASSERT_EQ(rc, 0) << row.what << ": " << ReadText(dir / "err.txt");
