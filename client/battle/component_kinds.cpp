@@ -1,0 +1,20 @@
+// The one list of component kinds prefabs may name.
+#include "client/battle/component_kinds.h"
+
+#include "client/battle/anim_components.h"
+#include "client/battle/scene/scene_config.h"
+#include "engine/assets/component_registry.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_components.h"
+
+namespace game {
+
+void RegisterComponentKinds() {
+  eng::RegisterPhysicsComponents();
+  eng::RegisterRenderComponents();
+  eng::ComponentRegistry::Register<PrefabAnimation>("Animation");
+  eng::ComponentRegistry::Register<PrefabAnimator>("Animator");
+  eng::ComponentRegistry::Register<SceneConfig>(SceneConfig::kTypeName);
+}
+
+}  // namespace game
