@@ -11,6 +11,9 @@ find_package(Freetype REQUIRED)
 find_package(PkgConfig REQUIRED)
 # stb: the Debian library carries the implementations (never define STB_*_IMPLEMENTATION).
 pkg_check_modules(stb REQUIRED IMPORTED_TARGET stb)
+# The desktop backend: window, input and GL context through SDL2, GL functions through libepoxy.
+find_package(SDL2 CONFIG REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # Bullet: the collision module only (BulletCollision + LinearMath). Module mode, because
 # Debian's config file has wrong paths; the headers are marked system so their warnings stay out.
 find_package(Bullet REQUIRED)

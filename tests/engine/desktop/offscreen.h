@@ -1,0 +1,20 @@
+// Shared set-up of the desktop tests: SDL's offscreen video driver (EGL on Mesa, no display
+// server), chosen before SDL starts, so the tests run on machines without a screen.
+#pragma once
+
+#include <cstdlib>
+
+#include "engine/drivers/sdl2/sdl_display.h"
+
+namespace eng::test {
+
+inline DisplayOptions OffscreenOptions(int width, int height) {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  DisplayOptions options;
+  options.width = width;
+  options.height = height;
+  options.offscreen = true;
+  return options;
+}
+
+}  // namespace eng::test
