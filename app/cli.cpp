@@ -7,17 +7,20 @@
 #include <csignal>
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include <CLI/CLI.hpp>
 
+#include "app/desktop_output.h"
 #include "client/core/game.h"
 #include "client/core/singleton.h"
 #include "client/settings/tables_check.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/platform/paths.h"
+#include "engine/servers/display_server.h"
 
 namespace parapet {
 
@@ -34,6 +37,7 @@ struct Options {
   std::string data_dir;
   std::string content_dir;
   std::string log_level = "info";
+  std::string screenshot;  // PNG path: render offscreen, write the last frame
 };
 
 eng::log::Level ParseLevel(const std::string& text) {
@@ -45,8 +49,9 @@ eng::log::Level ParseLevel(const std::string& text) {
   return eng::log::Level::Info;
 }
 
-// Headless runs use the manual clock (every frame exactly 1/60 s, as fast as the machine
-// goes); a run without --headless paces frames on the real clock until it is stopped.
+// Headless and screenshot runs use the manual clock (every frame exactly 1/60 s, as fast as
+// the machine goes); a run without --headless paces frames on the real clock until it is
+// stopped, in a window when a display exists.
 int Run(const Options& opts) {
   eng::log::SetLevel(ParseLevel(opts.log_level));
   try {
@@ -57,13 +62,33 @@ int Run(const Options& opts) {
     return 2;
   }
   if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+  const bool screenshot = !opts.screenshot.empty();
+  const std::filesystem::path screenshot_folder = std::filesystem::path(opts.screenshot).parent_path();
+  if (screenshot && !screenshot_folder.empty() && !std::filesystem::is_directory(screenshot_folder)) {
+    std::cerr << "parapet: cannot write the screenshot " << opts.screenshot << ": folder "
+              << screenshot_folder.string() << " does not exist\n";
+    return 2;
+  }
 
   eng::EngineOptions engine_options;
-  engine_options.manual_clock = opts.headless;
+  engine_options.manual_clock = opts.headless || screenshot;
   engine_options.seed = opts.seed;
   eng::Engine engine(engine_options);
-  if (!opts.headless) {
-    eng::log::Warning("no desktop backend in this build yet: running without a window");
+  std::unique_ptr<DesktopOutput> output;
+  try {
+    if (screenshot) {
+      output = std::make_unique<DesktopOutput>(DesktopOutput::Mode::Offscreen);
+    } else if (!opts.headless && eng::EnvironmentHasDisplay()) {
+      output = std::make_unique<DesktopOutput>(DesktopOutput::Mode::Window);
+    } else if (!opts.headless) {
+      eng::log::Warning("no display found: running without a window");
+    }
+  } catch (const std::exception& e) {
+    if (screenshot) {
+      std::cerr << "parapet: cannot render offscreen: " << e.what() << "\n";
+      return 1;
+    }
+    eng::log::Warning(std::string("cannot open the window, running without one: ") + e.what());
   }
 
   std::signal(SIGINT, OnSignal);
@@ -73,19 +98,32 @@ int Run(const Options& opts) {
 
   const auto frame_length = std::chrono::microseconds(16667);
   auto next_frame = std::chrono::steady_clock::now();
-  for (int64_t frame = 0; opts.frames < 0 || frame < opts.frames; ++frame) {
+  const int64_t frames = screenshot && opts.frames < 0 ? 1 : opts.frames;
+  for (int64_t frame = 0; frames < 0 || frame < frames; ++frame) {
     if (g_interrupted) engine.Quit();
     if (engine.QuitRequested()) break;
+    if (output) output->BeginFrame(engine);
     engine.RunFrame();
-    if (!opts.headless) {
+    if (output) output->EndFrame();
+    if (!engine_options.manual_clock) {
       next_frame += frame_length;
       std::this_thread::sleep_until(next_frame);
+    }
+  }
+  int status = 0;
+  if (screenshot) {
+    try {
+      output->SaveScreenshot(opts.screenshot);
+      eng::log::Info("screenshot written to " + opts.screenshot);
+    } catch (const std::exception& e) {
+      std::cerr << "parapet: " << e.what() << "\n";
+      status = 1;
     }
   }
   if (!engine.QuitRequested()) engine.Quit();
   engine.world().FlushDestroyed();
   game::SingletonRegistry::DestroyAll();
-  return 0;
+  return status;
 }
 
 }  // namespace
@@ -100,6 +138,9 @@ int RunMain(int argc, char** argv) {
   app.add_option("--data-dir", opts.data_dir,
                  "Persistent folder for saves, downloads and logs (default: $XDG_DATA_HOME/parapet)");
   app.add_option("--content-dir", opts.content_dir, "Shipped content folder (default: the source tree's content/)");
+  app.add_option("--screenshot", opts.screenshot,
+                 "Render offscreen on the manual clock and write the last frame to this PNG file "
+                 "(one frame unless --frames says more)");
   app.add_option("--log-level", opts.log_level, "trace, debug, info, warning, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
 

@@ -1,4 +1,4 @@
-// parapet: the game's executable (headless for now; the desktop backend comes later).
+// parapet: the game's executable (a window when a display exists, headless or offscreen on request).
 #include "app/cli.h"
 
 int main(int argc, char** argv) { return parapet::RunMain(argc, argv); }

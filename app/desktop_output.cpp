@@ -1,0 +1,64 @@
+// Desktop output of the executable: SDL display plus GL context, the clear frame, and the
+// screenshot read-back.
+#include "app/desktop_output.h"
+
+#include <string>
+
+#include <glm/vec4.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/drivers/gl3/gl_context.h"
+#include "engine/drivers/sdl2/sdl_display.h"
+#include "engine/log/log.h"
+
+namespace parapet {
+
+namespace {
+
+constexpr glm::vec4 kSkyColour{0.47F, 0.71F, 0.90F, 1.0F};
+constexpr glm::vec4 kBarColour{0.0F, 0.0F, 0.0F, 1.0F};
+
+}  // namespace
+
+DesktopOutput::DesktopOutput(Mode mode) : mode_(mode), display_(std::make_unique<eng::SdlDisplay>()) {
+  eng::DisplayOptions options;
+  if (mode == Mode::Offscreen) {
+    options.width = eng::kDesignScreenWidth;
+    options.height = eng::kDesignScreenHeight;
+    options.offscreen = true;
+  }
+  display_->Open(options);
+  gl_ = std::make_unique<eng::GlContext>(display_->window());
+  // The main loop paces frames itself; waiting for the refresh as well would halve the rate.
+  gl_->SetSwapInterval(0);
+  const glm::ivec2 window = display_->WindowSize();
+  const glm::ivec2 drawable = display_->DrawableSize();
+  eng::log::Info((mode == Mode::Window ? "window " : "offscreen surface ") + std::to_string(window.x) +
+                 " x " + std::to_string(window.y) + " (" + std::to_string(drawable.x) + " x " +
+                 std::to_string(drawable.y) + " pixels, " + display_->VideoDriver() + "), OpenGL " +
+                 gl_->Version());
+}
+
+DesktopOutput::~DesktopOutput() = default;
+
+void DesktopOutput::BeginFrame(eng::Engine& engine) {
+  display_->PollEvents(engine);
+  Clear();
+}
+
+void DesktopOutput::EndFrame() {
+  if (mode_ == Mode::Window) display_->Present();
+}
+
+void DesktopOutput::SaveScreenshot(const std::filesystem::path& path) {
+  if (!drawn_) Clear();
+  const eng::ViewportRect viewport = display_->GameViewport();
+  eng::WritePng(path, viewport.width, viewport.height, gl_->ReadPixels(viewport));
+}
+
+void DesktopOutput::Clear() {
+  gl_->ClearFrame(display_->DrawableSize(), display_->GameViewport(), kSkyColour, kBarColour);
+  drawn_ = true;
+}
+
+}  // namespace parapet
