@@ -1,0 +1,10 @@
+// Registers the battle effect components under their type names, so prefabs can carry them.
+#pragma once
+
+namespace game {
+
+// ShakeCamera, BeHitShaderHelper, FlashWhite, CameraFade, SetRenderQueue,
+// ShadowCameraGenerator, AutoRotate, FollowTarget. Idempotent.
+void RegisterEffectComponents();
+
+}  // namespace game

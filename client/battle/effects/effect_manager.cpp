@@ -1,0 +1,203 @@
+// The battle's pooled effect objects: shows, timed hides, coin objects and the battle-end return.
+#include "client/battle/effects/effect_manager.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "client/battle/scene/scenes_manager.h"
+#include "client/core/msg_center.h"
+#include "client/core/type_msg_ids.h"
+#include "client/diagnostics/log_w.h"
+#include "client/resources/lambda_need_resource.h"
+#include "client/resources/res_manager.h"
+#include "engine/core/game_object.h"
+#include "engine/rx/frame_sources.h"
+
+namespace game {
+
+namespace {
+
+ObjectPoolIObservable::GetGoObservableFunc ResourceSource() {
+  return [](const std::string& name, ResLoadType type, std::optional<glm::vec3> pos) {
+    return ResManager::Inst()->GetNewSceneObjectAsObservable(name, type, pos);
+  };
+}
+
+std::string ErrorText(const eng::rx::Error& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "unknown error";
+}
+
+}  // namespace
+
+EffectManager::EffectManager()
+    : effectGoPool(std::make_unique<ObjectPoolIObservable>(ResourceSource(), ResLoadType::Effect)) {}
+
+EffectManager::~EffectManager() {
+  MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
+  DisposeList(listIDispose);
+  DisposeList(goldDisposables_);
+}
+
+void EffectManager::OnCreate() {
+  SingletonRx<EffectManager>::OnCreate();
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &EffectManager::OnGameBattleEnd);
+}
+
+void EffectManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {
+  effectGoPool = std::make_unique<ObjectPoolIObservable>(std::move(source), ResLoadType::Effect);
+}
+
+eng::Transform* EffectManager::Parent(Go3DType type) const {
+  return parentProvider_ ? parentProvider_(type) : ScenesManager::Inst()->GetGo3DParent(type);
+}
+
+void EffectManager::PlayEffect(const std::string& prefabName, float hideTime, const glm::vec3& worldPos) {
+  if (prefabName.empty()) return;
+  auto on_go = [this, prefabName, hideTime, worldPos](const SceneObject& handle) {
+    eng::GameObject* go = handle.Get();
+    if (go == nullptr) return;
+    // Off while it is placed: a fresh instance arrives active, and its bursts must start from
+    // the effect's point, not from where the instance was made.
+    go->SetActive(false);
+    go->SetName(prefabName);
+    go->transform().SetLocalEulerAngles(glm::vec3(0.0F));
+    go->transform().SetLocalScale(glm::vec3(1.0F));
+    go->transform().SetParent(Parent(Go3DType::Effects), false);
+    go->transform().SetPosition(worldPos);
+    go->SetActive(true);
+    const uint64_t id = nextShowId_++;
+    shownGos_.push_back({handle, id});
+    listIDispose.push_back(eng::rx::Timer(hideTime).Subscribe([this, id, prefabName](int64_t) {
+      const auto it =
+          std::find_if(shownGos_.begin(), shownGos_.end(), [id](const Shown& s) { return s.id == id; });
+      if (it == shownGos_.end()) return;
+      const SceneObject shown = it->go;
+      shownGos_.erase(it);
+      if (shown.IsAlive()) effectGoPool->Recover(prefabName, shown);
+    }));
+  };
+  auto on_error = [prefabName](eng::rx::Error e) {
+    LogW::Warning("effect {0}: {1}", prefabName, ErrorText(e));
+  };
+  listIDispose.push_back(effectGoPool->Get(prefabName).Subscribe(on_go, on_error));
+}
+
+void EffectManager::PlayEffectDelayTime(const std::string& prefabName, float hideTime,
+                                        const glm::vec3& worldPos, float delayTime, bool isAutoRecover,
+                                        const glm::vec3& eulerAngles) {
+  if (prefabName.empty()) return;
+  auto on_go = [=, this](const SceneObject& handle) {
+    eng::GameObject* go = handle.Get();
+    if (go == nullptr) return;
+    go->SetActive(false);
+    go->transform().SetLocalEulerAngles(eulerAngles);
+    go->transform().SetLocalScale(glm::vec3(1.0F));
+    go->transform().SetParent(Parent(Go3DType::Effects), false);
+    go->transform().SetPosition(worldPos);
+    go->SetName(prefabName);
+    if (isAutoRecover && std::find(effectGos.begin(), effectGos.end(), handle) == effectGos.end()) {
+      effectGos.push_back(handle);
+    }
+    if (delayTime > 0.0F) {
+      listIDispose.push_back(eng::rx::Timer(delayTime).Subscribe([handle](int64_t) {
+        if (eng::GameObject* g = handle.Get()) g->SetActive(true);
+      }));
+    } else {
+      go->SetActive(true);
+    }
+    if (hideTime > 0.0F) {
+      const uint64_t id = nextShowId_++;
+      shownGos_.push_back({handle, id});
+      const double after = static_cast<double>(hideTime) + static_cast<double>(delayTime);
+      listIDispose.push_back(eng::rx::Timer(after).Subscribe([this, id, prefabName](int64_t) {
+        const auto it =
+            std::find_if(shownGos_.begin(), shownGos_.end(), [id](const Shown& s) { return s.id == id; });
+        if (it == shownGos_.end()) return;
+        const SceneObject shown = it->go;
+        shownGos_.erase(it);
+        if (!shown.IsAlive()) return;
+        effectGos.erase(std::remove(effectGos.begin(), effectGos.end(), shown), effectGos.end());
+        effectGoPool->Recover(prefabName, shown);
+      }));
+    }
+  };
+  auto on_error = [prefabName](eng::rx::Error e) {
+    LogW::Warning("effect {0}: {1}", prefabName, ErrorText(e));
+  };
+  listIDispose.push_back(effectGoPool->Get(prefabName).Subscribe(on_go, on_error));
+}
+
+void EffectManager::GetGoldPrefabCallBack(const std::string& prefabName, GoldCallBack callBack,
+                                          std::function<void()> onError) {
+  auto on_go = [this, prefabName, callBack](const SceneObject& handle) {
+    eng::GameObject* go = handle.Get();
+    if (go == nullptr) return;
+    go->SetName(prefabName);
+    go->transform().SetParent(Parent(Go3DType::Gold), false);
+    go->SetActive(true);
+    if (callBack) callBack(go);
+  };
+  auto on_error = [prefabName, onError](eng::rx::Error e) {
+    LogW::Warning("gold {0}: {1}", prefabName, ErrorText(e));
+    if (onError) onError();
+  };
+  goldDisposables_.push_back(effectGoPool->Get(prefabName).Subscribe(on_go, on_error));
+}
+
+void EffectManager::Untrack(const SceneObject& go) {
+  effectGos.erase(std::remove(effectGos.begin(), effectGos.end(), go), effectGos.end());
+  shownGos_.erase(
+      std::remove_if(shownGos_.begin(), shownGos_.end(), [&go](const Shown& s) { return s.go == go; }),
+      shownGos_.end());
+}
+
+void EffectManager::RecoverPrefab(eng::GameObject* effectGo) {
+  if (effectGo == nullptr) return;
+  const SceneObject handle(effectGo);
+  Untrack(handle);
+  effectGoPool->Recover(effectGo->name(), handle);
+}
+
+void EffectManager::RecoverTracked(const SceneObject& go) {
+  if (eng::GameObject* g = go.Get()) effectGoPool->Recover(g->name(), go);
+}
+
+void EffectManager::PreLoadEffect(const std::string& prefabName) {
+  if (prefabName.empty() || preloadList.count(prefabName) != 0) return;
+  preloadList.insert(prefabName);
+  ResManager::Inst()->GetRes(prefabName, ResLoadType::Effect, std::make_shared<LambdaNeedResource>());
+}
+
+void EffectManager::DisposeList(std::vector<eng::rx::Disposable>& list) {
+  auto taken = std::move(list);
+  list.clear();
+  for (auto& d : taken) {
+    if (d) d->Dispose();
+  }
+}
+
+void EffectManager::OnGameBattleEnd(bool /*isSucc*/) {
+  std::vector<SceneObject> out = std::move(effectGos);
+  effectGos.clear();
+  for (const Shown& s : shownGos_) {
+    if (std::find(out.begin(), out.end(), s.go) == out.end()) out.push_back(s.go);
+  }
+  shownGos_.clear();
+  for (const SceneObject& go : out) RecoverTracked(go);
+  DisposeList(listIDispose);
+  preloadList.clear();
+}
+
+void EffectManager::Dispose() {
+  effectGoPool->Reset();
+  DisposeList(listIDispose);
+  preloadList.clear();
+}
+
+}  // namespace game

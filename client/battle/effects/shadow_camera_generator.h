@@ -1,0 +1,36 @@
+// Feeds a projector's shadow: on creation it adds, on the projector's object, a camera that
+// draws only the shadow-caster layers into _renderTex (cleared to transparent white), and
+// gives the projector's material that texture as "_ShadowTex".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+
+namespace eng {
+class Camera;
+class RenderTexture;
+}  // namespace eng
+
+namespace game {
+
+class ShadowCameraGenerator : public eng::Component {
+ public:
+  static constexpr const char* kShadowTex = "_ShadowTex";
+  static constexpr int kTextureSize = 512;  // used when no texture was given
+
+  void Awake() override;
+  void ReadProperties(const eng::PropertyReader& props) override;
+
+  eng::Camera* shadowCamera() const { return camera_.Get(); }
+
+  uint32_t shadowCasterLayer = 0;  // layer bits the camera draws
+  std::shared_ptr<eng::RenderTexture> _renderTex;
+
+ private:
+  eng::Handle<eng::Camera> camera_;
+};
+
+}  // namespace game
