@@ -10,6 +10,7 @@
 #include "client/battle/effects/shadow_camera_generator.h"
 #include "client/battle/effects/shake_camera.h"
 #include "engine/assets/component_registry.h"
+#include "engine/hudtext/hud_text_root.h"
 
 namespace game {
 
@@ -23,6 +24,8 @@ void RegisterEffectComponents() {
   ComponentRegistry::Register<ShadowCameraGenerator>("ShadowCameraGenerator");
   ComponentRegistry::Register<AutoRotate>("AutoRotate");
   ComponentRegistry::Register<FollowTarget>("FollowTarget");
+  // The floating-text root of the effect resource "HudText/HUDText".
+  ComponentRegistry::Register<eng::hudtext::HudTextRoot>("HudTextRoot");
 }
 
 }  // namespace game

@@ -4,7 +4,8 @@
 namespace game {
 
 // ShakeCamera, BeHitShaderHelper, FlashWhite, CameraFade, SetRenderQueue,
-// ShadowCameraGenerator, AutoRotate, FollowTarget. Idempotent.
+// ShadowCameraGenerator, AutoRotate, FollowTarget, and the floating-text root HudTextRoot.
+// Idempotent.
 void RegisterEffectComponents();
 
 }  // namespace game

@@ -190,58 +190,53 @@ TEST_F(EffectComponentsTest, BezierCurvesHitTheirEndsAndMiddles) {
   EXPECT_TRUE(LogContains("BezierHelper.ThirdOrderBezierLine"));
 }
 
-class HudTextManagerTest : public EffectComponentsTest {
- protected:
-  void SetUp() override {
-    EffectComponentsTest::SetUp();
-    HudTextManager::Inst()->SetRootResolver([this](eng::GameObject*) {
-      return HudTextManager::ShowText([this](eng::Transform* t, const HudTextInfo& info) {
-        shown_.push_back(info);
-        targets_.push_back(t);
-      });
-    });
-  }
-  std::vector<HudTextInfo> shown_;
-  std::vector<eng::Transform*> targets_;
-};
-
-TEST_F(HudTextManagerTest, NumbersBeforeTheRootAreSkippedThenTheRootIsMadeOnceOnBattleStart) {
+TEST_F(EffectComponentsTest, NumbersBeforeTheRootAreSkippedThenTheRootIsMadeOnceOnBattleStart) {
+  using eng::hudtext::HudTextAnimation;
+  using eng::hudtext::HudTextSide;
   eng::GameObject* enemy = world().Create("enemy");
+  enemy->transform().SetPosition({-995.0F, 1.8F, 8.0F});
   HudTextManager* hud = HudTextManager::Inst();
   hud->ShowRedDamage(&enemy->transform(), 7.5F);
   hud->ShowWhiteDamage(&enemy->transform(), 5.0F);
-  EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(LogCount("no floating-text root yet"), 1);
 
   MsgCenter::N(TypeMsgIds::GAME_BATTLE_START);
   ASSERT_TRUE(RunUntil([&] { return hud->HasRoot(); }, 5));
-  eng::GameObject* root = hud->rootObject();
+  eng::GameObject* root = hud->HUDRoot->gameObject();
   EXPECT_EQ(root->name(), "HUDText");
   EXPECT_TRUE(root->keptAcrossLoads());
   MsgCenter::N(TypeMsgIds::GAME_BATTLE_START);
   Step(3);
-  EXPECT_EQ(hud->rootObject(), root) << "made once for the program";
+  EXPECT_EQ(hud->HUDRoot->gameObject(), root) << "made once for the program";
+  EXPECT_TRUE(hud->HUDRoot->entries().empty()) << "the early numbers were not kept for later";
 
   hud->ShowRedDamage(&enemy->transform(), 7.5F);
   hud->ShowRedDamage(&enemy->transform(), 8.0F);
   hud->ShowWhiteDamage(&enemy->transform(), 5.0F);
   hud->ShowGreenDamage(&enemy->transform(), 3.0F);
-  ASSERT_EQ(shown_.size(), 4U);
-  EXPECT_EQ(shown_[0].text, "- 7.5");
-  EXPECT_EQ(shown_[0].side, HudTextSide::LeftUp) << "the first critical number goes left";
-  EXPECT_EQ(shown_[1].side, HudTextSide::RightUp) << "two in a row on opposite sides";
-  EXPECT_EQ(shown_[1].text, "- 8");
-  EXPECT_EQ(shown_[0].size, 60);
-  EXPECT_EQ(shown_[0].animation, HudTextAnimation::BigToSmall);
-  EXPECT_FLOAT_EQ(shown_[0].extraDelay, 0.2F);
-  EXPECT_EQ(shown_[2].text, "-5");
-  EXPECT_EQ(shown_[2].color, eng::Color::White());
-  EXPECT_GE(shown_[2].speed, 1.2F);
-  EXPECT_LE(shown_[2].speed, 2.0F);
-  EXPECT_EQ(shown_[2].side, HudTextSide::Up);
-  EXPECT_EQ(shown_[3].text, "+3");
-  EXPECT_EQ(shown_[3].size, 80);
-  EXPECT_EQ(targets_[0], &enemy->transform());
+  const auto& entries = hud->HUDRoot->entries();
+  ASSERT_EQ(entries.size(), 4U);
+  const auto& red = entries[0].settings;
+  EXPECT_EQ(red.text, "- 7.5");
+  EXPECT_EQ(red.side, HudTextSide::LeftUp) << "the first critical number goes left";
+  EXPECT_EQ(entries[1].settings.side, HudTextSide::RightUp) << "two in a row on opposite sides";
+  EXPECT_EQ(entries[1].settings.text, "- 8");
+  EXPECT_EQ(red.color, glm::vec4(1.0F, 0.0F, 0.0F, 1.0F));
+  EXPECT_FLOAT_EQ(red.size, 60.0F);
+  EXPECT_EQ(red.animationType, HudTextAnimation::BigToSmall);
+  EXPECT_FLOAT_EQ(red.extraDelay, 0.2F);
+  EXPECT_FLOAT_EQ(red.extraFloatSpeed, 0.5F);
+  const auto& white = entries[2].settings;
+  EXPECT_EQ(white.text, "-5");
+  EXPECT_EQ(white.color, glm::vec4(1.0F));
+  EXPECT_GE(white.speed, 1.2F);
+  EXPECT_LE(white.speed, 2.0F);
+  EXPECT_EQ(white.side, HudTextSide::Up);
+  EXPECT_FLOAT_EQ(white.verticalFactorScale, 0.5F);
+  EXPECT_EQ(entries[3].settings.text, "+3");
+  EXPECT_FLOAT_EQ(entries[3].settings.size, 80.0F);
+  EXPECT_NEAR(glm::distance(entries[2].anchor, glm::vec3(-995.0F, 1.9F, 8.0F)), 0.0F, 1e-4F)
+      << "spawned at the target, raised by its offset";
 }
 
 TEST_F(EffectComponentsTest, ShippedEffectPrefabsLoadWithTheirParts) {
@@ -269,6 +264,8 @@ TEST_F(EffectComponentsTest, ShippedEffectPrefabsLoadWithTheirParts) {
     EXPECT_EQ(static_cast<int>(go->GetComponentsInChildren<eng::ParticleBurst>(true).size()), c.bursts)
         << c.name;
     EXPECT_EQ(go->GetComponentInChildren<eng::TrailRenderer>(true) != nullptr, c.trail) << c.name;
+    EXPECT_EQ(go->GetComponent<eng::hudtext::HudTextRoot>() != nullptr, c.name == "HudText/HUDText")
+        << c.name;
   }
 }
 
