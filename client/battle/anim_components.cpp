@@ -19,8 +19,8 @@ std::string ReadText(const std::string& property, const std::string& path) {
   const eng::AssetHandle handle = ResAssets::Inst()->Loader().LoadSync(path, eng::AssetKind::Text);
   const auto text = handle.Get<eng::TextAsset>();
   if (text == nullptr) {
-    throw eng::AssetError("property '" + property + "': " +
-                          (handle.Error().empty() ? "cannot read '" + path + "'" : handle.Error()));
+    throw eng::AssetError("property '" + property +
+                          "': " + (handle.Error().empty() ? "cannot read '" + path + "'" : handle.Error()));
   }
   return text->text();
 }

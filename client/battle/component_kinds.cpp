@@ -2,6 +2,7 @@
 #include "client/battle/component_kinds.h"
 
 #include "client/battle/anim_components.h"
+#include "client/battle/effects/effect_components.h"
 #include "client/battle/scene/scene_config.h"
 #include "engine/assets/component_registry.h"
 #include "engine/physics/physics.h"
@@ -15,6 +16,7 @@ void RegisterComponentKinds() {
   eng::ComponentRegistry::Register<PrefabAnimation>("Animation");
   eng::ComponentRegistry::Register<PrefabAnimator>("Animator");
   eng::ComponentRegistry::Register<SceneConfig>(SceneConfig::kTypeName);
+  RegisterEffectComponents();
 }
 
 }  // namespace game

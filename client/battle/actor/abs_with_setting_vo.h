@@ -18,7 +18,8 @@ class AbsWithSettingVo : public IGetSelfGo {
   // The table's Get(int): a row pointer, null when the table has no such row.
   using SettingLookup = std::function<TSetting*(int)>;
 
-  AbsWithSettingVo(int setting_id, SettingLookup lookup) : settingId(setting_id), func_getSetting(std::move(lookup)) {}
+  AbsWithSettingVo(int setting_id, SettingLookup lookup)
+      : settingId(setting_id), func_getSetting(std::move(lookup)) {}
   AbsWithSettingVo(const AbsWithSettingVo&) = delete;
   AbsWithSettingVo& operator=(const AbsWithSettingVo&) = delete;
   ~AbsWithSettingVo() override = default;

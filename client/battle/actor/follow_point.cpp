@@ -7,7 +7,8 @@
 
 namespace game {
 
-std::optional<eng::ui::Vec2> FollowPoint::UiPointOf(const glm::vec3& world, const eng::ui::UIComponent* parent) {
+std::optional<eng::ui::Vec2> FollowPoint::UiPointOf(const glm::vec3& world,
+                                                    const eng::ui::UIComponent* parent) {
   eng::Camera* camera = eng::Camera::main();
   if (camera == nullptr) return std::nullopt;
   const glm::vec3 screen = camera->WorldToScreenPoint(world);

@@ -25,8 +25,9 @@ eng::FogMode ParseFogMode(const std::string& text) {
 eng::LightmapsMode ParseLightmapsMode(const std::string& text) {
   if (text == "NonDirectional") return eng::LightmapsMode::NonDirectional;
   if (text == "CombinedDirectional") return eng::LightmapsMode::CombinedDirectional;
-  throw eng::AssetError("property 'lightMap.mLightMapMode': expected NonDirectional or CombinedDirectional, got '" +
-                        text + "'");
+  throw eng::AssetError(
+      "property 'lightMap.mLightMapMode': expected NonDirectional or CombinedDirectional, got '" + text +
+      "'");
 }
 
 eng::Color ReadColor(const eng::PropertyReader& props, std::string_view name, const eng::Color& fallback) {
@@ -62,7 +63,8 @@ void SceneConfig::ReadProperties(const eng::PropertyReader& props) {
     const eng::PropertyReader lm = props.GetObject("lightMap");
     LightMapInfo info;
     info.mLightDataCount = lm.GetInt("mLightDataCount", 0);
-    if (info.mLightDataCount < 0) throw eng::AssetError("property 'lightMap.mLightDataCount': must not be negative");
+    if (info.mLightDataCount < 0)
+      throw eng::AssetError("property 'lightMap.mLightDataCount': must not be negative");
     if (lm.Has("mLightMapMode")) info.mLightMapMode = ParseLightmapsMode(lm.GetString("mLightMapMode"));
     for (const eng::PropertyReader& r : lm.GetObjects("mRendererList")) {
       RendererInfo ri;

@@ -23,13 +23,20 @@ namespace game {
 
 std::string Go3DTypeName(Go3DType type) {
   switch (type) {
-    case Go3DType::None: return "None";
-    case Go3DType::Player: return "Player";
-    case Go3DType::Enemies: return "Enemies";
-    case Go3DType::Bullets: return "Bullets";
-    case Go3DType::Effects: return "Effects";
-    case Go3DType::Gold: return "Gold";
-    case Go3DType::Explosive: return "Explosive";
+    case Go3DType::None:
+      return "None";
+    case Go3DType::Player:
+      return "Player";
+    case Go3DType::Enemies:
+      return "Enemies";
+    case Go3DType::Bullets:
+      return "Bullets";
+    case Go3DType::Effects:
+      return "Effects";
+    case Go3DType::Gold:
+      return "Gold";
+    case Go3DType::Explosive:
+      return "Explosive";
   }
   return "Go3DType(" + std::to_string(static_cast<int>(type)) + ")";
 }
@@ -46,7 +53,8 @@ void ScenesManager::LoadScene(std::function<void()> loadComplete) {
   const std::shared_ptr<VOLevel> level = GetLevelInfo();
   const AppSettings::StageSetting* row = level == nullptr ? nullptr : level->GetSetting();
   if (row == nullptr) {
-    LogW::Error("ScenesManager.LoadScene: stage {0} is not in stage.k", level == nullptr ? 0 : level->settingId);
+    LogW::Error("ScenesManager.LoadScene: stage {0} is not in stage.k",
+                level == nullptr ? 0 : level->settingId);
     return;
   }
   const std::string& name = row->scene_prefab;
@@ -99,8 +107,9 @@ void ScenesManager::OnSceneError(const std::string& name, uint64_t generation) {
   loading_ = false;
   const size_t waiting = pending_.size();
   pending_.clear();
-  LogW::Error("ScenesManager.LoadScene: the scene prefab '{0}' could not be loaded ({1} waiting callers dropped)",
-              name, waiting);
+  LogW::Error(
+      "ScenesManager.LoadScene: the scene prefab '{0}' could not be loaded ({1} waiting callers dropped)",
+      name, waiting);
 }
 
 eng::Transform* ScenesManager::GetGo3DParent(Go3DType goType) {
@@ -137,9 +146,9 @@ void ScenesManager::PlayCameraMoveAnim(CameraMoveType cameraMoveType) {
   cameraMoveTweener_ = eng::tween::To(0.0F, 1.0F, kCameraMoveSeconds, [handle, from, to](float t) {
     if (eng::GameObject* go = handle.Get()) go->transform().SetLocalPosition(glm::mix(from, to, t));
   });
-  cameraMoveTweener_->SetEase(eng::tween::Ease::QuadOut)
-      .SetTarget(&target)
-      .SetAliveCheck([handle] { return handle.IsAlive(); });
+  cameraMoveTweener_->SetEase(eng::tween::Ease::QuadOut).SetTarget(&target).SetAliveCheck([handle] {
+    return handle.IsAlive();
+  });
 }
 
 void ScenesManager::PlaySceneComingAnim(const Action& callback) {

@@ -12,6 +12,7 @@
 #include "client/battle/actor/abs_npc_com.h"
 #include "client/battle/actor/npc_controller.h"
 #include "client/battle/actor/npc_vo.h"
+#include "client/battle/actor/scene_object_id.h"
 #include "client/core/const.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
@@ -45,10 +46,14 @@ struct TestWeapon {
 class TestVo : public game::NpcVo<TestSetting, TestWeapon> {
  public:
   TestVo(int setting_id, std::map<int, TestSetting>* table, int unique_id)
-      : NpcVo(setting_id, [table](int id) { return table->count(id) != 0 ? &table->at(id) : nullptr; }, unique_id) {}
+      : NpcVo(
+            setting_id, [table](int id) { return table->count(id) != 0 ? &table->at(id) : nullptr; },
+            unique_id) {}
   int GetTotalHP() const override { return 10; }
   int GetWeaponSettingId() const override { return GetSetting() == nullptr ? 0 : GetSetting()->weapon_id; }
-  std::string GetWeaponHangPoint() const override { return GetSetting() == nullptr ? "" : GetSetting()->hang; }
+  std::string GetWeaponHangPoint() const override {
+    return GetSetting() == nullptr ? "" : GetSetting()->hang;
+  }
 
  protected:
   void GenerateWeaponModel(TestWeapon& weapon, eng::Transform& parent) override {
@@ -76,8 +81,10 @@ class TestState : public game::AbsNpcState<TestController> {
 
 class TestController : public game::NpcController<TestController, TestVo> {
  public:
-  TestController(TestVo* vo, std::vector<std::string>* log) : NpcController(vo == nullptr ? 0 : vo->uniqueId), vo_(vo) {
-    for (auto [type, name] : {std::pair{AllNpcState::PlayerDownIdle, "idle"}, std::pair{AllNpcState::PlayerUp, "up"}}) {
+  TestController(TestVo* vo, std::vector<std::string>* log)
+      : NpcController(vo == nullptr ? 0 : vo->uniqueId), vo_(vo) {
+    for (auto [type, name] :
+         {std::pair{AllNpcState::PlayerDownIdle, "idle"}, std::pair{AllNpcState::PlayerUp, "up"}}) {
       auto state = std::make_unique<TestState>(name, log);
       this->named[name] = state.get();
       states[type] = std::move(state);
@@ -172,7 +179,9 @@ TEST_F(ActorTest, ExitEndsTheVisitsSubscriptionsAndHidesTheEffect) {
   TestState* up = c.named["up"];
   up->effectTrans = effect;
   int ticks = 0;
-  up->on_enter = [&] { up->listDisposes.push_back(eng::rx::EveryUpdate().Subscribe([&](int64_t) { ++ticks; })); };
+  up->on_enter = [&] {
+    up->listDisposes.push_back(eng::rx::EveryUpdate().Subscribe([&](int64_t) { ++ticks; }));
+  };
   c.SwitchState(AllNpcState::PlayerUp, true);
   Step(3);
   EXPECT_EQ(ticks, 3);
@@ -190,7 +199,9 @@ TEST_F(ActorTest, ADroppedStatesSubscriptionsEndWithTheController) {
   {
     TestController c(vo_.get(), &log_);
     TestState* up = c.named["up"];
-    up->on_enter = [&] { up->listDisposes.push_back(eng::rx::EveryUpdate().Subscribe([&](int64_t) { ++ticks; })); };
+    up->on_enter = [&] {
+      up->listDisposes.push_back(eng::rx::EveryUpdate().Subscribe([&](int64_t) { ++ticks; }));
+    };
     c.SwitchState(AllNpcState::PlayerUp, true);
     vo_->isDeath = true;
     c.SwitchState(AllNpcState::PlayerDownIdle, true);
@@ -421,6 +432,38 @@ TEST_F(ActorTest, SettingsAreLookedUpAnewAndAGoneModelReadsAsNull) {
   eng::GameObject::Destroy(model);
   Step(1);
   EXPECT_EQ(vo_->GetSelfGo(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActorTest, ARecordIsFoundBackOnlyFromAnActiveObjectNamedByItsId) {
+  struct Case {
+    std::string name;
+    bool active;
+    std::optional<int> id;
+  };
+  const std::vector<Case> cases = {
+      {"12", true, 12},
+      {"0", true, 0},
+      {"-3", true, -3},
+      {"+7", true, 7},
+      {"12", false, std::nullopt},
+      {"enemy_a", true, std::nullopt},
+      {"12a", true, std::nullopt},
+      {" 12", true, std::nullopt},
+      {"", true, std::nullopt},
+      {"99999999999", true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::GameObject* go = eng::GameObject::Create(c.name);
+    go->SetActive(c.active);
+    EXPECT_EQ(game::SceneObjectId::Parse(go), c.id);
+    eng::GameObject::Destroy(go);
+  }
+  EXPECT_EQ(game::SceneObjectId::Parse(nullptr), std::nullopt);
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST_F(ScenesManagerTest, AStageWithAnotherScenePrefabReplacesTheSceneObjectAndI
   eng::GameObject* old_scene = Load();
   ASSERT_NE(old_scene, nullptr);
   eng::Handle<eng::GameObject> old_handle = old_scene;
-  eng::Handle<eng::GameObject> old_group = ScenesManager::Inst()->GetGo3DParent(Go3DType::Enemies)->gameObject();
+  eng::Handle<eng::GameObject> old_group =
+      ScenesManager::Inst()->GetGo3DParent(Go3DType::Enemies)->gameObject();
 
   SetLevel(4);  // the dockyard
   eng::GameObject* scene = Load();
@@ -140,7 +141,8 @@ TEST_F(ScenesManagerTest, BadStagesAndMissingPrefabsAreLoggedAndCallbacksDropped
   Step(5);
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(ScenesManager::Inst()->IsLoading());
-  EXPECT_TRUE(LogContains("the scene prefab 'no_such_scene' could not be loaded (2 waiting callers dropped)"));
+  EXPECT_TRUE(
+      LogContains("the scene prefab 'no_such_scene' could not be loaded (2 waiting callers dropped)"));
   EXPECT_EQ(ScenesManager::Inst()->GetGo3DParent(Go3DType::Gold), nullptr);
   EXPECT_TRUE(LogContains("GetGo3DParent(Gold): there is no scene object"));
 
@@ -182,7 +184,7 @@ TEST_F(ScenesManagerTest, CameraTargetsReadTheStageRowsFloatArrays) {
   const std::vector<Case> cases = {
       {{14.0F, 2.0F, 11.0F}, {14.0F, 2.0F, 11.0F}},
       {{14.0F, 9.0F}, {14.0F, 0.0F, 9.0F}},  // x, z: height 0
-      {{14.0F}, {0.0F, 0.0F, 0.0F}},        // fewer than two values
+      {{14.0F}, {0.0F, 0.0F, 0.0F}},         // fewer than two values
   };
   for (const Case& c : cases) {
     AppSettings::StageSettings::Get(1)->camera_near_pos = c.near_pos;
@@ -266,8 +268,8 @@ TEST_F(ScenesManagerTest, EveryShippedSceneHasTheObjectsTheBattleLooksFor) {
       const glm::vec3 local = t->position() - ScenesManager::sceneStartPos;
       EXPECT_GT(local.x, 11.0F);
       EXPECT_LT(local.x, 12.5F);
-      const auto hit = eng::Physics::Raycast(t->position() + glm::vec3(3.0F, 0.0F, 0.0F), {-1.0F, 0.0F, 0.0F}, 5.0F,
-                                             1U << walls_layer);
+      const auto hit = eng::Physics::Raycast(t->position() + glm::vec3(3.0F, 0.0F, 0.0F), {-1.0F, 0.0F, 0.0F},
+                                             5.0F, 1U << walls_layer);
       ASSERT_TRUE(hit.has_value()) << go->name();
       EXPECT_EQ(hit->gameObject, go);
     }
