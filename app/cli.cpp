@@ -11,13 +11,19 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
 #include "app/desktop_output.h"
 #include "client/core/game.h"
 #include "client/core/singleton.h"
+#include "client/resources/load_config.h"
 #include "client/settings/tables_check.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
+#include "engine/drivers/null/virtual_audio_device.h"
+#include "engine/drivers/openal/openal_audio_device.h"
 #include "engine/log/log.h"
 #include "engine/platform/paths.h"
 #include "engine/servers/display_server.h"
@@ -38,7 +44,25 @@ struct Options {
   std::string content_dir;
   std::string log_level = "info";
   std::string screenshot;  // PNG path: render offscreen, write the last frame
+  std::string audio = "auto";  // auto, virtual or openal
 };
+
+// The audio device every engine starts with. "auto" plays real sound in a window and keeps
+// headless and screenshot runs on the virtual device (same timing, no sound card needed).
+// A real device that cannot open falls back to the virtual one with a warning.
+void SelectAudioDevice(const std::string& choice, bool windowed) {
+  const bool real = choice == "openal" || (choice == "auto" && windowed);
+  eng::AudioSystem::SetDefaultDeviceFactory([real]() -> std::unique_ptr<eng::AudioDevice> {
+    if (real) {
+      try {
+        return std::make_unique<eng::OpenALAudioDevice>();
+      } catch (const std::exception& e) {
+        eng::log::Warning(std::string("no sound output, playing silently: ") + e.what());
+      }
+    }
+    return std::make_unique<eng::VirtualAudioDevice>();
+  });
+}
 
 eng::log::Level ParseLevel(const std::string& text) {
   if (text == "trace") return eng::log::Level::Trace;
@@ -91,6 +115,8 @@ int Run(const Options& opts) {
     eng::log::Warning(std::string("cannot open the window, running without one: ") + e.what());
   }
 
+  SelectAudioDevice(opts.audio, output != nullptr && !screenshot);
+
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
@@ -126,6 +152,37 @@ int Run(const Options& opts) {
   return status;
 }
 
+// The tables check: first the load the client's start-up does (the Config load of the resource
+// layer, which logs a "Reload settings" line per table), then the checker's cross-table rules.
+int CheckTables(const std::filesystem::path& config_dir) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(config_dir, ec)) {
+    std::cout << config_dir.string() << ": not a folder\n";
+    return 1;
+  }
+  // The Config load reads <content root>/Config; a folder named otherwise is reached through
+  // a temporary root holding a link to it.
+  std::filesystem::path content_root = config_dir.parent_path();
+  std::filesystem::path temp_root;
+  if (config_dir.filename() != "Config") {
+    temp_root = std::filesystem::temp_directory_path() / ("parapet-tables-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(temp_root, ec);
+    std::filesystem::create_directories(temp_root);
+    std::filesystem::create_directory_symlink(std::filesystem::absolute(config_dir), temp_root / "Config", ec);
+    content_root = temp_root;
+  }
+  std::string error;
+  const bool loaded = game::LoadConfigThroughResources(content_root, &error);
+  if (!temp_root.empty()) std::filesystem::remove_all(temp_root, ec);
+  const int status = game::RunTablesCheck(config_dir, std::cout);
+  if (!loaded) {
+    // The checker names every problem it knows; a load failure it did not see is said here.
+    if (status == 0) std::cout << "the start-up load failed: " << error << "\n";
+    return 1;
+  }
+  return status;
+}
+
 }  // namespace
 
 int RunMain(int argc, char** argv) {
@@ -141,6 +198,9 @@ int RunMain(int argc, char** argv) {
   app.add_option("--screenshot", opts.screenshot,
                  "Render offscreen on the manual clock and write the last frame to this PNG file "
                  "(one frame unless --frames says more)");
+  app.add_option("--audio", opts.audio,
+                 "Sound output: auto (real sound in a window, virtual otherwise), virtual or openal")
+      ->check(CLI::IsMember({"auto", "virtual", "openal"}));
   app.add_option("--log-level", opts.log_level, "trace, debug, info, warning, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
 
@@ -164,7 +224,7 @@ int RunMain(int argc, char** argv) {
     if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
     const std::filesystem::path dir =
         tables_dir.empty() ? eng::Paths::ContentPath() / "Config" : std::filesystem::path(tables_dir);
-    return game::RunTablesCheck(dir, std::cout);
+    return CheckTables(dir);
   }
   return Run(opts);
 }

@@ -71,6 +71,13 @@ namespace {
 TEST(TablesCheck, ShippedTablesPassAndABrokenCopyNamesFileAndLine) {
   const RunResult ok = RunParapet("tables --check");
   EXPECT_EQ(ok.status, 0) << ok.output;
+  // The check loads the tables the way start-up does: one reload line per table.
+  size_t reloads = 0;
+  for (size_t at = ok.output.find("Reload settings: "); at != std::string::npos;
+       at = ok.output.find("Reload settings: ", at + 1)) {
+    ++reloads;
+  }
+  EXPECT_EQ(reloads, 8U) << ok.output;
 
   const auto dir = TempDataDir("tables");
   std::filesystem::create_directories(dir);
