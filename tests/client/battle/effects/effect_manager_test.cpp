@@ -3,6 +3,7 @@
 // battle ends, and the cases that show nothing or keep an object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,23 @@ TEST_F(EffectManagerTest, AnEffectIsShownAtItsPointForItsTimeThenPooled) {
   manager()->PlayEffect("beHit", 1.0F, at);  // the pooled object comes back at once
   EXPECT_EQ(Shown("beHit").size(), 1U);
   EXPECT_EQ(Shown("beHit")[0], go);
+}
+
+TEST_F(EffectManagerTest, AnExplosionsFireballGrowsThenFadesAndReplaysFromThePool) {
+  for (int round = 0; round < 2; ++round) {
+    manager()->PlayEffect("explosion_small", 1.0F, {-993.0F, 0.0F, 7.0F});
+    ASSERT_GE(FramesUntil([&] { return Shown("explosion_small").size() == 1; }, 5), 0) << round;
+    eng::Transform* fireball = Shown("explosion_small")[0]->transform().Find("fireball");
+    ASSERT_NE(fireball, nullptr);
+    float largest = 0.0F;
+    for (int i = 0; i < 60; ++i) {
+      largest = std::max(largest, fireball->localScale().x);
+      Step(1);
+    }
+    EXPECT_GT(largest, 1.5F) << round;
+    EXPECT_LT(fireball->localScale().x, 0.05F) << "gone by the end of its clip, round " << round;
+    ASSERT_GE(FramesUntil([&] { return Shown("explosion_small").empty(); }, 5), 0);
+  }
 }
 
 TEST_F(EffectManagerTest, ADelayedEffectAppearsAfterItsDelayAndHidesAfterDelayPlusTime) {

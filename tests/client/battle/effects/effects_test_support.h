@@ -1,6 +1,6 @@
 // Shared pieces of the battle effect tests: a headless engine whose only resource root is the
 // shipped content folder (so the real effect prefabs are what the tests load), the settings
-// tables loaded from it, prefab component kinds registered, and every module torn down after.
+// tables loaded from it, every prefab component kind registered, and every module torn down after.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "client/battle/component_kinds.h"
 #include "client/battle/effects/effect_components.h"
 #include "client/core/singleton.h"
 #include "client/resources/res_assets.h"
 #include "client/settings/settings_manager.h"
-#include "engine/render/render_components.h"
 #include "tests/support/engine_fixture.h"
 
 namespace effects_test {
@@ -34,7 +34,7 @@ class EffectsTest : public testing::Test, public eng::test::EngineFixture {
     game::SettingsManager::ClearAll();
     const auto problems = game::SettingsManager::LoadAll(ContentDir() / "Config");
     ASSERT_TRUE(problems.Ok()) << "settings tables of the content folder";
-    eng::RegisterRenderComponents();
+    game::RegisterComponentKinds();  // the engine kinds, as the client registers them at start-up
     game::RegisterEffectComponents();
     eng::ResourceRoots roots;
     roots.Add(ContentDir(), eng::RootKind::Package);
