@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "client/core/type_name.h"
 #include "client/diagnostics/log_w.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
@@ -167,13 +168,14 @@ void VOBinder::Deliver(std::string_view prop, const VOBindTarget& target, const 
   }
   auto widget = target.widget.lock();
   if (!widget) return;
+  const std::string who = widget->name().empty() ? ShortClassName(typeid(*widget)) : widget->name();
   const auto number = [&](double& out) {
     if (const auto* i = std::get_if<int64_t>(&value)) {
       out = static_cast<double>(*i);
     } else if (const auto* d = std::get_if<double>(&value)) {
       out = *d;
     } else {
-      LogW::Error("VOBind: {0} of {1} is not a number", std::string(prop), widget->name());
+      LogW::Error("VOBind: {0} of {1} is not a number", std::string(prop), who);
       return false;
     }
     return true;
@@ -184,7 +186,7 @@ void VOBinder::Deliver(std::string_view prop, const VOBindTarget& target, const 
     if (const auto* b = std::get_if<bool>(&value)) {
       button->SetVisible(*b);
     } else {
-      LogW::Error("VOBind: {0} of button {1} is not a flag", std::string(prop), widget->name());
+      LogW::Error("VOBind: {0} of {1} is not a flag", std::string(prop), who);
     }
   } else if (auto* label = dynamic_cast<eng::ui::UILabel*>(widget.get())) {
     label->SetTitle(VOValueText(value));
@@ -205,7 +207,7 @@ void VOBinder::Deliver(std::string_view prop, const VOBindTarget& target, const 
       if (*tex) sprite.rect = {0.0F, 0.0F, static_cast<float>((*tex)->width), static_cast<float>((*tex)->height)};
       image->SetSprite(std::move(sprite));
     } else {
-      LogW::Error("VOBind: {0} of image {1} is neither a flag nor a texture", std::string(prop), widget->name());
+      LogW::Error("VOBind: {0} of {1} is neither a flag nor a texture", std::string(prop), who);
     }
   } else if (auto* loader = dynamic_cast<eng::ui::UILoader*>(widget.get())) {
     loader->SetUrl(VOValueText(value));

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "client/core/singleton.h"
 #include "client/ui/game_view.h"
 #include "client/ui/hint_com.h"
 #include "engine/ui/ui_config.h"
