@@ -30,7 +30,8 @@ class ObjectPoolUiObject {
     } else {
       if (m_funCreate) element = m_funCreate();
       if (!element) {
-        eng::log::Error("ObjectPoolUiObject<" + ReadableTypeName(typeid(T)) + ">::Get: the creation function made nothing");
+        eng::log::Error("ObjectPoolUiObject<" + ReadableTypeName(typeid(T)) +
+                        ">::Get: the creation function made nothing");
         return nullptr;
       }
       ++countAll;
@@ -41,7 +42,8 @@ class ObjectPoolUiObject {
   void Recover(const Ptr& element) {
     auto it = std::find(usingItems.begin(), usingItems.end(), element);
     if (!element || it == usingItems.end()) {
-      eng::log::Error("ObjectPoolUiObject<" + ReadableTypeName(typeid(T)) + ">::Recover refused: object not handed out");
+      eng::log::Error("ObjectPoolUiObject<" + ReadableTypeName(typeid(T)) +
+                      ">::Recover refused: object not handed out");
       return;
     }
     usingItems.erase(it);

@@ -32,7 +32,8 @@ class AbsView : public IView {
   // Concrete views call it from their constructor.
   void CreateUI() {
     _ui = std::dynamic_pointer_cast<T>(T::CreateInstance());
-    if (!_ui) eng::log::Error("AbsView: " + ReadableTypeName(typeid(T)) + "::CreateInstance made no component");
+    if (!_ui)
+      eng::log::Error("AbsView: " + ReadableTypeName(typeid(T)) + "::CreateInstance made no component");
   }
   std::shared_ptr<T> _ui;
 };

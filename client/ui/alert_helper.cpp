@@ -21,10 +21,12 @@ void AlertHelper::Alert(std::string content, AlertCommon::Callback callback) {
 
 eng::rx::Observable<TypeAlertBtn> AlertHelper::ObservableAlert(std::string content, std::string title) {
   auto subject = std::make_shared<eng::rx::Subject<TypeAlertBtn>>();
-  GlobalHelper::Alert(std::move(title), std::move(content), [subject](TypeAlertBtn btn) { subject->OnNext(btn); });
+  GlobalHelper::Alert(std::move(title), std::move(content),
+                      [subject](TypeAlertBtn btn) { subject->OnNext(btn); });
   // The stream keeps its subject alive.
-  return eng::rx::Observable<TypeAlertBtn>(
-      [subject](eng::rx::Observer<TypeAlertBtn> observer) { return subject->AsObservable().Subscribe(std::move(observer)); });
+  return eng::rx::Observable<TypeAlertBtn>([subject](eng::rx::Observer<TypeAlertBtn> observer) {
+    return subject->AsObservable().Subscribe(std::move(observer));
+  });
 }
 
 }  // namespace game

@@ -10,7 +10,8 @@ GameView::GameView() { Init(); }
 GameView::~GameView() {
   auto root = root_.lock();
   if (!root) return;
-  for (const auto& layer : {layerBg, layerFace, layerPanel, layerAlert, layerBroadcast, layerGuid, layerConnectingTip}) {
+  for (const auto& layer :
+       {layerBg, layerFace, layerPanel, layerAlert, layerBroadcast, layerGuid, layerConnectingTip}) {
     if (layer) root->RemoveChild(layer.get());
   }
 }

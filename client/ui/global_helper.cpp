@@ -61,7 +61,9 @@ void GlobalHelper::CloslastPanel() { MsgCenter::N(TypeMsgIds::POPUP_CLOS); }
 
 void GlobalHelper::CloseAllPanel() { MsgCenter::N(TypeMsgIds::POPUP_CLOS_ALL); }
 
-bool GlobalHelper::IsPanelOpen(const PopupClass& panelCls) { return PopupManager::Inst()->IsPopupOpen(panelCls); }
+bool GlobalHelper::IsPanelOpen(const PopupClass& panelCls) {
+  return PopupManager::Inst()->IsPopupOpen(panelCls);
+}
 
 void GlobalHelper::Hint(const std::string& content) { HintManager::Inst()->Hint(content); }
 
@@ -69,9 +71,13 @@ eng::RoutineHandle GlobalHelper::StartCoroutine(eng::Routine task, bool allowMul
   return CoroutineManager::Inst()->StartCoroutine(std::move(task), allowMultiInst);
 }
 
-void GlobalHelper::StopCoroutine(eng::RoutineHandle handle) { CoroutineManager::Inst()->StopCoroutine(handle); }
+void GlobalHelper::StopCoroutine(eng::RoutineHandle handle) {
+  CoroutineManager::Inst()->StopCoroutine(handle);
+}
 
-std::string GlobalHelper::GetItemUrl(const std::string& name) { return eng::ui::UIPackage::GetItemURL("Common", name); }
+std::string GlobalHelper::GetItemUrl(const std::string& name) {
+  return eng::ui::UIPackage::GetItemURL("Common", name);
+}
 
 eng::ui::UIObjectPtr GlobalHelper::CreateObject(const std::string& name) {
   return eng::ui::UIPackage::CreateObject("Common", name);

@@ -38,8 +38,8 @@ eng::ui::UIComponentPtr MakeFallbackHint() {
   fade_out.time = 1.4F;
   fade_out.start.a = 1.0F;
   fade_out.end.a = 0.0F;
-  com->AddTransition(std::make_shared<eng::ui::Transition>(com.get(), "b_t_show",
-                                                           std::vector<eng::ui::TransitionItem>{fade_in, fade_out}));
+  com->AddTransition(std::make_shared<eng::ui::Transition>(
+      com.get(), "b_t_show", std::vector<eng::ui::TransitionItem>{fade_in, fade_out}));
   com->FinishConstruct();
   return com;
 }
@@ -48,7 +48,8 @@ eng::ui::UIComponentPtr MakeFallbackHint() {
 
 HintCom::HintCom() {
   if (eng::ui::UIPackage::GetItemByURL("ui://Common/ComHint") != nullptr) {
-    view_ = std::dynamic_pointer_cast<eng::ui::UIComponent>(eng::ui::UIPackage::CreateObject("Common", "ComHint"));
+    view_ = std::dynamic_pointer_cast<eng::ui::UIComponent>(
+        eng::ui::UIPackage::CreateObject("Common", "ComHint"));
   }
   if (!view_) {
     LogW::Warning("HintCom: item ComHint of package Common is not loaded; a plain hint is used");

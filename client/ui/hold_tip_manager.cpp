@@ -15,7 +15,8 @@ eng::ui::Vec2 GlobalSize(const eng::ui::UIObject& tip) {
 }
 
 eng::ui::Vec2 ToParent(const eng::ui::UIObject& tip, eng::ui::Vec2 global) {
-  return tip.parent() != nullptr ? tip.parent()->GlobalToLocal(global) : eng::ui::UIRoot::Inst().GlobalToLocal(global);
+  return tip.parent() != nullptr ? tip.parent()->GlobalToLocal(global)
+                                 : eng::ui::UIRoot::Inst().GlobalToLocal(global);
 }
 
 }  // namespace

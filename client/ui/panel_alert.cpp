@@ -28,7 +28,8 @@ void SetTextOf(eng::ui::UIObject* obj, const std::string& text) {
   }
 }
 
-std::shared_ptr<eng::ui::UITextField> MakeText(const char* name, float x, float y, float w, float h, float size) {
+std::shared_ptr<eng::ui::UITextField> MakeText(const char* name, float x, float y, float w, float h,
+                                               float size) {
   auto text = std::make_shared<eng::ui::UITextField>();
   text->SetName(name);
   text->SetAutoSize(eng::ui::AutoSizeType::None);
@@ -61,22 +62,32 @@ std::shared_ptr<eng::ui::UIButton> MakeButton(TypeAlertBtn type) {
 
 const char* PanelAlert::ButtonName(TypeAlertBtn type) {
   switch (type) {
-    case TypeAlertBtn::Yes: return "b_btn_yes";
-    case TypeAlertBtn::No: return "b_btn_no";
-    case TypeAlertBtn::Comfirm: return "b_btn_comfirm";
-    case TypeAlertBtn::Cancel: return "b_btn_cancel";
-    case TypeAlertBtn::None: break;
+    case TypeAlertBtn::Yes:
+      return "b_btn_yes";
+    case TypeAlertBtn::No:
+      return "b_btn_no";
+    case TypeAlertBtn::Comfirm:
+      return "b_btn_comfirm";
+    case TypeAlertBtn::Cancel:
+      return "b_btn_cancel";
+    case TypeAlertBtn::None:
+      break;
   }
   return "";
 }
 
 const char* PanelAlert::ButtonTitle(TypeAlertBtn type) {
   switch (type) {
-    case TypeAlertBtn::Yes: return "YES";
-    case TypeAlertBtn::No: return "NO";
-    case TypeAlertBtn::Comfirm: return "OK";
-    case TypeAlertBtn::Cancel: return "CANCEL";
-    case TypeAlertBtn::None: break;
+    case TypeAlertBtn::Yes:
+      return "YES";
+    case TypeAlertBtn::No:
+      return "NO";
+    case TypeAlertBtn::Comfirm:
+      return "OK";
+    case TypeAlertBtn::Cancel:
+      return "CANCEL";
+    case TypeAlertBtn::None:
+      break;
   }
   return "";
 }
@@ -85,7 +96,8 @@ PanelAlert::PanelAlert() {
   // A box centred in the alert layer, not a full-screen sheet (the blocker is that).
   _isFullScreen = false;
   if (eng::ui::UIPackage::GetItemByURL("ui://Common/PanelAlert") != nullptr) {
-    display = std::dynamic_pointer_cast<eng::ui::UIComponent>(eng::ui::UIPackage::CreateObject("Common", "PanelAlert"));
+    display = std::dynamic_pointer_cast<eng::ui::UIComponent>(
+        eng::ui::UIPackage::CreateObject("Common", "PanelAlert"));
   }
   if (display) {
     title_ = display->GetChildShared("b_txt_title");
@@ -137,7 +149,8 @@ void PanelAlert::OnPopup(const std::any& param) {
   const auto* content = std::any_cast<IPopupAlertContent*>(&param);
   content_ = content != nullptr ? *content : nullptr;
   if (content_ == nullptr) {
-    LogW::Error("PanelAlert: opened without an alert content (param of type {0})", ShortClassName(param.type()));
+    LogW::Error("PanelAlert: opened without an alert content (param of type {0})",
+                ShortClassName(param.type()));
   }
   SetTextOf(title_.get(), content_ != nullptr ? content_->Title() : std::string());
   SetTextOf(content_text_.get(), content_ != nullptr ? content_->Content() : std::string());

@@ -16,8 +16,8 @@ namespace game {
 
 class PanelAlert : public AbsPopupAlert {
  public:
-  static constexpr std::array<TypeAlertBtn, 4> kButtons{TypeAlertBtn::Yes, TypeAlertBtn::No, TypeAlertBtn::Comfirm,
-                                                        TypeAlertBtn::Cancel};
+  static constexpr std::array<TypeAlertBtn, 4> kButtons{TypeAlertBtn::Yes, TypeAlertBtn::No,
+                                                        TypeAlertBtn::Comfirm, TypeAlertBtn::Cancel};
   PanelAlert();
   void OnPopup(const std::any& param) override;
   void OnPopdown() override;

@@ -34,7 +34,8 @@ IPopup* PopupAlertManager::GetInstance(const PopupClass& alertCls) const {
 }
 
 bool PopupAlertManager::IsOpen(IPopup* alert) const {
-  return alert == popupAlertCurent || std::find(popupAlertStack.begin(), popupAlertStack.end(), alert) != popupAlertStack.end();
+  return alert == popupAlertCurent ||
+         std::find(popupAlertStack.begin(), popupAlertStack.end(), alert) != popupAlertStack.end();
 }
 
 void PopupAlertManager::OnAlertOpen(const PopupClass& alertCls, IPopupAlertContent* alertContent) {
@@ -65,7 +66,8 @@ void PopupAlertManager::OnAlertOpen(const PopupClass& alertCls, IPopupAlertConte
       if (popupAnimateCurrent == done) popupAnimateCurrent = nullptr;
     });
   }
-  LogW::Info("OnAlertOpen {0}", alertContent != nullptr ? ShortClassName(typeid(*alertContent)) : std::string("null"));
+  LogW::Info("OnAlertOpen {0}",
+             alertContent != nullptr ? ShortClassName(typeid(*alertContent)) : std::string("null"));
 }
 
 void PopupAlertManager::RemovePopup() {

@@ -44,7 +44,8 @@ class ViewManager : public Singleton<ViewManager>, public IPopupHelper {
   T* GetView() const {
     auto it = viewInstances.find(std::type_index(typeid(T)));
     if (it == viewInstances.end()) {
-      throw std::logic_error("ViewManager::GetView: no view of type " + ReadableTypeName(typeid(T)) + " was created");
+      throw std::logic_error("ViewManager::GetView: no view of type " + ReadableTypeName(typeid(T)) +
+                             " was created");
     }
     return static_cast<T*>(it->second.get());
   }

@@ -71,7 +71,8 @@ VOBindTarget VOBindTarget::ActionValue(CallbackId key, std::function<void(const 
   return t;
 }
 
-VOBindTarget VOBindTarget::ActionValueBinder(CallbackId key, std::function<void(const VOValue&, VOBinder&)> fn) {
+VOBindTarget VOBindTarget::ActionValueBinder(CallbackId key,
+                                             std::function<void(const VOValue&, VOBinder&)> fn) {
   VOBindTarget t;
   t.kind = Kind::ActionValueBinder;
   t.key = key;
@@ -91,9 +92,11 @@ void VOBinder::bind(std::string_view prop, VOBindTarget com, bool isRefreshNow) 
     return;
   }
   auto it = dictBindInfo.find(prop);
-  if (it == dictBindInfo.end()) it = dictBindInfo.emplace(std::string(prop), std::make_shared<BindList>()).first;
+  if (it == dictBindInfo.end())
+    it = dictBindInfo.emplace(std::string(prop), std::make_shared<BindList>()).first;
   BindList& list = *it->second;
-  const bool known = std::any_of(list.begin(), list.end(), [&](const VOBindTarget& t) { return t.SameAs(com); });
+  const bool known =
+      std::any_of(list.begin(), list.end(), [&](const VOBindTarget& t) { return t.SameAs(com); });
   if (!known) list.push_back(com);
   if (isRefreshNow) Refresh(prop, com);
 }
@@ -191,7 +194,8 @@ void VOBinder::Deliver(std::string_view prop, const VOBindTarget& target, const 
   } else if (auto* label = dynamic_cast<eng::ui::UILabel*>(widget.get())) {
     label->SetTitle(VOValueText(value));
   } else if (auto* field = dynamic_cast<eng::ui::UITextField*>(widget.get())) {
-    const bool has_vars = !field->templateVars().empty() || eng::ui::ExpandTemplate(field->text(), {}) != field->text();
+    const bool has_vars =
+        !field->templateVars().empty() || eng::ui::ExpandTemplate(field->text(), {}) != field->text();
     if (has_vars) {
       field->SetVar("v", VOValueText(value));
       field->FlushVars();
@@ -204,7 +208,8 @@ void VOBinder::Deliver(std::string_view prop, const VOBindTarget& target, const 
     } else if (const auto* tex = std::get_if<eng::ui::TexturePtr>(&value)) {
       eng::ui::Sprite sprite;
       sprite.texture = *tex;
-      if (*tex) sprite.rect = {0.0F, 0.0F, static_cast<float>((*tex)->width), static_cast<float>((*tex)->height)};
+      if (*tex)
+        sprite.rect = {0.0F, 0.0F, static_cast<float>((*tex)->width), static_cast<float>((*tex)->height)};
       image->SetSprite(std::move(sprite));
     } else {
       LogW::Error("VOBind: {0} of {1} is neither a flag nor a texture", std::string(prop), who);

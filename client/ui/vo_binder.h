@@ -61,7 +61,9 @@ class VOAccessorTable {
   }
   template <class C, class R>
   VOAccessorTable& Field(std::string name, R C::*member) {
-    fields_[std::move(name)] = [member](const VOBinder& vo) { return ToVOValue<R>(static_cast<const C&>(vo).*member); };
+    fields_[std::move(name)] = [member](const VOBinder& vo) {
+      return ToVOValue<R>(static_cast<const C&>(vo).*member);
+    };
     return *this;
   }
   const Getter* FindProperty(std::string_view name) const;

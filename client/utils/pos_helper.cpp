@@ -5,11 +5,13 @@
 
 namespace game {
 
-eng::ui::Vec2 PosHelper::GetUiLocalPosByUiScreenPos(eng::ui::Vec2 uiRootPos, const eng::ui::UIObject& parent) {
+eng::ui::Vec2 PosHelper::GetUiLocalPosByUiScreenPos(eng::ui::Vec2 uiRootPos,
+                                                    const eng::ui::UIObject& parent) {
   return parent.RootToLocal(uiRootPos);
 }
 
-eng::ui::Vec2 PosHelper::GetUiLocalPosByWorldScreenPos(eng::ui::Vec2 screenPos, const eng::ui::UIObject& parent) {
+eng::ui::Vec2 PosHelper::GetUiLocalPosByWorldScreenPos(eng::ui::Vec2 screenPos,
+                                                       const eng::ui::UIObject& parent) {
   const auto& root = eng::ui::UIRoot::Inst();
   return parent.RootToLocal(root.ScreenToRoot(screenPos));
 }

@@ -13,7 +13,8 @@ class PosHelper : public PosHelperConfig {
   // A UI-root point in parent's local coordinates.
   static eng::ui::Vec2 GetUiLocalPosByUiScreenPos(eng::ui::Vec2 uiRootPos, const eng::ui::UIObject& parent);
   // A screen point: y flipped (screen height - y), root global-to-local, then into parent.
-  static eng::ui::Vec2 GetUiLocalPosByWorldScreenPos(eng::ui::Vec2 screenPos, const eng::ui::UIObject& parent);
+  static eng::ui::Vec2 GetUiLocalPosByWorldScreenPos(eng::ui::Vec2 screenPos,
+                                                     const eng::ui::UIObject& parent);
   // The object's position taken as a root point, to global, then y flipped back to a screen point.
   static eng::ui::Vec2 GetUiObjectScreenPoint(const eng::ui::UIObject& obj);
 };

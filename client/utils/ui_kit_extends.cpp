@@ -20,7 +20,8 @@ void UiKitExtends::PlayOnce(eng::ui::Transition& transition, std::function<void(
   transition.Play(1, delay, std::move(onComplete));
 }
 
-void UiKitExtends::PlayOnceReverse(eng::ui::Transition& transition, std::function<void()> onComplete, float delay) {
+void UiKitExtends::PlayOnceReverse(eng::ui::Transition& transition, std::function<void()> onComplete,
+                                   float delay) {
   transition.Stop(true, false);
   transition.PlayReverse(1, delay, std::move(onComplete));
 }
@@ -37,7 +38,8 @@ void UiKitExtends::PlayOnce(eng::ui::UIMovieClip& movieClip, std::function<void(
   });
 }
 
-void UiKitExtends::PlayOnce(eng::ui::UIMovieClip& movieClip, std::function<void(eng::ui::UIMovieClip&)> onPlayEnd) {
+void UiKitExtends::PlayOnce(eng::ui::UIMovieClip& movieClip,
+                            std::function<void(eng::ui::UIMovieClip&)> onPlayEnd) {
   PlayOnce(movieClip);
   movieClip.onPlayEnd.Connect([fn = std::move(onPlayEnd)](eng::ui::UIMovieClip& clip) {
     // Copied first: clearing the listeners drops this lambda.

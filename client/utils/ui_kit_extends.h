@@ -21,7 +21,8 @@ class UiKitExtends {
 
   // Stops the transition (jumping to its end, without its old completion), then plays it once
   // after delay seconds, calling onComplete at its end.
-  static void PlayOnce(eng::ui::Transition& transition, std::function<void()> onComplete = {}, float delay = 0.0F);
+  static void PlayOnce(eng::ui::Transition& transition, std::function<void()> onComplete = {},
+                       float delay = 0.0F);
   static void PlayOnceReverse(eng::ui::Transition& transition, std::function<void()> onComplete = {},
                               float delay = 0.0F);
   // Plays every frame once from the first, resting on the last.
@@ -31,7 +32,8 @@ class UiKitExtends {
   static void PlayOnce(eng::ui::UIMovieClip& movieClip, std::function<void(eng::ui::UIMovieClip&)> onPlayEnd);
   // On subscription plays the clip once and emits one value at its end; never completes, and
   // disposing the subscription does nothing. The clip is held weakly.
-  static eng::rx::Observable<eng::rx::Unit> PlayOnceAsObservable(const std::shared_ptr<eng::ui::UIMovieClip>& movieClip);
+  static eng::rx::Observable<eng::rx::Unit> PlayOnceAsObservable(
+      const std::shared_ptr<eng::ui::UIMovieClip>& movieClip);
 };
 
 }  // namespace game

@@ -36,7 +36,8 @@ class HintTest : public UiClientTest {
 TEST_F(HintTest, SuccessiveHintsCycleThroughThreeSlotsBelowTheCentre) {
   auto* hm = HintManager::Inst();
   const float centred_y = (root().height() - 50.0F) / 2.0F;  // ComHint is 50 high
-  const float expected[] = {centred_y + 50 - 100, centred_y + 100 - 100, centred_y - 100, centred_y + 50 - 100};
+  const float expected[] = {centred_y + 50 - 100, centred_y + 100 - 100, centred_y - 100,
+                            centred_y + 50 - 100};
   for (int i = 0; i < 4; ++i) {
     game::GlobalHelper::Hint("hint " + std::to_string(i));
     game::HintCom* hint = hm->hintListShowing.back();
@@ -135,10 +136,10 @@ TEST_F(HintTest, HoldTipAtAPointHangsAwayFromTheNearestEdges) {
     float x, y, px, py;
   };
   const Case cases[] = {
-      {10, 600, 0.0F, 1.0F},           // left edge: hangs right of the point, above it
-      {630, 600, 1.0F, 1.0F},          // right edge: left of it
-      {320, 600, 0.5F, 1.0F},          // middle: centred above
-      {320, h - 1.0F, 0.5F, 0.0F},     // near the top: below
+      {10, 600, 0.0F, 1.0F},        // left edge: hangs right of the point, above it
+      {630, 600, 1.0F, 1.0F},       // right edge: left of it
+      {320, 600, 0.5F, 1.0F},       // middle: centred above
+      {320, h - 1.0F, 0.5F, 0.0F},  // near the top: below
       {w * 0.5F - 1.0F, 5, 0.0F, 0.0F},
   };
   for (const Case& c : cases) {
@@ -163,8 +164,8 @@ TEST_F(HintTest, HoldTipNextToAnObjectStaysOnScreen) {
   ASSERT_GT(htm->view->height(), 40.0F);
   struct Case {
     const char* what;
-    float x, y;         // object's top-left; it is 100 x 40
-    float ax, ay;       // expected anchor (global)
+    float x, y;    // object's top-left; it is 100 x 40
+    float ax, ay;  // expected anchor (global)
     float px, py;
   };
   const Case cases[] = {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/core/ref.h"
+#include "client/timing/coroutine_manager.h"
 #include "client/ui/abs_popup.h"
 #include "client/ui/alert_common.h"
 #include "client/ui/alert_helper.h"
@@ -19,7 +20,6 @@
 #include "client/ui/popup_manager.h"
 #include "client/ui/poupu_animate_down_up.h"
 #include "client/ui/view_manager.h"
-#include "client/timing/coroutine_manager.h"
 #include "engine/ui/ui_graph.h"
 #include "engine/ui/ui_text_field.h"
 #include "tests/client/ui/ui_client_fixture.h"
@@ -103,7 +103,8 @@ TEST_F(PopupTest, KeepLastHidesTheOldPopupAndBringsItBackWithTheBlockerBeneathIt
   GlobalHelper::CloslastPanel();
   EXPECT_EQ(PanelLayer(), "B P1");
   EXPECT_TRUE(Inst<A>()->Com()->visible());
-  EXPECT_EQ(Events(), (std::vector<std::string>{"P1.OnPopup", "P1.OnHide", "P2.OnPopup", "P2.OnPopdown", "P1.OnShow"}));
+  EXPECT_EQ(Events(),
+            (std::vector<std::string>{"P1.OnPopup", "P1.OnHide", "P2.OnPopup", "P2.OnPopdown", "P1.OnShow"}));
   EXPECT_FALSE(GlobalHelper::IsPanelOpen<B>());
   EXPECT_FALSE(GlobalHelper::IsPanelOpen<C>());  // never opened
   EXPECT_TRUE(GlobalHelper::IsPanelOpen<A>());
@@ -138,8 +139,8 @@ TEST_F(PopupTest, ReopeningAPopupMovesItToTheTopOfTheStack) {
   GlobalHelper::OpenPanel<A>({}, true);
   GlobalHelper::OpenPanel<C>({}, true);
   GlobalHelper::CloseAllPanel();
-  EXPECT_EQ(Events(), (std::vector<std::string>{"P2.OnHide", "P1.OnPopup", "P1.OnHide", "P3.OnPopup", "P3.OnPopdown",
-                                                "P1.OnPopdown", "P2.OnPopdown"}));
+  EXPECT_EQ(Events(), (std::vector<std::string>{"P2.OnHide", "P1.OnPopup", "P1.OnHide", "P3.OnPopup",
+                                                "P3.OnPopdown", "P1.OnPopdown", "P2.OnPopdown"}));
   EXPECT_EQ(PanelLayer(), "");
   EXPECT_FALSE(PopupManager::Inst()->IsPopuping());
   GlobalHelper::CloslastPanel();  // nothing open: nothing happens
@@ -168,7 +169,8 @@ TEST_F(PopupTest, AnAlertSitsAbovePopupsAndTheirBlockerAndOutlivesThem) {
   auto* alert = dynamic_cast<game::PanelAlert*>(PopupAlertManager::Inst()->popupAlertCurent);
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(AlertLayer(), "B PanelAlert");
-  EXPECT_GT(root().GetChildIndex(vm->gameView->layerAlert.get()), root().GetChildIndex(vm->gameView->layerPanel.get()));
+  EXPECT_GT(root().GetChildIndex(vm->gameView->layerAlert.get()),
+            root().GetChildIndex(vm->gameView->layerPanel.get()));
   GlobalHelper::CloslastPanel();
   EXPECT_EQ(AlertLayer(), "B PanelAlert");
   EXPECT_TRUE(LogContains("OnAlertOpen AlertCommon"));
@@ -262,7 +264,8 @@ TEST_F(PopupTest, AnAlertOpenedWhileItsPanelIsShownWaitsItsTurn) {
 
 TEST_F(PopupTest, YesNoTaskEndsTheFrameAfterTheClickWithTheButton) {
   auto ret = std::make_shared<game::Ref<TypeAlertBtn>>(TypeAlertBtn::None);
-  const eng::RoutineHandle handle = GlobalHelper::StartCoroutine(GlobalHelper::AlertYesNoCoroutine(ret, "Q", "?"));
+  const eng::RoutineHandle handle =
+      GlobalHelper::StartCoroutine(GlobalHelper::AlertYesNoCoroutine(ret, "Q", "?"));
   auto* runner = game::CoroutineManager::Inst()->runner();
   auto* alert = dynamic_cast<game::PanelAlert*>(PopupAlertManager::Inst()->popupAlertCurent);
   ASSERT_NE(alert, nullptr);
@@ -274,7 +277,9 @@ TEST_F(PopupTest, YesNoTaskEndsTheFrameAfterTheClickWithTheButton) {
   EXPECT_FALSE(runner->IsRunning(handle));
 
   std::vector<TypeAlertBtn> seen;
-  auto sub = game::AlertHelper::ObservableAlert("stream", "T").Subscribe([&](const TypeAlertBtn& b) { seen.push_back(b); });
+  auto sub = game::AlertHelper::ObservableAlert("stream", "T").Subscribe([&](const TypeAlertBtn& b) {
+    seen.push_back(b);
+  });
   alert->Button(TypeAlertBtn::Yes)->onClick.Emit(*std::make_unique<eng::ui::EventContext>());
   EXPECT_EQ(seen, std::vector<TypeAlertBtn>{TypeAlertBtn::Yes});
   sub->Dispose();

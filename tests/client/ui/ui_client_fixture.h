@@ -36,7 +36,8 @@ inline void ResetToolkit() {
 
 class UiClientTest : public ::testing::Test, public game::test::ClientHarness {
  protected:
-  explicit UiClientTest(game::test::ClientHarnessOptions options = NotBooted()) : game::test::ClientHarness(options) {
+  explicit UiClientTest(game::test::ClientHarnessOptions options = NotBooted())
+      : game::test::ClientHarness(options) {
     ResetToolkit();
   }
   ~UiClientTest() override {
@@ -78,6 +79,8 @@ inline constexpr const char* kCommonJson = R"({
        {"name": "b_btn_yes", "src": "Btn", "xy": [10, 220], "size": [120, 60]}]}
   ]})";
 
-inline bool LoadTestCommon() { return eng::ui::UIPackage::AddPackage(kCommonJson, {}, "test Common") != nullptr; }
+inline bool LoadTestCommon() {
+  return eng::ui::UIPackage::AddPackage(kCommonJson, {}, "test Common") != nullptr;
+}
 
 }  // namespace clientui_test

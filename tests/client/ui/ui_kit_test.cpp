@@ -27,7 +27,8 @@ std::shared_ptr<eng::ui::UIComponent> FadingCom() {
   fade.duration = 0.5F;
   fade.start.a = 0.0F;
   fade.end.a = 1.0F;
-  com->AddTransition(std::make_shared<eng::ui::Transition>(com.get(), "t", std::vector<eng::ui::TransitionItem>{fade}));
+  com->AddTransition(
+      std::make_shared<eng::ui::Transition>(com.get(), "t", std::vector<eng::ui::TransitionItem>{fade}));
   return com;
 }
 
@@ -39,8 +40,9 @@ TEST_F(UiKitTest, PlayOnceRestartsWithoutTheOldCompletion) {
   int new_done = 0;
   t->Play([&] { ++old_done; });
   Step(10);
-  UiKitExtends::PlayOnce(*t, [&] { ++new_done; }, 0.1F);
-  Step(5);  // in the delay: nothing moves yet
+  UiKitExtends::PlayOnce(
+      *t, [&] { ++new_done; }, 0.1F);
+  Step(5);                              // in the delay: nothing moves yet
   EXPECT_FLOAT_EQ(com->alpha(), 1.0F);  // the stop jumped to the end state
   Step(40);
   EXPECT_EQ(old_done, 0);
@@ -71,7 +73,7 @@ TEST_F(UiKitTest, MovieClipPlaysOnceDropsItsEndListenersAndTheStreamEmitsOnce) {
   int emitted = 0;
   bool completed = false;
   auto sub = UiKitExtends::PlayOnceAsObservable(clip).Subscribe([&](const eng::rx::Unit&) { ++emitted; }, {},
-                                                                 [&] { completed = true; });
+                                                                [&] { completed = true; });
   EXPECT_EQ(clip->frame(), 0);
   Step(30);
   EXPECT_EQ(emitted, 1);

@@ -25,7 +25,7 @@ class ViewLayersTest : public UiClientTest {};
 
 TEST_F(ViewLayersTest, SevenFullScreenLayersInOrderLetTouchesThrough) {
   GameView& view = *ViewManager::Inst()->gameView;
-  const std::vector<std::string> names{"LayerBg",  "LayerFace", "LayerPanel",        "LayerAlert",
+  const std::vector<std::string> names{"LayerBg",        "LayerFace", "LayerPanel",        "LayerAlert",
                                        "LayerBroadcast", "LayerGuid", "LayerConnectingTip"};
   ASSERT_EQ(root().numChildren(), 7);
   for (int i = 0; i < 7; ++i) {
@@ -78,11 +78,12 @@ TEST(ViewScaleTest, FactScreenScaleUsesWholeNumbersAndAdoptScreenCentresTallRoot
   };
   // A 1080-wide screen is 1, not 1.6875; roots no taller than the design do not move.
   const Case cases[] = {
-      {1080, 1920, 1.0F, 0, 0.0F}, {640, 1136, 1.0F, 0, 0.0F},   {1280, 2272, 2.0F, 0, 0.0F},
+      {1080, 1920, 1.0F, 0, 0.0F},  {640, 1136, 1.0F, 0, 0.0F},    {1280, 2272, 2.0F, 0, 0.0F},
       {640, 1336, 1.0F, 0, 100.0F}, {640, 1336, 1.0F, 50, 150.0F}, {640, 1336, 1.0F, 150, 100.0F},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " maxBottom " + std::to_string(c.max_bottom));
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " maxBottom " +
+                 std::to_string(c.max_bottom));
     game::test::ClientHarness harness(NotBooted(c.width, c.height));
     ResetToolkit();
     ViewManager::Inst();
@@ -118,8 +119,8 @@ TEST_F(ViewLayersTest, AdoptScreen2AndRectTest) {
     float x, y;
     bool in;
   };
-  for (const P& p : {P{110, 100, true}, P{90, 90, true}, P{130, 110, true}, P{131, 100, false}, P{140, 100, false},
-                     P{110, 111, false}}) {
+  for (const P& p : {P{110, 100, true}, P{90, 90, true}, P{130, 110, true}, P{131, 100, false},
+                     P{140, 100, false}, P{110, 111, false}}) {
     EXPECT_EQ(UIHelper::IsInGObjectRect({p.x, p.y}, *target), p.in) << p.x << "," << p.y;
   }
 }

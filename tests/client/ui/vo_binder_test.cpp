@@ -98,7 +98,8 @@ TEST_F(VOBinderTest, CallbacksDuplicatesAndNamesTheObjectLacks) {
   vo.bind("gold", VOBindTarget::ActionBinder(key(2), [&](game::VOBinder& b) {
             calls.push_back("binder " + game::VOValueText(b.GetValue("gold")));
           }));
-  vo.bind("gold", VOBindTarget::ActionValue(key(3), [&](const VOValue& v) { calls.push_back("value " + game::VOValueText(v)); }));
+  vo.bind("gold", VOBindTarget::ActionValue(
+                      key(3), [&](const VOValue& v) { calls.push_back("value " + game::VOValueText(v)); }));
   vo.bind("gold", VOBindTarget::ActionValueBinder(key(4), [&](const VOValue& v, game::VOBinder& b) {
             calls.push_back("both " + game::VOValueText(v) + (&b == &vo ? " vo" : " ?"));
           }));
