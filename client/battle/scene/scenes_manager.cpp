@@ -1,10 +1,7 @@
 // Scene object loading and replacement, group objects, camera moves and the entry clip.
 #include "client/battle/scene/scenes_manager.h"
 
-#include <cmath>
 #include <utility>
-
-#include <glm/glm.hpp>
 
 #include "app_settings/stage_settings.h"
 #include "client/diagnostics/log_w.h"
@@ -16,8 +13,7 @@
 #include "client/utils/pos_helper_config.h"
 #include "engine/anim/animation.h"
 #include "engine/render/camera.h"
-#include "engine/tween/ease.h"
-#include "engine/tween/tween_manager.h"
+#include "engine/tween/scene_tweens.h"
 
 namespace game {
 
@@ -140,15 +136,7 @@ void ScenesManager::PlayCameraMoveAnim(CameraMoveType cameraMoveType) {
   const glm::vec3 far = PosHelperConfig::GetVector3ByFloatArrConfig(row->camera_far_pos);
   const glm::vec3 near = PosHelperConfig::GetVector3ByFloatArrConfig(row->camera_near_pos);
   const glm::vec3 to = cameraMoveType == CameraMoveType::ToNear ? near : far;
-  eng::Transform& target = camera->transform();
-  const glm::vec3 from = target.localPosition();
-  eng::Handle<eng::GameObject> handle = camera->gameObject();
-  cameraMoveTweener_ = eng::tween::To(0.0F, 1.0F, kCameraMoveSeconds, [handle, from, to](float t) {
-    if (eng::GameObject* go = handle.Get()) go->transform().SetLocalPosition(glm::mix(from, to, t));
-  });
-  cameraMoveTweener_->SetEase(eng::tween::Ease::QuadOut).SetTarget(&target).SetAliveCheck([handle] {
-    return handle.IsAlive();
-  });
+  cameraMoveTweener_ = eng::tween::DOLocalMove(camera->transform(), to, kCameraMoveSeconds);
 }
 
 void ScenesManager::PlaySceneComingAnim(const Action& callback) {
