@@ -151,10 +151,10 @@ Bounds ShapeBounds(const WorldShape& shape) {
       const glm::mat3 r = glm::mat3_cast(shape.rotation);
       glm::vec3 ext(0.0F);
       for (int col = 0; col < 3; ++col) ext += glm::abs(r[col]) * shape.half_extents[col];
-      return Bounds(shape.center, ext * 2.0F);
+      return Bounds{shape.center, ext};
     }
     case ShapeKind::Sphere:
-      return Bounds(shape.center, glm::vec3(shape.radius * 2.0F));
+      return Bounds{shape.center, glm::vec3(shape.radius)};
     case ShapeKind::Capsule: {
       glm::vec3 a;
       glm::vec3 b;

@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/physics/bounds.h"
+#include "engine/core/bounds.h"
 
 namespace eng {
 

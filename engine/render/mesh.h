@@ -13,7 +13,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/render/bounds.h"
+#include "engine/core/bounds.h"
 
 namespace eng {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
-#include "engine/render/bounds.h"
+#include "engine/core/bounds.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"

@@ -1,5 +1,6 @@
-// An axis-aligned bounding box as centre and extents (half sizes). Meshes keep theirs in local
-// space; renderers report theirs in world space (the local box's corners transformed).
+// An axis-aligned bounding box as centre and extents (half sizes; never negative). Meshes keep
+// theirs in local space; renderers and colliders report theirs in world space. The size and
+// corners are derived, so they can never disagree with the centre and extents.
 #pragma once
 
 #include <algorithm>
