@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "client/battle/effects/effect_components.h"
 #include "client/battle/scene/scenes_manager.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
@@ -46,6 +47,7 @@ EffectManager::~EffectManager() {
 
 void EffectManager::OnCreate() {
   SingletonRx<EffectManager>::OnCreate();
+  RegisterEffectComponents();  // effect prefabs may carry them; registering twice is harmless
   MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &EffectManager::OnGameBattleEnd);
 }
 

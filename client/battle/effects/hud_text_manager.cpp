@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "client/battle/effects/effect_components.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
@@ -25,6 +26,7 @@ HudTextManager::~HudTextManager() { MsgCenter::R(TypeMsgIds::GAME_BATTLE_START, 
 
 void HudTextManager::OnCreate() {
   Singleton<HudTextManager>::OnCreate();
+  RegisterEffectComponents();  // the root's prefab names HudTextRoot; registering twice is harmless
   MsgCenter::A(TypeMsgIds::GAME_BATTLE_START, this, this, &HudTextManager::StartGame);
 }
 

@@ -9,6 +9,7 @@
 #include "client/battle/effects/be_hit_shader_helper.h"
 #include "client/battle/effects/bezier_helper.h"
 #include "client/battle/effects/camera_fade.h"
+#include "client/battle/effects/effect_manager.h"
 #include "client/battle/effects/flash_white.h"
 #include "client/battle/effects/follow_target.h"
 #include "client/battle/effects/hud_text_manager.h"
@@ -249,6 +250,7 @@ TEST_F(EffectComponentsTest, ShippedEffectPrefabsLoadWithTheirParts) {
       {"beHit", 2, false},         {"hitEmpty", 2, false}, {"explosion_small", 3, false},
       {"explosion_big", 3, false}, {"gold_coin", 0, true}, {"HudText/HUDText", 0, false},
   };
+  EffectManager::Inst();  // registers the effect component kinds, as at start-up
   std::vector<std::string> errors;
   for (const Case& c : cases) {
     ResManager::Inst()->GetRes(

@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "client/battle/component_kinds.h"
-#include "client/battle/effects/effect_components.h"
 #include "client/core/singleton.h"
 #include "client/resources/res_assets.h"
 #include "client/settings/settings_manager.h"
@@ -35,7 +34,6 @@ class EffectsTest : public testing::Test, public eng::test::EngineFixture {
     const auto problems = game::SettingsManager::LoadAll(ContentDir() / "Config");
     ASSERT_TRUE(problems.Ok()) << "settings tables of the content folder";
     game::RegisterComponentKinds();  // the engine kinds, as the client registers them at start-up
-    game::RegisterEffectComponents();
     eng::ResourceRoots roots;
     roots.Add(ContentDir(), eng::RootKind::Package);
     game::ResAssets::Inst()->SetRoots(roots);
