@@ -8,10 +8,9 @@
 #include "client/core/msg_args.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
+#include "client/battle/component_kinds.h"
 #include "client/resources/ui_package_bridge.h"
 #include "engine/core/game_object.h"
-#include "engine/physics/physics.h"
-#include "engine/render/render_components.h"
 
 namespace game {
 
@@ -38,8 +37,7 @@ void Game::OnApplicationQuit() { MsgCenter::N(TypeMsgIds::GAME_STOP); }
 
 void RegisterClientServices() {
   // Component kinds first: prefabs loaded from now on name them.
-  eng::RegisterPhysicsComponents();
-  eng::RegisterRenderComponents();
+  RegisterComponentKinds();
   RegisterUiToolkitPackages();
 }
 
