@@ -1,0 +1,47 @@
+// Weapon models: attached under an actor's hang point when the actor's model arrives, named
+// by the weapon record's id, pooled by model name and all returned when a battle ends.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "client/battle/weapons/weapon_vo.h"
+#include "client/core/object_pool_iobservable.h"
+#include "client/core/singleton.h"
+#include "engine/rx/disposable.h"
+
+namespace eng {
+class GameObject;
+class Transform;
+}  // namespace eng
+
+namespace game {
+
+class WeaponGenerateManager : public Singleton<WeaponGenerateManager> {
+ public:
+  WeaponGenerateManager();
+  ~WeaponGenerateManager() override;
+  void OnCreate() override;
+
+  // Asks the pool for the row's prefab and hangs it under parent when it arrives. The record
+  // is not owned (its actor record owns it); a record disposed before its model arrived gets
+  // no model, and the object goes back to the pool.
+  void GenerateWeaponPrefab(WeaponVo* weaponVo, eng::Transform* parent);
+  void GenerateWeaponPrefab(WeaponVo& weaponVo, eng::Transform& parent) { GenerateWeaponPrefab(&weaponVo, &parent); }
+  // The record named by an active weapon object; null otherwise.
+  WeaponVo* GetVoBySceneObject(const eng::GameObject* obj) const;
+
+  void OnGameBattleEnd(bool isSucc);
+  void Reset();
+  void Dispose();
+
+  // Where new objects come from (the resource manager's instances by default).
+  void SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source);
+
+  std::vector<eng::rx::Disposable> listIDispose;
+  std::map<int, WeaponVo*> weaponVoDict;  // not owned
+  std::unique_ptr<ObjectPoolIObservable> weaponGoPool;
+};
+
+}  // namespace game
