@@ -3,6 +3,9 @@
 
 #include <utility>
 
+#include "client/utils/pos_helper.h"
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
 #include "engine/ui/ui_component.h"
 
 namespace game {
@@ -10,6 +13,16 @@ namespace game {
 eng::ui::Vec2 UiKitExtends::GetXYGlobal(const eng::ui::UIObject& obj) {
   return obj.parent() != nullptr ? obj.parent()->LocalToGlobal(obj.xy()) : obj.xy();
 }
+
+eng::ui::Vec2 UiKitExtends::ToUIGlobalXY(const eng::GameObject& go) {
+  return PosHelper::GetUiScreenPosBy3DWorldPos(go.transform().position());
+}
+
+glm::vec3 UiKitExtends::GetWorldPos(const eng::ui::UIObject& obj, float z_dis) {
+  return PosHelper::Get3DWorldPosByUiObject(obj, z_dis);
+}
+
+eng::Camera* UiKitExtends::FindCamera(std::string_view name) { return eng::Camera::FindByName(name); }
 
 eng::ui::Vec2 UiKitExtends::GetXYLocal(const eng::ui::UIObject& obj, const eng::ui::UIObject& newParent) {
   return newParent.GlobalToLocal(GetXYGlobal(obj));

@@ -4,11 +4,19 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
+
+#include <glm/vec3.hpp>
 
 #include "engine/rx/observable.h"
 #include "engine/ui/transition.h"
 #include "engine/ui/ui_movie_clip.h"
 #include "engine/ui/ui_object.h"
+
+namespace eng {
+class Camera;
+class GameObject;
+}  // namespace eng
 
 namespace game {
 
@@ -18,6 +26,14 @@ class UiKitExtends {
   static eng::ui::Vec2 GetXYGlobal(const eng::ui::UIObject& obj);
   // That global position in newParent's local coordinates.
   static eng::ui::Vec2 GetXYLocal(const eng::ui::UIObject& obj, const eng::ui::UIObject& newParent);
+
+  // [SECTION] through cameras
+  // The UI-root point of a scene object's world position (through the main camera).
+  static eng::ui::Vec2 ToUIGlobalXY(const eng::GameObject& go);
+  // The world point of the object's global position at depth z_dis (through the main camera).
+  static glm::vec3 GetWorldPos(const eng::ui::UIObject& obj, float z_dis);
+  // The first enabled camera with that name, or null.
+  static eng::Camera* FindCamera(std::string_view name);
 
   // Stops the transition (jumping to its end, without its old completion), then plays it once
   // after delay seconds, calling onComplete at its end.
