@@ -36,8 +36,10 @@ std::string ErrorText(const eng::rx::Error& error) {
 
 }  // namespace
 
-EffectManager::EffectManager()
-    : effectGoPool(std::make_unique<ObjectPoolIObservable>(ResourceSource(), ResLoadType::Effect)) {}
+EffectManager::EffectManager() {
+  // In the body: the source wrapper reads alive_, which is declared after the pool.
+  effectGoPool = std::make_unique<ObjectPoolIObservable>(Adopting(ResourceSource()), ResLoadType::Effect);
+}
 
 EffectManager::~EffectManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
@@ -52,7 +54,37 @@ void EffectManager::OnCreate() {
 }
 
 void EffectManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {
-  effectGoPool = std::make_unique<ObjectPoolIObservable>(std::move(source), ResLoadType::Effect);
+  effectGoPool = std::make_unique<ObjectPoolIObservable>(Adopting(std::move(source)), ResLoadType::Effect);
+}
+
+ObjectPoolIObservable::GetGoObservableFunc EffectManager::Adopting(
+    ObjectPoolIObservable::GetGoObservableFunc source) {
+  std::weak_ptr<int> alive = alive_;
+  return [this, alive, source = std::move(source)](const std::string& name, ResLoadType type,
+                                                   std::optional<glm::vec3> pos) {
+    eng::rx::Observable<SceneObject> inner =
+        source ? source(name, type, pos) : eng::rx::Observable<SceneObject>();
+    if (inner.IsNull()) return inner;
+    return eng::rx::Observable<SceneObject>([this, alive, inner, name](eng::rx::Observer<SceneObject> out) {
+      auto dropped = std::make_shared<bool>(false);
+      // Not disposed with the outer subscription: the instance is made anyway, so it is awaited.
+      inner.Subscribe(
+          [this, alive, out, dropped, name](const SceneObject& go) {
+            if (!*dropped) {
+              out.on_next(go);
+            } else if (!alive.expired() && go.IsAlive()) {
+              effectGoPool->Recover(name, go);
+            }
+          },
+          [out, dropped](eng::rx::Error e) {
+            if (!*dropped) out.on_error(e);
+          },
+          [out, dropped] {
+            if (!*dropped) out.on_completed();
+          });
+      return eng::rx::MakeDisposable([dropped] { *dropped = true; });
+    });
+  };
 }
 
 eng::Transform* EffectManager::Parent(Go3DType type) const {

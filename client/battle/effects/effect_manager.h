@@ -76,6 +76,9 @@ class EffectManager : public SingletonRx<EffectManager> {
   void Untrack(const SceneObject& go);
   void RecoverTracked(const SceneObject& go);
   void DisposeList(std::vector<eng::rx::Disposable>& list);
+  // Wraps an object source so that an object arriving for a delivery that was dropped (a
+  // battle end while it loaded) goes to the pool instead of staying in the scene unowned.
+  ObjectPoolIObservable::GetGoObservableFunc Adopting(ObjectPoolIObservable::GetGoObservableFunc source);
 
   Go3DParentProvider parentProvider_;
   // Objects with a hide timer still pending: the battle end drops the timer, so they are
@@ -87,6 +90,7 @@ class EffectManager : public SingletonRx<EffectManager> {
   std::vector<Shown> shownGos_;
   uint64_t nextShowId_ = 1;
   std::vector<eng::rx::Disposable> goldDisposables_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // late arrivals check it first
 };
 
 }  // namespace game

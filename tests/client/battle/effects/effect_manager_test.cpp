@@ -121,6 +121,10 @@ TEST_F(EffectManagerTest, BattleEndReturnsWhatIsStillOutAndDropsPendingWork) {
 
   Step(10);
   EXPECT_EQ(Shown("hitEmpty").size(), 1U) << "the dropped delivery placed nothing";
+  EXPECT_EQ(manager()->PooledCount("hitEmpty"), 1U) << "its instance, made anyway, went to the pool";
+  for (eng::GameObject* root : world().Roots()) {
+    EXPECT_FALSE(root->name() == "hitEmpty" && root->activeSelf()) << "no instance left at the root";
+  }
 
   // The next battle reuses the pooled objects instead of growing the scene.
   const int before = group_->transform().childCount();
