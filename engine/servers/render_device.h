@@ -16,6 +16,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/servers/ui_draw.h"
+
 namespace eng {
 
 struct MeshId {
@@ -81,12 +83,23 @@ struct CameraPass {
   bool clear_depth = true;
   glm::vec4 background{0.0F, 0.0F, 0.0F, 1.0F};
   std::vector<DrawItem> items;
+  // Materials (indices into FrameDrawList::materials) drawn over the whole viewport after the
+  // items, in order: image effects such as the camera fade ("Custom/CameraFade", "_AMount").
+  std::vector<uint32_t> image_effects;
+};
+
+// The scene's one directional key light; direction is where the light travels (world space).
+struct KeyLight {
+  glm::vec3 direction{-0.45F, -0.8F, 0.4F};
+  glm::vec4 color{1.0F, 0.93F, 0.8F, 1.0F};  // warm
+  float intensity = 0.85F;
 };
 
 struct FrameDrawList {
   int screen_width = 0;
   int screen_height = 0;
   glm::vec4 ambient{0.2F, 0.2F, 0.2F, 1.0F};
+  KeyLight key_light;
   FogParams fog;
   std::vector<TextureId> lightmaps;
   std::vector<DrawMaterial> materials;
@@ -104,6 +117,9 @@ class RenderDevice {
   virtual void DestroyTexture(TextureId id) = 0;
   // Draws one frame; the list is only read during the call.
   virtual void Draw(const FrameDrawList& frame) = 0;
+  // Draws the UI over the frame drawn last; the list is only read during the call. Devices
+  // that show nothing ignore it.
+  virtual void DrawUi(const UiDrawList& /*ui*/) {}
 };
 
 }  // namespace eng

@@ -1,0 +1,171 @@
+// Glyph rasterising and shelf packing for the UI text.
+#include "engine/drivers/gl3/gl_glyph_atlas.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "engine/log/log.h"
+
+namespace eng {
+
+struct GlyphAtlas::Face {
+  FT_Face face = nullptr;
+  std::shared_ptr<const std::vector<uint8_t>> bytes;  // FreeType reads memory faces lazily
+  int pixel_size = 0;
+};
+
+namespace {
+constexpr int kPadding = 1;  // keeps neighbours out of a glyph's filtered edge
+}
+
+GlyphAtlas::GlyphAtlas(int page_size) : size_(std::max(page_size, 64)) {
+  pixels_.assign(static_cast<size_t>(size_) * static_cast<size_t>(size_) * 4U, 0);
+  for (size_t i = 0; i < pixels_.size(); i += 4) pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255;
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) throw std::runtime_error("glyph atlas: FreeType does not start");
+  library_ = lib;
+}
+
+GlyphAtlas::~GlyphAtlas() {
+  for (auto& [key, face] : faces_) FT_Done_Face(face->face);
+  faces_.clear();
+  FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+GlyphAtlas::Face* GlyphAtlas::OpenFace(const FaceRef& font) {
+  const std::string key = (font.bytes ? "mem:" + std::to_string(reinterpret_cast<uintptr_t>(font.bytes.get())) + ":"
+                                      : std::string("file:")) +
+                          font.file + "#" + std::to_string(font.face);
+  if (auto it = faces_.find(key); it != faces_.end()) return it->second.get();
+  if (failed_.contains(key)) return nullptr;
+  auto face = std::make_unique<Face>();
+  FT_Error error = 0;
+  if (font.bytes) {
+    face->bytes = font.bytes;
+    error = FT_New_Memory_Face(static_cast<FT_Library>(library_), font.bytes->data(),
+                               static_cast<FT_Long>(font.bytes->size()), font.face, &face->face);
+  } else {
+    error = FT_New_Face(static_cast<FT_Library>(library_), font.file.c_str(), font.face, &face->face);
+  }
+  if (error != 0) {
+    failed_.insert(key);
+    log::Error("UI text: cannot open font " + font.file + " face " + std::to_string(font.face) +
+               " (FreeType error " + std::to_string(error) + "); its text is not drawn");
+    return nullptr;
+  }
+  return faces_.emplace(key, std::move(face)).first->second.get();
+}
+
+bool GlyphAtlas::SetSize(Face& face, int pixel_size) {
+  if (face.pixel_size == pixel_size) return true;
+  if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(pixel_size)) != 0) return false;
+  face.pixel_size = pixel_size;
+  return true;
+}
+
+bool GlyphAtlas::Ascender(const FaceRef& font, int pixel_size, float* ascender) {
+  Face* face = OpenFace(font);
+  if (face == nullptr || !SetSize(*face, pixel_size)) return false;
+  *ascender = static_cast<float>(face->face->size->metrics.ascender) / 64.0F;
+  return true;
+}
+
+const GlyphAtlas::Glyph* GlyphAtlas::Get(const FaceRef& font, int pixel_size, char32_t code) {
+  Face* face = OpenFace(font);
+  if (face == nullptr || pixel_size < 1) return nullptr;
+  const auto key = std::make_tuple(static_cast<const Face*>(face), pixel_size, code);
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+  if (full_ || !SetSize(*face, pixel_size)) return nullptr;
+  if (FT_Load_Char(face->face, code, FT_LOAD_RENDER) != 0) {
+    if (code == 0xFFFD || FT_Load_Char(face->face, 0xFFFD, FT_LOAD_RENDER) != 0) return nullptr;
+  }
+  const FT_GlyphSlot slot = face->face->glyph;
+  const FT_Bitmap& bm = slot->bitmap;
+  Glyph g;
+  g.width = static_cast<int>(bm.width);
+  g.height = static_cast<int>(bm.rows);
+  g.left = slot->bitmap_left;
+  g.top = slot->bitmap_top;
+  g.advance = static_cast<float>(slot->advance.x) / 64.0F;
+  if (g.width > 0 && g.height > 0) {
+    if (g.width + kPadding > size_ || g.height + kPadding > size_) return nullptr;
+    if (shelf_x_ + g.width + kPadding > size_) {
+      shelf_x_ = 0;
+      shelf_y_ += shelf_h_;
+      shelf_h_ = 0;
+    }
+    if (shelf_y_ + g.height + kPadding > size_) {
+      full_ = true;  // emptied at the next frame; this frame's text misses the glyph
+      log::Warning("UI text: the glyph page is full; it is cleared for the next frame");
+      return nullptr;
+    }
+    g.x = shelf_x_;
+    g.y = shelf_y_;
+    for (int row = 0; row < g.height; ++row) {
+      const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+      for (int col = 0; col < g.width; ++col) {
+        const size_t at = (static_cast<size_t>(g.y + row) * static_cast<size_t>(size_) +
+                           static_cast<size_t>(g.x + col)) * 4U;
+        pixels_[at + 3] = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[col / 8] >> (7 - col % 8)) & 1U) * 255U : src[col];
+      }
+    }
+    shelf_x_ += g.width + kPadding;
+    shelf_h_ = std::max(shelf_h_, g.height + kPadding);
+    dirty_ = true;
+  }
+  return &glyphs_.emplace(key, g).first->second;
+}
+
+void GlyphAtlas::BeginFrame() {
+  if (full_) Clear();
+}
+
+void GlyphAtlas::Clear() {
+  glyphs_.clear();
+  for (size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 0;
+  shelf_x_ = shelf_y_ = shelf_h_ = 0;
+  full_ = false;
+  dirty_ = true;
+}
+
+char32_t NextCodePoint(const std::string& text, size_t& i) {
+  const auto b0 = static_cast<uint8_t>(text[i]);
+  int extra = 0;
+  char32_t cp = 0;
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  if ((b0 & 0xE0U) == 0xC0U) {
+    extra = 1;
+    cp = b0 & 0x1FU;
+  } else if ((b0 & 0xF0U) == 0xE0U) {
+    extra = 2;
+    cp = b0 & 0x0FU;
+  } else if ((b0 & 0xF8U) == 0xF0U) {
+    extra = 3;
+    cp = b0 & 0x07U;
+  } else {
+    ++i;
+    return 0xFFFD;
+  }
+  if (i + static_cast<size_t>(extra) >= text.size()) {  // cut short at the end
+    ++i;
+    return 0xFFFD;
+  }
+  for (int k = 1; k <= extra; ++k) {
+    const auto b = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
+    if ((b & 0xC0U) != 0x80U) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6U) | (b & 0x3FU);
+  }
+  i += static_cast<size_t>(extra) + 1;
+  return cp;
+}
+
+}  // namespace eng

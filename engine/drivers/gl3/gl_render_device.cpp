@@ -1,0 +1,382 @@
+// The GL device: resources by id, camera passes in order, the scene material's uniforms from
+// the draw material's properties, image effects, and the UI pass.
+#include "engine/drivers/gl3/gl_render_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/drivers/gl3/gl_program.h"
+#include "engine/drivers/gl3/gl_shaders.h"
+#include "engine/drivers/gl3/gl_ui_renderer.h"
+#include "engine/log/log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kTransparentFrom = 2500;  // queues above blend and keep the depth buffer as it is
+constexpr const char* kFadeShader = "Custom/CameraFade";
+
+const float* FindFloat(const DrawMaterial& m, std::string_view name) {
+  for (const auto& [key, value] : m.floats) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
+
+const glm::vec4* FindColor(const DrawMaterial& m, std::string_view name) {
+  for (const auto& [key, value] : m.colors) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
+
+TextureId FindTexture(const DrawMaterial& m, std::string_view name) {
+  for (const auto& [key, value] : m.textures) {
+    if (key == name) return value;
+  }
+  return {};
+}
+
+// Unlit by name: UI, particle and unlit shaders keep their colour as it is.
+bool IsLit(const std::string& shader) {
+  return shader.find("Unlit") == std::string::npos && shader.rfind("Particles", 0) != 0 && shader.rfind("UI", 0) != 0;
+}
+
+GLuint MakeBuffer(GLenum target, const void* data, size_t bytes) {
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(target, buffer);
+  glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+  return buffer;
+}
+
+}  // namespace
+
+GlRenderDevice::GlRenderDevice()
+    : scene_(std::make_unique<GlProgram>(gl_shaders::kSceneVertex, gl_shaders::kSceneFragment, "scene")),
+      fade_(std::make_unique<GlProgram>(gl_shaders::kEffectVertex, gl_shaders::kFadeFragment, kFadeShader)),
+      ui_(std::make_unique<GlUiRenderer>()) {
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenVertexArrays(1, &empty_vao_);
+}
+
+GlRenderDevice::~GlRenderDevice() {
+  for (auto& [id, mesh] : meshes_) {
+    glDeleteBuffers(4, mesh.buffers);
+    glDeleteVertexArrays(1, &mesh.vao);
+  }
+  for (auto& [id, tex] : textures_) {
+    if (tex.framebuffer != 0) glDeleteFramebuffers(1, &tex.framebuffer);
+    if (tex.depth != 0) glDeleteRenderbuffers(1, &tex.depth);
+    glDeleteTextures(1, &tex.texture);
+  }
+  glDeleteVertexArrays(1, &empty_vao_);
+  glDeleteTextures(1, &white_);
+}
+
+void GlRenderDevice::WarnOnce(const std::string& text) {
+  if (warned_.insert(text).second) log::Warning(text);
+}
+
+// [SECTION] resources
+
+MeshId GlRenderDevice::CreateMesh(const MeshUpload& mesh) {
+  const size_t n = mesh.vertices.size();
+  if ((!mesh.normals.empty() && mesh.normals.size() != n) || (!mesh.uvs.empty() && mesh.uvs.size() != n)) {
+    log::Error("GlRenderDevice.CreateMesh: " + std::to_string(n) + " vertices but " +
+               std::to_string(mesh.normals.size()) + " normals and " + std::to_string(mesh.uvs.size()) +
+               " uvs; mesh refused");
+    return {};
+  }
+  if (mesh.indices.size() % 3 != 0) {
+    log::Error("GlRenderDevice.CreateMesh: " + std::to_string(mesh.indices.size()) +
+               " indices is not a whole number of triangles; mesh refused");
+    return {};
+  }
+  for (size_t i = 0; i < mesh.indices.size(); ++i) {
+    if (mesh.indices[i] >= n) {
+      log::Error("GlRenderDevice.CreateMesh: index " + std::to_string(i) + " is " + std::to_string(mesh.indices[i]) +
+                 ", past the last of " + std::to_string(n) + " vertices; mesh refused");
+      return {};
+    }
+  }
+  GlMesh gm;
+  glGenVertexArrays(1, &gm.vao);
+  glBindVertexArray(gm.vao);
+  gm.buffers[0] = MakeBuffer(GL_ARRAY_BUFFER, mesh.vertices.data(), mesh.vertices.size_bytes());
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+  if (!mesh.normals.empty()) {
+    gm.buffers[1] = MakeBuffer(GL_ARRAY_BUFFER, mesh.normals.data(), mesh.normals.size_bytes());
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+  }
+  if (!mesh.uvs.empty()) {
+    gm.buffers[2] = MakeBuffer(GL_ARRAY_BUFFER, mesh.uvs.data(), mesh.uvs.size_bytes());
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gm.has_uv = true;
+  } else {
+    glVertexAttrib2f(2, 0.0F, 0.0F);
+  }
+  gm.buffers[3] = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.data(), mesh.indices.size_bytes());
+  gm.index_count = static_cast<uint32_t>(mesh.indices.size());
+  glBindVertexArray(0);
+  const MeshId id{++next_mesh_};
+  meshes_.emplace(id.value, gm);
+  return id;
+}
+
+void GlRenderDevice::DestroyMesh(MeshId id) {
+  auto it = meshes_.find(id.value);
+  if (it == meshes_.end()) {
+    log::Error("GlRenderDevice.DestroyMesh: mesh " + std::to_string(id.value) + " is not live");
+    return;
+  }
+  glDeleteBuffers(4, it->second.buffers);
+  glDeleteVertexArrays(1, &it->second.vao);
+  meshes_.erase(it);
+}
+
+TextureId GlRenderDevice::CreateTexture(int width, int height, std::span<const uint8_t> rgba) {
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  if (width < 1 || height < 1 || width > max_size || height > max_size) {
+    log::Error("GlRenderDevice.CreateTexture: size " + std::to_string(width) + " x " + std::to_string(height) +
+               " is outside 1.." + std::to_string(max_size) + "; texture refused");
+    return {};
+  }
+  const size_t expected = static_cast<size_t>(width) * static_cast<size_t>(height) * 4U;
+  if (!rgba.empty() && rgba.size() != expected) {
+    log::Error("GlRenderDevice.CreateTexture: " + std::to_string(rgba.size()) + " bytes for " +
+               std::to_string(width) + " x " + std::to_string(height) + " RGBA (" + std::to_string(expected) +
+               " expected); texture refused");
+    return {};
+  }
+  GlTextureEntry entry;
+  entry.width = width;
+  entry.height = height;
+  glGenTextures(1, &entry.texture);
+  glBindTexture(GL_TEXTURE_2D, entry.texture);
+  GlUploadRgba(width, height, rgba);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (rgba.empty()) {
+    // A render target: colour in the texture, depth in a renderbuffer.
+    glGenRenderbuffers(1, &entry.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, entry.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &entry.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, entry.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, entry.texture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, entry.depth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      log::Error("GlRenderDevice.CreateTexture: a " + std::to_string(width) + " x " + std::to_string(height) +
+                 " render target is incomplete (status " + std::to_string(status) + "); texture refused");
+      glDeleteFramebuffers(1, &entry.framebuffer);
+      glDeleteRenderbuffers(1, &entry.depth);
+      glDeleteTextures(1, &entry.texture);
+      return {};
+    }
+  }
+  const TextureId id{++next_texture_};
+  textures_.emplace(id.value, entry);
+  return id;
+}
+
+void GlRenderDevice::DestroyTexture(TextureId id) {
+  auto it = textures_.find(id.value);
+  if (it == textures_.end()) {
+    log::Error("GlRenderDevice.DestroyTexture: texture " + std::to_string(id.value) + " is not live");
+    return;
+  }
+  if (it->second.framebuffer != 0) glDeleteFramebuffers(1, &it->second.framebuffer);
+  if (it->second.depth != 0) glDeleteRenderbuffers(1, &it->second.depth);
+  glDeleteTextures(1, &it->second.texture);
+  textures_.erase(it);
+}
+
+unsigned GlRenderDevice::GlTexture(TextureId id) const {
+  auto it = textures_.find(id.value);
+  return it == textures_.end() ? 0U : it->second.texture;
+}
+
+// [SECTION] the frame
+
+ViewportRect GlRenderDevice::ScreenRect(const FrameDrawList& frame) const {
+  if (!screen_rect_.IsEmpty()) return screen_rect_;
+  return {0, 0, frame.screen_width, frame.screen_height};
+}
+
+void GlRenderDevice::Draw(const FrameDrawList& frame) {
+  last_screen_width_ = frame.screen_width;
+  last_screen_height_ = frame.screen_height;
+  glDisable(GL_BLEND);
+  for (const CameraPass& pass : frame.passes) DrawPass(frame, pass);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass) {
+  // Where the pass lands: the target's framebuffer, or the game screen of the default one.
+  ViewportRect area;
+  if (!pass.target.IsNull()) {
+    auto it = textures_.find(pass.target.value);
+    if (it == textures_.end() || it->second.framebuffer == 0) {
+      WarnOnce("GlRenderDevice: a camera draws into texture " + std::to_string(pass.target.value) +
+               ", which is not a live render target; the pass is skipped");
+      return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
+    area = {0, 0, it->second.width, it->second.height};
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    area = ScreenRect(frame);
+  }
+  // A screen rectangle of another size than the frame's screen (a scaled window) scales the viewport.
+  const float sx = pass.target.IsNull() && frame.screen_width > 0
+                       ? static_cast<float>(area.width) / static_cast<float>(frame.screen_width)
+                       : 1.0F;
+  const float sy = pass.target.IsNull() && frame.screen_height > 0
+                       ? static_cast<float>(area.height) / static_cast<float>(frame.screen_height)
+                       : 1.0F;
+  // The viewport may reach past the edges (a shake); the scissor keeps the pass inside both.
+  const int vx = area.x + static_cast<int>(std::lround(pass.viewport.x * sx));
+  const int vy = area.y + static_cast<int>(std::lround(pass.viewport.y * sy));
+  const int vw = static_cast<int>(std::lround(pass.viewport.z * sx));
+  const int vh = static_cast<int>(std::lround(pass.viewport.w * sy));
+  const int x0 = std::max(vx, area.x);
+  const int y0 = std::max(vy, area.y);
+  const int x1 = std::min(vx + vw, area.x + area.width);
+  const int y1 = std::min(vy + vh, area.y + area.height);
+  if (vw <= 0 || vh <= 0 || x1 <= x0 || y1 <= y0) return;
+  glViewport(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x0, y0, x1 - x0, y1 - y0);
+  GLbitfield clear = 0;
+  if (pass.clear_color) {
+    glClearColor(pass.background.r, pass.background.g, pass.background.b, pass.background.a);
+    clear |= GL_COLOR_BUFFER_BIT;
+  }
+  if (pass.clear_depth) {
+    glDepthMask(GL_TRUE);
+    clear |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (clear != 0) glClear(clear);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // the engine's triangles are clockwise seen from the front
+  scene_->Use();
+  glUniformMatrix4fv(scene_->Uniform("u_view"), 1, GL_FALSE, glm::value_ptr(pass.view));
+  glUniformMatrix4fv(scene_->Uniform("u_projection"), 1, GL_FALSE, glm::value_ptr(pass.projection));
+  const glm::vec3 light = frame.key_light.color * frame.key_light.intensity;
+  glUniform3fv(scene_->Uniform("u_light_dir"), 1, glm::value_ptr(frame.key_light.direction));
+  glUniform3f(scene_->Uniform("u_light_color"), light.x, light.y, light.z);
+  glUniform3f(scene_->Uniform("u_ambient"), frame.ambient.r, frame.ambient.g, frame.ambient.b);
+  glUniform1i(scene_->Uniform("u_fog_mode"), frame.fog.enabled ? std::clamp(frame.fog.mode, 1, 3) : 0);
+  glUniform3f(scene_->Uniform("u_fog_color"), frame.fog.color.r, frame.fog.color.g, frame.fog.color.b);
+  glUniform3f(scene_->Uniform("u_fog_params"), frame.fog.start, frame.fog.end, frame.fog.density);
+  glUniform1i(scene_->Uniform("u_main_tex"), 0);
+  glUniform1i(scene_->Uniform("u_lightmap"), 1);
+
+  for (const DrawItem& item : pass.items) {
+    auto mesh_it = meshes_.find(item.mesh.value);
+    if (mesh_it == meshes_.end() || item.material >= frame.materials.size()) continue;
+    const GlMesh& mesh = mesh_it->second;
+    const DrawMaterial& mat = frame.materials[item.material];
+    const bool transparent = mat.render_queue > kTransparentFrom;
+    if (transparent) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    }
+    const glm::vec4* color = FindColor(mat, "_Color");
+    const glm::vec4 c = color != nullptr ? *color : glm::vec4(1.0F);
+    glUniform4f(scene_->Uniform("u_color"), c.r, c.g, c.b, c.a);
+    const glm::vec4* hint = FindColor(mat, "_HintColor");
+    glUniform3f(scene_->Uniform("u_hint_color"), hint != nullptr ? hint->r : 0.0F, hint != nullptr ? hint->g : 0.0F,
+                hint != nullptr ? hint->b : 0.0F);
+    const float* range = FindFloat(mat, "_ColorRange");
+    glUniform1f(scene_->Uniform("u_color_range"), range != nullptr ? *range : 0.0F);
+    glUniform1i(scene_->Uniform("u_lit"), IsLit(mat.shader) ? 1 : 0);
+    glUniformMatrix4fv(scene_->Uniform("u_model"), 1, GL_FALSE, glm::value_ptr(item.model));
+    glActiveTexture(GL_TEXTURE0);
+    const unsigned main_tex = GlTexture(FindTexture(mat, "_MainTex"));
+    glBindTexture(GL_TEXTURE_2D, main_tex != 0 && mesh.has_uv ? main_tex : white_);
+    unsigned lightmap = 0;
+    if (item.lightmap_index >= 0 && static_cast<size_t>(item.lightmap_index) < frame.lightmaps.size() && mesh.has_uv) {
+      lightmap = GlTexture(frame.lightmaps[static_cast<size_t>(item.lightmap_index)]);
+    }
+    glUniform1i(scene_->Uniform("u_use_lightmap"), lightmap != 0 ? 1 : 0);
+    glUniform4fv(scene_->Uniform("u_lightmap_st"), 1, glm::value_ptr(item.lightmap_scale_offset));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, lightmap != 0 ? lightmap : white_);
+    glActiveTexture(GL_TEXTURE0);
+    // A range of the indices (a static batch member) or, when none is given, all of them.
+    uint32_t start = item.index_start;
+    uint32_t count = item.index_count == 0 ? mesh.index_count : item.index_count;
+    if (start >= mesh.index_count) continue;
+    count = std::min(count, mesh.index_count - start);
+    count -= count % 3;
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint32_t)));
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+
+  for (const uint32_t effect : pass.image_effects) {
+    if (effect < frame.materials.size()) DrawEffect(frame, frame.materials[effect]);
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderDevice::DrawEffect(const FrameDrawList& /*frame*/, const DrawMaterial& material) {
+  if (material.shader != kFadeShader) {
+    WarnOnce("GlRenderDevice: no image effect for shader \"" + material.shader + "\"; it is skipped");
+    return;
+  }
+  const float* amount = FindFloat(material, "_AMount");
+  fade_->Use();
+  glUniform1f(fade_->Uniform("u_amount"), amount != nullptr ? *amount : 0.0F);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ZERO, GL_SRC_COLOR);  // multiplies the camera's image
+  glBindVertexArray(empty_vao_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
+void GlRenderDevice::DrawUi(const UiDrawList& ui) {
+  ViewportRect screen = screen_rect_;
+  if (screen.IsEmpty()) screen = {0, 0, ui.screen_width, ui.screen_height};
+  ui_->Draw(
+      ui, screen, [this](uint32_t id) { return GlTexture(TextureId{id}); }, white_);
+}
+
+}  // namespace eng

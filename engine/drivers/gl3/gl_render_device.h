@@ -1,0 +1,83 @@
+// The OpenGL 3.3 core render device: meshes as vertex arrays, textures (images and render
+// targets with a depth buffer), and the frame: every camera pass in order with its viewport
+// and clears, the lit flat-shaded material with fog, light maps, hit flash and hint colour,
+// blending for transparent queues, image effects over a pass (the camera fade), then the UI
+// on top. Needs a current GL context (GlContext) for its whole life, from the thread that
+// made it; everything it made is freed with it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/servers/display_server.h"
+#include "engine/servers/render_device.h"
+
+namespace eng {
+
+class GlProgram;
+class GlUiRenderer;
+
+class GlRenderDevice final : public RenderDevice {
+ public:
+  // Compiles the programs; throws std::runtime_error naming the one that fails.
+  GlRenderDevice();
+  GlRenderDevice(const GlRenderDevice&) = delete;
+  GlRenderDevice& operator=(const GlRenderDevice&) = delete;
+  ~GlRenderDevice() override;
+
+  // Refused with an error log (null id), as the null device does: streams of other lengths,
+  // indices past the vertices, a count that is not whole triangles.
+  MeshId CreateMesh(const MeshUpload& mesh) override;
+  void DestroyMesh(MeshId id) override;
+  // A size below 1, above the driver's limit, or pixels of the wrong length is refused.
+  TextureId CreateTexture(int width, int height, std::span<const uint8_t> rgba) override;
+  void DestroyTexture(TextureId id) override;
+  void Draw(const FrameDrawList& frame) override;
+  void DrawUi(const UiDrawList& ui) override;
+
+  // Where the game screen sits in the default framebuffer (the letterboxed viewport); empty:
+  // at (0, 0) with the frame's screen size.
+  void SetScreenRect(const ViewportRect& rect) { screen_rect_ = rect; }
+
+  size_t liveMeshCount() const { return meshes_.size(); }
+  size_t liveTextureCount() const { return textures_.size(); }
+  // The GL texture behind an id (0 when unknown); for tests that read render targets.
+  unsigned GlTexture(TextureId id) const;
+
+ private:
+  struct GlMesh {
+    unsigned vao = 0;
+    unsigned buffers[4] = {0, 0, 0, 0};  // positions, normals, uvs, indices
+    uint32_t index_count = 0;
+    bool has_uv = false;
+  };
+  struct GlTextureEntry {
+    unsigned texture = 0;
+    unsigned framebuffer = 0;  // render targets only
+    unsigned depth = 0;
+    int width = 0;
+    int height = 0;
+  };
+  ViewportRect ScreenRect(const FrameDrawList& frame) const;
+  void DrawPass(const FrameDrawList& frame, const CameraPass& pass);
+  void DrawEffect(const FrameDrawList& frame, const DrawMaterial& material);
+  void WarnOnce(const std::string& text);
+
+  std::unique_ptr<GlProgram> scene_;
+  std::unique_ptr<GlProgram> fade_;
+  std::unique_ptr<GlUiRenderer> ui_;
+  unsigned white_ = 0;        // 1 x 1 white: the texture of untextured materials
+  unsigned empty_vao_ = 0;    // full-screen passes draw from gl_VertexID
+  uint32_t next_mesh_ = 0;
+  uint32_t next_texture_ = 0;
+  std::unordered_map<uint32_t, GlMesh> meshes_;
+  std::unordered_map<uint32_t, GlTextureEntry> textures_;
+  std::unordered_set<std::string> warned_;
+  ViewportRect screen_rect_;
+  int last_screen_width_ = 0;
+  int last_screen_height_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,114 @@
+// The renderer's GLSL 3.30 core programs as C++ raw strings: the lit scene material (flat
+// normals from screen derivatives, one key light plus ambient, fog, light map, hit flash and
+// hint colour), the full-screen image effect, and the UI's tinted textured quads.
+#pragma once
+
+namespace eng::gl_shaders {
+
+inline constexpr const char* kSceneVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat4 u_view;
+uniform mat4 u_projection;
+out vec3 v_world;
+out vec3 v_view;
+out vec2 v_uv;
+void main() {
+  vec4 world = u_model * vec4(a_position, 1.0);
+  vec4 view = u_view * world;
+  v_world = world.xyz;
+  v_view = view.xyz;
+  v_uv = a_uv;
+  gl_Position = u_projection * view;
+}
+)";
+
+inline constexpr const char* kSceneFragment = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_view;
+in vec2 v_uv;
+uniform vec4 u_color;
+uniform sampler2D u_main_tex;
+uniform bool u_lit;
+uniform vec3 u_light_dir;     // where the light travels
+uniform vec3 u_light_color;   // colour times intensity
+uniform vec3 u_ambient;
+uniform bool u_use_lightmap;
+uniform sampler2D u_lightmap;
+uniform vec4 u_lightmap_st;
+uniform float u_color_range;  // hit flash: towards white
+uniform vec3 u_hint_color;    // added on top (black = none)
+uniform int u_fog_mode;       // 0 off, 1 linear, 2 exponential, 3 exponential squared
+uniform vec3 u_fog_color;
+uniform vec3 u_fog_params;    // start, end, density
+out vec4 o_color;
+
+float FogFactor(float d) {
+  if (u_fog_mode == 1) {
+    if (u_fog_params.y <= u_fog_params.x) return d < u_fog_params.y ? 1.0 : 0.0;
+    return clamp((u_fog_params.y - d) / (u_fog_params.y - u_fog_params.x), 0.0, 1.0);
+  }
+  if (u_fog_mode == 2) return clamp(exp(-u_fog_params.z * d), 0.0, 1.0);
+  if (u_fog_mode == 3) { float k = u_fog_params.z * d; return clamp(exp(-k * k), 0.0, 1.0); }
+  return 1.0;
+}
+
+void main() {
+  vec4 base = u_color * texture(u_main_tex, v_uv);
+  vec3 rgb = base.rgb;
+  if (u_lit) {
+    // Flat shading: the face normal from the screen-space derivatives, toward the viewer.
+    vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
+    float diffuse = max(dot(n, -normalize(u_light_dir)), 0.0);
+    rgb *= u_ambient + u_light_color * diffuse;
+  }
+  if (u_use_lightmap) rgb *= texture(u_lightmap, v_uv * u_lightmap_st.xy + u_lightmap_st.zw).rgb;
+  rgb = mix(rgb, vec3(1.0), clamp(u_color_range, 0.0, 1.0));
+  rgb += u_hint_color;
+  rgb = mix(u_fog_color, rgb, FogFactor(length(v_view)));
+  o_color = vec4(rgb, base.a);
+}
+)";
+
+// A full-screen triangle pair from gl_VertexID; no buffers needed.
+inline constexpr const char* kEffectVertex = R"(#version 330 core
+void main() {
+  vec2 corners[4] = vec2[](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0), vec2(1.0, 1.0));
+  gl_Position = vec4(corners[gl_VertexID], 0.0, 1.0);
+}
+)";
+
+// Multiplies what is below (blend zero, src colour): "_AMount" runs from 0 (clear) to -1 (black).
+inline constexpr const char* kFadeFragment = R"(#version 330 core
+uniform float u_amount;
+out vec4 o_color;
+void main() {
+  float k = clamp(1.0 + u_amount, 0.0, 1.0);
+  o_color = vec4(k, k, k, 1.0);
+}
+)";
+
+inline constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_position;  // stage pixels, y down
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() { o_color = v_color * texture(u_tex, v_uv); }
+)";
+
+}  // namespace eng::gl_shaders

@@ -1,0 +1,299 @@
+// Scene frames through the GL device, read back: a box where the camera projects it, each fog
+// mode's darkening, cameras by depth with their (shaken) viewports, render-to-texture, the
+// material properties of the battle's effects, blending of transparent queues, the camera
+// fade's full-screen pass, and uploads that do not fit.
+#include <cmath>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_context.h"
+#include "engine/render/render_settings.h"
+#include "tests/engine/gl/gl_fixture.h"
+#include "tests/support/engine_fixture.h"
+
+namespace eng::test {
+namespace {
+
+EngineOptions ScreenOptions() {
+  EngineOptions o;
+  o.screen_width = kScreenW;
+  o.screen_height = kScreenH;
+  return o;
+}
+
+class GlScene : public GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    if (IsSkipped()) return;
+    engine_ = std::make_unique<EngineFixture>(ScreenOptions());
+    RenderContext::Current().SetDevice(device_);
+  }
+  void TearDown() override {
+    engine_.reset();  // frees the context's device copies while the GL context lives
+    GlTest::TearDown();
+  }
+
+  Camera* MakeCamera(const std::string& name, float depth, Color background,
+                     CameraClearFlags clear = CameraClearFlags::SolidColor) {
+    GameObject* go = engine_->world().Create(name);
+    auto* cam = go->AddComponent<Camera>();
+    cam->SetDepth(depth);
+    cam->SetClearFlags(clear);
+    cam->SetBackgroundColor(background);
+    return cam;
+  }
+  std::shared_ptr<Material> MakeMaterial(const std::string& shader, Color color, int queue = -1) {
+    auto mat = std::make_shared<Material>(shader);
+    mat->SetColor(color);
+    if (queue >= 0) mat->SetRenderQueue(queue);
+    return mat;
+  }
+  MeshRenderer* MakeBox(const glm::vec3& pos, std::shared_ptr<Material> mat,
+                        PrimitiveType type = PrimitiveType::Box) {
+    GameObject* go = engine_->world().Create("box");
+    go->transform().SetPosition(pos);
+    auto* r = go->AddComponent<MeshRenderer>(Mesh::Primitive(type));
+    r->SetSharedMaterial(std::move(mat));
+    return r;
+  }
+  Pixel At(const Camera& cam, const glm::vec3& world) {
+    const glm::vec3 p = cam.WorldToScreenPoint(world);
+    return ReadPixel(static_cast<int>(p.x), static_cast<int>(p.y));
+  }
+
+  std::unique_ptr<EngineFixture> engine_;
+};
+
+TEST_F(GlScene, BoxLandsWhereTheCameraProjectsIt) {
+  Camera* cam = MakeCamera("main", 0, {0.1F, 0.1F, 0.3F, 1.0F});
+  MakeBox({1.0F, 0.6F, 6.0F}, MakeMaterial("Standard", {0.9F, 0.1F, 0.1F, 1.0F}));
+  engine_->Step();
+
+  const Pixel box = At(*cam, {1.0F, 0.6F, 5.5F});  // the face towards the camera
+  EXPECT_GT(box.r, 100) << box;
+  EXPECT_LT(box.g, 40) << box;
+  // Mirrored through the view axis: a flipped x or y would put the box here.
+  for (const glm::vec3 mirror : {glm::vec3(-1.0F, 0.6F, 5.5F), glm::vec3(1.0F, -0.6F, 5.5F)}) {
+    const Pixel bg = At(*cam, mirror);
+    EXPECT_NEAR(bg.r, 26, 2) << bg;
+    EXPECT_NEAR(bg.b, 77, 2) << bg;
+  }
+}
+
+TEST_F(GlScene, KeyLightShadesFacesByTheirTurnToIt) {
+  Camera* cam = MakeCamera("main", 0, {0, 0, 0, 1});
+  cam->transform().SetPosition({0.0F, 3.0F, 0.0F});
+  cam->transform().SetEulerAngles({30.0F, 0.0F, 0.0F});  // looking down onto the top face
+  MakeBox({0.0F, 0.0F, 5.0F}, MakeMaterial("Standard", Color::White()));
+  engine_->Step();
+  const Pixel top = At(*cam, {0.0F, 0.5F, 5.0F});
+  const Pixel front = At(*cam, {0.0F, -0.2F, 4.5F});
+  // The light falls from above: the top face is the brighter one, both above the ambient.
+  EXPECT_GT(top.Brightness(), front.Brightness() + 60) << top << front;
+  EXPECT_GT(front.Brightness(), 3 * 51 + 20) << front;
+  EXPECT_GE(top.r, top.b) << "warm light: " << top;
+}
+
+struct FogCase {
+  const char* name;
+  bool on;
+  FogMode mode;
+  float start, end, density;
+};
+
+TEST_F(GlScene, FogDarkensFarBoxesTowardTheFogColour) {
+  const FogCase cases[] = {
+      {"off", false, FogMode::Linear, 0, 0, 0},
+      {"linear", true, FogMode::Linear, 2.0F, 40.0F, 0},
+      {"exponential", true, FogMode::Exponential, 0, 0, 0.04F},
+      {"exponential squared", true, FogMode::ExponentialSquared, 0, 0, 0.04F},
+  };
+  Camera* cam = MakeCamera("main", 0, {0, 0, 0, 1});
+  const glm::vec3 near_face{-1.0F, 0.0F, 3.5F};
+  const glm::vec3 far_face{3.0F, 0.0F, 29.5F};
+  MakeBox(near_face + glm::vec3(0, 0, 0.5F), MakeMaterial("Unlit/Color", Color::White()));
+  MakeBox(far_face + glm::vec3(0, 0, 0.5F), MakeMaterial("Unlit/Color", Color::White()));
+  for (const FogCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderSettings& s = RenderContext::Current().settings();
+    s.fog = c.on;
+    s.fogMode = c.mode;
+    s.fogColor = Color::Black();
+    s.fogStartDistance = c.start;
+    s.fogEndDistance = c.end;
+    s.fogDensity = c.density;
+    engine_->Step();
+    const Pixel near = At(*cam, near_face);
+    const Pixel far = At(*cam, far_face);
+    EXPECT_NEAR(near.g, 255.0F * s.FogFactor(glm::length(near_face)), 4) << near;
+    EXPECT_NEAR(far.g, 255.0F * s.FogFactor(glm::length(far_face)), 4) << far;
+    if (c.on) {
+      EXPECT_LT(far.g + 20, near.g);
+    }
+  }
+}
+
+struct CameraCase {
+  const char* name;
+  float overlay_depth;
+  Rect overlay_rect;
+  CameraClearFlags overlay_clear;
+  glm::ivec2 green_at;  // pixel expected in the overlay's colour (-1: none)
+  glm::ivec2 blue_at;   // pixel expected in the base camera's colour
+};
+
+TEST_F(GlScene, CamerasDrawByDepthInsideTheirViewports) {
+  const CameraCase cases[] = {
+      {"overlay in the top-right quarter", 1, {0.5F, 0.5F, 0.5F, 0.5F}, CameraClearFlags::SolidColor, {240, 426}, {80, 142}},
+      {"lower depth draws first and is covered", -1, {0.5F, 0.5F, 0.5F, 0.5F}, CameraClearFlags::SolidColor, {-1, -1}, {240, 426}},
+      {"shaken past the right edge", 1, {0.75F, 0.0F, 0.5F, 1.0F}, CameraClearFlags::SolidColor, {300, 284}, {200, 284}},
+      {"depth-only clear keeps what is below", 1, {0, 0, 1, 1}, CameraClearFlags::Depth, {-1, -1}, {160, 284}},
+  };
+  Camera* base = MakeCamera("base", 0, {0, 0, 1, 1});
+  Camera* overlay = MakeCamera("overlay", 1, {0, 1, 0, 1});
+  (void)base;
+  for (const CameraCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    overlay->SetDepth(c.overlay_depth);
+    overlay->SetRect(c.overlay_rect);
+    overlay->SetClearFlags(c.overlay_clear);
+    engine_->Step();
+    if (c.green_at.x >= 0) {
+      const Pixel g = ReadPixel(c.green_at.x, c.green_at.y);
+      EXPECT_EQ(g.g, 255) << g;
+      EXPECT_EQ(g.b, 0) << g;
+    }
+    const Pixel b = ReadPixel(c.blue_at.x, c.blue_at.y);
+    EXPECT_EQ(b.b, 255) << b;
+    EXPECT_EQ(b.g, 0) << b;
+  }
+}
+
+TEST_F(GlScene, CameraWithATargetDrawsIntoTheTextureOthersSample) {
+  auto target = std::make_shared<RenderTexture>(64, 64, "_renderTex");
+  Camera* into = MakeCamera("into", -1, {1, 0, 0, 1});
+  into->SetTargetTexture(target);
+  into->SetCullingMask(0);  // draws only its background
+  Camera* cam = MakeCamera("main", 0, {0, 0, 1, 1});
+  auto mat = MakeMaterial("Unlit/Texture", Color::White());
+  mat->SetMainTexture(target);
+  MeshRenderer* quad = MakeBox({0, 0, 3}, mat, PrimitiveType::Quad);
+  quad->transform().SetLocalScale({2, 2, 1});
+  engine_->Step();
+  EXPECT_FALSE(target->id().IsNull());
+  const Pixel centre = At(*cam, {0, 0, 3});
+  EXPECT_GT(centre.r, 250) << centre;
+  EXPECT_LT(centre.b, 5) << centre;
+  const Pixel outside = At(*cam, {0.0F, 1.4F, 3});
+  EXPECT_EQ(outside.b, 255) << outside;
+}
+
+struct EffectCase {
+  const char* name;
+  const char* property;  // a float, or "_HintColor"
+  float value;
+  glm::ivec3 expected;
+};
+
+TEST_F(GlScene, HitFlashAndHintColourChangeTheSurface) {
+  const EffectCase cases[] = {
+      {"plain", "", 0, {51, 51, 51}},
+      {"hit flash towards white", "_ColorRange", 0.7F, {194, 194, 194}},
+      {"hint colour added", "_HintColor", 1.0F, {255, 51, 51}},
+  };
+  Camera* cam = MakeCamera("main", 0, {0, 0, 0, 1});
+  MeshRenderer* box = MakeBox({0, 0, 4}, MakeMaterial("Unlit/Color", {0.2F, 0.2F, 0.2F, 1.0F}));
+  for (const EffectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto mat = MakeMaterial("Unlit/Color", {0.2F, 0.2F, 0.2F, 1.0F});
+    if (std::string(c.property) == "_HintColor") {
+      mat->SetColor("_HintColor", {c.value, 0, 0, 1});
+    } else if (*c.property != '\0') {
+      mat->SetFloat(c.property, c.value);
+    }
+    box->SetSharedMaterial(mat);
+    engine_->Step();
+    const Pixel p = At(*cam, {0, 0, 3.5F});
+    EXPECT_NEAR(p.r, c.expected.x, 3) << p;
+    EXPECT_NEAR(p.g, c.expected.y, 3) << p;
+  }
+}
+
+TEST_F(GlScene, TransparentQueueBlendsOverWhatIsBehind) {
+  Camera* cam = MakeCamera("main", 0, {0, 0, 1, 1});
+  MakeBox({0, 0, 4}, MakeMaterial("Unlit/Color", {1, 1, 1, 0.5F}, 3000));  // in front, made first
+  MakeBox({0, 0, 8}, MakeMaterial("Unlit/Color", {1, 0, 0, 1}));
+  engine_->Step();
+  const Pixel p = At(*cam, {0, 0, 3.5F});
+  // Opaque first, then the half-transparent white over it: neither hides the other.
+  EXPECT_NEAR(p.r, 255, 2) << p;
+  EXPECT_NEAR(p.g, 128, 3) << p;
+  EXPECT_NEAR(p.b, 128, 3) << p;
+}
+
+// The fade's pass on a plain frame: a white screen times 1 + "_AMount".
+TEST_F(GlScene, CameraFadeDarkensTheWholeViewportByItsAmount) {
+  const std::pair<float, int> cases[] = {{0.0F, 255}, {-0.5F, 128}, {-1.0F, 0}, {-1.5F, 0}};
+  for (const auto& [amount, expected] : cases) {
+    SCOPED_TRACE(amount);
+    FrameDrawList frame;
+    frame.screen_width = kScreenW;
+    frame.screen_height = kScreenH;
+    DrawMaterial fade;
+    fade.shader = "Custom/CameraFade";
+    fade.floats.emplace_back("_AMount", amount);
+    frame.materials.push_back(fade);
+    CameraPass pass;
+    pass.viewport = {0, 0, kScreenW, kScreenH};
+    pass.background = {1, 1, 1, 1};
+    pass.image_effects.push_back(0);
+    frame.passes.push_back(pass);
+    device_->Draw(frame);
+    for (const glm::ivec2 at : {glm::ivec2(5, 5), glm::ivec2(160, 284), glm::ivec2(315, 560)}) {
+      const Pixel p = ReadPixel(at.x, at.y);
+      EXPECT_NEAR(p.r, expected, 2) << p;
+      EXPECT_NEAR(p.b, expected, 2) << p;
+    }
+  }
+}
+
+TEST_F(GlScene, UploadsThatDoNotFitAreRefusedNamingTheFault) {
+  const std::vector<glm::vec3> verts{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  const std::vector<glm::vec3> two_normals{{0, 0, 1}, {0, 0, 1}};
+  const std::vector<uint32_t> past_end{0, 1, 3};
+  const std::vector<uint32_t> half_triangle{0, 1};
+  struct MeshCase {
+    const char* name;
+    MeshUpload upload;
+    const char* message;
+  };
+  const MeshCase meshes[] = {
+      {"index past the vertices", {verts, {}, {}, past_end}, "past the last of 3 vertices"},
+      {"not whole triangles", {verts, {}, {}, half_triangle}, "not a whole number of triangles"},
+      {"normals of another length", {verts, two_normals, {}, {}}, "2 normals"},
+  };
+  for (const MeshCase& c : meshes) {
+    SCOPED_TRACE(c.name);
+    engine_->ClearLog();
+    EXPECT_TRUE(device_->CreateMesh(c.upload).IsNull());
+    EXPECT_TRUE(engine_->LogContains(c.message));
+  }
+  const std::vector<uint8_t> short_pixels(10);
+  engine_->ClearLog();
+  EXPECT_TRUE(device_->CreateTexture(4, 4, short_pixels).IsNull());
+  EXPECT_TRUE(engine_->LogContains("10 bytes for 4 x 4 RGBA"));
+  EXPECT_TRUE(device_->CreateTexture(0, 4, {}).IsNull());
+  EXPECT_EQ(device_->liveMeshCount(), 0U);
+  EXPECT_EQ(device_->liveTextureCount(), 0U);
+}
+
+}  // namespace
+}  // namespace eng::test
