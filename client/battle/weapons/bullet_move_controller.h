@@ -21,6 +21,8 @@ class BulletMoveController : public eng::Component {
   void FixedUpdate() override;
   // Ends the flight and hands the object to BulletGenerateManager::Recovery.
   void Dispose();
+  // Ends the flight without handing the object back (its manager returns it itself).
+  void Stop();
 
   glm::vec3 moveDir{0.0F};
   bool isUpdate = false;

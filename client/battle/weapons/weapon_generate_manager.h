@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "client/battle/weapons/weapon_vo.h"
@@ -39,9 +40,20 @@ class WeaponGenerateManager : public Singleton<WeaponGenerateManager> {
   // Where new objects come from (the resource manager's instances by default).
   void SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source);
 
+  // A disposed record leaves the map at once; its model stays under its actor's model until
+  // the battle ends and is returned then (an enemy's model goes to its pool weapon included).
+  void Forget(const WeaponVo* weaponVo);
+
   std::vector<eng::rx::Disposable> listIDispose;
   std::map<int, WeaponVo*> weaponVoDict;  // not owned
   std::unique_ptr<ObjectPoolIObservable> weaponGoPool;
+
+ private:
+  struct Attached {
+    std::string prefab;
+    SceneObject go;
+  };
+  std::vector<Attached> attached_;  // every model handed out this battle
 };
 
 }  // namespace game

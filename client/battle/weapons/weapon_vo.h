@@ -3,6 +3,8 @@
 // effect asked for before the model arrived is applied when it does.
 #pragma once
 
+#include <memory>
+
 #include <glm/vec3.hpp>
 
 #include "app_settings/weapon_settings.h"
@@ -14,6 +16,7 @@ class WeaponVo : public AbsWithSettingVo<AppSettings::WeaponSetting>, public IWi
  public:
   // Takes the next shared id; the lookup is WeaponSettings::Get.
   explicit WeaponVo(int weapon_setting_id);
+  ~WeaponVo() override;
 
   int GetUniqueId() const override { return uniqueId; }
   // Remembers isShow and sets the model's "effect" child active or inactive when there is one.
@@ -27,11 +30,14 @@ class WeaponVo : public AbsWithSettingVo<AppSettings::WeaponSetting>, public IWi
   // The shared counter: the next record's id, and its restart at a battle's end.
   static int PeekNextUniqueId() { return nextUniqueId_; }
   static void ResetUniqueIdCounter() { nextUniqueId_ = 0; }
+  // Expires when the record is disposed or destroyed: a model arriving later is not attached.
+  std::weak_ptr<bool> AliveToken() const { return alive_; }
 
   int uniqueId = 0;
   bool isNeedShowOrHideEffect = false;
 
  private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   static inline int nextUniqueId_ = 0;
 };
 

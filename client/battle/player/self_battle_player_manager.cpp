@@ -1,0 +1,205 @@
+// The player's battle life: creation, touches into shots, damage, reload requests and reset.
+#include "client/battle/player/self_battle_player_manager.h"
+
+#include <exception>
+#include <string>
+
+#include "client/battle/effects/shake_camera.h"
+#include "engine/render/camera.h"
+#include "client/battle/hits/hit_manager.h"
+#include "client/battle/player/player_input_controller.h"
+#include "client/battle/scene/scenes_manager.h"
+#include "client/battle/weapons/bullet_vo.h"
+#include "client/core/msg_center.h"
+#include "client/core/type_msg_ids.h"
+#include "client/diagnostics/log_w.h"
+#include "client/resources/res_manager.h"
+#include "client/timing/schedule_manager.h"
+#include "engine/core/game_object.h"
+
+#include "app_settings/global_settings.h"
+
+namespace game {
+
+namespace {
+
+ObjectPoolIObservable::GetGoObservableFunc ResourceSource() {
+  return [](const std::string& name, ResLoadType type, std::optional<glm::vec3> pos) {
+    return ResManager::Inst()->GetNewSceneObjectAsObservable(name, type, pos);
+  };
+}
+
+std::string ErrorText(const eng::rx::Error& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "unknown error";
+}
+
+Action ShotAction(SelfBattlePlayerManager* m) {
+  return Action::Of(m, &SelfBattlePlayerManager::ShowHitEffect, "SelfBattlePlayerManager.ShowHitEffect");
+}
+
+}  // namespace
+
+SelfBattlePlayerManager::SelfBattlePlayerManager()
+    : playerGoPool(std::make_unique<ObjectPoolIObservable>(ResourceSource(), ResLoadType::Player)) {}
+
+SelfBattlePlayerManager::~SelfBattlePlayerManager() {
+  MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
+  if (ScheduleManager::HasInstance()) ScheduleManager::Inst()->Clear(ShotAction(this));
+  stateMac.reset();
+  for (auto& d : listIDispose) {
+    if (d) d->Dispose();
+  }
+}
+
+void SelfBattlePlayerManager::OnCreate() {
+  Singleton<SelfBattlePlayerManager>::OnCreate();
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &SelfBattlePlayerManager::OnGameBattleEnd);
+}
+
+void SelfBattlePlayerManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {
+  playerGoPool = std::make_unique<ObjectPoolIObservable>(std::move(source), ResLoadType::Player);
+}
+
+PlayerInputController* SelfBattlePlayerManager::GetInputController() const {
+  eng::GameObject* go = playerInputController.Get();
+  return go != nullptr ? go->GetComponent<PlayerInputController>() : nullptr;
+}
+
+void SelfBattlePlayerManager::InitPlayer() {
+  curSelfPlayerVo = NpcVo<AppSettings::GlobalSelfSetting, WeaponVo>::Make<SelfPlayerVo>();
+  ScenesManager::Inst()->GetLevelInfo();
+  eng::GameObject* input_go = eng::GameObject::Create("PlayerInputController");
+  input_go->AddComponent<PlayerInputController>();
+  playerInputController = input_go;
+
+  SelfPlayerVo* vo = curSelfPlayerVo.get();
+  vo->Reset();
+  const AppSettings::GlobalSelfSetting* row = vo->GetSetting();
+  if (row == nullptr) {
+    LogW::Error("global_self.k has no row 1: no player model");
+    return;
+  }
+  const std::string name = row->player_prefab;
+  if (name.empty()) return;
+  const float scale = row->player_scale;
+  auto on_go = [this, vo, name, scale](const SceneObject& handle) {
+    eng::GameObject* go = handle.Get();
+    if (go == nullptr) return;
+    if (curSelfPlayerVo.get() != vo) {
+      playerGoPool->Recover(name, handle);
+      return;
+    }
+    go->transform().SetLocalEulerAngles(glm::vec3(0.0F));
+    go->transform().SetLocalScale(glm::vec3(scale));
+    go->SetName(name);
+    go->SetActive(true);
+    go->transform().SetParent(ScenesManager::Inst()->GetGo3DParent(Go3DType::Player), false);
+    go->transform().SetLocalPosition(vo->GetStartLocalPosition());
+    vo->SetSelfGo(go);
+    stateMac = std::make_unique<PlayerStateController>(0);
+  };
+  auto on_error = [name](eng::rx::Error e) { LogW::Error("player model {0}: {1}", name, ErrorText(e)); };
+  listIDispose.push_back(playerGoPool->Get(name).Subscribe(on_go, on_error));
+}
+
+void SelfBattlePlayerManager::OnTouchEnterScreen(const glm::vec2& screenPos) {
+  if (!stateMac) return;
+  curAttackScenePos = screenPos;
+  const AllNpcState s = stateMac->curState;
+  if (s == AllNpcState::PlayerDownIdle || s == AllNpcState::PlayerUp || s == AllNpcState::PlayerAttack) {
+    if (curSelfPlayerVo) curSelfPlayerVo->RotateTowardsEndPos(screenPos);
+    const AppSettings::GlobalSetting* global = AppSettings::GlobalSettings::Get(1);
+    const int delay = global != nullptr ? static_cast<int>(global->playerEffectDelayShowTime) : 0;
+    ScheduleManager::Inst()->Once(delay, ShotAction(this));
+  }
+  if (s == AllNpcState::PlayerDownIdle) stateMac->SwitchState(AllNpcState::PlayerUp, true);
+}
+
+void SelfBattlePlayerManager::OnTouchExitScreen() {
+  if (stateMac && stateMac->curState == AllNpcState::PlayerAttack && !stateMac->IsDispose()) {
+    stateMac->SwitchState(AllNpcState::PlayerDown, true);
+  }
+}
+
+void SelfBattlePlayerManager::ShowHitEffect() {
+  HitManager::Inst()->HitScenePoint(curAttackScenePos);
+  if (curSelfPlayerVo && curSelfPlayerVo->bulletCnt.Value() > 0) curSelfPlayerVo->ReduceBullet();
+}
+
+void SelfBattlePlayerManager::PlayerBeHit(const BulletVo* bulletVo) {
+  if (bulletVo == nullptr || !curSelfPlayerVo) return;
+  const AppSettings::BulletSetting* row = bulletVo->GetSetting();
+  curSelfPlayerVo->BeHit(row != nullptr ? row->damage : 0);
+  SetCritCameraFade();
+  MsgCenter::N(TypeMsgIds::UI_REFRESH_BE_HIT_RED);
+}
+
+void SelfBattlePlayerManager::PlayerChangeBullet() {
+  if (!stateMac || !curSelfPlayerVo) return;
+  if (curSelfPlayerVo->bulletCnt.Value() >= curSelfPlayerVo->GetMagazineSize()) return;
+  if (stateMac->curState == AllNpcState::PlayerChangeBullet) return;
+  stateMac->SwitchState(AllNpcState::PlayerChangeBullet, true);
+}
+
+void SelfBattlePlayerManager::PlayerDeath() {
+  if (stateMac) stateMac->SwitchState(AllNpcState::PlayerDeath, true);
+}
+
+void SelfBattlePlayerManager::SetCritCameraFade() {
+  if (cameraShake.Get() == nullptr) {
+    eng::GameObject* go = curSelfPlayerVo ? curSelfPlayerVo->GetSelfGo() : nullptr;
+    if (go == nullptr) return;
+    ShakeCamera* shake = go->GetComponent<ShakeCamera>();
+    cameraShake = shake != nullptr ? shake : go->AddComponent<ShakeCamera>();
+  }
+  if (ShakeCamera* shake = cameraShake.Get()) shake->isshakeCamera = true;
+}
+
+bool SelfBattlePlayerManager::IsNowCanAttak() const {
+  const PlayerInputController* input = GetInputController();
+  return input != nullptr && input->isNowCanAttak;
+}
+
+bool SelfBattlePlayerManager::IdHideen() const { return !stateMac || stateMac->IsHidden(); }
+
+void SelfBattlePlayerManager::OnGameBattleEnd(bool /*isSucc*/) { Reset(); }
+
+void SelfBattlePlayerManager::Reset() {
+  if (eng::GameObject* input_go = playerInputController.Get()) {
+    if (PlayerInputController* input = input_go->GetComponent<PlayerInputController>()) input->Dispose();
+    eng::GameObject::Destroy(input_go);
+  }
+  playerInputController = nullptr;
+  if (ScheduleManager::HasInstance()) ScheduleManager::Inst()->Clear(ShotAction(this));
+  if (stateMac) {
+    stateMac->Dispose();
+    stateMac.reset();
+  }
+  curAttackScenePos = glm::vec2(0.0F);
+  if (curSelfPlayerVo) {
+    eng::GameObject* go = curSelfPlayerVo->GetSelfGo();
+    const AppSettings::GlobalSelfSetting* row = curSelfPlayerVo->GetSetting();
+    curSelfPlayerVo->Dispose();
+    if (go != nullptr && row != nullptr) playerGoPool->Recover(row->player_prefab, SceneObject(go));
+    curSelfPlayerVo.reset();
+  }
+  auto list = std::move(listIDispose);
+  listIDispose.clear();
+  for (auto& d : list) {
+    if (d) d->Dispose();
+  }
+  cameraShake = nullptr;
+}
+
+void SelfBattlePlayerManager::Dispose() {
+  Reset();
+  playerGoPool->Reset();
+}
+
+}  // namespace game
