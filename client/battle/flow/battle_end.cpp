@@ -1,0 +1,56 @@
+// The one-outcome guard of a battle (see battle_end.h).
+#include "client/battle/flow/battle_end.h"
+
+#include "client/core/msg_args.h"
+#include "client/core/msg_center.h"
+#include "client/core/type_msg_ids.h"
+#include "client/diagnostics/log_w.h"
+#include "client/ui/battle/panel_battle_result_fail.h"
+#include "client/ui/battle/panel_battle_result_succ.h"
+#include "client/ui/global_helper.h"
+
+namespace game {
+
+namespace {
+bool g_ended = false;
+bool g_win = false;
+int g_played_stage = 0;
+}  // namespace
+
+void BattleEnd::Begin(int playedStageId) {
+  g_ended = false;
+  g_win = false;
+  g_played_stage = playedStageId;
+}
+
+int BattleEnd::PlayedStageId() { return g_played_stage; }
+
+bool BattleEnd::MarkEnded(bool isSucc) {
+  if (g_ended) return false;
+  g_ended = true;
+  g_win = isSucc;
+  return true;
+}
+
+bool BattleEnd::End(bool isSucc) {
+  if (g_ended) {
+    LogW::Info("BattleEnd: the battle already ended ({0}); a later {1} is ignored", g_win ? "win" : "loss",
+               isSucc ? "win" : "loss");
+    return false;
+  }
+  g_ended = true;
+  g_win = isSucc;
+  if (isSucc) {
+    GlobalHelper::OpenPanel<PanelBattleResultSucc>({}, false);
+  } else {
+    GlobalHelper::OpenPanel<PanelBattleResultFail>({}, false);
+  }
+  MsgCenter::N(TypeMsgIds::GAME_BATTLE_END, MsgArgs{isSucc});
+  return true;
+}
+
+bool BattleEnd::IsEnded() { return g_ended; }
+
+bool BattleEnd::IsWin() { return g_win; }
+
+}  // namespace game

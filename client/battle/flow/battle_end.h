@@ -1,0 +1,27 @@
+// A battle ends once: the first outcome (the HUD's win or the player's death) opens its result
+// panel and sends GAME_BATTLE_END; any later outcome of the same battle is dropped, so no second
+// panel opens and the battle modules never reset twice. Begin() arms it for the next battle.
+#pragma once
+
+namespace game {
+
+class BattleEnd {
+ public:
+  // A new battle of stage playedStageId starts (the battle HUD's show).
+  static void Begin(int playedStageId);
+  // The stage id the current (or last) battle was started with; 0 before the first battle.
+  // The player record's level advances in place when a win is shown, so this is the one to
+  // count the next stage from.
+  static int PlayedStageId();
+  // Marks the battle ended with that outcome without opening a panel or sending anything (an
+  // outside sender raised GAME_BATTLE_END). False, and nothing changes, when it had ended.
+  static bool MarkEnded(bool isSucc);
+  // The first call of a battle opens PanelBattleResultSucc (isSucc) or PanelBattleResultFail
+  // and then sends GAME_BATTLE_END with isSucc; later calls do nothing and return false.
+  static bool End(bool isSucc);
+  static bool IsEnded();
+  // Whether the first outcome was a win; meaningful once IsEnded().
+  static bool IsWin();
+};
+
+}  // namespace game

@@ -1,0 +1,81 @@
+// Shared behaviour of the two result popups (see panel_battle_result.h).
+#include "client/ui/battle/panel_battle_result.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app_settings/stage_settings.h"
+#include "client/battle/flow/battle_end.h"
+#include "client/battle/scene/scenes_manager.h"
+#include "client/core/msg_center.h"
+#include "client/core/type_msg_ids.h"
+#include "client/diagnostics/log_w.h"
+#include "client/player/proxy_player.h"
+#include "client/player/vo_level.h"
+#include "engine/rx/disposable.h"
+
+namespace game {
+
+namespace {
+constexpr int kPageFail = 0;
+constexpr int kPageSucc = 1;
+
+eng::rx::Disposable ClickSubscription(UI_BtnWithTxt* button, std::function<void()> fn) {
+  if (button == nullptr) return nullptr;
+  auto token = button->OnClick(std::move(fn));
+  std::weak_ptr<eng::ui::UIObject> weak = button->shared_from_this();
+  return eng::rx::MakeDisposable([weak, token] {
+    if (auto b = weak.lock()) b->onClick.Disconnect(token);
+  });
+}
+}  // namespace
+
+void PanelBattleResult::InitAll() {
+  _isModal = false;
+  _isFullScreen = true;
+  AbsPopup::InitAll();
+}
+
+void PanelBattleResult::OnPopup(const std::any& param) {
+  AbsSpecialPopupPanel<UI_PanelBattleResultFail>::OnPopup(param);
+  if (ui && ui->b_c_showStyle != nullptr) ui->b_c_showStyle->SetSelectedIndex(isFail ? kPageFail : kPageSucc);
+}
+
+void PanelBattleResult::BindButtons(UI_BtnWithTxt* back, UI_BtnWithTxt* next) {
+  if (auto d = ClickSubscription(back, [this] { OnBackToMain(); })) listDisposes.push_back(std::move(d));
+  if (auto d = ClickSubscription(next, [this] { OnNextStage(); })) listDisposes.push_back(std::move(d));
+}
+
+void PanelBattleResult::OnBackToMain() {
+  MsgCenter::N(TypeMsgIds::GAME_BATTLE_DISPOSE);
+  MsgCenter::N(TypeMsgIds::UI_CHANGE_SCENE_TO_MAIN);
+  OnBtnClose();
+}
+
+int PanelBattleResult::NextStageId(int playedId) {
+  const std::vector<int> ids = AppSettings::StageSettings::GetIds();
+  if (ids.empty()) return playedId;
+  const auto it = std::find(ids.begin(), ids.end(), playedId);
+  if (it == ids.end() || std::next(it) == ids.end()) return ids.front();
+  return *std::next(it);
+}
+
+void PanelBattleResult::OnNextStage() {
+  VOPlayer* player = ProxyPlayer::Inst()->VOPlayer();
+  if (player == nullptr) {
+    LogW::Error("PanelBattleResult: no player record; the next stage cannot be chosen");
+    return;
+  }
+  // Count from the stage that was played: the success panel has already advanced the stored
+  // level in place, and adding one more would skip a stage.
+  int played = BattleEnd::PlayedStageId();
+  if (played == 0 && player->levelInfo.Value()) played = player->levelInfo.Value()->settingId;
+  player->levelInfo.SetValue(std::make_shared<VOLevel>(NextStageId(played)));
+  ScenesManager::Inst()->LoadScene([this] {
+    OnBtnClose();
+    MsgCenter::N(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE);
+  });
+}
+
+}  // namespace game

@@ -1,0 +1,67 @@
+// The battle HUD: its show starts the battle's actors and the clock, it shows the player's
+// health, rounds, gold and the kills against the stage target, floats a health bar over every
+// enemy recently hit, and decides the win (60 frames after the target is reached it opens the
+// success panel and ends the battle, once). The view and its component live for the run.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "client/core/object_pool.h"
+#include "client/ui/abs_special_view.h"
+#include "ui_binders/common_binder.h"
+
+namespace game {
+
+class EnemyBloodCom;
+class EnemyVo;
+class PlayerShootCom;
+
+class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
+ public:
+  static constexpr int kWinDelayFrames = 60;
+
+  ViewBattle();
+  ~ViewBattle() override;
+
+  void InitOnlyOnce() override;
+  // Places the actors, base show, GAME_BATTLE_START, the entry animation, the target refresh.
+  void Show() override;
+  void Hide() override;
+  void BindUI() override;
+  void InitMsg() override;
+  void ClearMsg() override;
+
+  // Text "kills/target"; at or past the target a delayed win (dropped when the view hides).
+  void RefreshTarget();
+  // The entry animation's end: moves the no-touch area to the scene's markers, hides reload.
+  void OnBattleStart();
+  // Whether a screen point (bottom-left origin) lies in the no-touch area, bounds included.
+  bool IsInUnTouchArea(const glm::vec2& screenPoint) const;
+  // Where flying gold ends, in the world.
+  glm::vec3 GetUIGoldPos() const;
+
+  void OnEnemyBeKill(int killNum);
+  void OnRefreshEnemyBloodUI(EnemyVo* vo);
+  void OnRefreshEnemyDeath(EnemyVo* vo);
+  void OnBeHitRed();
+  void OnShowOrHideReload(bool isShow);
+
+  // Returns the enemy's bar to the pool and forgets it; called by the bar's disposal.
+  static void RemoveFromEnemyBloodDict(int enemyUniqueId);
+
+  // Static for the run: bars by enemy id (not owned: the pool owns them), and the pools (made
+  // on the first show). Defined in view_battle.cpp.
+  static std::unordered_map<int, EnemyBloodCom*> enemyBloodUIDict;
+  static std::unique_ptr<ObjectPool<EnemyBloodCom>> enemyUIPoolList;
+  static std::unique_ptr<ObjectPool<PlayerShootCom>> shootUIPoolList;
+
+ private:
+  void OnWinDelayDone();
+  void OnBattleEndMsg(bool isSucc);
+};
+
+}  // namespace game
