@@ -1,0 +1,193 @@
+// The UI drawn by the GL device over a frame, read back: an atlas sprite and a text run at
+// their UI positions under the root's content scale, alpha through the tree (the modal
+// blocker's dimming graph), and clipping of children outside their pane.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <stb_image_write.h>
+#include <gtest/gtest.h>
+
+#include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_graph.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_root.h"
+#include "engine/ui/ui_text_field.h"
+#include "tests/engine/gl/gl_fixture.h"
+
+namespace eng::test {
+namespace {
+
+using ui::Color;
+
+// An 8 x 4 PNG: the left half green, the right half magenta.
+std::vector<uint8_t> TwoColourPng() {
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool right = x >= 4;
+      rgba.insert(rgba.end(), {static_cast<uint8_t>(right ? 255 : 0), static_cast<uint8_t>(right ? 0 : 255),
+                               static_cast<uint8_t>(right ? 255 : 0), 255});
+    }
+  }
+  std::vector<uint8_t> png;
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+        out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+      },
+      &png, 8, 4, 4, rgba.data(), 8 * 4);
+  return png;
+}
+
+class GlUi : public GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    if (IsSkipped()) return;
+    root_ = std::make_shared<ui::UIRoot>();
+    root_->ApplyScreenSize(kScreenW, kScreenH);
+    root_->SetContentScaleFactor(ui::UIRoot::kDesignWidth, ui::UIRoot::kDesignHeight);  // 0.5
+    uploader_ = std::make_unique<ui::UiTextureUploader>(*device_);
+  }
+  void TearDown() override {
+    root_.reset();
+    uploader_.reset();  // frees its device textures before the device goes
+    GlTest::TearDown();
+  }
+
+  std::shared_ptr<ui::UIGraph> AddGraph(ui::UIComponent& parent, float x, float y, float w, float h, Color fill) {
+    auto g = std::make_shared<ui::UIGraph>();
+    g->SetXY(x, y);
+    g->DrawRect(w, h, 0, Color::Black(), fill);
+    parent.AddChild(g);
+    return g;
+  }
+  // A cleared black screen with the UI drawn over it.
+  void DrawFrame() {
+    FrameDrawList frame;
+    frame.screen_width = kScreenW;
+    frame.screen_height = kScreenH;
+    CameraPass pass;
+    pass.viewport = {0, 0, kScreenW, kScreenH};
+    frame.passes.push_back(pass);
+    device_->Draw(frame);
+    device_->DrawUi(ui::BuildUiDrawList(*root_, kScreenW, kScreenH, uploader_->AsResolver()));
+  }
+  // A design-unit point of the root as a screen pixel (origin bottom-left).
+  static Pixel AtDesign(float x, float y) {
+    return ReadPixel(static_cast<int>(x * 0.5F), kScreenH - 1 - static_cast<int>(y * 0.5F));
+  }
+
+  std::shared_ptr<ui::UIRoot> root_;
+  std::unique_ptr<ui::UiTextureUploader> uploader_;
+};
+
+TEST_F(GlUi, AtlasSpriteLandsAtItsDesignRectangle) {
+  auto atlas = std::make_shared<ui::Texture>();
+  atlas->file = "Common_atlas0.png";
+  atlas->bytes = TwoColourPng();
+  auto image = std::make_shared<ui::UIImage>();
+  image->SetSprite({"a0", atlas, {4, 0, 4, 4}, false});  // the magenta half
+  image->SetXY(100, 200);
+  image->SetSize(80, 60);
+  root_->AddChild(image);
+  DrawFrame();
+
+  const Pixel inside = AtDesign(140, 230);
+  EXPECT_EQ(inside.r, 255) << inside;
+  EXPECT_EQ(inside.g, 0) << "the sprite's half of the atlas, not the other: " << inside;
+  EXPECT_EQ(inside.b, 255) << inside;
+  for (const auto& [x, y] : {std::pair{90.0F, 230.0F}, {190.0F, 230.0F}, {140.0F, 190.0F}, {140.0F, 270.0F}}) {
+    EXPECT_EQ(AtDesign(x, y).Brightness(), 0) << "outside at " << x << ", " << y;
+  }
+}
+
+TEST_F(GlUi, TextRunDrawsItsGlyphsInsideTheField) {
+  auto text = std::make_shared<ui::UITextField>();
+  text->SetFontSize(80);
+  text->SetColor(Color::White());
+  text->SetText("田E");  // a CJK glyph and a Latin one from the default font
+  text->SetXY(200, 500);
+  root_->AddChild(text);
+  ASSERT_GT(text->width(), 60.0F);
+  DrawFrame();
+
+  // Stage pixels of the field's box; ink inside, none around it.
+  const int x0 = 100;
+  const int y0 = kScreenH - 250 - static_cast<int>(text->height() * 0.5F);
+  const int w = static_cast<int>(text->width() * 0.5F);
+  const int h = static_cast<int>(text->height() * 0.5F);
+  const std::vector<uint8_t> box = context()->ReadPixels({x0, y0, w, h});
+  int ink = 0;
+  for (size_t i = 0; i < box.size(); i += 4) ink += box[i] > 128 ? 1 : 0;
+  EXPECT_GT(ink, w * h / 10) << "too little ink in the text's box";
+  const std::vector<uint8_t> left = context()->ReadPixels({x0 - 30, y0, 25, h});
+  for (size_t i = 0; i < left.size(); i += 4) ASSERT_EQ(left[i], 0) << "ink left of the field";
+}
+
+struct DimCase {
+  const char* name;
+  float parent_alpha;
+  float own_alpha;
+  float fill_alpha;
+};
+
+TEST_F(GlUi, DimmingGraphHalvesTheBrightnessUnderIt) {
+  const DimCase cases[] = {
+      {"object alpha", 1.0F, 0.5F, 1.0F},
+      {"fill colour alpha", 1.0F, 1.0F, 0.5F},
+      {"inherited from the parent", 0.5F, 1.0F, 1.0F},
+  };
+  for (const DimCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    root_->RemoveChildren(true);
+    AddGraph(*root_, 0, 0, 640, 1136, Color::White());
+    auto layer = std::make_shared<ui::UIComponent>();
+    layer->SetSize(640, 1136);
+    layer->SetAlpha(c.parent_alpha);
+    root_->AddChild(layer);
+    auto blocker = AddGraph(*layer, 0, 0, 640, 568, {0, 0, 0, c.fill_alpha});  // the top half
+    blocker->SetAlpha(c.own_alpha);
+    DrawFrame();
+    const Pixel dimmed = AtDesign(320, 200);
+    EXPECT_NEAR(dimmed.r, 128, 2) << dimmed;
+    const Pixel clear = AtDesign(320, 900);
+    EXPECT_EQ(clear.r, 255) << clear;
+  }
+}
+
+struct ClipCase {
+  const char* name;
+  bool clipping;
+  bool scroll;
+  float child_x;
+  bool visible;
+};
+
+TEST_F(GlUi, ClippingHidesChildrenOutsideTheirPane) {
+  const ClipCase cases[] = {
+      {"clipping pane, child outside", true, false, 250, false},
+      {"scroll pane, child outside", false, true, 250, false},
+      {"clipping pane, child inside", true, false, 50, true},
+      {"no clipping, child outside", false, false, 250, true},
+  };
+  for (const ClipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    root_->RemoveChildren(true);
+    auto pane = std::make_shared<ui::UIComponent>();
+    pane->SetXY(40, 40);
+    pane->SetSize(200, 200);
+    pane->SetClipping(c.clipping);
+    if (c.scroll) pane->EnableScrolling(ui::ScrollType::Vertical);
+    root_->AddChild(pane);
+    AddGraph(*pane, c.child_x, 50, 100, 100, {1, 0, 0, 1});
+    DrawFrame();
+    const Pixel p = AtDesign(40 + c.child_x + 80, 140);  // inside the child, right of its middle
+    EXPECT_EQ(p.r, c.visible ? 255 : 0) << p;
+  }
+}
+
+}  // namespace
+}  // namespace eng::test
