@@ -5,6 +5,8 @@
 
 namespace game {
 
+void FollowTarget::SetTarget(eng::GameObject* target) { targetTrans = target; }
+
 void FollowTarget::Update() {
   eng::GameObject* target = targetTrans.Get();
   if (target == nullptr) return;

@@ -14,7 +14,7 @@ class FollowTarget : public eng::Component {
   void Update() override;
 
   // Followed by handle: a target that is gone leaves the object where it is.
-  void SetTarget(eng::GameObject* target) { targetTrans = target; }
+  void SetTarget(eng::GameObject* target);
 
   eng::Handle<eng::GameObject> targetTrans;
   glm::vec3 offsetPos{0.0F};

@@ -10,6 +10,8 @@
 
 namespace game {
 
+eng::Camera* ShadowCameraGenerator::shadowCamera() const { return camera_.Get(); }
+
 void ShadowCameraGenerator::ReadProperties(const eng::PropertyReader& props) {
   shadowCasterLayer =
       static_cast<uint32_t>(props.GetInt("shadowCasterLayer", static_cast<int>(shadowCasterLayer)));

@@ -24,7 +24,7 @@ class ShadowCameraGenerator : public eng::Component {
   void Awake() override;
   void ReadProperties(const eng::PropertyReader& props) override;
 
-  eng::Camera* shadowCamera() const { return camera_.Get(); }
+  eng::Camera* shadowCamera() const;
 
   uint32_t shadowCasterLayer = 0;  // layer bits the camera draws
   std::shared_ptr<eng::RenderTexture> _renderTex;

@@ -13,6 +13,10 @@ constexpr float kTimeEpsilon = 1e-5F;
 
 void ShakeCamera::Awake() { mainCamera_ = eng::Camera::main(); }
 
+eng::Camera* ShakeCamera::mainCamera() const { return mainCamera_.Get(); }
+
+void ShakeCamera::SetMainCamera(eng::Camera* camera) { mainCamera_ = camera; }
+
 void ShakeCamera::Start() { Restore(); }
 
 void ShakeCamera::Restore() {

@@ -20,9 +20,9 @@ class ShakeCamera : public eng::Component {
   void Update() override;
 
   void Shake() { isshakeCamera = true; }
-  eng::Camera* mainCamera() const { return mainCamera_.Get(); }
+  eng::Camera* mainCamera() const;
   // Shakes another camera (the main camera is found on creation).
-  void SetMainCamera(eng::Camera* camera) { mainCamera_ = camera; }
+  void SetMainCamera(eng::Camera* camera);
   const eng::Rect& changeRect() const { return changeRect_; }
 
   bool isshakeCamera = false;
