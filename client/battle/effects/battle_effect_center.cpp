@@ -38,6 +38,7 @@ std::shared_ptr<BattleEffectCenter> BattleEffectCenter::CreateGold(const glm::ve
 
 void BattleEffectCenter::Reset(const glm::vec3& startPos, const glm::vec3& endPos, int count,
                                const std::string& url) {
+  if (flying_) Clear();
   startPos_ = startPos;
   endPos_ = endPos;
   url_ = url;
@@ -107,6 +108,7 @@ void BattleEffectCenter::Animate() {
   }
   auto self = shared_from_this();
   const uint64_t flight = flight_;
+  sequence_ = sequence;
   sequence->OnComplete([self, flight] {
     if (flight == self->flight_) self->Clear();
   });
@@ -115,6 +117,9 @@ void BattleEffectCenter::Animate() {
 void BattleEffectCenter::Clear() {
   if (!flying_) return;
   flying_ = false;
+  if (auto sequence = std::move(sequence_); sequence && !sequence->IsComplete()) {
+    sequence->Kill(false);  // pooled coins must not keep moving
+  }
   MsgCenter::N(TypeMsgIds::BATTLE_EFFECT_GOLD_COMPLETE, MsgArgs{value_});
   for (const SceneObject& coin : gos_) {
     eng::GameObject* go = coin.Get();

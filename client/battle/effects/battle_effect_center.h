@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "client/resources/res_object.h"
+#include "engine/tween/sequence.h"
 
 namespace game {
 
@@ -28,7 +29,8 @@ class BattleEffectCenter : public std::enable_shared_from_this<BattleEffectCente
   // below 1 carries its gold at once, with no coins.
   static std::shared_ptr<BattleEffectCenter> CreateGold(const glm::vec3& startPos, const glm::vec3& endPos,
                                                         int count, int value);
-  // Starts a new flight of this object (the value stays).
+  // Starts a new flight of this object (the value stays); a flight still running is ended
+  // first (its gold sent, its coins returned).
   void Reset(const glm::vec3& startPos, const glm::vec3& endPos, int count, const std::string& url);
   // Sends the gold, switches the trails off and gives every coin back; the flight is over.
   void Clear();
@@ -59,7 +61,8 @@ class BattleEffectCenter : public std::enable_shared_from_this<BattleEffectCente
   std::vector<float> angles_;
   int count_ = 0;
   int answered_ = 0;
-  uint64_t flight_ = 0;  // answers for an earlier flight of this object are ignored
+  eng::tween::SequencePtr sequence_;  // the running fan-out, dropped when the flight ends
+  uint64_t flight_ = 0;               // answers for an earlier flight of this object are ignored
   bool flying_ = false;
 };
 

@@ -118,6 +118,22 @@ TEST_F(BattleEffectCenterTest, CoinsWaitForTheLastOneAndABattleEndDoesNotStopThe
   EXPECT_EQ(gold_, std::vector<int>{3});
 }
 
+TEST_F(BattleEffectCenterTest, AResetDuringAFlightEndsThatFlightFirst) {
+  const glm::vec3 start{-995.0F, 1.0F, 8.0F};
+  auto flight = BattleEffectCenter::CreateGold(start, {-1000.0F, 4.0F, 12.0F}, 5, 2);
+  ASSERT_GE(FramesUntil([&] { return flight->gos().size() == 5; }, 5), 0);
+  Step(30);
+  const SceneObject old_coin = flight->gos()[0];
+  flight->Reset(start, {-1000.0F, 4.0F, 12.0F}, 3, "gold_coin");
+  EXPECT_EQ(gold_, std::vector<int>{2}) << "the running flight carried its gold";
+  EXPECT_FALSE(old_coin->activeSelf()) << "and gave its coins back";
+  ASSERT_EQ(flight->gos().size(), 3U) << "the new flight takes pooled coins at once";
+  ASSERT_GE(FramesUntil([&] { return gold_.size() == 2; }, 120), 0);
+  EXPECT_EQ(EffectManager::Inst()->PooledCount("gold_coin"), 5U);
+  Step(60);
+  EXPECT_EQ(gold_.size(), 2U);
+}
+
 TEST_F(BattleEffectCenterTest, FlightsThatCannotFlyStillCarryTheirGold) {
   auto none = BattleEffectCenter::CreateGold({}, {}, 0, 4);  // no coins at all
   EXPECT_EQ(gold_, std::vector<int>{4});
