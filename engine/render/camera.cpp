@@ -122,6 +122,16 @@ void Camera::SetRect(const Rect& r) {
   rect_ = r;
 }
 
+void Camera::AddImageEffect(std::shared_ptr<Material> material) {
+  if (!material) return;
+  if (std::find(image_effects_.begin(), image_effects_.end(), material) != image_effects_.end()) return;
+  image_effects_.push_back(std::move(material));
+}
+
+void Camera::RemoveImageEffect(const Material* material) {
+  std::erase_if(image_effects_, [material](const std::shared_ptr<Material>& m) { return m.get() == material; });
+}
+
 float Camera::EffectiveFar() const { return far_ > near_ ? far_ : near_ + 0.01F; }
 
 // [SECTION] target

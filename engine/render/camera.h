@@ -23,6 +23,8 @@
 
 namespace eng {
 
+class Material;
+
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
 class Camera : public Component {
@@ -79,6 +81,11 @@ class Camera : public Component {
   void SetAllowHDR(bool value) { allow_hdr_ = value; }
   bool allowMSAA() const { return allow_msaa_; }
   void SetAllowMSAA(bool value) { allow_msaa_ = value; }
+  // Materials drawn over the camera's whole viewport after its scene (the camera fade), in the
+  // order added. Shared with whoever added them; adding one already there does nothing.
+  const std::vector<std::shared_ptr<Material>>& imageEffects() const { return image_effects_; }
+  void AddImageEffect(std::shared_ptr<Material> material);
+  void RemoveImageEffect(const Material* material);
 
   // [SECTION] matrices (left-handed, clip depth -1..1)
   glm::mat4 worldToCameraMatrix() const;
@@ -120,6 +127,7 @@ class Camera : public Component {
   Color background_ = Color::Black();
   bool allow_hdr_ = false;
   bool allow_msaa_ = false;
+  std::vector<std::shared_ptr<Material>> image_effects_;
 };
 
 }  // namespace eng

@@ -231,6 +231,7 @@ FrameDrawList RenderContext::BuildFrame() {
     });
     pass.items.reserve(keyed.size());
     for (const Keyed& k : keyed) pass.items.push_back(k.item);
+    for (const auto& effect : cam->imageEffects()) pass.image_effects.push_back(MaterialIndex(frame, *effect));
     frame.passes.push_back(std::move(pass));
   }
   frame_materials_.clear();

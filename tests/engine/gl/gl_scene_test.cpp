@@ -239,30 +239,30 @@ TEST_F(GlScene, TransparentQueueBlendsOverWhatIsBehind) {
   EXPECT_NEAR(p.b, 128, 3) << p;
 }
 
-// The fade's pass on a plain frame: a white screen times 1 + "_AMount".
-TEST_F(GlScene, CameraFadeDarkensTheWholeViewportByItsAmount) {
+// The fade camera covers the left half; its image is multiplied by 1 + "_AMount", the other
+// camera's half stays as it was.
+TEST_F(GlScene, CameraFadeDarkensItsCamerasViewportByItsAmount) {
   const std::pair<float, int> cases[] = {{0.0F, 255}, {-0.5F, 128}, {-1.0F, 0}, {-1.5F, 0}};
+  MakeCamera("base", 0, Color::White());
+  Camera* faded = MakeCamera("faded", 1, Color::White());
+  faded->SetRect({0.0F, 0.0F, 0.5F, 1.0F});
+  auto fade = std::make_shared<Material>("Custom/CameraFade");
+  faded->AddImageEffect(fade);
+  faded->AddImageEffect(fade);  // once is enough
   for (const auto& [amount, expected] : cases) {
     SCOPED_TRACE(amount);
-    FrameDrawList frame;
-    frame.screen_width = kScreenW;
-    frame.screen_height = kScreenH;
-    DrawMaterial fade;
-    fade.shader = "Custom/CameraFade";
-    fade.floats.emplace_back("_AMount", amount);
-    frame.materials.push_back(fade);
-    CameraPass pass;
-    pass.viewport = {0, 0, kScreenW, kScreenH};
-    pass.background = {1, 1, 1, 1};
-    pass.image_effects.push_back(0);
-    frame.passes.push_back(pass);
-    device_->Draw(frame);
-    for (const glm::ivec2 at : {glm::ivec2(5, 5), glm::ivec2(160, 284), glm::ivec2(315, 560)}) {
+    fade->SetFloat("_AMount", amount);
+    engine_->Step();
+    for (const glm::ivec2 at : {glm::ivec2(5, 5), glm::ivec2(80, 284), glm::ivec2(155, 560)}) {
       const Pixel p = ReadPixel(at.x, at.y);
       EXPECT_NEAR(p.r, expected, 2) << p;
       EXPECT_NEAR(p.b, expected, 2) << p;
     }
+    EXPECT_EQ(ReadPixel(240, 284).r, 255) << "outside the fading camera";
   }
+  faded->RemoveImageEffect(fade.get());
+  engine_->Step();
+  EXPECT_EQ(ReadPixel(80, 284).r, 255);
 }
 
 TEST_F(GlScene, UploadsThatDoNotFitAreRefusedNamingTheFault) {
