@@ -10,6 +10,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/rx/disposable.h"
 
 namespace game {
 
@@ -18,12 +19,19 @@ class AutoPlayBot {
   // How many enemies an explosive's blast must reach before the bot prefers it.
   static constexpr int kMinEnemiesForExplosive = 2;
 
+  // Frames the finger stays lifted after letting go, so the release is sampled (every 2nd frame).
+  static constexpr int kLiftFrames = 4;
+
   AutoPlayBot() = default;
   AutoPlayBot(const AutoPlayBot&) = delete;
   AutoPlayBot& operator=(const AutoPlayBot&) = delete;
+  ~AutoPlayBot();
 
   // The engine whose input the bot writes (not owned; must outlive the bot or be detached).
-  void Attach(eng::Engine* engine);
+  // With selfUpdate the bot runs Update in each of the engine's frame updates (its touch is
+  // then read by the next frame); otherwise the owner calls Update before each frame.
+  void Attach(eng::Engine* engine, bool selfUpdate = false);
+  // Lifts the finger and forgets the engine.
   void Detach();
   // A disabled bot lifts its finger and does nothing until enabled again.
   void Enable(bool enabled);
@@ -41,6 +49,7 @@ class AutoPlayBot {
   void Release();
 
   eng::Engine* engine_ = nullptr;
+  eng::rx::Disposable frames_;
   bool enabled_ = false;
   std::optional<glm::vec2> touch_;
   int waitFrames_ = 0;  // frames to stay lifted after letting go

@@ -1,0 +1,108 @@
+// The result popups: each shows its own page of the shared component; a win advances the
+// stored stage once, and both "next" buttons start the stage after the one that was played
+// (the first after the last), so a win never skips a stage; "back" leaves for the lobby.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_settings/stage_settings.h"
+#include "client/core/msg_args.h"
+#include "client/ui/battle/panel_battle_result_fail.h"
+#include "client/ui/battle/panel_battle_result_succ.h"
+#include "client/ui/global_helper.h"
+#include "engine/ui/ui_root.h"
+#include "flow_test_support.h"
+
+namespace {
+
+using game::MsgCenter;
+using game::PanelBattleResult;
+using game::TypeMsgIds;
+
+class ResultPanelTest : public flow_test::FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ids_ = AppSettings::StageSettings::GetIds();
+    ASSERT_GE(ids_.size(), 2U) << "the shipped stage table";
+    MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this, game::CallbackId::Token(this, 1),
+                 [this] { log_.push_back("battle"); });
+    MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_MAIN, this, game::CallbackId::Token(this, 2),
+                 [this] { log_.push_back("main"); });
+    MsgCenter::A(TypeMsgIds::GAME_BATTLE_DISPOSE, this, game::CallbackId::Token(this, 3),
+                 [this] { log_.push_back("dispose"); });
+  }
+
+  int StoredStage() { return Player().levelInfo.Value()->settingId; }
+
+  // A battle of stage_id ended with the outcome; the panel has finished opening.
+  template <class Panel>
+  Panel& EndBattleOf(int stage_id, bool win) {
+    LoadStage(stage_id);
+    game::BattleEnd::Begin(stage_id);
+    EXPECT_TRUE(game::BattleEnd::End(win));
+    Step(40);
+    auto* popup = game::PopupManager::Inst()->GetInstance(game::PopupClass::Of<Panel>());
+    EXPECT_NE(popup, nullptr);
+    return *dynamic_cast<Panel*>(popup);
+  }
+
+  void Tap(const eng::ui::UIObject& obj) {
+    const eng::ui::Vec2 mid = obj.LocalToRoot({obj.width() * 0.5F, obj.height() * 0.5F});
+    const eng::ui::Vec2 screen = eng::ui::UIRoot::Inst().RootToScreen(mid);
+    TouchDown(screen.x, screen.y);
+    Step(1);
+    TouchUp();
+    Step(1);
+  }
+
+  std::vector<int> ids_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(ResultPanelTest, NextStageIdFollowsTheTableOrderAndWraps) {
+  struct Case {
+    int played;
+    int next;
+  };
+  const std::vector<Case> cases = {
+      {ids_[0], ids_[1]},
+      {ids_[ids_.size() - 2], ids_.back()},
+      {ids_.back(), ids_.front()},
+      {-5, ids_.front()},  // a stage the table does not have starts over
+  };
+  for (const Case& c : cases) EXPECT_EQ(PanelBattleResult::NextStageId(c.played), c.next) << "played " << c.played;
+}
+
+TEST_F(ResultPanelTest, AWinAdvancesOnceAndNextStartsTheFollowingStage) {
+  auto& panel = EndBattleOf<game::PanelBattleResultSucc>(ids_[0], true);
+  EXPECT_EQ(panel.UI()->b_c_showStyle->selectedIndex(), 1) << "success page";
+  EXPECT_EQ(StoredStage(), ids_[1]) << "the win advanced the stored stage";
+
+  Tap(*panel.UI()->b_btn_next);
+  ASSERT_TRUE(RunUntil([&] { return !log_.empty(); }, 30));
+  EXPECT_EQ(StoredStage(), ids_[1]) << "the next button did not add one more";
+  EXPECT_EQ(log_, std::vector<std::string>{"battle"});
+  EXPECT_FALSE(game::GlobalHelper::IsPanelOpen<game::PanelBattleResultSucc>());
+  EXPECT_EQ(game::ScenesManager::Inst()->sceneName(), AppSettings::StageSettings::Get(ids_[1])->scene_prefab);
+}
+
+TEST_F(ResultPanelTest, RestartAfterLosingTheLastStageStartsTheFirst) {
+  auto& panel = EndBattleOf<game::PanelBattleResultFail>(ids_.back(), false);
+  EXPECT_EQ(panel.UI()->b_c_showStyle->selectedIndex(), 0) << "fail page";
+  EXPECT_EQ(StoredStage(), ids_.back()) << "a loss leaves the stored stage";
+  Tap(*panel.UI()->b_btn_restart);
+  ASSERT_TRUE(RunUntil([&] { return !log_.empty(); }, 30));
+  EXPECT_EQ(StoredStage(), ids_.front());
+  EXPECT_EQ(log_, std::vector<std::string>{"battle"});
+}
+
+TEST_F(ResultPanelTest, BackDisposesTheBattleThenLeavesForTheLobby) {
+  auto& panel = EndBattleOf<game::PanelBattleResultSucc>(ids_[0], true);
+  Tap(*panel.UI()->b_btn_back_succ);
+  EXPECT_EQ(log_, (std::vector<std::string>{"dispose", "main"}));
+  EXPECT_FALSE(game::GlobalHelper::IsPanelOpen<game::PanelBattleResultSucc>());
+}
+
+}  // namespace
