@@ -3,6 +3,7 @@
 
 #include "client/battle/anim_components.h"
 #include "client/battle/effects/effect_components.h"
+#include "client/battle/hits/trigger_notify_3d.h"
 #include "client/battle/scene/scene_config.h"
 #include "engine/assets/component_registry.h"
 #include "engine/physics/physics.h"
@@ -17,6 +18,7 @@ void RegisterComponentKinds() {
   eng::ComponentRegistry::Register<PrefabAnimator>("Animator");
   eng::ComponentRegistry::Register<SceneConfig>(SceneConfig::kTypeName);
   RegisterEffectComponents();
+  RegisterHitComponents();
 }
 
 }  // namespace game

@@ -22,6 +22,8 @@ class EnemyBloodCom : public AbsCom<UI_ComEnemyBlood> {
   // health left and restarts the hide timer of enemy_blood_showTime whole seconds.
   void RefreshUI(const EnemyVo* vo);
   void RefreshBloodPos();
+  // Removes the GAME_BATTLE_DISPOSE observer and the pending hide.
+  void ClearMsg() override;
   // Hides, releases observers and subscriptions and hands the bar back to the HUD; once.
   void Dispose() override;
 

@@ -9,10 +9,9 @@
 
 #include "app_settings/enemy_settings.h"
 #include "client/battle/actor/npc_vo.h"
+#include "client/battle/weapons/weapon_vo.h"
 
 namespace game {
-
-class WeaponVo;
 
 class EnemyVo : public NpcVo<AppSettings::EnemySetting, WeaponVo> {
  public:

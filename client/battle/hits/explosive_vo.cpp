@@ -1,0 +1,15 @@
+// The explosive record.
+#include "client/battle/hits/explosive_vo.h"
+
+namespace game {
+
+ExplosiveVo::ExplosiveVo(int settingId, int uniqueId_in)
+    : AbsWithSettingVo(settingId, [](int id) { return AppSettings::ExplosiveSettings::Get(id); }),
+      uniqueId(uniqueId_in) {}
+
+void ExplosiveVo::Dispose() {
+  AbsWithSettingVo::Dispose();
+  selfGo = {};
+}
+
+}  // namespace game
