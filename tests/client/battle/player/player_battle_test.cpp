@@ -9,7 +9,9 @@
 
 #include <glm/glm.hpp>
 
+#include "app_settings/global_settings.h"
 #include "client/battle/player/player_input_controller.h"
+#include "client/battle/player/player_shoot_com.h"
 #include "client/battle/player/self_battle_player_manager.h"
 #include "client/battle/scene/scenes_manager.h"
 #include "client/battle/weapons/bullet_generate_manager.h"
@@ -117,9 +119,13 @@ TEST_F(PlayerBattleTest, HeldTouchRisesFiresOncePerCycleEmptiesTheMagazineThenDu
 TEST_F(PlayerBattleTest, LiftingTheFingerBringsAnAttackingPlayerDownAndToRest) {
   StartPlayer();
   Stand();
+  eng::Transform* flash = Vo()->weaponVo->GetSelfGo()->transform().Find("effect");
+  ASSERT_NE(flash, nullptr);
+  EXPECT_TRUE(flash->gameObject()->activeSelf()) << "muzzle flash while attacking";
   TouchUp();
   ASSERT_TRUE(RunUntil([&] { return State() == AllNpcState::PlayerDown; }, 3)) << "noticed within two frames";
   EXPECT_FALSE(Mgr()->IsNowCanAttak());
+  EXPECT_FALSE(flash->gameObject()->activeSelf());
   EXPECT_TRUE(RunUntil([&] { return State() == AllNpcState::PlayerDownIdle; }, 30));
 }
 
@@ -190,7 +196,59 @@ TEST_F(PlayerBattleTest, BattleEndReturnsThePlayerAndItsWeaponForTheNextBattle) 
   EXPECT_EQ(Vo()->curHp.Value(), 150);
 }
 
-// [SECTION] bullets
+TEST_F(PlayerBattleTest, ShotMarkerHidesAfterWholeSecondsOfItsShowTimeOrOnBattleDispose) {
+  struct Case {
+    float hideTime;
+    int framesShown;  // -1: stays until GAME_BATTLE_DISPOSE
+  };
+  for (const Case c : {Case{0.9F, 0}, Case{1.5F, 60}, Case{5.0F, -1}}) {
+    SCOPED_TRACE(c.hideTime);
+    AppSettings::GlobalSettings::Get(1)->shoot_ui_hide_time = c.hideTime;
+    game::PlayerShootCom marker;
+    int recovered = 0;
+    marker.recover = [&](game::PlayerShootCom*) { ++recovered; };
+    marker.Init({100.0F, 200.0F});
+    if (c.framesShown == 0) {
+      EXPECT_EQ(recovered, 1) << "under a second: hidden at once";
+      continue;
+    }
+    EXPECT_FALSE(marker.IsDispose());
+    if (c.framesShown > 0) {
+      Step(c.framesShown - 2);
+      EXPECT_EQ(recovered, 0);
+      Step(4);
+    } else {
+      Step(90);
+      EXPECT_EQ(recovered, 0);
+      MsgCenter::N(TypeMsgIds::GAME_BATTLE_DISPOSE);
+    }
+    EXPECT_EQ(recovered, 1);
+    MsgCenter::N(TypeMsgIds::GAME_BATTLE_DISPOSE);  // disposed once only
+    EXPECT_EQ(recovered, 1);
+  }
+}
+
+// [SECTION] weapons and bullets
+
+TEST_F(PlayerBattleTest, AWeaponModelTakesTheEffectStateAskedBeforeItArrivedAndGivesItsMuzzle) {
+  game::WeaponVo weapon(2);
+  EXPECT_EQ(weapon.GetBulletStartPos(), glm::vec3(0.0F)) << "no model yet";
+  EXPECT_TRUE(LogContains("err:weapon selfgo null or hang_parent_path null"));
+  weapon.ShowOrHideEffect(true);
+  eng::GameObject* hand = eng::GameObject::Create("hand");
+  hand->transform().SetPosition({3.0F, 1.0F, 2.0F});
+  game::WeaponGenerateManager::Inst()->GenerateWeaponPrefab(weapon, hand->transform());
+  ASSERT_TRUE(RunUntil([&] { return weapon.GetSelfGo() != nullptr; }, 10));
+  eng::GameObject* go = weapon.GetSelfGo();
+  EXPECT_EQ(go->transform().parent(), &hand->transform());
+  EXPECT_TRUE(go->transform().Find("effect")->gameObject()->activeSelf());
+  const glm::vec3 muzzle = go->transform().Find("muzzle")->position();
+  EXPECT_EQ(weapon.GetBulletStartPos(), muzzle);
+  EXPECT_NE(muzzle, hand->transform().position());
+  EXPECT_EQ(game::WeaponGenerateManager::Inst()->GetVoBySceneObject(go), &weapon);
+  weapon.Dispose();
+  EXPECT_EQ(game::WeaponGenerateManager::Inst()->GetVoBySceneObject(go), nullptr);
+}
 
 TEST_F(PlayerBattleTest, AnExposedPlayerIsDamagedTheMomentTheEnemyFires) {
   StartPlayer();
