@@ -7,11 +7,15 @@
 #include <cmath>
 #include <string>
 
+#include <glm/common.hpp>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/particle_burst.h"
 #include "engine/render/renderer.h"
+#include "engine/render/trail_renderer.h"
 
 namespace eng {
 
@@ -161,7 +165,17 @@ FrameDrawList RenderContext::BuildFrame() {
     uint32_t index_count;
   };
   std::vector<Drawable> drawables;
+  std::vector<const ParticleBurst*> bursts;
+  std::vector<const TrailRenderer*> trails;
   engine->world().ForEachComponent([&](Component* c) {
+    if (auto* burst = dynamic_cast<ParticleBurst*>(c); burst != nullptr) {
+      if (burst->isActiveAndEnabled() && burst->isPlaying() && burst->particleCount() > 0) bursts.push_back(burst);
+      return;
+    }
+    if (auto* trail = dynamic_cast<TrailRenderer*>(c); trail != nullptr) {
+      if (trail->isActiveAndEnabled() && trail->positionCount() >= 2) trails.push_back(trail);
+      return;
+    }
     auto* r = dynamic_cast<Renderer*>(c);
     if (r == nullptr || !r->isActiveAndEnabled()) return;
     std::shared_ptr<const Mesh> mesh = r->drawMesh();
@@ -232,6 +246,27 @@ FrameDrawList RenderContext::BuildFrame() {
     pass.items.reserve(keyed.size());
     for (const Keyed& k : keyed) pass.items.push_back(k.item);
     for (const auto& effect : cam->imageEffects()) pass.image_effects.push_back(MaterialIndex(frame, *effect));
+    const auto culled = [&](const Component* c) {
+      return ((cam->cullingMask() >> c->gameObject()->layer()) & 1U) == 0U;
+    };
+    for (const ParticleBurst* burst : bursts) {
+      if (culled(burst)) continue;
+      for (const ParticleBurst::Particle& p : burst->particles())
+        pass.particles.push_back({p.position, burst->size(), burst->color().ToVec4()});
+    }
+    for (const TrailRenderer* trail : trails) {
+      if (culled(trail)) continue;
+      // Tail (oldest) at the end width and colour, head at the start ones.
+      DrawTrail strip;
+      const size_t n = trail->points().size();
+      for (size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+        strip.points.push_back(trail->points()[i].position);
+        strip.widths.push_back(trail->endWidth() + (trail->startWidth() - trail->endWidth()) * t);
+        strip.colors.push_back(glm::mix(trail->endColor().ToVec4(), trail->startColor().ToVec4(), t));
+      }
+      pass.trails.push_back(std::move(strip));
+    }
     frame.passes.push_back(std::move(pass));
   }
   frame_materials_.clear();

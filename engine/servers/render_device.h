@@ -71,6 +71,20 @@ struct FogParams {
   float density = 0.01F;
 };
 
+// A camera-facing square of a particle burst (world position, side in metres).
+struct DrawParticle {
+  glm::vec3 position{0.0F};
+  float size = 0.1F;
+  glm::vec4 color{1.0F};
+};
+
+// A trail's ribbon, oldest point first; widths and colours per point, facing the camera.
+struct DrawTrail {
+  std::vector<glm::vec3> points;
+  std::vector<float> widths;
+  std::vector<glm::vec4> colors;
+};
+
 // One camera's pass, items already in drawing order.
 struct CameraPass {
   glm::mat4 view{1.0F};
@@ -86,6 +100,9 @@ struct CameraPass {
   // Materials (indices into FrameDrawList::materials) drawn over the whole viewport after the
   // items, in order: image effects such as the camera fade ("Custom/CameraFade", "_AMount").
   std::vector<uint32_t> image_effects;
+  // Effects drawn after the items, blended, tested against the scene's depth.
+  std::vector<DrawParticle> particles;
+  std::vector<DrawTrail> trails;
 };
 
 // The scene's one directional key light; direction is where the light travels (world space).

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <epoxy/gl.h>
+#include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
 
 #include "engine/drivers/gl3/gl_program.h"
 #include "engine/drivers/gl3/gl_shaders.h"
@@ -60,7 +63,18 @@ GLuint MakeBuffer(GLenum target, const void* data, size_t bytes) {
 GlRenderDevice::GlRenderDevice()
     : scene_(std::make_unique<GlProgram>(gl_shaders::kSceneVertex, gl_shaders::kSceneFragment, "scene")),
       fade_(std::make_unique<GlProgram>(gl_shaders::kEffectVertex, gl_shaders::kFadeFragment, kFadeShader)),
+      effect_geometry_(std::make_unique<GlProgram>(gl_shaders::kEffectGeometryVertex,
+                                                   gl_shaders::kEffectGeometryFragment, "particles and trails")),
       ui_(std::make_unique<GlUiRenderer>()) {
+  glGenVertexArrays(1, &effect_vao_);
+  glGenBuffers(1, &effect_vbo_);
+  glBindVertexArray(effect_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, effect_vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+  glBindVertexArray(0);
   glGenTextures(1, &white_);
   glBindTexture(GL_TEXTURE_2D, white_);
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -80,6 +94,8 @@ GlRenderDevice::~GlRenderDevice() {
     if (tex.depth != 0) glDeleteRenderbuffers(1, &tex.depth);
     glDeleteTextures(1, &tex.texture);
   }
+  glDeleteBuffers(1, &effect_vbo_);
+  glDeleteVertexArrays(1, &effect_vao_);
   glDeleteVertexArrays(1, &empty_vao_);
   glDeleteTextures(1, &white_);
 }
@@ -345,15 +361,66 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
                    reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint32_t)));
   }
   glBindVertexArray(0);
+  glDisable(GL_CULL_FACE);
+  DrawParticlesAndTrails(pass);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
 
   for (const uint32_t effect : pass.image_effects) {
     if (effect < frame.materials.size()) DrawEffect(frame, frame.materials[effect]);
   }
   glDisable(GL_SCISSOR_TEST);
+}
+
+// Camera-facing geometry built on the CPU: squares for particles, a ribbon per trail whose
+// sides turn to the camera at every point.
+void GlRenderDevice::DrawParticlesAndTrails(const CameraPass& pass) {
+  if (pass.particles.empty() && pass.trails.empty()) return;
+  const glm::mat4 to_world = glm::inverse(pass.view);
+  const glm::vec3 right(to_world[0]);
+  const glm::vec3 up(to_world[1]);
+  const glm::vec3 eye(to_world[3]);
+  std::vector<float> v;
+  const auto vertex = [&v](const glm::vec3& p, const glm::vec4& c) { v.insert(v.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a}); };
+  for (const DrawParticle& p : pass.particles) {
+    const glm::vec3 r = right * (p.size * 0.5F);
+    const glm::vec3 u = up * (p.size * 0.5F);
+    const glm::vec3 a = p.position - r - u, b = p.position + r - u, c = p.position + r + u, d = p.position - r + u;
+    for (const glm::vec3& q : {a, b, c, a, c, d}) vertex(q, p.color);
+  }
+  for (const DrawTrail& t : pass.trails) {
+    const size_t n = std::min({t.points.size(), t.widths.size(), t.colors.size()});
+    std::vector<glm::vec3> side(n, glm::vec3(0.0F));
+    for (size_t i = 0; i < n; ++i) {
+      const glm::vec3 along = t.points[std::min(i + 1, n - 1)] - t.points[i == 0 ? 0 : i - 1];
+      glm::vec3 s = glm::cross(along, eye - t.points[i]);
+      const float len = glm::length(s);
+      side[i] = len > 1e-6F ? s / len * (t.widths[i] * 0.5F) : glm::vec3(0.0F);
+    }
+    for (size_t i = 0; i + 1 < n; ++i) {
+      const glm::vec3 a = t.points[i] - side[i], b = t.points[i] + side[i];
+      const glm::vec3 c = t.points[i + 1] + side[i + 1], d = t.points[i + 1] - side[i + 1];
+      vertex(a, t.colors[i]);
+      vertex(b, t.colors[i]);
+      vertex(c, t.colors[i + 1]);
+      vertex(a, t.colors[i]);
+      vertex(c, t.colors[i + 1]);
+      vertex(d, t.colors[i + 1]);
+    }
+  }
+  if (v.empty()) return;
+  effect_geometry_->Use();
+  glUniformMatrix4fv(effect_geometry_->Uniform("u_view"), 1, GL_FALSE, glm::value_ptr(pass.view));
+  glUniformMatrix4fv(effect_geometry_->Uniform("u_projection"), 1, GL_FALSE, glm::value_ptr(pass.projection));
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(effect_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, effect_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 7));
+  glBindVertexArray(0);
 }
 
 void GlRenderDevice::DrawEffect(const FrameDrawList& /*frame*/, const DrawMaterial& material) {

@@ -63,10 +63,14 @@ class GlRenderDevice final : public RenderDevice {
   ViewportRect ScreenRect(const FrameDrawList& frame) const;
   void DrawPass(const FrameDrawList& frame, const CameraPass& pass);
   void DrawEffect(const FrameDrawList& frame, const DrawMaterial& material);
+  void DrawParticlesAndTrails(const CameraPass& pass);
   void WarnOnce(const std::string& text);
 
   std::unique_ptr<GlProgram> scene_;
   std::unique_ptr<GlProgram> fade_;
+  std::unique_ptr<GlProgram> effect_geometry_;
+  unsigned effect_vao_ = 0;
+  unsigned effect_vbo_ = 0;
   std::unique_ptr<GlUiRenderer> ui_;
   unsigned white_ = 0;        // 1 x 1 white: the texture of untextured materials
   unsigned empty_vao_ = 0;    // full-screen passes draw from gl_VertexID

@@ -89,6 +89,25 @@ void main() {
 }
 )";
 
+// Particles and trails: world-space vertices with a colour, blended, unlit.
+inline constexpr const char* kEffectGeometryVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;
+uniform mat4 u_view;
+uniform mat4 u_projection;
+out vec4 v_color;
+void main() {
+  v_color = a_color;
+  gl_Position = u_projection * u_view * vec4(a_position, 1.0);
+}
+)";
+
+inline constexpr const char* kEffectGeometryFragment = R"(#version 330 core
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
 inline constexpr const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_position;  // stage pixels, y down
 layout(location = 1) in vec2 a_uv;

@@ -13,8 +13,10 @@
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_burst.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/trail_renderer.h"
 #include "tests/engine/gl/gl_fixture.h"
 #include "tests/support/engine_fixture.h"
 
@@ -263,6 +265,43 @@ TEST_F(GlScene, CameraFadeDarkensItsCamerasViewportByItsAmount) {
   faded->RemoveImageEffect(fade.get());
   engine_->Step();
   EXPECT_EQ(ReadPixel(80, 284).r, 255);
+}
+
+TEST_F(GlScene, ParticlesAndTrailsFaceTheCameraBehindTheScenesDepth) {
+  Camera* cam = MakeCamera("main", 0, {0, 0, 0, 1});
+  const auto burst_at = [&](const glm::vec3& pos, Color color) {
+    GameObject* go = engine_->world().Create("burst");
+    go->transform().SetPosition(pos);
+    auto* burst = go->AddComponent<ParticleBurst>();
+    burst->SetSpeed(0);
+    burst->SetSize(1.0F);
+    burst->SetLifetime(10);
+    burst->SetColor(color);
+    burst->Play();
+  };
+  burst_at({-1.0F, 0.5F, 5.0F}, {1, 0, 0, 1});
+  burst_at({0.0F, -1.5F, 9.0F}, {0, 0, 1, 1});                               // hidden by the box
+  MakeBox({0.0F, -1.5F, 5.0F}, MakeMaterial("Unlit/Color", Color::White()));  // in front of it
+  GameObject* mover = engine_->world().Create("coin");
+  auto* trail = mover->AddComponent<TrailRenderer>();
+  trail->SetStartWidth(0.4F);
+  trail->SetEndWidth(0.4F);
+  trail->SetStartColor({0, 1, 0, 1});
+  trail->SetEndColor({0, 1, 0, 1});
+  for (int i = 0; i <= 10; ++i) {
+    mover->transform().SetPosition({1.0F, -1.0F + 0.2F * static_cast<float>(i), 5.0F});
+    engine_->Step();
+  }
+  ASSERT_GE(trail->positionCount(), 2);
+
+  const Pixel particle = At(*cam, {-1.0F, 0.5F, 5.0F});
+  EXPECT_EQ(particle.r, 255) << particle;
+  const Pixel covered = At(*cam, {0.0F, -1.5F, 4.5F});
+  EXPECT_EQ(covered.b, 255) << covered;
+  EXPECT_EQ(covered.r, 255) << "the box, not the burst behind it: " << covered;
+  const Pixel ribbon = At(*cam, {1.0F, 0.1F, 5.0F});
+  EXPECT_EQ(ribbon.g, 255) << ribbon;
+  EXPECT_EQ(At(*cam, {1.5F, 0.1F, 5.0F}).g, 0) << "wider than its width";
 }
 
 TEST_F(GlScene, UploadsThatDoNotFitAreRefusedNamingTheFault) {
