@@ -63,7 +63,8 @@ TEST_F(GameManagerSwitch, ReenteringTheCurrentStateExitsThenEnters) {
   GameManager::Inst()->SwitchState(TypeStateGame::Load);
   EXPECT_EQ(GameManager::Inst()->StateCurrent(), load);
   const auto lines = h_.LogLines();
-  ASSERT_EQ(lines.size(), 2u);
+  // The switch lines come first; whatever Load's own Enter logs follows them.
+  ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0].text, "------- StateGameLoad ---------- Exit");
   EXPECT_EQ(lines[1].text, "------- StateGameLoad ---------- Enter");
 }

@@ -1,0 +1,276 @@
+// The game states through a headless client: start-up order and analytics messages, loading
+// progress and failure, the lobby's start button, music across Lobby and Battle, and the
+// lobby's one-time set-up. Each test has its own data folder and the virtual audio device.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/core/callback.h"
+#include "client/core/game_manager.h"
+#include "client/core/msg_args.h"
+#include "client/core/msg_center.h"
+#include "client/core/singleton.h"
+#include "client/core/states/state_game_load.h"
+#include "client/core/states/state_game_lobby.h"
+#include "client/core/type_msg_ids.h"
+#include "client/player/proxy_player.h"
+#include "client/ui/view_manager.h"
+#include "client/ui/views/view_loading.h"
+#include "client/ui/views/view_lobby.h"
+#include "client/ui/views/vo_loading_update_info.h"
+#include "engine/audio/audio_system.h"
+#include "engine/drivers/null/virtual_audio_device.h"
+#include "engine/platform/paths.h"
+#include "engine/ui/ui_config.h"
+#include "engine/ui/ui_text_field.h"
+#include "tests/support/client_harness.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ClientHarness;
+using test::ClientHarnessOptions;
+
+constexpr int kStartFrames = 600;  // generous: start-up takes a handful of frames
+
+// A scratch data folder, the virtual audio device and a client booted after the observers
+// below are in place (the harness starts from no modules, so they go in between).
+class GameStates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    root_ = fs::temp_directory_path() /
+            ("parapet_states_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    fs::remove_all(root_);
+    content_before_ = eng::Paths::ContentPath();
+    eng::Paths::SetPersistentDataPath(root_ / "data");
+    eng::AudioSystem::SetDefaultDeviceFactory([] { return std::make_unique<eng::VirtualAudioDevice>(); });
+  }
+  void TearDown() override {
+    h_.reset();
+    eng::AudioSystem::SetDefaultDeviceFactory({});
+    eng::Paths::SetContentPath(content_before_);
+    eng::ui::UIConfig::Reset();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  // A fresh client (the previous one is torn down first), booted with the recorders.
+  void StartClient() {
+    h_.reset();
+    h_ = std::make_unique<ClientHarness>(ClientHarnessOptions{.boot = false});
+    msgs_.clear();
+    updates_.clear();
+    for (auto id : {TypeMsgIds::DOT_GAME_FIRST_OPEN, TypeMsgIds::DOT_GAME_OPEN, TypeMsgIds::DOT_GAME_LOGIN,
+                    TypeMsgIds::DOT_GAME_ROLE_LOGIN, TypeMsgIds::SPLASH_NATIVE_HIDE, TypeMsgIds::ADS_INIT,
+                    TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE}) {
+      std::string name(id);
+      MsgCenter::A(id, this, CallbackId::Token(this, std::hash<std::string>{}(name)),
+                   [this, name] { msgs_.push_back(name); });
+    }
+    MsgCenter::A(TypeMsgIds::LOADING_UI_UPDATE, this, CallbackId::Token(this, 1),
+                 [this](const VOLoadingUpdateInfo& info) { updates_.push_back(info); });
+    h_->Boot();
+  }
+
+  bool InState(TypeStateGame type) const { return GameManager::Inst()->CurrentType() == type; }
+  bool RunToLobby() {
+    return h_->RunUntil([this] { return InState(TypeStateGame::Lobby); }, kStartFrames);
+  }
+  int Count(std::string_view id) const {
+    return static_cast<int>(std::count(msgs_.begin(), msgs_.end(), id));
+  }
+
+  eng::VirtualAudioDevice& Device() const {
+    return *static_cast<eng::VirtualAudioDevice*>(eng::AudioSystem::Current().device());
+  }
+  int LobbyMusicStarts() const {
+    const auto clips = Device().PlayedClips();
+    return static_cast<int>(std::count_if(clips.begin(), clips.end(), [](const std::string& c) {
+      return c.find("lobby_theme") != std::string::npos;
+    }));
+  }
+
+  // A real touch (down one frame, up the next) on the centre of a UI object.
+  void Tap(const eng::ui::UIObject& obj) {
+    const eng::ui::Vec2 centre = obj.LocalToGlobal({obj.width() / 2.0F, obj.height() / 2.0F});
+    const float screen_h = static_cast<float>(h_->engine().screen().height);
+    h_->TouchDown(centre.x, screen_h - centre.y);
+    h_->Step();
+    h_->TouchUp();
+    h_->Step();
+  }
+
+  fs::path root_;
+  fs::path content_before_;
+  std::unique_ptr<ClientHarness> h_;
+  std::vector<std::string> msgs_;
+  std::vector<VOLoadingUpdateInfo> updates_;
+};
+
+TEST_F(GameStates, StartUpReachesTheLobbyWithItsMessagesAndProgress) {
+  const std::vector<std::string> later_run{std::string(TypeMsgIds::DOT_GAME_OPEN),
+                                           std::string(TypeMsgIds::DOT_GAME_LOGIN),
+                                           std::string(TypeMsgIds::DOT_GAME_ROLE_LOGIN)};
+  std::vector<std::string> first_run = later_run;
+  first_run.insert(first_run.begin(), std::string(TypeMsgIds::DOT_GAME_FIRST_OPEN));
+
+  struct Run {
+    const char* what;
+    const std::vector<std::string>& dots;
+  };
+  for (const Run& run :
+       {Run{"first run, empty data folder", first_run}, Run{"second run, save present", later_run}}) {
+    SCOPED_TRACE(run.what);
+    StartClient();
+    ASSERT_TRUE(RunToLobby());
+
+    std::vector<std::string> dots;
+    std::copy_if(msgs_.begin(), msgs_.end(), std::back_inserter(dots),
+                 [](const std::string& m) { return m.rfind("dot_", 0) == 0; });
+    EXPECT_EQ(dots, run.dots);
+
+    // No progress text for "Loading"; 2 of 3 is 66, not 67.
+    ASSERT_EQ(updates_.size(), 2u);
+    EXPECT_EQ(updates_[0].percent, 66);
+    EXPECT_EQ(updates_[0].content, "已加载:Common(66%)");
+    EXPECT_EQ(updates_[1].percent, 100);
+    EXPECT_EQ(updates_[1].content, "已加载:Config(100%)");
+    EXPECT_FALSE(updates_[0].isError || updates_[1].isError);
+
+    EXPECT_TRUE(
+        h_->LogInOrder({"------- StateGameInit ---------- Enter", "------- StateGameLoad ---------- Enter",
+                        "LoadProgress:Loading", "LoadProgress:Common", "LoadProgress:Config",
+                        "------- StateGameLoad ---------- Exit", "------- StateGameLobby ---------- Enter"}));
+    EXPECT_EQ(Count(TypeMsgIds::SPLASH_NATIVE_HIDE), 1);
+    EXPECT_EQ(Count(TypeMsgIds::ADS_INIT), 1);
+    auto* load = static_cast<StateGameLoad*>(GameManager::Inst()->GetState(TypeStateGame::Load));
+    EXPECT_TRUE(load->isLoadComplete);
+    EXPECT_FALSE(load->View()->IsShown());
+    EXPECT_EQ(eng::ui::UIConfig::tooltipsWin, "ui://Common/PanelHoldTip");
+    EXPECT_EQ(eng::ui::UIConfig::defaultFont, "FZLTYJT_C");
+
+    // The lobby music plays, and the click sound becomes the toolkit's default once it is in.
+    h_->Step(5);
+    EXPECT_EQ(LobbyMusicStarts(), 1);
+    EXPECT_EQ(eng::ui::UIConfig::buttonSound, "click");
+    // The next run finds a save.
+    ProxyPlayer::Inst()->SaveLocalPlayer();
+    ASSERT_TRUE(ProxyPlayer::Inst()->FlushSave());
+  }
+}
+
+TEST_F(GameStates, LoadingBarFollowsUpdatesOnlyWhileShown) {
+  StartClient();
+  ASSERT_TRUE(RunToLobby());
+  ViewLoading* view = ViewManager::Inst()->GetView<ViewLoading>();
+  ASSERT_NE(view->UI(), nullptr);
+  ASSERT_NE(view->UI()->b_prg_load, nullptr);
+  const auto send = [](int percent) {
+    MsgCenter::N(TypeMsgIds::LOADING_UI_UPDATE, MsgArgs{VOLoadingUpdateInfo{"x", percent, false}});
+  };
+  send(50);  // hidden since the lobby came
+  EXPECT_EQ(view->UI()->b_prg_load->value(), 100.0);
+  EXPECT_FALSE(view->UI()->visible());
+  view->Show();
+  send(50);
+  EXPECT_EQ(view->UI()->b_prg_load->value(), 50.0);
+  EXPECT_TRUE(view->UI()->visible());
+  view->Hide();
+}
+
+TEST_F(GameStates, ALoadFailureStaysInLoadWithItsTextOnThePage) {
+  // A copy of the shipped content whose stage table does not parse.
+  const fs::path content = root_ / "content";
+  fs::copy(content_before_, content, fs::copy_options::recursive);
+  {
+    std::ofstream bad(content / "Config" / "stage.k", std::ios::trunc);
+    bad << "id\tname\nint\n1\n";
+  }
+  eng::Paths::SetContentPath(content);
+  StartClient();
+  ASSERT_TRUE(h_->RunUntil([this] { return !updates_.empty() && updates_.back().isError; }, kStartFrames));
+  h_->Step(30);
+
+  EXPECT_TRUE(InState(TypeStateGame::Load));
+  EXPECT_EQ(h_->LogIndexOf("------- StateGameLobby ---------- Enter"), -1);
+  EXPECT_TRUE(h_->LogContains("GameLoad Error!"));
+  EXPECT_TRUE(h_->LogContains("stage.k")) << "the log names the file that failed";
+  ASSERT_EQ(updates_.size(), 2u) << "Common's progress, then the failure, nothing after";
+  EXPECT_EQ(updates_[1].content, "加载出错:Config");
+  EXPECT_EQ(updates_[1].percent, 66);
+
+  ViewLoading* view = ViewManager::Inst()->GetView<ViewLoading>();
+  EXPECT_TRUE(view->IsShown());
+  EXPECT_EQ(view->ErrorText(), "加载出错:Config");
+  auto* tip = view->UI()->GetChild<eng::ui::UITextField>(ViewLoading::kTipTextName);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->text(), "加载出错:Config");
+  EXPECT_EQ(Count(TypeMsgIds::ADS_INIT), 0);
+}
+
+TEST_F(GameStates, StartButtonEntersBattleAndTheLobbyIsSetUpOnce) {
+  StartClient();
+  ASSERT_TRUE(RunToLobby());
+  h_->Step(5);
+  ViewLobby* lobby_view = ViewManager::Inst()->GetView<ViewLobby>();
+  ASSERT_NE(lobby_view->UI(), nullptr);
+  ASSERT_NE(lobby_view->UI()->b_btn_start, nullptr);
+  const std::size_t modules = SingletonRegistry::Count();
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first start: the scene loads" : "second start: the scene is there");
+    h_->ClearLog();
+    msgs_.clear();
+    Tap(*lobby_view->UI()->b_btn_start);
+    ASSERT_TRUE(h_->RunUntil([this] { return InState(TypeStateGame::Battle); }, kStartFrames));
+    EXPECT_EQ(Count(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE), 1);
+    EXPECT_TRUE(h_->LogInOrder(
+        {"------- StateGameLobby ---------- Exit", "------- StateGameBattle ---------- Enter"}));
+    EXPECT_EQ(MsgCenter::Inst()->ObserverCount(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE,
+                                               GameManager::Inst()->GetState(TypeStateGame::Lobby)),
+              0u);
+    h_->Step(3);
+
+    GameManager::Inst()->SwitchState(TypeStateGame::Lobby);
+    h_->Step(3);
+    EXPECT_EQ(LobbyMusicStarts(), 1) << "the lobby music goes on across the battle";
+    EXPECT_EQ(GameManager::Inst()->LastBgAudioIndex, 1);
+    EXPECT_EQ(ViewManager::Inst()->GetView<ViewLobby>(), lobby_view) << "no second lobby view";
+    EXPECT_EQ(MsgCenter::Inst()->ObserverCount(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE,
+                                               GameManager::Inst()->GetState(TypeStateGame::Lobby)),
+              1u);
+  }
+  // The battle itself may have made its own modules; the lobby's second entry made none.
+  GameManager::Inst()->SwitchState(TypeStateGame::Lobby);
+  const std::size_t after_battles = SingletonRegistry::Count();
+  GameManager::Inst()->SwitchState(TypeStateGame::Lobby);
+  EXPECT_EQ(SingletonRegistry::Count(), after_battles);
+  EXPECT_GE(after_battles, modules);
+}
+
+TEST_F(GameStates, ClearBgmStopsTheLobbyMusicAndTheNextEntryPlaysItAgain) {
+  StartClient();
+  ASSERT_TRUE(RunToLobby());
+  h_->Step(5);
+  ASSERT_EQ(LobbyMusicStarts(), 1);
+  auto* lobby = static_cast<StateGameLobby*>(GameManager::Inst()->GetState(TypeStateGame::Lobby));
+  lobby->ClearBgm();
+  EXPECT_EQ(GameManager::Inst()->LastBgAudioIndex, -1);
+  h_->Step(2);
+  EXPECT_EQ(Device().PlayingCount(), 0u);
+  GameManager::Inst()->SwitchState(TypeStateGame::Lobby);
+  h_->Step(5);
+  EXPECT_EQ(LobbyMusicStarts(), 2);
+}
+
+}  // namespace
+}  // namespace game
