@@ -36,9 +36,9 @@ void PlayerInputController::RxRefresh() {
   if (atkTimer > 0.0F) return;
   const glm::vec2 pos = input.mousePosition();
   if (MsgCenter::G<bool>(TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, MsgArgs(pos))) return;
-  const AppSettings::WeaponSetting* row =
-      manager->curSelfPlayerVo && manager->curSelfPlayerVo->weaponVo ? manager->curSelfPlayerVo->weaponVo->GetSetting()
-                                                                      : nullptr;
+  const AppSettings::WeaponSetting* row = manager->curSelfPlayerVo && manager->curSelfPlayerVo->weaponVo
+                                              ? manager->curSelfPlayerVo->weaponVo->GetSetting()
+                                              : nullptr;
   atkTimer = row != nullptr ? row->attackCd : 0.0F;
   isNowCanAttak = true;
   manager->OnTouchEnterScreen(pos);

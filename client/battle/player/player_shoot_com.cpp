@@ -11,7 +11,9 @@ namespace game {
 
 namespace {
 
-Action HideAction(PlayerShootCom* com) { return Action::Of(com, &PlayerShootCom::Dispose, "PlayerShootCom.Dispose"); }
+Action HideAction(PlayerShootCom* com) {
+  return Action::Of(com, &PlayerShootCom::Dispose, "PlayerShootCom.Dispose");
+}
 
 }  // namespace
 

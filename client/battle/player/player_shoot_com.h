@@ -7,8 +7,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "client/ui/binders/common_binder.h"
 #include "client/core/abs_com.h"
+#include "client/ui/binders/common_binder.h"
 
 namespace game {
 

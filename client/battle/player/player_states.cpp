@@ -23,6 +23,12 @@ WeaponVo* Weapon(PlayerStateController* c) {
   return vo != nullptr ? vo->weaponVo.get() : nullptr;
 }
 
+// Cancels one of a state's timers; nothing once the scheduler is gone (client teardown).
+template <class S>
+void ClearTimer(S* state, void (S::*fn)()) {
+  if (ScheduleManager::HasInstance()) ScheduleManager::Inst()->Clear(Action::Of(state, fn));
+}
+
 }  // namespace
 
 void PlayerDownIdleState::OnEnter() {
@@ -38,11 +44,12 @@ void PlayerUpState::OnEnter() {
                                 Action::Of(this, &PlayerUpState::OnRiseDone, "PlayerUp.OnRiseDone"));
 }
 
-void PlayerUpState::StopSchedule() { ScheduleManager::Inst()->Clear(Action::Of(this, &PlayerUpState::OnRiseDone)); }
+void PlayerUpState::StopSchedule() { ClearTimer(this, &PlayerUpState::OnRiseDone); }
 
 void PlayerUpState::OnRiseDone() {
   const AllNpcState s = npcController->curState;
-  if (s != AllNpcState::PlayerAttack && s != AllNpcState::PlayerDown && s != AllNpcState::PlayerChangeBullet) {
+  if (s != AllNpcState::PlayerAttack && s != AllNpcState::PlayerDown &&
+      s != AllNpcState::PlayerChangeBullet) {
     npcController->SwitchState(AllNpcState::PlayerAttack, true);
   }
 }
@@ -57,23 +64,24 @@ void PlayerAttackState::OnEnter() {
   npcController->SetTrigger(PlayerAnimState::Attack);
   OnPlayerShoot();
   if (WeaponVo* w = Weapon(npcController)) w->ShowOrHideEffect(true);
-  const AppSettings::WeaponSetting* row = Weapon(npcController) ? Weapon(npcController)->GetSetting() : nullptr;
+  const AppSettings::WeaponSetting* row =
+      Weapon(npcController) ? Weapon(npcController)->GetSetting() : nullptr;
   const float cd = row != nullptr ? row->attackCd : 1.0F;
-  ScheduleManager::Inst()->Loop(Ms(cd), Action::Of(this, &PlayerAttackState::OnPlayerShoot, "PlayerAttack.OnPlayerShoot"));
+  ScheduleManager::Inst()->Loop(
+      Ms(cd), Action::Of(this, &PlayerAttackState::OnPlayerShoot, "PlayerAttack.OnPlayerShoot"));
 }
 
 void PlayerAttackState::OnExit() {
   if (WeaponVo* w = Weapon(npcController)) w->ShowOrHideEffect(false);
 }
 
-void PlayerAttackState::StopSchedule() {
-  ScheduleManager::Inst()->Clear(Action::Of(this, &PlayerAttackState::OnPlayerShoot));
-}
+void PlayerAttackState::StopSchedule() { ClearTimer(this, &PlayerAttackState::OnPlayerShoot); }
 
 void PlayerAttackState::OnPlayerShoot() {
   SelfPlayerVo* vo = npcController->GetVoData();
   if (SelfBattlePlayerManager::Inst()->IsNowCanAttak() && vo != nullptr && vo->bulletCnt.Value() > 0) return;
-  if (npcController->curState != AllNpcState::PlayerDown) npcController->SwitchState(AllNpcState::PlayerDown, true);
+  if (npcController->curState != AllNpcState::PlayerDown)
+    npcController->SwitchState(AllNpcState::PlayerDown, true);
 }
 
 void PlayerDownState::OnEnter() {
@@ -84,9 +92,7 @@ void PlayerDownState::OnEnter() {
                                 Action::Of(this, &PlayerDownState::OnDownDone, "PlayerDown.OnDownDone"));
 }
 
-void PlayerDownState::StopSchedule() {
-  ScheduleManager::Inst()->Clear(Action::Of(this, &PlayerDownState::OnDownDone));
-}
+void PlayerDownState::StopSchedule() { ClearTimer(this, &PlayerDownState::OnDownDone); }
 
 void PlayerDownState::OnDownDone() {
   SelfPlayerVo* vo = npcController->GetVoData();
@@ -97,16 +103,15 @@ void PlayerDownState::OnDownDone() {
 void PlayerChangeBulletState::OnEnter() {
   npcController->SetAnimSpeed(1.0F);
   npcController->SetTrigger(PlayerAnimState::ChangeBullet);
-  ScheduleManager::Inst()->Once(Ms(npcController->GetAnimationNormalTime(PlayerAnimName::ChangeBullet)),
-                                Action::Of(this, &PlayerChangeBulletState::OnReloadDone, "PlayerChangeBullet.OnReloadDone"));
+  ScheduleManager::Inst()->Once(
+      Ms(npcController->GetAnimationNormalTime(PlayerAnimName::ChangeBullet)),
+      Action::Of(this, &PlayerChangeBulletState::OnReloadDone, "PlayerChangeBullet.OnReloadDone"));
   MsgCenter::N(TypeMsgIds::UI_SHOW_OR_HIDE_RELOAD, MsgArgs(true));
 }
 
 void PlayerChangeBulletState::OnExit() { MsgCenter::N(TypeMsgIds::UI_SHOW_OR_HIDE_RELOAD, MsgArgs(false)); }
 
-void PlayerChangeBulletState::StopSchedule() {
-  ScheduleManager::Inst()->Clear(Action::Of(this, &PlayerChangeBulletState::OnReloadDone));
-}
+void PlayerChangeBulletState::StopSchedule() { ClearTimer(this, &PlayerChangeBulletState::OnReloadDone); }
 
 void PlayerChangeBulletState::OnReloadDone() {
   if (SelfPlayerVo* vo = npcController->GetVoData()) vo->FullBullet();
@@ -121,9 +126,7 @@ void PlayerDeathState::OnEnter() {
                                 Action::Of(this, &PlayerDeathState::OnDeathDone, "PlayerDeath.OnDeathDone"));
 }
 
-void PlayerDeathState::StopSchedule() {
-  ScheduleManager::Inst()->Clear(Action::Of(this, &PlayerDeathState::OnDeathDone));
-}
+void PlayerDeathState::StopSchedule() { ClearTimer(this, &PlayerDeathState::OnDeathDone); }
 
 void PlayerDeathState::OnDeathDone() {
   GlobalHelper::OpenPanel<PanelBattleResultFail>();

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "client/battle/effects/shake_camera.h"
-#include "engine/render/camera.h"
 #include "client/battle/hits/hit_manager.h"
 #include "client/battle/player/player_input_controller.h"
 #include "client/battle/scene/scenes_manager.h"
@@ -16,6 +15,7 @@
 #include "client/resources/res_manager.h"
 #include "client/timing/schedule_manager.h"
 #include "engine/core/game_object.h"
+#include "engine/render/camera.h"
 
 #include "app_settings/global_settings.h"
 

@@ -76,7 +76,8 @@ void BulletGenerateManager::SetObjectSource(ObjectPoolIObservable::GetGoObservab
   goPool = std::make_unique<ObjectPoolIObservable>(std::move(source), ResLoadType::Bullets);
 }
 
-std::shared_ptr<BulletVo> BulletGenerateManager::GeneratePrefab(int bulletSettingId, const glm::vec3& startPos) {
+std::shared_ptr<BulletVo> BulletGenerateManager::GeneratePrefab(int bulletSettingId,
+                                                                const glm::vec3& startPos) {
   if (AppSettings::BulletSettings::Get(bulletSettingId) == nullptr) {
     LogW::Error("bullet.k has no row {0}: no bullet fired", bulletSettingId);
     return nullptr;

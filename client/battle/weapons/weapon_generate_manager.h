@@ -29,7 +29,9 @@ class WeaponGenerateManager : public Singleton<WeaponGenerateManager> {
   // is not owned (its actor record owns it); a record disposed before its model arrived gets
   // no model, and the object goes back to the pool.
   void GenerateWeaponPrefab(WeaponVo* weaponVo, eng::Transform* parent);
-  void GenerateWeaponPrefab(WeaponVo& weaponVo, eng::Transform& parent) { GenerateWeaponPrefab(&weaponVo, &parent); }
+  void GenerateWeaponPrefab(WeaponVo& weaponVo, eng::Transform& parent) {
+    GenerateWeaponPrefab(&weaponVo, &parent);
+  }
   // The record named by an active weapon object; null otherwise.
   WeaponVo* GetVoBySceneObject(const eng::GameObject* obj) const;
 

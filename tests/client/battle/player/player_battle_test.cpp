@@ -51,8 +51,9 @@ class PlayerBattleTest : public world_test::WorldTest {
                   [](const glm::vec2& p) { return p.y <= kNoTouchTop; });
     MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, game::CallbackId::Token(this, 2),
                  [this](bool isSucc) { battleEnds.push_back(isSucc); });
-    MsgCenter::A(TypeMsgIds::POPUP_OPEN, this, game::CallbackId::Token(this, 3),
-                 [this](const game::PopupClass& cls, const std::any&, bool) { opened.push_back(cls.ToString()); });
+    MsgCenter::A(
+        TypeMsgIds::POPUP_OPEN, this, game::CallbackId::Token(this, 3),
+        [this](const game::PopupClass& cls, const std::any&, bool) { opened.push_back(cls.ToString()); });
     MsgCenter::A(TypeMsgIds::UI_SHOW_OR_HIDE_RELOAD, this, game::CallbackId::Token(this, 4),
                  [this](bool show) { reloadShown.push_back(show); });
   }
@@ -71,7 +72,8 @@ class PlayerBattleTest : public world_test::WorldTest {
   // InitPlayer and wait for the model, its weapon and the controller.
   void StartPlayer() {
     Mgr()->InitPlayer();
-    ASSERT_TRUE(RunUntil([&] { return Mgr()->stateMac != nullptr && Vo()->weaponVo->GetSelfGo() != nullptr; }, 30));
+    ASSERT_TRUE(
+        RunUntil([&] { return Mgr()->stateMac != nullptr && Vo()->weaponVo->GetSelfGo() != nullptr; }, 30));
     ASSERT_EQ(State(), AllNpcState::PlayerDownIdle);
     ASSERT_EQ(Rounds(), 30);
   }
@@ -98,8 +100,10 @@ class PlayerBattleTest : public world_test::WorldTest {
 TEST_F(PlayerBattleTest, HeldTouchRisesFiresOncePerCycleEmptiesTheMagazineThenDucksAndReloads) {
   StartPlayer();
   TouchDown(kTouch.x, kTouch.y);
-  ASSERT_TRUE(RunUntil([&] { return State() == AllNpcState::PlayerUp; }, 4)) << "an accepted touch raises the player";
-  ASSERT_TRUE(RunUntil([&] { return Rounds() == 29; }, 10)) << "the first shot follows the touch after its delay";
+  ASSERT_TRUE(RunUntil([&] { return State() == AllNpcState::PlayerUp; }, 4))
+      << "an accepted touch raises the player";
+  ASSERT_TRUE(RunUntil([&] { return Rounds() == 29; }, 10))
+      << "the first shot follows the touch after its delay";
   // A shot per weapon cycle: 0.25 s of attackCd counted in 2-frame samples is 16 frames.
   const int before = Rounds();
   Step(16 * 5);
@@ -257,7 +261,8 @@ TEST_F(PlayerBattleTest, AnExposedPlayerIsDamagedTheMomentTheEnemyFires) {
   auto vo = Fire(1, {2.5F, 1.3F, 10.0F});  // row 1: atk_area 0, damage 8
   ASSERT_NE(vo->GetSelfGo(), nullptr);
   EXPECT_EQ(Vo()->curHp.Value(), hp - 8) << "damage at launch";
-  EXPECT_LT(vo->GetSelfGo()->transform().position().x, kScene.x + 5.0F) << "the bullet is still near the enemy";
+  EXPECT_LT(vo->GetSelfGo()->transform().position().x, kScene.x + 5.0F)
+      << "the bullet is still near the enemy";
   // It flies until it passes the player, then goes back to its pool.
   ASSERT_TRUE(RunUntil([&] { return BulletGenerateManager::Inst()->voDict.empty(); }, 60));
   EXPECT_EQ(BulletGenerateManager::Inst()->goPool->CountInactive("bullet_rifle"), 1U);
