@@ -7,7 +7,13 @@
 #include "client/audio/audio_type.h"
 #include "client/battle/effects/effect_manager.h"
 #include "client/battle/effects/hud_text_manager.h"
+#include "client/battle/enemies/enemy_generate_manager.h"
+#include "client/battle/flow/time_manager.h"
+#include "client/battle/hits/explosive_manager.h"
+#include "client/battle/hits/hit_manager.h"
+#include "client/battle/player/self_battle_player_manager.h"
 #include "client/battle/scene/scenes_manager.h"
+#include "client/battle/weapons/weapon_generate_manager.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
 #include "client/player/proxy_player.h"
@@ -26,9 +32,15 @@ void StateGameLobby::InitOnlyOnce() {
   HintManager::Inst()->Init(ViewManager::Inst()->HoldTipContainer());
   TipsManager::Inst()->Init(ViewManager::Inst()->HoldTipContainer());
   RuntimeResLoadManager::Inst()->PreInit();
+  SelfBattlePlayerManager::Inst()->PreInit();
+  EnemyGenerateManager::Inst()->PreInit();
+  ExplosiveManager::Inst()->PreInit();
+  WeaponGenerateManager::Inst()->PreInit();
   ScenesManager::Inst()->PreInit();
+  HitManager::Inst()->PreInit();
   EffectManager::Inst()->PreInit();
   HudTextManager::Inst()->PreInit();
+  TimeManager::Inst()->PreInit();
 }
 
 void StateGameLobby::ResetBgm() {

@@ -12,6 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "client/battle/effects/effect_manager.h"
+#include "client/battle/effects/hud_text_manager.h"
+#include "client/battle/enemies/enemy_generate_manager.h"
+#include "client/battle/flow/time_manager.h"
+#include "client/battle/hits/explosive_manager.h"
+#include "client/battle/hits/hit_manager.h"
+#include "client/battle/player/self_battle_player_manager.h"
+#include "client/battle/scene/scenes_manager.h"
+#include "client/battle/weapons/weapon_generate_manager.h"
 #include "client/core/callback.h"
 #include "client/core/game_manager.h"
 #include "client/core/msg_args.h"
@@ -20,7 +29,11 @@
 #include "client/core/states/state_game_load.h"
 #include "client/core/states/state_game_lobby.h"
 #include "client/core/type_msg_ids.h"
+#include "client/player/player_manager.h"
 #include "client/player/proxy_player.h"
+#include "client/resources/runtime_res_load_manager.h"
+#include "client/ui/hint_manager.h"
+#include "client/ui/tips_manager.h"
 #include "client/ui/view_manager.h"
 #include "client/ui/views/view_loading.h"
 #include "client/ui/views/view_lobby.h"
@@ -221,6 +234,22 @@ TEST_F(GameStates, StartButtonEntersBattleAndTheLobbyIsSetUpOnce) {
   StartClient();
   ASSERT_TRUE(RunToLobby());
   h_->Step(5);
+  const std::vector<std::pair<const char*, bool>> made{
+      {"PlayerManager", PlayerManager::HasInstance()},
+      {"HintManager", HintManager::HasInstance()},
+      {"TipsManager", TipsManager::HasInstance()},
+      {"RuntimeResLoadManager", RuntimeResLoadManager::HasInstance()},
+      {"SelfBattlePlayerManager", SelfBattlePlayerManager::HasInstance()},
+      {"EnemyGenerateManager", EnemyGenerateManager::HasInstance()},
+      {"ExplosiveManager", ExplosiveManager::HasInstance()},
+      {"WeaponGenerateManager", WeaponGenerateManager::HasInstance()},
+      {"ScenesManager", ScenesManager::HasInstance()},
+      {"HitManager", HitManager::HasInstance()},
+      {"EffectManager", EffectManager::HasInstance()},
+      {"HudTextManager", HudTextManager::HasInstance()},
+      {"TimeManager", TimeManager::HasInstance()}};
+  for (const auto& [name, exists] : made)
+    EXPECT_TRUE(exists) << name << " is made by the time the lobby shows";
   ViewLobby* lobby_view = ViewManager::Inst()->GetView<ViewLobby>();
   ASSERT_NE(lobby_view->UI(), nullptr);
   ASSERT_NE(lobby_view->UI()->b_btn_start, nullptr);
