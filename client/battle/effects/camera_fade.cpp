@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 
 namespace game {
@@ -18,8 +20,17 @@ float PingPong(float t, float length) {
 }
 }  // namespace
 
-void CameraFade::Start() {
-  if (!material_) material_ = std::make_shared<eng::Material>(kShader, "CameraFade");
+void CameraFade::Awake() {
+  material_ = std::make_shared<eng::Material>(kShader, "CameraFade");
+  camera_ = gameObject()->GetComponent<eng::Camera>();
+}
+
+void CameraFade::OnEnable() {
+  if (eng::Camera* camera = camera_.Get()) camera->AddImageEffect(material_);
+}
+
+void CameraFade::OnDisable() {
+  if (eng::Camera* camera = camera_.Get()) camera->RemoveImageEffect(material_.get());
 }
 
 void CameraFade::SetDuration(int milliseconds) {

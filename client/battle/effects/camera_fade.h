@@ -1,6 +1,6 @@
 // A timed fade of the camera image: a material of the shader "Custom/CameraFade" whose
-// "_AMount" runs as a ping-pong over the set duration; the backend draws the camera's image
-// through material() while the component is enabled. OnComplete runs on every frame after the
+// "_AMount" runs as a ping-pong over the set duration, drawn over the image of the camera on
+// the same object while the component is enabled. OnComplete runs on every frame after the
 // time is used up, so the owner removes the component there.
 #pragma once
 
@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 
 namespace eng {
+class Camera;
 class Material;
-}
+}  // namespace eng
 
 namespace game {
 
@@ -20,7 +22,9 @@ class CameraFade : public eng::Component {
   static constexpr const char* kShader = "Custom/CameraFade";
   static constexpr const char* kAmount = "_AMount";
 
-  void Start() override;
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
   // Milliseconds; 0 leaves the running fade as it is.
@@ -34,6 +38,7 @@ class CameraFade : public eng::Component {
 
  private:
   std::shared_ptr<eng::Material> material_;
+  eng::Handle<eng::Camera> camera_;  // the camera whose image it is drawn over
   int duration_ = 0;
   float time_ = 0.0F;
   float increment_ = 0.0F;

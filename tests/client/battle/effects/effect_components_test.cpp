@@ -86,6 +86,7 @@ TEST_F(EffectComponentsTest, FlashWhiteHoldsRedForItsTimeThenClearsAndRemovesIts
 
 TEST_F(EffectComponentsTest, CameraFadePingPongsItsAmountOverTheDurationThenCompletes) {
   eng::GameObject* cam = world().Create("cam");
+  auto* camera = cam->AddComponent<eng::Camera>();
   auto* fade = cam->AddComponent<CameraFade>();
   int completed = 0;
   fade->OnComplete = [&] { ++completed; };
@@ -93,6 +94,8 @@ TEST_F(EffectComponentsTest, CameraFadePingPongsItsAmountOverTheDurationThenComp
   Step(1);
   ASSERT_TRUE(fade->material());
   EXPECT_EQ(fade->material()->shaderName(), "Custom/CameraFade");
+  ASSERT_EQ(camera->imageEffects().size(), 1U) << "drawn over the camera's image";
+  EXPECT_EQ(camera->imageEffects()[0], fade->material());
   float lowest = 0.0F;
   for (int i = 0; i < 29; ++i) {
     Step(1);
@@ -103,6 +106,9 @@ TEST_F(EffectComponentsTest, CameraFadePingPongsItsAmountOverTheDurationThenComp
   EXPECT_EQ(completed, 0);
   Step(3);
   EXPECT_GE(completed, 1);
+  eng::GameObject::DestroyComponent(fade);
+  Step(1);
+  EXPECT_TRUE(camera->imageEffects().empty()) << "a removed fade no longer draws";
 }
 
 TEST_F(EffectComponentsTest, RenderQueueRotationAndFollowingEachFrame) {
