@@ -247,6 +247,14 @@ void GlRenderDevice::Draw(const FrameDrawList& frame) {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  CheckErrors("the frame");
+}
+
+// A driver error is a renderer fault: reported once per kind, never thrown into the frame.
+void GlRenderDevice::CheckErrors(const char* where) {
+  for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+    WarnOnce("GlRenderDevice: GL error " + std::to_string(error) + " while drawing " + where);
+  }
 }
 
 void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass) {
@@ -444,6 +452,7 @@ void GlRenderDevice::DrawUi(const UiDrawList& ui) {
   if (screen.IsEmpty()) screen = {0, 0, ui.screen_width, ui.screen_height};
   ui_->Draw(
       ui, screen, [this](uint32_t id) { return GlTexture(TextureId{id}); }, white_);
+  CheckErrors("the UI");
 }
 
 }  // namespace eng

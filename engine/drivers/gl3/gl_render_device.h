@@ -65,6 +65,7 @@ class GlRenderDevice final : public RenderDevice {
   void DrawEffect(const FrameDrawList& frame, const DrawMaterial& material);
   void DrawParticlesAndTrails(const CameraPass& pass);
   void WarnOnce(const std::string& text);
+  void CheckErrors(const char* where);
 
   std::unique_ptr<GlProgram> scene_;
   std::unique_ptr<GlProgram> fade_;

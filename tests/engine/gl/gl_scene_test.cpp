@@ -39,6 +39,9 @@ class GlScene : public GlTest {
     RenderContext::Current().SetDevice(device_);
   }
   void TearDown() override {
+    if (engine_) {
+      EXPECT_FALSE(engine_->LogContains("GL error")) << "the driver reported an error";
+    }
     engine_.reset();  // frees the context's device copies while the GL context lives
     GlTest::TearDown();
   }
