@@ -1,5 +1,5 @@
-// Desktop output of the executable: SDL display plus GL context, the clear frame, and the
-// screenshot read-back.
+// Desktop output of the executable: SDL display plus GL context, the clear frame, the GL
+// renderer for the scene and the UI, and the screenshot read-back.
 #include "app/desktop_output.h"
 
 #include <string>
@@ -8,8 +8,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/drivers/gl3/gl_context.h"
+#include "engine/drivers/gl3/gl_render_device.h"
 #include "engine/drivers/sdl2/sdl_display.h"
 #include "engine/log/log.h"
+#include "engine/render/render_context.h"
+#include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_root.h"
 
 namespace parapet {
 
@@ -31,6 +35,8 @@ DesktopOutput::DesktopOutput(Mode mode) : mode_(mode), display_(std::make_unique
   gl_ = std::make_unique<eng::GlContext>(display_->window());
   // The main loop paces frames itself; waiting for the refresh as well would halve the rate.
   gl_->SetSwapInterval(0);
+  device_ = std::make_shared<eng::GlRenderDevice>();
+  ui_textures_ = std::make_unique<eng::ui::UiTextureUploader>(*device_);
   const glm::ivec2 window = display_->WindowSize();
   const glm::ivec2 drawable = display_->DrawableSize();
   eng::log::Info((mode == Mode::Window ? "window " : "offscreen surface ") + std::to_string(window.x) +
@@ -39,14 +45,30 @@ DesktopOutput::DesktopOutput(Mode mode) : mode_(mode), display_(std::make_unique
                  gl_->Version());
 }
 
-DesktopOutput::~DesktopOutput() = default;
+DesktopOutput::~DesktopOutput() {
+  // Whatever the engine made on the device is freed while the context still lives.
+  ui_textures_.reset();
+  if (attached_ && eng::RenderContext::Current().device() == device_.get()) eng::RenderContext::Current().SetDevice(nullptr);
+  device_.reset();
+}
 
 void DesktopOutput::BeginFrame(eng::Engine& engine) {
   display_->PollEvents(engine);
+  if (!attached_) {
+    eng::RenderContext::Current().SetDevice(device_);
+    attached_ = true;
+  }
+  device_->SetScreenRect(display_->GameViewport());
   Clear();
 }
 
 void DesktopOutput::EndFrame() {
+  const eng::ViewportRect viewport = display_->GameViewport();
+  if (!viewport.IsEmpty()) {
+    device_->DrawUi(eng::ui::BuildUiDrawList(eng::ui::UIRoot::Inst(), viewport.width, viewport.height,
+                                             ui_textures_->AsResolver()));
+    ui_textures_->ReleaseUnused();
+  }
   if (mode_ == Mode::Window) display_->Present();
 }
 

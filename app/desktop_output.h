@@ -1,6 +1,7 @@
 // Where the parapet executable's frames go on the desktop: a window (or an offscreen surface
-// for screenshots) with its GL context. Until the renderer draws through the context, a
-// frame is the game's sky colour inside the letterboxed viewport.
+// for screenshots) with its GL context and the GL renderer. A frame is the game's sky colour
+// inside the letterboxed viewport, the cameras' passes drawn by the engine's render hook, and
+// the UI on top.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +10,11 @@
 namespace eng {
 class Engine;
 class GlContext;
+class GlRenderDevice;
 class SdlDisplay;
+namespace ui {
+class UiTextureUploader;
+}
 }  // namespace eng
 
 namespace parapet {
@@ -25,9 +30,10 @@ class DesktopOutput {
   DesktopOutput& operator=(const DesktopOutput&) = delete;
   ~DesktopOutput();
 
-  // Before engine.RunFrame(): platform events into the engine, then the cleared frame.
+  // Before engine.RunFrame(): platform events into the engine, then the cleared frame; the
+  // first call gives the engine's render context the GL device.
   void BeginFrame(eng::Engine& engine);
-  // After engine.RunFrame(): shows the frame. Offscreen frames stay unpresented, so the last
+  // After engine.RunFrame(): draws the UI over the scene and shows the frame. Offscreen frames stay unpresented, so the last
   // one can still be read back.
   void EndFrame();
   // The last frame's game viewport as a PNG; throws naming the path when it cannot be written.
@@ -39,6 +45,10 @@ class DesktopOutput {
   Mode mode_;
   std::unique_ptr<eng::SdlDisplay> display_;
   std::unique_ptr<eng::GlContext> gl_;  // declared after display_: goes before its window
+  // The renderer lives inside the context: declared after gl_, gone before it.
+  std::shared_ptr<eng::GlRenderDevice> device_;
+  std::unique_ptr<eng::ui::UiTextureUploader> ui_textures_;
+  bool attached_ = false;
   bool drawn_ = false;
 };
 
