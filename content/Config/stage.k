@@ -2,7 +2,7 @@ id	scene_prefab	enemy_ids	enemy_posArr	player_pos	enemy_endPosArr	target_enemy_n
 int	string	int[]	string[]	string	string[]	int	float[]	float[]	int[]
 # Stages in play order; the last id is the last stage. Positions are scene-local x#z: enemies in x 0-10, z 0-20,
 # the player behind the cover at about x 13; camera positions x,y,z behind (far) and over the shoulder (near).
-1	stage_courtyard	101,102,103,104	5.5#7,5.5#13,8.5#4.5,8.5#15.5	13#10		4	16.5,3,10	14.4,2.2,10.7	101
+1	stage_courtyard	101,102,103,104	5.5#7,5.5#13,8.5#8.2,8.5#11.8	13#10		4	16.5,3,10	14.4,2.2,10.7	101
 2	stage_courtyard	101,102,103,104,105	5.5#7,5.5#13,8.5#4.5,8.5#15.5,2#10	13#10		5	16.5,3,10	14.4,2.2,10.7	101,201
 3	stage_courtyard	105,101,102,201,103	2#10,5.5#7,5.5#13,5#2,8.5#4.5	13#10		5	16.5,3,10	14.4,2.2,10.7	101,102,201
 4	stage_dockyard	106,107,101,102,201,108	2.5#4,2.5#16,5.5#7,5.5#13,5#2,8.5#10	13#10		6	16.5,3,10	14.4,2.2,10.7	102,103,201,202

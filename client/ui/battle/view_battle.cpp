@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/battle/enemies/enemy_blood_com.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
@@ -49,7 +50,16 @@ SelfPlayerVo* CurPlayerVo() {
 
 ViewBattle::ViewBattle() { CreateUI(); }
 
-ViewBattle::~ViewBattle() = default;
+// The view lives for the run, so its end is the client's: the bars still shown are disposed
+// (back into the pool) and the static pools go with it, before the modules their bars use.
+ViewBattle::~ViewBattle() {
+  std::vector<EnemyBloodCom*> shown;
+  for (const auto& [id, bar] : enemyBloodUIDict) shown.push_back(bar);
+  for (EnemyBloodCom* bar : shown) bar->Dispose();
+  enemyBloodUIDict.clear();
+  enemyUIPoolList.reset();
+  shootUIPoolList.reset();
+}
 
 void ViewBattle::InitOnlyOnce() {
   AbsSpecialView<UI_ViewBattle>::InitOnlyOnce();

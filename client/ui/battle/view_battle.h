@@ -25,6 +25,7 @@ class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
   static constexpr int kWinDelayFrames = 60;
 
   ViewBattle();
+  // Disposes the bars still shown and drops the static pools (the end of the client).
   ~ViewBattle() override;
 
   void InitOnlyOnce() override;
@@ -53,8 +54,8 @@ class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
   // Returns the enemy's bar to the pool and forgets it; called by the bar's disposal.
   static void RemoveFromEnemyBloodDict(int enemyUniqueId);
 
-  // Static for the run: bars by enemy id (not owned: the pool owns them), and the pools (made
-  // on the first show). Defined in view_battle.cpp.
+  // Static, shared by all battles: bars by enemy id (not owned: the pool owns them), and the
+  // pools (made on the first show). They end with the view, that is with the client.
   static std::unordered_map<int, EnemyBloodCom*> enemyBloodUIDict;
   static std::unique_ptr<ObjectPool<EnemyBloodCom>> enemyUIPoolList;
   static std::unique_ptr<ObjectPool<PlayerShootCom>> shootUIPoolList;

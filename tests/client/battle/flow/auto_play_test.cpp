@@ -1,0 +1,100 @@
+// A whole battle with the shipped content, played by the auto-play bot through the engine's
+// touch input: started as the game starts one (stage scene loaded, battle view shown), won,
+// and afterwards no battle record is left and every actor pool holds again every object that
+// was made for it.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/battle/enemies/enemy_generate_manager.h"
+#include "client/battle/flow/auto_play_bot.h"
+#include "client/battle/hits/explosive_manager.h"
+#include "client/battle/player/self_battle_player_manager.h"
+#include "client/battle/weapons/bullet_generate_manager.h"
+#include "client/battle/weapons/weapon_generate_manager.h"
+#include "client/resources/res_manager.h"
+#include "client/ui/battle/panel_battle_result_succ.h"
+#include "client/ui/global_helper.h"
+#include "engine/core/game_object.h"
+#include "flow_test_support.h"
+
+namespace {
+
+using game::ObjectPoolIObservable;
+using game::SceneObject;
+
+// Every object a pool's creation function made, by pool and model name.
+struct Made {
+  std::map<std::string, std::vector<SceneObject>> byName;
+};
+
+class AutoPlayTest : public flow_test::FlowTest {
+ protected:
+  // The resource manager's loader, counting what it hands to one pool.
+  ObjectPoolIObservable::GetGoObservableFunc CountingSource(Made& made) {
+    return [&made](const std::string& name, game::ResLoadType type, std::optional<glm::vec3> pos) {
+      return game::ResManager::Inst()->GetNewSceneObjectAsObservable(name, type, pos).Do(
+          [&made, name](const SceneObject& go) { made.byName[name].push_back(go); });
+    };
+  }
+  // Every made object is back in the pool: as many free under its name as were made, all off.
+  static void ExpectAllBack(const char* what, const Made& made, const ObjectPoolIObservable& pool) {
+    for (const auto& [name, gos] : made.byName) {
+      EXPECT_EQ(pool.CountInactive(name), gos.size()) << what << " pool, model " << name;
+      for (const SceneObject& go : gos) {
+        if (const eng::GameObject* g = go.Get()) {
+          EXPECT_FALSE(g->activeSelf()) << what << " " << name;
+        }
+      }
+    }
+  }
+
+  Made player_, enemies_, explosives_, weapons_, bullets_;
+};
+
+TEST_F(AutoPlayTest, TheBotWinsStageOneAndTheBattleLeavesNothingBehind) {
+  LoadStage(1);
+  game::SelfBattlePlayerManager::Inst()->SetObjectSource(CountingSource(player_));
+  game::EnemyGenerateManager::Inst()->SetObjectSource(CountingSource(enemies_));
+  game::ExplosiveManager::Inst()->SetObjectSource(CountingSource(explosives_));
+  game::WeaponGenerateManager::Inst()->SetObjectSource(CountingSource(weapons_));
+  game::BulletGenerateManager::Inst()->SetObjectSource(CountingSource(bullets_));
+  CountBattleEnds();
+
+  View().Show();
+  game::AutoPlayBot bot;
+  bot.Attach(&engine());
+  bot.Enable(true);
+  const bool ended = RunUntil(
+      [&] {
+        bot.Update();
+        return wins_ + losses_ > 0;
+      },
+      60 * 180);
+  ASSERT_TRUE(ended) << "the battle did not end within three minutes";
+  EXPECT_EQ(wins_, 1);
+  EXPECT_EQ(losses_, 0);
+  Step(2);
+  EXPECT_TRUE(game::GlobalHelper::IsPanelOpen<game::PanelBattleResultSucc>());
+  EXPECT_FALSE(bot.CurrentTouch().has_value()) << "the finger is lifted once the battle is over";
+
+  auto* pm = game::SelfBattlePlayerManager::Inst();
+  EXPECT_EQ(pm->curSelfPlayerVo, nullptr);
+  EXPECT_EQ(pm->stateMac, nullptr);
+  EXPECT_TRUE(game::EnemyGenerateManager::Inst()->enemiesVoDict.empty());
+  EXPECT_TRUE(game::EnemyGenerateManager::Inst()->enemiesStateControllerDict.empty());
+  EXPECT_TRUE(game::ExplosiveManager::Inst()->voDict.empty());
+  EXPECT_TRUE(game::WeaponGenerateManager::Inst()->weaponVoDict.empty());
+  EXPECT_TRUE(game::BulletGenerateManager::Inst()->voDict.empty());
+
+  EXPECT_FALSE(player_.byName.empty());
+  EXPECT_FALSE(enemies_.byName.empty());
+  ExpectAllBack("player", player_, *pm->playerGoPool);
+  ExpectAllBack("enemy", enemies_, *game::EnemyGenerateManager::Inst()->enemyGoPool);
+  ExpectAllBack("explosive", explosives_, *game::ExplosiveManager::Inst()->goPool);
+  ExpectAllBack("weapon", weapons_, *game::WeaponGenerateManager::Inst()->weaponGoPool);
+  ExpectAllBack("bullet", bullets_, *game::BulletGenerateManager::Inst()->goPool);
+}
+
+}  // namespace
