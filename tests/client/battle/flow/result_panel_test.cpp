@@ -7,6 +7,7 @@
 
 #include "app_settings/stage_settings.h"
 #include "client/core/msg_args.h"
+#include "client/player/save_file.h"
 #include "client/ui/battle/panel_battle_result_fail.h"
 #include "client/ui/battle/panel_battle_result_succ.h"
 #include "client/ui/global_helper.h"
@@ -76,9 +77,13 @@ TEST_F(ResultPanelTest, NextStageIdFollowsTheTableOrderAndWraps) {
 }
 
 TEST_F(ResultPanelTest, AWinAdvancesOnceAndNextStartsTheFollowingStage) {
+  Player().BindOnce();  // as the player module binds it: changes are saved
   auto& panel = EndBattleOf<game::PanelBattleResultSucc>(ids_[0], true);
   EXPECT_EQ(panel.UI()->b_c_showStyle->selectedIndex(), 1) << "success page";
   EXPECT_EQ(StoredStage(), ids_[1]) << "the win advanced the stored stage";
+  const auto saved = game::ProxyPlayer::DecodeSave(
+      game::SaveFile::ReadAll(game::ProxyPlayer::SAVE_FILE_PATH(), game::ProxyPlayer::kMaxSaveBytes), "save");
+  EXPECT_EQ(saved->levelInfo.Value()->settingId, ids_[1]) << "and the save holds it";
 
   Tap(*panel.UI()->b_btn_next);
   ASSERT_TRUE(RunUntil([&] { return !log_.empty(); }, 30));

@@ -110,13 +110,30 @@ TEST_F(ViewBattleTest, ALossDuringTheWaitStandsAndTheWinIsDropped) {
   CountBattleEnds();
   View().Show();
   Step(10);
-  EXPECT_TRUE(game::BattleEnd::End(false));
-  EXPECT_TRUE(FailOpen());
-  EXPECT_FALSE(game::BattleEnd::End(false)) << "a second loss is dropped as well";
+  // The player's death state raises the loss itself.
+  MsgCenter::N(TypeMsgIds::GAME_BATTLE_END, MsgArgs{false});
+  EXPECT_TRUE(game::BattleEnd::IsEnded());
+  EXPECT_FALSE(game::BattleEnd::End(false)) << "a second outcome is dropped";
   Step(60);
   EXPECT_EQ(losses_, 1);
   EXPECT_EQ(wins_, 0);
   EXPECT_FALSE(SuccOpen());
+  EXPECT_FALSE(FailOpen()) << "the guard opened nothing for the dropped outcome";
+}
+
+TEST_F(ViewBattleTest, ThePlayersDeathDuringTheWaitOpensNoSecondPanel) {
+  Stage1().target_enemy_num = 0;
+  CountBattleEnds();
+  View().Show();
+  auto* pm = game::SelfBattlePlayerManager::Inst();
+  ASSERT_TRUE(RunUntil([&] { return pm->stateMac != nullptr; }, 30)) << "the player's model arrives";
+  PlayerVo().BeHit(PlayerVo().GetTotalHP());  // dies now; the win is due first
+  ASSERT_EQ(pm->stateMac->curState, game::AllNpcState::PlayerDeath);
+  Step(60 * 5);
+  EXPECT_EQ(wins_, 1);
+  EXPECT_EQ(losses_, 0) << "the death's end came after the win and is dropped";
+  EXPECT_TRUE(SuccOpen());
+  EXPECT_FALSE(FailOpen());
 }
 
 TEST_F(ViewBattleTest, HealthBarsAreReusedPerEnemyAndPooledOnDeath) {
