@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/autoplay_run.h"
 #include "app/desktop_output.h"
 #include "client/core/game.h"
 #include "client/core/singleton.h"
@@ -45,6 +47,8 @@ struct Options {
   std::string log_level = "info";
   std::string screenshot;  // PNG path: render offscreen, write the last frame
   std::string audio = "auto";  // auto, virtual or openal
+  bool autoplay = false;       // the bot plays `battles` battles, then the run ends
+  AutoPlayOptions autoplayOptions;
 };
 
 // The audio device every engine starts with. "auto" plays real sound in a window and keeps
@@ -124,10 +128,9 @@ int Run(const Options& opts) {
 
   const auto frame_length = std::chrono::microseconds(16667);
   auto next_frame = std::chrono::steady_clock::now();
-  const int64_t frames = screenshot && opts.frames < 0 ? 1 : opts.frames;
-  for (int64_t frame = 0; frames < 0 || frame < frames; ++frame) {
+  const std::function<void()> run_frame = [&] {
     if (g_interrupted) engine.Quit();
-    if (engine.QuitRequested()) break;
+    if (engine.QuitRequested()) return;
     if (output) output->BeginFrame(engine);
     engine.RunFrame();
     if (output) output->EndFrame();
@@ -135,8 +138,14 @@ int Run(const Options& opts) {
       next_frame += frame_length;
       std::this_thread::sleep_until(next_frame);
     }
-  }
+  };
   int status = 0;
+  if (opts.autoplay) {
+    status = RunAutoPlay(engine, run_frame, opts.autoplayOptions, std::cout, std::cerr);
+  } else {
+    const int64_t frames = screenshot && opts.frames < 0 ? 1 : opts.frames;
+    for (int64_t frame = 0; (frames < 0 || frame < frames) && !engine.QuitRequested(); ++frame) run_frame();
+  }
   if (screenshot) {
     try {
       output->SaveScreenshot(opts.screenshot);
@@ -201,6 +210,14 @@ int RunMain(int argc, char** argv) {
   app.add_option("--audio", opts.audio,
                  "Sound output: auto (real sound in a window, virtual otherwise), virtual or openal")
       ->check(CLI::IsMember({"auto", "virtual", "openal"}));
+  app.add_flag("--autoplay", opts.autoplay,
+               "Let the bot play from the lobby: next stage after each battle, back to the lobby every fifth; "
+               "prints a line per battle and exits 0 when every battle ended");
+  app.add_option("--battles", opts.autoplayOptions.battles, "Battles the bot plays with --autoplay (default 1)")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--battle-frames", opts.autoplayOptions.battleFrames,
+                 "Frames a battle may last with --autoplay before the run fails (default 36000, 10 minutes)")
+      ->check(CLI::PositiveNumber);
   app.add_option("--log-level", opts.log_level, "trace, debug, info, warning, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
 

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/autoplay_run.h"
 #include "client/battle/effects/effect_manager.h"
 #include "client/battle/effects/hud_text_manager.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
@@ -299,6 +301,36 @@ TEST_F(GameStates, ClearBgmStopsTheLobbyMusicAndTheNextEntryPlaysItAgain) {
   GameManager::Inst()->SwitchState(TypeStateGame::Lobby);
   h_->Step(5);
   EXPECT_EQ(LobbyMusicStarts(), 2);
+}
+
+TEST_F(GameStates, AutoPlayRunsBattlesThroughTheResultPanelsOrFailsPastTheFrameCap) {
+  struct Case {
+    const char* what;
+    int battles;
+    int64_t battleFrames;
+    int status;
+    const char* out_has;
+    const char* err_has;
+  };
+  for (const Case& c :
+       {Case{"one battle of the first stage", 1, 36000, 0, "battle 1: stage 1 win kills 4/4", ""},
+        Case{"a cap no battle can meet", 1, 10, 1, "", "battle 1 (stage 1) did not end within 10 frames"}}) {
+    SCOPED_TRACE(c.what);
+    eng::Paths::SetPersistentDataPath(root_ / c.what);  // each case from an empty data folder
+    StartClient();
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = parapet::RunAutoPlay(
+        h_->engine(), [this] { h_->Step(); },
+        parapet::AutoPlayOptions{.battles = c.battles, .battleFrames = c.battleFrames}, out, err);
+    EXPECT_EQ(status, c.status) << err.str();
+    EXPECT_NE(out.str().find(c.out_has), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find(c.err_has), std::string::npos) << err.str();
+    if (c.status == 0) {
+      EXPECT_NE(out.str().find("autoplay: 1 battles"), std::string::npos) << out.str();
+      EXPECT_NE(out.str().find("stored stage 2"), std::string::npos) << "a win moves the stored stage on";
+    }
+  }
 }
 
 }  // namespace
