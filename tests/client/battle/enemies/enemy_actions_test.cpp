@@ -139,6 +139,27 @@ TEST_F(EnemyActionsTest, ScriptRunsIdleAttackIdleForTheirTimesThenRepeatsItsLast
   EXPECT_EQ(c->actionDictController->GetCurActionInfo()->curActionIdx, 2);
 }
 
+TEST_F(EnemyActionsTest, MoveWalksToItsEndPointFacingItAndARepeatedMoveStaysThere) {
+  LoadTable<AppSettings::EnemySettings>(enemies_test::kEnemyHead,
+                                        EnemyRow(900, 60, "4,2", 0, "", "", "0.5", "1", "2#6"));
+  game::EnemyVo* vo = Spawn(900, {5.5F, -0.04F, 10.0F});
+  game::EnemyStateController* c = Controller(vo);
+  eng::Transform& t = vo->GetSelfGo()->transform();
+  ASSERT_TRUE(RunUntil([&] { return c->curState == AllNpcState::EnemyMove; }, 40));
+  const glm::vec3 end{2.0F, -0.04F, 6.0F};
+  // The models face their +x: it points along the walk on the ground plane.
+  const glm::vec3 walk = glm::normalize(end - t.localPosition());
+  EXPECT_GT(glm::dot(glm::normalize(t.right()), walk), 0.999F);
+  Step(30);
+  const float half = glm::distance(t.localPosition(), end);
+  EXPECT_GT(half, 0.2F);
+  EXPECT_LT(half, glm::distance(glm::vec3(5.5F, -0.04F, 10.0F), end));
+  ASSERT_TRUE(RunUntil([&] { return glm::distance(t.localPosition(), end) < 1e-3F; }, 40));
+  Step(120);  // the move repeats from where it stands
+  EXPECT_EQ(c->curState, AllNpcState::EnemyMove);
+  EXPECT_LT(glm::distance(t.localPosition(), end), 1e-3F);
+}
+
 TEST_F(EnemyActionsTest, PauseHoldsTheActionClock) {
   LoadTable<AppSettings::EnemySettings>(enemies_test::kEnemyHead, EnemyRow(900, 60, "4,3", 1, "", "1", "1"));
   game::EnemyStateController* c = Controller(Spawn(900, {5.5F, -0.04F, 10.0F}));
