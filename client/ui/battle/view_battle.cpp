@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app_settings/stage_settings.h"
+#include "client/battle/actor/npc_interfaces.h"
 #include "client/battle/enemies/enemy_blood_com.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
 #include "client/battle/enemies/enemy_vo.h"
@@ -16,8 +18,6 @@
 #include "client/battle/player/player_shoot_com.h"
 #include "client/battle/player/self_battle_player_manager.h"
 #include "client/battle/scene/scenes_manager.h"
-#include "app_settings/stage_settings.h"
-#include "client/battle/actor/npc_interfaces.h"
 #include "client/core/callback.h"
 #include "client/core/msg_args.h"
 #include "client/core/msg_center.h"
@@ -113,7 +113,8 @@ void ViewBattle::BindUI() {
       if (_ui->b_txt_hp != nullptr) _ui->b_txt_hp->SetText(std::to_string(hp));
       const int total = vo->GetTotalHP();
       if (_ui->b_prg_hp != nullptr)
-        _ui->b_prg_hp->SetValue(total > 0 ? static_cast<double>(hp) / static_cast<double>(total) * 100.0 : 0.0);
+        _ui->b_prg_hp->SetValue(total > 0 ? static_cast<double>(hp) / static_cast<double>(total) * 100.0
+                                          : 0.0);
     }));
   }
   if (VOPlayer* player = ProxyPlayer::Inst()->VOPlayer()) {
@@ -148,9 +149,10 @@ void ViewBattle::InitMsg() {
 void ViewBattle::ClearMsg() {
   using Ids = TypeMsgIds;
   for (std::string_view id :
-       {Ids::BATTLE_ENEMY_BE_KILL, Ids::UI_TARGET_REFRESH, Ids::GET_IGNORE_UI_GAMEOBJECT, Ids::UI_REFRESH_ENEMY_BLOOD_UI,
-        Ids::UI_REFRESH_ENEMY_DEATH, Ids::UI_REFRESH_BE_HIT_RED, Ids::UI_SHOW_OR_HIDE_RELOAD,
-        Ids::BATTLE_GET_UI_GOLD_POS, Ids::UI_TIME_REFRESH, Ids::UI_NEW_PLAYER_SHOOT_UI, Ids::GAME_BATTLE_END}) {
+       {Ids::BATTLE_ENEMY_BE_KILL, Ids::UI_TARGET_REFRESH, Ids::GET_IGNORE_UI_GAMEOBJECT,
+        Ids::UI_REFRESH_ENEMY_BLOOD_UI, Ids::UI_REFRESH_ENEMY_DEATH, Ids::UI_REFRESH_BE_HIT_RED,
+        Ids::UI_SHOW_OR_HIDE_RELOAD, Ids::BATTLE_GET_UI_GOLD_POS, Ids::UI_TIME_REFRESH,
+        Ids::UI_NEW_PLAYER_SHOOT_UI, Ids::GAME_BATTLE_END}) {
     MsgCenter::R(id, this);
   }
 }
@@ -167,11 +169,13 @@ void ViewBattle::RefreshTarget() {
   const int target = row->target_enemy_num;
   const SelfPlayerVo* vo = CurPlayerVo();
   const int kills = vo != nullptr ? vo->hasKillNum : 0;
-  if (_ui && _ui->b_txt_target != nullptr) _ui->b_txt_target->SetText(std::to_string(kills) + "/" + std::to_string(target));
+  if (_ui && _ui->b_txt_target != nullptr)
+    _ui->b_txt_target->SetText(std::to_string(kills) + "/" + std::to_string(target));
   if (kills >= target && !BattleEnd::IsEnded()) {
     // The 60th frame update from now; dropped with the view's subscriptions when it hides first.
-    listDisposes.push_back(eng::rx::EveryUpdate().Take(kWinDelayFrames).Subscribe(
-        [](const int64_t&) {}, {}, [this] { OnWinDelayDone(); }));
+    listDisposes.push_back(eng::rx::EveryUpdate()
+                               .Take(kWinDelayFrames)
+                               .Subscribe([](const int64_t&) {}, {}, [this] { OnWinDelayDone(); }));
   }
 }
 
@@ -190,11 +194,13 @@ void ViewBattle::OnBattleStart() {
   eng::ui::UILoader* area = _ui->b_lad_unTouchArea;
   if (area != nullptr && area->parent() != nullptr) {
     if (eng::GameObject* up = eng::GameObject::FindWithTag(TagClass::touchLimitUp)) {
-      const eng::ui::Vec2 p = PosHelper::GetUiLocalPosBy3DWorldPos(up->transform().position(), *area->parent());
+      const eng::ui::Vec2 p =
+          PosHelper::GetUiLocalPosBy3DWorldPos(up->transform().position(), *area->parent());
       area->SetY(p.y + area->height() * 0.5F);
     }
     if (eng::GameObject* right = eng::GameObject::FindWithTag(TagClass::touchLimitRight)) {
-      const eng::ui::Vec2 p = PosHelper::GetUiLocalPosBy3DWorldPos(right->transform().position(), *area->parent());
+      const eng::ui::Vec2 p =
+          PosHelper::GetUiLocalPosBy3DWorldPos(right->transform().position(), *area->parent());
       area->SetX(p.x - area->width() * 0.5F);
     }
   }
@@ -214,7 +220,8 @@ bool ViewBattle::IsInUnTouchArea(const glm::vec2& screenPoint) const {
 glm::vec3 ViewBattle::GetUIGoldPos() const {
   eng::Camera* cam = eng::Camera::main();
   if (!_ui || _ui->b_lad_goldEndPos == nullptr || cam == nullptr) {
-    LogW::Error("ViewBattle: no gold end point (missing {0})", cam == nullptr ? "main camera" : "b_lad_goldEndPos");
+    LogW::Error("ViewBattle: no gold end point (missing {0})",
+                cam == nullptr ? "main camera" : "b_lad_goldEndPos");
     return glm::vec3(0.0F);
   }
   const eng::ui::Vec2 global = UiKitExtends::GetXYGlobal(*_ui->b_lad_goldEndPos);
@@ -254,7 +261,8 @@ void ViewBattle::OnRefreshEnemyBloodUI(EnemyVo* vo) {
     bar = it->second;
   } else {
     bar = enemyUIPoolList->Get();
-    if (_ui && _ui->b_com_effectParent != nullptr && bar->GetCom()) _ui->b_com_effectParent->AddChild(bar->GetCom());
+    if (_ui && _ui->b_com_effectParent != nullptr && bar->GetCom())
+      _ui->b_com_effectParent->AddChild(bar->GetCom());
     enemyBloodUIDict[id] = bar;
   }
   bar->RefreshUI(vo);

@@ -34,8 +34,9 @@ class AutoPlayTest : public flow_test::FlowTest {
   // The resource manager's loader, counting what it hands to one pool.
   ObjectPoolIObservable::GetGoObservableFunc CountingSource(Made& made) {
     return [&made](const std::string& name, game::ResLoadType type, std::optional<glm::vec3> pos) {
-      return game::ResManager::Inst()->GetNewSceneObjectAsObservable(name, type, pos).Do(
-          [&made, name](const SceneObject& go) { made.byName[name].push_back(go); });
+      return game::ResManager::Inst()
+          ->GetNewSceneObjectAsObservable(name, type, pos)
+          .Do([&made, name](const SceneObject& go) { made.byName[name].push_back(go); });
     };
   }
   // Every made object is back in the pool: as many free under its name as were made, all off.

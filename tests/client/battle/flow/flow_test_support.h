@@ -41,7 +41,12 @@ namespace flow_test {
 
 inline std::filesystem::path ContentDir() {
   // tests/client/battle/flow/<file> -> the repository root
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().parent_path() /
+  return std::filesystem::path(__FILE__)
+             .parent_path()
+             .parent_path()
+             .parent_path()
+             .parent_path()
+             .parent_path() /
          "content";
 }
 
@@ -75,8 +80,9 @@ class FlowTest : public testing::Test, public game::test::ClientHarness {
     eng::ResourceRoots roots;
     roots.Add(ContentDir(), eng::RootKind::Package);
     game::ResAssets::Inst()->SetRoots(roots);
-    ASSERT_NE(eng::ui::UIPackage::AddPackageFromFile((ContentDir() / "Wdg/Common_wdg.bytes").string(), ReadBytes),
-              nullptr)
+    ASSERT_NE(
+        eng::ui::UIPackage::AddPackageFromFile((ContentDir() / "Wdg/Common_wdg.bytes").string(), ReadBytes),
+        nullptr)
         << eng::ui::UIPackage::LastError();
     game::CommonBinder::BindAll();
     game::PopupManager::Inst()->Init(game::ViewManager::Inst());

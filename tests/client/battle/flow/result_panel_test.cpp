@@ -73,7 +73,8 @@ TEST_F(ResultPanelTest, NextStageIdFollowsTheTableOrderAndWraps) {
       {ids_.back(), ids_.front()},
       {-5, ids_.front()},  // a stage the table does not have starts over
   };
-  for (const Case& c : cases) EXPECT_EQ(PanelBattleResult::NextStageId(c.played), c.next) << "played " << c.played;
+  for (const Case& c : cases)
+    EXPECT_EQ(PanelBattleResult::NextStageId(c.played), c.next) << "played " << c.played;
 }
 
 TEST_F(ResultPanelTest, AWinAdvancesOnceAndNextStartsTheFollowingStage) {

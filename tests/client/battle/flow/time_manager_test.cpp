@@ -15,7 +15,8 @@ using game::TypeMsgIds;
 
 class TimeManagerTest : public testing::Test, public game::test::ClientHarness {
  protected:
-  TimeManagerTest() : game::test::ClientHarness(game::test::ClientHarnessOptions{.engine = {}, .boot = false}) {
+  TimeManagerTest()
+      : game::test::ClientHarness(game::test::ClientHarnessOptions{.engine = {}, .boot = false}) {
     TimeManager::Inst()->PreInit();
     MsgCenter::A(TypeMsgIds::UI_TIME_REFRESH, this, game::CallbackId::Token(this, 1),
                  [this](int t) { ticks_.push_back(t); });

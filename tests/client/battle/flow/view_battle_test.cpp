@@ -185,15 +185,18 @@ TEST_F(ViewBattleTest, ShowStartsTheBattleAndAnswersTheHudRequests) {
   // The no-touch area: its centre is inside, a point far above it outside.
   const auto& area = *View().UI()->b_lad_unTouchArea;
   const eng::ui::Vec2 centre = game::PosHelper::GetUiObjectScreenPoint(area);
-  EXPECT_TRUE(MsgCenter::G<bool>(TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, MsgArgs{glm::vec2(centre.x, centre.y)}));
-  EXPECT_FALSE(MsgCenter::G<bool>(TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, MsgArgs{glm::vec2(centre.x, 1130.0F)}));
+  EXPECT_TRUE(
+      MsgCenter::G<bool>(TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, MsgArgs{glm::vec2(centre.x, centre.y)}));
+  EXPECT_FALSE(
+      MsgCenter::G<bool>(TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, MsgArgs{glm::vec2(centre.x, 1130.0F)}));
 
   // Gold ends in the plane of the gold group, on screen.
   const glm::vec3 gold = MsgCenter::G<glm::vec3>(TypeMsgIds::BATTLE_GET_UI_GOLD_POS);
   EXPECT_FLOAT_EQ(gold.x, game::ScenesManager::Inst()->GetGo3DParent(game::Go3DType::Gold)->position().x);
 
   View().Hide();
-  EXPECT_FALSE(MsgCenter::G<bool>(TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, MsgArgs{glm::vec2(centre.x, centre.y)}))
+  EXPECT_FALSE(
+      MsgCenter::G<bool>(TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, MsgArgs{glm::vec2(centre.x, centre.y)}))
       << "no answer once hidden";
 }
 
