@@ -63,8 +63,9 @@ EnemyActionDict::EnemyActionDict(int enemyUniqueId_in, const AppSettings::EnemyS
         // Tables can arrive by update: a move without an end point would walk to the origin of
         // the scene, so it is left out rather than guessed.
         if (idx >= static_cast<int>(end_positions.size()) || !end_positions[static_cast<size_t>(idx)]) {
-          LogW::Error("enemy.k row {0}: move {1} has no end point in move_endPosArr ({2} given); move skipped",
-                      row->id, idx, row->move_endPosArr.size());
+          LogW::Error(
+              "enemy.k row {0}: move {1} has no end point in move_endPosArr ({2} given); move skipped",
+              row->id, idx, row->move_endPosArr.size());
           continue;
         }
         data->move_endPos = *end_positions[static_cast<size_t>(idx)];
@@ -113,11 +114,20 @@ void EnemyActionDict::HandNextAction() {
   curActionInfo = next;
   AllNpcState state = AllNpcState::None;
   switch (static_cast<Enemy_ActionType>(next->curActionType)) {
-    case Enemy_ActionType::Attack: state = AllNpcState::EnemyAttack; break;
-    case Enemy_ActionType::Move: state = AllNpcState::EnemyMove; break;
-    case Enemy_ActionType::Down: state = AllNpcState::EnemyDown; break;
-    case Enemy_ActionType::Idle: state = AllNpcState::EnemyIdle; break;
-    default: return;
+    case Enemy_ActionType::Attack:
+      state = AllNpcState::EnemyAttack;
+      break;
+    case Enemy_ActionType::Move:
+      state = AllNpcState::EnemyMove;
+      break;
+    case Enemy_ActionType::Down:
+      state = AllNpcState::EnemyDown;
+      break;
+    case Enemy_ActionType::Idle:
+      state = AllNpcState::EnemyIdle;
+      break;
+    default:
+      return;
   }
   controller->curStateHasKeepTime = 0.0F;
   controller->actionData = next->actionData;

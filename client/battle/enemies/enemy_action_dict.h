@@ -20,13 +20,13 @@ namespace game {
 enum class Enemy_ActionType : int { None = 0, Attack = 1, Move = 2, Down = 3, Idle = 4 };
 
 struct ActionData {
-  float keep_time = 0.0F;        // seconds
-  glm::vec3 move_endPos{0.0F};   // scene-local end point of a move
+  float keep_time = 0.0F;       // seconds
+  glm::vec3 move_endPos{0.0F};  // scene-local end point of a move
 };
 
 struct ActionInfo {
-  int curActionIdx = 0;   // position in the list
-  int curActionType = 0;  // Enemy_ActionType
+  int curActionIdx = 0;                    // position in the list
+  int curActionType = 0;                   // Enemy_ActionType
   std::shared_ptr<ActionData> actionData;  // shared with the controller while it is current
   bool isLastOne = false;
 };

@@ -24,12 +24,14 @@ constexpr int kFollowEveryFrames = 3;
 EnemyBloodCom::~EnemyBloodCom() {
   // The HUD's pool destroys bars at the end of the run: only the registrations go.
   if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::GAME_BATTLE_DISPOSE, this);
-  if (ScheduleManager::HasInstance()) ScheduleManager::Inst()->Clear(CallbackId::Of(this, &EnemyBloodCom::Dispose));
+  if (ScheduleManager::HasInstance())
+    ScheduleManager::Inst()->Clear(CallbackId::Of(this, &EnemyBloodCom::Dispose));
 }
 
 void EnemyBloodCom::ClearMsg() {
   if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::GAME_BATTLE_DISPOSE, this);
-  if (ScheduleManager::HasInstance()) ScheduleManager::Inst()->Clear(CallbackId::Of(this, &EnemyBloodCom::Dispose));
+  if (ScheduleManager::HasInstance())
+    ScheduleManager::Inst()->Clear(CallbackId::Of(this, &EnemyBloodCom::Dispose));
 }
 
 void EnemyBloodCom::RefreshUI(const EnemyVo* vo) {
@@ -41,14 +43,16 @@ void EnemyBloodCom::RefreshUI(const EnemyVo* vo) {
                                .Where([](int64_t) { return !Const::IsPause(); })
                                .SampleFrame(kFollowEveryFrames)
                                .Subscribe([this](int64_t) { RefreshBloodPos(); }));
-    MsgCenter::A(TypeMsgIds::GAME_BATTLE_DISPOSE, this, this, &EnemyBloodCom::Dispose, "EnemyBloodCom.Dispose");
+    MsgCenter::A(TypeMsgIds::GAME_BATTLE_DISPOSE, this, this, &EnemyBloodCom::Dispose,
+                 "EnemyBloodCom.Dispose");
     target = vo->selfGo;
     RefreshBloodPos();
     if (ui_com) ui_com->SetVisible(true);
   }
   const int total = vo->GetTotalHP();
   if (ui_com && ui_com->b_prg_blood != nullptr) {
-    const double ratio = total > 0 ? static_cast<double>(vo->curHp) / static_cast<double>(total) * 100.0 : 0.0;
+    const double ratio =
+        total > 0 ? static_cast<double>(vo->curHp) / static_cast<double>(total) * 100.0 : 0.0;
     ui_com->b_prg_blood->SetValue(ratio);
   }
   const Action hide = Action::Of(this, &EnemyBloodCom::Dispose, "EnemyBloodCom.Dispose");

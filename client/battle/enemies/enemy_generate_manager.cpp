@@ -70,8 +70,8 @@ void EnemyGenerateManager::InitEnemies() {
     try {
       start = AppSettingsHelper::GetStartPosByConfigSettingString(stage->enemy_posArr[i], Const::enemy_pos_y);
     } catch (const std::exception& e) {
-      LogW::Error("stage.k row {0}: enemy_posArr[{1}] '{2}' is not a position ({3}); enemy skipped", stage->id, i,
-                  stage->enemy_posArr[i], e.what());
+      LogW::Error("stage.k row {0}: enemy_posArr[{1}] '{2}' is not a position ({3}); enemy skipped",
+                  stage->id, i, stage->enemy_posArr[i], e.what());
       continue;
     }
     GenerateEnemyPrefab(GetEnemyVo(stage->enemy_ids[i]), start);

@@ -14,10 +14,12 @@ EnemyStateController::EnemyStateController(int uniqueId_in) : NpcController(uniq
   EnemyVo* vo = GetVoData();
   if (vo != nullptr) {
     if (eng::GameObject* go = vo->GetSelfGo()) {
-      if (eng::Transform* first = go->transform().GetChild(0)) animator = first->gameObject()->GetComponent<eng::Animator>();
+      if (eng::Transform* first = go->transform().GetChild(0))
+        animator = first->gameObject()->GetComponent<eng::Animator>();
     }
   }
-  actionDictController = std::make_unique<EnemyActionDict>(uniqueId, vo != nullptr ? vo->GetSetting() : nullptr);
+  actionDictController =
+      std::make_unique<EnemyActionDict>(uniqueId, vo != nullptr ? vo->GetSetting() : nullptr);
 }
 
 EnemyStateController::~EnemyStateController() = default;

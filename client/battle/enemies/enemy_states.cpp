@@ -80,7 +80,8 @@ void EnemyAttackState::OnEnter() {
   if (vo->weaponVo) vo->weaponVo->ShowOrHideEffect(true);
   const AppSettings::WeaponSetting* row = vo->weaponVo ? vo->weaponVo->GetSetting() : nullptr;
   const float cd = row != nullptr ? row->attackCd : 0.0F;
-  ScheduleManager::Inst()->Loop(ToMs(cd), Action::Of(this, &EnemyAttackState::OnEnemyShoot, "EnemyAttackState.OnEnemyShoot"));
+  ScheduleManager::Inst()->Loop(
+      ToMs(cd), Action::Of(this, &EnemyAttackState::OnEnemyShoot, "EnemyAttackState.OnEnemyShoot"));
 }
 
 void EnemyAttackState::OnExit() {
@@ -115,11 +116,13 @@ EnemyChangeBulletState::~EnemyChangeBulletState() = default;
 void EnemyChangeBulletState::OnEnter() {
   npcController->PlayOnceAnim(EnemyAnimState::ChangeBullet);
   const float length = npcController->GetAnimationNormalTime(EnemyAnimName::ChangeBullet);
-  ScheduleManager::Inst()->Once(ToMs(length),
-                                Action::Of(this, &EnemyChangeBulletState::OnReloaded, "EnemyChangeBulletState.OnReloaded"));
+  ScheduleManager::Inst()->Once(ToMs(length), Action::Of(this, &EnemyChangeBulletState::OnReloaded,
+                                                         "EnemyChangeBulletState.OnReloaded"));
 }
 
-void EnemyChangeBulletState::StopSchedule() { ClearTimer(Action::Of(this, &EnemyChangeBulletState::OnReloaded)); }
+void EnemyChangeBulletState::StopSchedule() {
+  ClearTimer(Action::Of(this, &EnemyChangeBulletState::OnReloaded));
+}
 
 void EnemyChangeBulletState::OnReloaded() {
   EnemyStateController* c = npcController;
@@ -133,8 +136,9 @@ EnemyDeathState::~EnemyDeathState() = default;
 void EnemyDeathState::OnEnter() {
   if (EnemyVo* vo = npcController->GetVoData()) vo->isDeath = true;
   npcController->PlayOnceAnim(EnemyAnimState::Death);
-  ScheduleManager::Inst()->Once(EnemyGenerateManager::kDeathDelayMs,
-                                Action::Of(this, &EnemyDeathState::OnDeathDelay, "EnemyDeathState.OnDeathDelay"));
+  ScheduleManager::Inst()->Once(
+      EnemyGenerateManager::kDeathDelayMs,
+      Action::Of(this, &EnemyDeathState::OnDeathDelay, "EnemyDeathState.OnDeathDelay"));
 }
 
 void EnemyDeathState::StopSchedule() { ClearTimer(Action::Of(this, &EnemyDeathState::OnDeathDelay)); }

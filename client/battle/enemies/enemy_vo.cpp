@@ -27,7 +27,8 @@
 namespace game {
 
 EnemyVo::EnemyVo(int settingId, int uniqueId_in)
-    : NpcVo(settingId, [](int id) { return AppSettings::EnemySettings::Get(id); }, uniqueId_in) {
+    : NpcVo(
+          settingId, [](int id) { return AppSettings::EnemySettings::Get(id); }, uniqueId_in) {
   curHp = GetTotalHP();
 }
 

@@ -108,8 +108,8 @@ void ExplosiveManager::GenerateExplosivePrefab(std::shared_ptr<ExplosiveVo> vo, 
     try {
       euler = PosHelperConfig::GetVector3ByConfig(r->explosive_rotate);
     } catch (const std::exception& e) {
-      LogW::Error("explosive.k row {0}: explosive_rotate '{1}' is not a rotation ({2})", r->id, r->explosive_rotate,
-                  e.what());
+      LogW::Error("explosive.k row {0}: explosive_rotate '{1}' is not a rotation ({2})", r->id,
+                  r->explosive_rotate, e.what());
     }
     go->transform().SetLocalEulerAngles(euler);
     go->transform().SetLocalScale(glm::vec3(r->explosive_scale));
@@ -123,7 +123,9 @@ void ExplosiveManager::GenerateExplosivePrefab(std::shared_ptr<ExplosiveVo> vo, 
     vo->SetSelfGo(go);
     voDict[vo->GetUniqueId()] = vo;
   };
-  auto on_error = [name](const eng::rx::Error&) { LogW::Error("explosive model '{0}' could not be made", name); };
+  auto on_error = [name](const eng::rx::Error&) {
+    LogW::Error("explosive model '{0}' could not be made", name);
+  };
   listIDispose.push_back(goPool->Get(name).Subscribe(on_go, on_error));
 }
 
@@ -184,8 +186,8 @@ void ExplosiveManager::CarBomb(eng::GameObject* carGo) {
   anim->Play(row->bomb_after_anim);
   if (auto* marker = carGo->GetComponentInChildren<QuickFindScript>()) {
     const eng::Transform& t = marker->gameObject()->transform();
-    EffectManager::Inst()->PlayEffectDelayTime(row->effect_prefab, row->effect_hide_time, t.position(), 0.0F, true,
-                                               t.eulerAngles());
+    EffectManager::Inst()->PlayEffectDelayTime(row->effect_prefab, row->effect_hide_time, t.position(), 0.0F,
+                                               true, t.eulerAngles());
   }
   if (auto* own = carGo->GetComponent<eng::BoxCollider>()) own->SetEnabled(false);
 }

@@ -54,7 +54,8 @@ void HitManager::HitScenePoint(const glm::vec2& screenPoint) {
     const eng::Ray ray = cam->ScreenPointToRay(glm::vec3(screenPoint, 0.0F));
     if (const auto hit = Cast(ray.origin, ray.direction, LayerClass::enemy)) {
       handled = true;
-      if (EnemyVo* vo = EnemyGenerateManager::Inst()->GetEnemyVoBySceneObject(hit->gameObject)) vo->BeHit(hit->point);
+      if (EnemyVo* vo = EnemyGenerateManager::Inst()->GetEnemyVoBySceneObject(hit->gameObject))
+        vo->BeHit(hit->point);
     } else if (const auto ehit = Cast(ray.origin, ray.direction, LayerClass::explosive)) {
       handled = true;
       ExplosiveManager* explosives = ExplosiveManager::Inst();

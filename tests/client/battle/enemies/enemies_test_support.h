@@ -39,9 +39,11 @@ constexpr glm::vec3 kGoldEnd{-1000.0F, 3.0F, 10.0F};
 
 // Column headers of the tables a case replaces.
 constexpr std::string_view kEnemyHead =
-    "id\tenemy_prefab\tenemy_scale\thp\tweapon_id\tweapon_hang_point\tbeHitEffectPrefab\taction_arr\tis_action_loop\t"
+    "id\tenemy_prefab\tenemy_scale\thp\tweapon_id\tweapon_hang_point\tbeHitEffectPrefab\taction_arr\tis_"
+    "action_loop\t"
     "atk_time\tdown_time\tidle_time\tmove_time\tmove_endPosArr\tkill_gold\n"
-    "int\tstring\tfloat\tint\tint\tstring\tstring\tint[]\tint\tfloat[]\tfloat[]\tfloat[]\tfloat[]\tstring[]\tint\n";
+    "int\tstring\tfloat\tint\tint\tstring\tstring\tint[]\tint\tfloat[]\tfloat[]\tfloat[]\tfloat[]\tstring[]"
+    "\tint\n";
 constexpr std::string_view kWeaponHead =
     "id\tprefab\tbullet_id\tattackCd\tbullet_cnt\tbullet_hang_point\tweapon_scale\tweapon_rotate\tcrit_prob\n"
     "int\tstring\tint\tfloat\tint\tstring\tfloat\tstring\tfloat\n";
@@ -53,7 +55,8 @@ constexpr std::string_view kExplosiveHead =
     "effect_prefab\teffect_hide_time\tbomb_before_anim\tbomb_after_anim\n"
     "int\tint\tstring\tstring\tfloat\tstring\tfloat\tstring\tfloat\tstring\tstring\n";
 constexpr std::string_view kStageHead =
-    "id\tscene_prefab\tenemy_ids\tenemy_posArr\tplayer_pos\tenemy_endPosArr\ttarget_enemy_num\tcamera_far_pos\t"
+    "id\tscene_prefab\tenemy_ids\tenemy_posArr\tplayer_pos\tenemy_endPosArr\ttarget_enemy_num\tcamera_far_"
+    "pos\t"
     "camera_near_pos\texplosive_ids\n"
     "int\tstring\tint[]\tstring[]\tstring\tstring[]\tint\tfloat[]\tfloat[]\tint[]\n";
 
@@ -63,9 +66,9 @@ inline std::string EnemyRow(int id, int hp, std::string_view actions, int loop, 
                             std::string_view move_end = "", int gold = 10) {
   std::string row = std::to_string(id) + "\tenemy_grunt\t1\t" + std::to_string(hp) +
                     "\t2\tbody/rig/arm_r/weapon_point\tbeHit\t";
-  row += std::string(actions) + "\t" + std::to_string(loop) + "\t" + std::string(atk) + "\t" + std::string(down) +
-         "\t" + std::string(idle) + "\t" + std::string(move) + "\t" + std::string(move_end) + "\t" +
-         std::to_string(gold) + "\n";
+  row += std::string(actions) + "\t" + std::to_string(loop) + "\t" + std::string(atk) + "\t" +
+         std::string(down) + "\t" + std::string(idle) + "\t" + std::string(move) + "\t" +
+         std::string(move_end) + "\t" + std::to_string(gold) + "\n";
   return row;
 }
 
@@ -92,7 +95,8 @@ class BattleTest : public world_test::WorldTest {
                  [this](game::EnemyVo* vo) { deaths.push_back(vo->GetUniqueId()); });
     MsgCenter::A(TypeMsgIds::UI_NEW_PLAYER_SHOOT_UI, this, CallbackId::Token(this, 4),
                  [this](const glm::vec2& p) { shots.push_back(p); });
-    MsgCenter::AG(TypeMsgIds::BATTLE_GET_UI_GOLD_POS, this, CallbackId::Token(this, 5), [] { return kGoldEnd; });
+    MsgCenter::AG(TypeMsgIds::BATTLE_GET_UI_GOLD_POS, this, CallbackId::Token(this, 5),
+                  [] { return kGoldEnd; });
   }
   void TearDown() override {
     using game::TypeMsgIds;

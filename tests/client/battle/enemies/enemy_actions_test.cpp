@@ -36,10 +36,35 @@ struct ListCase {
 TEST_F(EnemyActionsTest, ListTakesEachKindsTimesInOrderAndLogsWhatTheRowLacks) {
   const std::vector<ListCase> cases = {
       {"times per kind", {4, 1, 4}, {5}, {}, {2, 3}, {}, {}, {4, 1, 4}, {2, 5, 3}, {}},
-      {"short arrays give 0", {1, 3, 1}, {3}, {}, {}, {}, {}, {1, 3, 1}, {3, 0, 0}, {"downIdx err", "atkIdx err"}},
-      {"move without end point skipped", {2, 1, 2}, {4}, {}, {}, {1, 2}, {"2#6"}, {2, 1}, {1, 4},
+      {"short arrays give 0",
+       {1, 3, 1},
+       {3},
+       {},
+       {},
+       {},
+       {},
+       {1, 3, 1},
+       {3, 0, 0},
+       {"downIdx err", "atkIdx err"}},
+      {"move without end point skipped",
+       {2, 1, 2},
+       {4},
+       {},
+       {},
+       {1, 2},
+       {"2#6"},
+       {2, 1},
+       {1, 4},
        {"enemy.k row 900: move 1 has no end point"}},
-      {"end point that is no position", {2, 4}, {}, {}, {1}, {1}, {"two#6"}, {4}, {1},
+      {"end point that is no position",
+       {2, 4},
+       {},
+       {},
+       {1},
+       {1},
+       {"two#6"},
+       {4},
+       {1},
        {"enemy.k row 900: move_endPosArr[0] 'two#6' is not a position"}},
       {"unknown kind kept without time", {7}, {}, {}, {}, {}, {}, {7}, {0}, {}},
   };
@@ -115,7 +140,8 @@ std::vector<std::pair<AllNpcState, int>> Runs(BattleTest& t, game::EnemyStateCon
 }
 
 TEST_F(EnemyActionsTest, ScriptRunsIdleAttackIdleForTheirTimesThenRepeatsItsLastAction) {
-  LoadTable<AppSettings::EnemySettings>(enemies_test::kEnemyHead, EnemyRow(900, 60, "4,1,4", 0, "5", "", "2,3"));
+  LoadTable<AppSettings::EnemySettings>(enemies_test::kEnemyHead,
+                                        EnemyRow(900, 60, "4,1,4", 0, "5", "", "2,3"));
   StartPlayer();
   game::EnemyVo* vo = Spawn(900, {5.5F, -0.04F, 10.0F});
   game::EnemyStateController* c = Controller(vo);

@@ -45,7 +45,8 @@ class EnemyBloodComTest : public BattleTest {
     BattleTest::SetUp();
     ResetToolkit();
     const std::string wdg = (eng::Paths::ContentPath() / "Wdg/Common_wdg.bytes").string();
-    ASSERT_NE(eng::ui::UIPackage::AddPackageFromFile(wdg, ReadBytes), nullptr) << eng::ui::UIPackage::LastError();
+    ASSERT_NE(eng::ui::UIPackage::AddPackageFromFile(wdg, ReadBytes), nullptr)
+        << eng::ui::UIPackage::LastError();
     game::CommonBinder::BindAll();
     LoadTable<AppSettings::EnemySettings>(enemies_test::kEnemyHead, EnemyRow(900, 60, "4", 1, "", "", "100"));
   }
@@ -55,7 +56,8 @@ class EnemyBloodComTest : public BattleTest {
   }
   static void ShowTime(const std::string& seconds) {
     LoadTable<AppSettings::GlobalSettings>(
-        "id\tshoot_ui_hide_time\tenemy_blood_showTime\tplay_hit_empty_effect_prefab\tplayerEffectDelayShowTime\t"
+        "id\tshoot_ui_hide_time\tenemy_blood_showTime\tplay_hit_empty_effect_"
+        "prefab\tplayerEffectDelayShowTime\t"
         "gold_prefab_name\nint\tfloat\tfloat\tstring\tfloat\tstring\n",
         "1\t1.5\t" + seconds + "\thitEmpty\t80\tgold_coin\n");
   }

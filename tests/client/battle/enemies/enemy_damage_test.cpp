@@ -24,9 +24,9 @@ class EnemyDamageTest : public BattleTest {
                                            "1\tweapon_rifle\t1\t0.25\t30\tmuzzle\t1\t0#0#0\t" +
                                                std::to_string(crit_prob) +
                                                "\n2\tweapon_pistol\t2\t1.1\t6\tmuzzle\t1\t0#0#0\t0\n");
-    LoadTable<AppSettings::BulletSettings>(enemies_test::kBulletHead,
-                                           "1\tbullet_rifle\t" + std::to_string(damage) +
-                                               "\tr\t1\t60\t0\n2\tbullet_pistol\t3\tp\t1\t28\t0\n");
+    LoadTable<AppSettings::BulletSettings>(
+        enemies_test::kBulletHead,
+        "1\tbullet_rifle\t" + std::to_string(damage) + "\tr\t1\t60\t0\n2\tbullet_pistol\t3\tp\t1\t28\t0\n");
   }
   void SetUp() override {
     BattleTest::SetUp();
@@ -43,7 +43,8 @@ TEST_F(EnemyDamageTest, ShotsTakeTheBulletsDamageAndCriticalsOneAndAHalfTimesRou
     int want_hp;
   };
   StartPlayer();
-  for (const Case c : {Case{1.0F, 5, 60 - 7}, Case{0.0F, 5, 60 - 5}, Case{1.0F, 7, 60 - 10}, Case{1.0F, 1, 60 - 1}}) {
+  for (const Case c :
+       {Case{1.0F, 5, 60 - 7}, Case{0.0F, 5, 60 - 5}, Case{1.0F, 7, 60 - 10}, Case{1.0F, 1, 60 - 1}}) {
     SCOPED_TRACE(testing::Message() << "crit " << c.crit_prob << " damage " << c.damage);
     PlayerGun(c.crit_prob, c.damage);
     game::EnemyVo* vo = Spawn(900, {5.5F, -0.04F, 10.0F});
@@ -101,14 +102,15 @@ TEST_F(EnemyDamageTest, StageRowTooShortForItsEnemiesSkipsThoseEnemiesWithTheRow
   Step(5);
   EXPECT_EQ(Enemies()->enemiesVoDict.size(), 2U);
   EXPECT_TRUE(LogContains("stage.k row 1: enemy_posArr[1] 'far#13' is not a position"));
-  EXPECT_TRUE(LogContains("stage.k row 1: enemy_posArr has 3 entries for 4 enemy_ids; enemy 3 (900) skipped"));
+  EXPECT_TRUE(
+      LogContains("stage.k row 1: enemy_posArr has 3 entries for 4 enemy_ids; enemy 3 (900) skipped"));
   EXPECT_EQ(Enemies()->enemiesVoDict.begin()->second->GetSelfGo()->transform().localPosition(),
             glm::vec3(5.5F, -0.04F, 7.0F));
 }
 
 TEST_F(EnemyDamageTest, BattleEndReturnsEveryEnemyAndTheNextBattleStartsAgainFromIdOne) {
   AppSettings::EnemySettings::Shared().ReloadAll();  // the shipped rows of stage 1
-  Enemies()->InitEnemies();  // stage 1: four enemies
+  Enemies()->InitEnemies();                          // stage 1: four enemies
   ASSERT_TRUE(RunUntil([&] { return Enemies()->enemiesStateControllerDict.size() == 4; }, 30));
   std::vector<eng::GameObject*> models;
   for (const auto& [id, vo] : Enemies()->enemiesVoDict) {

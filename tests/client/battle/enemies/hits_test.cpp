@@ -44,7 +44,8 @@ class HitsTest : public BattleTest {
   // Active effect objects of that name under the effects' group.
   static int ActiveEffects(const std::string& name) {
     int n = 0;
-    for (eng::Transform* t : game::ScenesManager::Inst()->GetGo3DParent(game::Go3DType::Effects)->children()) {
+    for (eng::Transform* t :
+         game::ScenesManager::Inst()->GetGo3DParent(game::Go3DType::Effects)->children()) {
       if (t->gameObject()->name() == name && t->gameObject()->activeSelf()) ++n;
     }
     return n;
@@ -76,7 +77,8 @@ TEST_F(HitsTest, MissShowsItsEffectAtTheTouchThroughTheEffectCameraOrElseTheMain
     ASSERT_TRUE(RunUntil([&] { return ActiveEffects("hitEmpty") == before + 1; }, 10));
     const glm::vec3 want = through->ScreenToWorldPoint(glm::vec3(sky, 0.0F));
     bool found = false;
-    for (eng::Transform* t : game::ScenesManager::Inst()->GetGo3DParent(game::Go3DType::Effects)->children()) {
+    for (eng::Transform* t :
+         game::ScenesManager::Inst()->GetGo3DParent(game::Go3DType::Effects)->children()) {
       if (t->gameObject()->name() == "hitEmpty" && glm::distance(t->position(), want) < 1e-3F) found = true;
     }
     EXPECT_TRUE(found);
@@ -108,14 +110,15 @@ TEST_F(HitsTest, WallTestGivesAnImpactChildOrTheHitPointForAWallWithoutChildren)
     } else {
       EXPECT_NE(std::find(points.begin(), points.end(), got), points.end());
     }
-    EXPECT_EQ(HitManager::Inst()->BulletHitWall(start, {-1.0F, 0.0F, 0.0F}), glm::vec3(0.0F)) << "no wall that way";
+    EXPECT_EQ(HitManager::Inst()->BulletHitWall(start, {-1.0F, 0.0F, 0.0F}), glm::vec3(0.0F))
+        << "no wall that way";
   }
 }
 
 // [SECTION] explosives
 
 TEST_F(HitsTest, BlastKillsEnemiesUpToItsRangeOnTheGroundWhateverTheirHeight) {
-  auto barrel = Place(103);                                  // (3, 4), range 3
+  auto barrel = Place(103);                                    // (3, 4), range 3
   game::EnemyVo* at_range = Spawn(900, {3.0F, -0.04F, 7.0F});  // 3 along z
   game::EnemyVo* raised = Spawn(900, {6.0F, -0.04F, 4.0F});    // 3 along x, lifted 2 m
   raised->GetSelfGo()->transform().SetLocalPosition({6.0F, 2.0F, 4.0F});
@@ -161,8 +164,10 @@ TEST_F(HitsTest, CarReachedByTwoBlastsReactsOnceAndCannotBeShotAfterwards) {
   EXPECT_TRUE(anim->IsPlaying("car_burnt"));
   EXPECT_FALSE(box->enabled());
   ASSERT_TRUE(RunUntil([&] { return game::EffectManager::Inst()->effectGos.size() == 1; }, 10));
-  const glm::vec3 marker = car_go->GetComponentInChildren<game::QuickFindScript>()->gameObject()->transform().position();
-  EXPECT_LT(glm::distance(game::EffectManager::Inst()->effectGos[0].Get()->transform().position(), marker), 1e-3F);
+  const glm::vec3 marker =
+      car_go->GetComponentInChildren<game::QuickFindScript>()->gameObject()->transform().position();
+  EXPECT_LT(glm::distance(game::EffectManager::Inst()->effectGos[0].Get()->transform().position(), marker),
+            1e-3F);
   Explosives()->Explode(second.get());
   Step(3);
   EXPECT_EQ(game::EffectManager::Inst()->effectGos.size(), 1U) << "the second blast skips the burnt car";
