@@ -250,6 +250,24 @@ PropertyReader PrefabTemplate::Section(std::string_view name) const {
 
 void PrefabTemplate::Validate() const { ValidateNode(source_, root_); }
 
+namespace {
+std::vector<std::pair<std::string, PrefabTemplate::InstantiateHook>>& InstantiateHooks() {
+  static std::vector<std::pair<std::string, PrefabTemplate::InstantiateHook>> hooks;
+  return hooks;
+}
+}  // namespace
+
+void PrefabTemplate::SetInstantiateHook(const std::string& key, InstantiateHook hook) {
+  auto& hooks = InstantiateHooks();
+  for (auto& [k, h] : hooks) {
+    if (k == key) {
+      h = std::move(hook);
+      return;
+    }
+  }
+  hooks.emplace_back(key, std::move(hook));
+}
+
 GameObject* PrefabTemplate::Instantiate(const InstantiateOptions& options) const {
   GameObject* root = GameObject::Create(root_.name);
   root->SetActive(false);  // nothing wakes until the whole tree is there
@@ -259,6 +277,9 @@ GameObject* PrefabTemplate::Instantiate(const InstantiateOptions& options) const
     if (options.position) root->transform().SetPosition(*options.position);
     if (options.rotation) root->transform().SetRotation(*options.rotation);
     BuildChildren(source_, root, root_);
+    for (const auto& [key, hook] : InstantiateHooks()) {
+      if (hook) hook(*this, *root);
+    }
   } catch (...) {
     GameObject::Destroy(root);
     throw;

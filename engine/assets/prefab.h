@@ -5,6 +5,7 @@
 // path in the tree: "Enemies/enemy_a.prefab: /enemy_a/model/gun: unknown component 'Foo'".
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,13 @@ class PrefabTemplate {
   GameObject* Instantiate(const InstantiateOptions& options = {}) const;
   GameObject* Instantiate(const glm::vec3& position, Transform* parent = nullptr) const;
   GameObject* Instantiate(Transform* parent) const;
+
+  // Steps other modules add to every instantiation: run in registration order on the finished,
+  // still inactive tree (renderers resolve their material names against the "materials"
+  // section here). A hook that throws AssetError fails the instantiation like a bad component.
+  // Registering a key again replaces that hook. Main thread only.
+  using InstantiateHook = std::function<void(const PrefabTemplate& prefab, GameObject& root)>;
+  static void SetInstantiateHook(const std::string& key, InstantiateHook hook);
 
  private:
   std::string source_;

@@ -3,13 +3,17 @@
 // on every instance.
 #include "engine/render/render_components.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/assets/asset_error.h"
 #include "engine/assets/component_registry.h"
+#include "engine/assets/prefab.h"
 #include "engine/assets/property_reader.h"
+#include "engine/core/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_burst.h"
@@ -57,9 +61,41 @@ uint32_t ReadMask(const PropertyReader& p, std::string_view name, uint32_t fallb
   return static_cast<uint32_t>(v);  // -1 is every layer
 }
 
+
+// Renderers name their materials; an instance gets them from its prefab's "materials"
+// section, one shared material per name within the instance.
+void ResolveMaterials(const PrefabTemplate& prefab, GameObject& root) {
+  std::vector<Renderer*> renderers = root.GetComponentsInChildren<Renderer>(true);
+  if (renderers.empty()) return;
+  const PropertyReader section = prefab.Section("materials");
+  std::vector<std::pair<std::string, std::shared_ptr<Material>>> made;
+  for (Renderer* r : renderers) {
+    if (r->materialNames().empty()) continue;
+    std::vector<std::shared_ptr<Material>> materials;
+    for (const std::string& name : r->materialNames()) {
+      auto it = std::find_if(made.begin(), made.end(), [&name](const auto& m) { return m.first == name; });
+      if (it == made.end()) {
+        if (!section.Has(name)) {
+          throw AssetError(prefab.source() + ": the renderer on '" + r->gameObject()->name() + "' names material '" +
+                           name + "', which the materials section does not have");
+        }
+        try {
+          made.emplace_back(name, MaterialFromProperties(section.GetObject(name), name));
+        } catch (const AssetError& e) {
+          throw AssetError(prefab.source() + ": " + e.what());
+        }
+        it = std::prev(made.end());
+      }
+      materials.push_back(it->second);
+    }
+    r->SetSharedMaterials(std::move(materials));
+  }
+}
+
 }  // namespace
 
 void RegisterRenderComponents() {
+  PrefabTemplate::SetInstantiateHook("render.materials", ResolveMaterials);
   ComponentRegistry::Register<Camera>("Camera");
   ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
   ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
