@@ -1,7 +1,7 @@
 // Init: the core modules in their start-up order, the analytics messages, then Load.
 //
 // The engine paces frames at its own fixed rate and has no screen-sleep setting, so the frame
-// rate and keep-awake steps have nothing to set here. The gateway module is not part of this
+// rate and keep-awake steps have nothing to set here. The gateway module does not exist in this
 // client yet and is left out of the module order.
 #include "client/core/states/state_game_init.h"
 

@@ -1,5 +1,5 @@
 // Load: the start-up queue, its progress on the loading page, the toolkit set-up, then Lobby.
-// The ads module is not part of this client yet: the "Common" step registers the binders only.
+// The ads module does not exist in this client yet: the "Common" step registers the binders only.
 #include "client/core/states/state_game_load.h"
 
 #include <memory>
