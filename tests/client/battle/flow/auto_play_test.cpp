@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app_settings/enemy_settings.h"
+#include "app_settings/stage_settings.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
 #include "client/battle/flow/auto_play_bot.h"
 #include "client/battle/hits/explosive_manager.h"
@@ -62,6 +64,13 @@ TEST_F(AutoPlayTest, TheBotWinsStageOneAndTheBattleLeavesNothingBehind) {
   game::WeaponGenerateManager::Inst()->SetObjectSource(CountingSource(weapons_));
   game::BulletGenerateManager::Inst()->SetObjectSource(CountingSource(bullets_));
   CountBattleEnds();
+  int gold_msgs = 0;
+  int gold = 0;
+  game::MsgCenter::A(game::TypeMsgIds::BATTLE_EFFECT_GOLD_COMPLETE, this, game::CallbackId::Token(this, 1),
+                     [&](int value) {
+                       ++gold_msgs;
+                       gold += value;
+                     });
 
   View().Show();
   game::AutoPlayBot bot;
@@ -79,6 +88,14 @@ TEST_F(AutoPlayTest, TheBotWinsStageOneAndTheBattleLeavesNothingBehind) {
   Step(2);
   EXPECT_TRUE(game::GlobalHelper::IsPanelOpen<game::PanelBattleResultSucc>());
   EXPECT_FALSE(bot.CurrentTouch().has_value()) << "the finger is lifted once the battle is over";
+
+  // Coin flights outlive the battle: every kill's gold arrives.
+  const AppSettings::StageSetting& stage = *AppSettings::StageSettings::Get(1);
+  int expected_gold = 0;
+  for (int i = 0; i < stage.target_enemy_num; ++i)
+    expected_gold += AppSettings::EnemySettings::Get(stage.enemy_ids.at(i))->kill_gold;
+  EXPECT_TRUE(RunUntil([&] { return gold_msgs == stage.target_enemy_num; }, 300));
+  EXPECT_EQ(gold, expected_gold);
 
   auto* pm = game::SelfBattlePlayerManager::Inst();
   EXPECT_EQ(pm->curSelfPlayerVo, nullptr);
