@@ -189,6 +189,15 @@ TEST_F(HitsTest, BattleEndReturnsTheExplosivesAndIdsRestartAtZero) {
   EXPECT_TRUE(Explosives()->voDict.empty());
   EXPECT_FALSE(model->activeSelf());
   EXPECT_EQ(Explosives()->GetNextUniqueId(), 0);
+  // The next battle takes the same barrel from the pool, collider on and its before clip playing.
+  model->GetComponent<eng::BoxCollider>()->SetEnabled(false);
+  Explosives()->Reset();
+  Explosives()->InitExplosive();
+  ASSERT_TRUE(RunUntil([&] { return Explosives()->voDict.size() == 1; }, 30));
+  EXPECT_EQ(Explosives()->voDict.begin()->second->GetSelfGo(), model);
+  EXPECT_TRUE(model->activeSelf());
+  EXPECT_TRUE(model->GetComponent<eng::BoxCollider>()->enabled());
+  EXPECT_TRUE(model->GetComponent<eng::Animation>()->IsPlaying("barrel_idle"));
 }
 
 // [SECTION] triggers
