@@ -19,6 +19,8 @@
 #include "client/ui/battle/panel_battle_result_succ.h"
 #include "client/ui/global_helper.h"
 #include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 #include "flow_test_support.h"
 
 namespace {
@@ -113,6 +115,78 @@ TEST_F(AutoPlayTest, TheBotWinsStageOneAndTheBattleLeavesNothingBehind) {
   ExpectAllBack("explosive", explosives_, *game::ExplosiveManager::Inst()->goPool);
   ExpectAllBack("weapon", weapons_, *game::WeaponGenerateManager::Inst()->weaponGoPool);
   ExpectAllBack("bullet", bullets_, *game::BulletGenerateManager::Inst()->goPool);
+}
+
+}  // namespace
+
+namespace {
+
+class AutoPlayBotTest : public flow_test::FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    if (HasFatalFailure()) return;
+    LoadStage(1);
+    View().Show();
+    auto* em = game::EnemyGenerateManager::Inst();
+    const size_t enemies = AppSettings::StageSettings::Get(1)->enemy_ids.size();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          return em->enemiesVoDict.size() == enemies && !game::ExplosiveManager::Inst()->voDict.empty() &&
+                 game::SelfBattlePlayerManager::Inst()->stateMac != nullptr;
+        },
+        60))
+        << "the stage's models arrive";
+    bot_.Attach(&engine());
+  }
+  static glm::vec2 ScreenOf(const eng::GameObject& go) {
+    const eng::Collider* c = go.GetComponentInChildren<eng::Collider>();
+    const glm::vec3 p = eng::Camera::main()->WorldToScreenPoint(c->bounds().center);
+    return {p.x, p.y};
+  }
+  game::AutoPlayBot bot_;
+};
+
+TEST_F(AutoPlayBotTest, PrefersAnExplosiveThatReachesSeveralEnemies) {
+  const eng::GameObject& barrel = *game::ExplosiveManager::Inst()->voDict.begin()->second->GetSelfGo();
+  bot_.Update();
+  EXPECT_FALSE(bot_.CurrentTouch().has_value()) << "disabled: no touch";
+  bot_.Enable(true);
+  bot_.Update();
+  ASSERT_TRUE(bot_.CurrentTouch().has_value());
+  EXPECT_NE(*bot_.CurrentTouch(), ScreenOf(barrel)) << "the shipped barrel reaches one enemy only";
+
+  // Two enemies walk up to the barrel.
+  const glm::vec3 c = barrel.transform().position();
+  int moved = 0;
+  for (auto& [id, vo] : game::EnemyGenerateManager::Inst()->enemiesVoDict) {
+    if (moved == 2) break;
+    vo->GetSelfGo()->transform().SetPosition(c + glm::vec3(0.5F, 0.0F, moved == 0 ? 1.0F : -1.0F));
+    ++moved;
+  }
+  bot_.Update();
+  ASSERT_TRUE(bot_.CurrentTouch().has_value());
+  const glm::vec2 want = ScreenOf(barrel);
+  EXPECT_NEAR(bot_.CurrentTouch()->x, want.x, 0.5F);
+  EXPECT_NEAR(bot_.CurrentTouch()->y, want.y, 0.5F);
+}
+
+TEST_F(AutoPlayBotTest, LetsGoOnAnEmptyMagazineAndWaitsForTheReload) {
+  bot_.Enable(true);
+  bot_.Update();
+  ASSERT_TRUE(bot_.CurrentTouch().has_value());
+  EXPECT_TRUE(engine().input().touchCount() == 0) << "the press shows at the next frame";
+  Step(1);
+  EXPECT_EQ(engine().input().touchCount(), 1) << "pressed through the engine's input";
+
+  game::SelfBattlePlayerManager::Inst()->curSelfPlayerVo->bulletCnt.SetValue(0);
+  bot_.Update();
+  EXPECT_FALSE(bot_.CurrentTouch().has_value());
+  for (int i = 0; i < 10; ++i) {
+    bot_.Update();
+    Step(1);
+    EXPECT_FALSE(bot_.CurrentTouch().has_value()) << "no touch without rounds, frame " << i;
+  }
 }
 
 }  // namespace
