@@ -139,6 +139,10 @@ class AutoPlayBotTest : public flow_test::FlowTest {
         << "the stage's models arrive";
     bot_.Attach(&engine());
   }
+  void TearDown() override {
+    bot_.Detach();  // before the engine goes
+    FlowTest::TearDown();
+  }
   static glm::vec2 ScreenOf(const eng::GameObject& go) {
     const eng::Collider* c = go.GetComponentInChildren<eng::Collider>();
     const glm::vec3 p = eng::Camera::main()->WorldToScreenPoint(c->bounds().center);
