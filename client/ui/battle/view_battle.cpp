@@ -24,6 +24,7 @@
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
 #include "client/player/proxy_player.h"
+#include "client/ui/views/str.h"
 #include "client/utils/pos_helper.h"
 #include "client/utils/ui_kit_extends.h"
 #include "engine/core/game_object.h"
@@ -38,9 +39,6 @@ std::unique_ptr<ObjectPool<EnemyBloodCom>> ViewBattle::enemyUIPoolList;
 std::unique_ptr<ObjectPool<PlayerShootCom>> ViewBattle::shootUIPoolList;
 
 namespace {
-constexpr std::string_view Format_Kill_Num = "KILL {0}";
-constexpr std::string_view Total_Cur_Num_Format = "{0}/{1}";
-
 // The player's battle record of the running battle, or null.
 SelfPlayerVo* CurPlayerVo() {
   if (!SelfBattlePlayerManager::HasInstance()) return nullptr;
@@ -107,7 +105,7 @@ void ViewBattle::BindUI() {
     // writes into its texts.
     listDisposes.push_back(vo->bulletCnt.Subscribe([this, vo](const int& cnt) {
       if (_ui->b_txt_bullet != nullptr)
-        _ui->b_txt_bullet->SetText(LogW::Format(Total_Cur_Num_Format, cnt, vo->GetMagazineSize()));
+        _ui->b_txt_bullet->SetText(LogW::Format(STR::Total_Cur_Num_Format, cnt, vo->GetMagazineSize()));
     }));
     listDisposes.push_back(vo->curHp.Subscribe([this, vo](const int& hp) {
       if (_ui->b_txt_hp != nullptr) _ui->b_txt_hp->SetText(std::to_string(hp));
@@ -240,7 +238,7 @@ void ViewBattle::OnEnemyBeKill(int killNum) {
   UI_ComKillIconEffect& kill = *_ui->b_com_kill;
   kill.SetVisible(true);
   if (kill.b_t_show != nullptr) UiKitExtends::PlayOnce(*kill.b_t_show);
-  if (kill.b_txt_killNum != nullptr) kill.b_txt_killNum->SetText(LogW::Format(Format_Kill_Num, killNum));
+  if (kill.b_txt_killNum != nullptr) kill.b_txt_killNum->SetText(LogW::Format(STR::Format_Kill_Num, killNum));
 }
 
 void ViewBattle::OnBeHitRed() {
