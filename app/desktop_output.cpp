@@ -2,14 +2,18 @@
 // renderer for the scene and the UI, and the screenshot read-back.
 #include "app/desktop_output.h"
 
+#include <iterator>
 #include <string>
 
 #include <glm/vec4.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/world.h"
 #include "engine/drivers/gl3/gl_context.h"
 #include "engine/drivers/gl3/gl_render_device.h"
 #include "engine/drivers/sdl2/sdl_display.h"
+#include "engine/hudtext/hud_text_draw.h"
+#include "engine/hudtext/hud_text_root.h"
 #include "engine/log/log.h"
 #include "engine/render/render_context.h"
 #include "engine/ui/ui_draw_list.h"
@@ -65,8 +69,21 @@ void DesktopOutput::BeginFrame(eng::Engine& engine) {
 void DesktopOutput::EndFrame() {
   const eng::ViewportRect viewport = display_->GameViewport();
   if (!viewport.IsEmpty()) {
-    device_->DrawUi(eng::ui::BuildUiDrawList(eng::ui::UIRoot::Inst(), viewport.width, viewport.height,
-                                             ui_textures_->AsResolver()));
+    eng::ui::UIRoot& root = eng::ui::UIRoot::Inst();
+    // Floating texts first, so the HUD and panels cover them.
+    eng::UiDrawList list;
+    if (eng::Engine* engine = eng::Engine::Current()) {
+      engine->world().ForEachComponent([&](eng::Component* c) {
+        if (auto* hud = dynamic_cast<eng::hudtext::HudTextRoot*>(c); hud != nullptr && hud->isActiveAndEnabled())
+          eng::hudtext::AppendHudTexts(*hud, viewport.height, root.contentScaleFactor(), list);
+      });
+    }
+    eng::UiDrawList ui = eng::ui::BuildUiDrawList(root, viewport.width, viewport.height, ui_textures_->AsResolver());
+    // The floating texts have no clips, so the UI's clip indices stay valid.
+    ui.items.insert(ui.items.begin(), std::make_move_iterator(list.items.begin()),
+                    std::make_move_iterator(list.items.end()));
+    list = std::move(ui);
+    device_->DrawUi(list);
     ui_textures_->ReleaseUnused();
   }
   if (mode_ == Mode::Window) display_->Present();

@@ -38,6 +38,9 @@ struct UiTextRun {
   glm::vec2 axis_y{0.0F, 1.0F};
   glm::vec4 color{0.0F, 0.0F, 0.0F, 1.0F};
   std::string text;  // UTF-8, no line breaks
+  // The point of the line box placed at origin, in fractions of its width and height: (0, 0)
+  // its top-left, (0.5, 0.5) its middle (texts centred on a point, like damage numbers).
+  glm::vec2 pivot{0.0F, 0.0F};
 };
 
 struct UiDrawItem {

@@ -66,10 +66,12 @@ bool GlyphAtlas::SetSize(Face& face, int pixel_size) {
   return true;
 }
 
-bool GlyphAtlas::Ascender(const FaceRef& font, int pixel_size, float* ascender) {
+bool GlyphAtlas::LineMetrics(const FaceRef& font, int pixel_size, float* ascender, float* line_height) {
   Face* face = OpenFace(font);
   if (face == nullptr || !SetSize(*face, pixel_size)) return false;
-  *ascender = static_cast<float>(face->face->size->metrics.ascender) / 64.0F;
+  const FT_Size_Metrics& m = face->face->size->metrics;
+  *ascender = static_cast<float>(m.ascender) / 64.0F;
+  *line_height = static_cast<float>(m.ascender - m.descender) / 64.0F;
   return true;
 }
 

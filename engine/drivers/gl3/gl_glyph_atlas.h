@@ -39,8 +39,9 @@ class GlyphAtlas {
 
   // Null when the font cannot be opened (reported once per font) or the page is full.
   const Glyph* Get(const FaceRef& font, int pixel_size, char32_t code);
-  // Ascender at this pixel size (pixels); false when the font cannot be opened.
-  bool Ascender(const FaceRef& font, int pixel_size, float* ascender);
+  // Ascender and line height (ascender - descender) at this pixel size, in pixels; false when
+  // the font cannot be opened.
+  bool LineMetrics(const FaceRef& font, int pixel_size, float* ascender, float* line_height);
 
   int pageSize() const { return size_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }  // RGBA, top row first

@@ -63,11 +63,21 @@ void GlUiRenderer::AddText(const UiTextRun& run, int clip) {
   const int pixel_size = std::max(1, static_cast<int>(std::lround(run.size * scale)));
   const GlyphAtlas::FaceRef font{run.font_file, run.face, run.font_bytes};
   float ascender = 0.0F;
-  if (!glyphs_.Ascender(font, pixel_size, &ascender)) return;
+  float line_height = 0.0F;
+  if (!glyphs_.LineMetrics(font, pixel_size, &ascender, &line_height)) return;
   const auto page = static_cast<float>(glyphs_.pageSize());
   // Pixels of the rasterised line -> stage pixels through the run's axes.
   const glm::vec2 ux = run.axis_x / scale;
   const glm::vec2 uy = run.axis_y / scale;
+  glm::vec2 origin = run.origin;
+  if (run.pivot != glm::vec2(0.0F)) {
+    float width = 0.0F;
+    for (size_t i = 0; i < run.text.size();) {
+      if (const GlyphAtlas::Glyph* g = glyphs_.Get(font, pixel_size, NextCodePoint(run.text, i)))
+        width += g->advance + run.letter_spacing * scale;
+    }
+    origin -= run.pivot.x * width * ux + run.pivot.y * line_height * uy;
+  }
   float pen = 0.0F;
   for (size_t i = 0; i < run.text.size();) {
     const char32_t code = NextCodePoint(run.text, i);
@@ -78,8 +88,8 @@ void GlUiRenderer::AddText(const UiTextRun& run, int clip) {
       const float y0 = ascender - static_cast<float>(g->top);
       const float x1 = x0 + static_cast<float>(g->width);
       const float y1 = y0 + static_cast<float>(g->height);
-      const glm::vec2 corners[4] = {run.origin + x0 * ux + y0 * uy, run.origin + x1 * ux + y0 * uy,
-                                    run.origin + x1 * ux + y1 * uy, run.origin + x0 * ux + y1 * uy};
+      const glm::vec2 corners[4] = {origin + x0 * ux + y0 * uy, origin + x1 * ux + y0 * uy,
+                                    origin + x1 * ux + y1 * uy, origin + x0 * ux + y1 * uy};
       AddQuad(corners, {static_cast<float>(g->x) / page, static_cast<float>(g->y) / page},
               {static_cast<float>(g->x + g->width) / page, static_cast<float>(g->y + g->height) / page}, run.color,
               glyph_texture_, clip);

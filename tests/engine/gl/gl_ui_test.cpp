@@ -3,18 +3,22 @@
 // blocker's dimming graph), and clipping of children outside their pane.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <stb_image_write.h>
 #include <gtest/gtest.h>
 
+#include "engine/hudtext/hud_text_draw.h"
+#include "engine/hudtext/hud_text_root.h"
 #include "engine/ui/ui_draw_list.h"
 #include "engine/ui/ui_graph.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_text_field.h"
 #include "tests/engine/gl/gl_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 namespace eng::test {
 namespace {
@@ -187,6 +191,44 @@ TEST_F(GlUi, ClippingHidesChildrenOutsideTheirPane) {
     const Pixel p = AtDesign(40 + c.child_x + 80, 140);  // inside the child, right of its middle
     EXPECT_EQ(p.r, c.visible ? 255 : 0) << p;
   }
+}
+
+// A damage number projected to a screen point is centred on it at its size times the UI scale.
+TEST_F(GlUi, FloatingTextIsCentredOnItsScreenPoint) {
+  EngineFixture engine;
+  auto* hud = engine.world().Create("[HudText]")->AddComponent<hudtext::HudTextRoot>();
+  hud->SetProjector([](const glm::vec3&) { return std::optional<glm::vec3>(glm::vec3(160, 300, 5)); });
+  hudtext::HudTextSettings damage;
+  damage.text = "88";
+  damage.size = 60;  // design pixels: 30 on this screen
+  damage.speed = 0;
+  hud->ShowAt({0, 0, 0}, damage);
+  hud->Tick(0.0F);
+  UiDrawList list;
+  list.screen_width = kScreenW;
+  list.screen_height = kScreenH;
+  hudtext::AppendHudTexts(*hud, kScreenH, 0.5F, list);
+  ASSERT_EQ(list.items.size(), 1U);
+  FrameDrawList frame;
+  frame.screen_width = kScreenW;
+  frame.screen_height = kScreenH;
+  CameraPass pass;
+  pass.viewport = {0, 0, kScreenW, kScreenH};
+  frame.passes.push_back(pass);
+  device_->Draw(frame);
+  device_->DrawUi(list);
+
+  // Ink on both sides of the point and within the text's size of it, nothing beyond.
+  const auto ink = [](int x, int y, int w, int h) {
+    int n = 0;
+    const std::vector<uint8_t> px = context()->ReadPixels({x, y, w, h});
+    for (size_t i = 0; i < px.size(); i += 4) n += px[i] > 128 ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(ink(145, 285, 15, 30), 20) << "left half";
+  EXPECT_GT(ink(160, 285, 15, 30), 20) << "right half";
+  EXPECT_EQ(ink(100, 250, 30, 100), 0) << "left of the text";
+  EXPECT_EQ(ink(190, 250, 30, 100), 0) << "right of the text";
 }
 
 }  // namespace

@@ -51,8 +51,10 @@ TEST_F(GlyphPage, RasterisesCjkAndLatinGlyphsOnce) {
   EXPECT_EQ(atlas.Get(kDefaultFont, 32, U'E'), latin);  // cached
   EXPECT_NE(latin->x, cjk->x);                          // not on top of each other
   float ascender = 0.0F;
-  EXPECT_TRUE(atlas.Ascender(kDefaultFont, 32, &ascender));
+  float line_height = 0.0F;
+  EXPECT_TRUE(atlas.LineMetrics(kDefaultFont, 32, &ascender, &line_height));
   EXPECT_GT(ascender, 20.0F);
+  EXPECT_GT(line_height, ascender);
 }
 
 TEST_F(GlyphPage, MissingFontIsReportedOnceByName) {
