@@ -8,12 +8,12 @@ int	string	float	int	int	string	string	int[]	int	float[]	float[]	float[]	float[]
 103	enemy_grunt	1	60	2	body/rig/arm_r/weapon_point	beHit	3,1	1	3	3				10
 104	enemy_grunt	1	60	2	body/rig/arm_r/weapon_point	beHit	1,3	1	3	2.5				10
 105	enemy_grunt	1	60	2	body/rig/arm_r/weapon_point	beHit	1,2,1,2	1	3,3			2.5,2.5	2#6.5,2#10	10
-106	enemy_grunt	1	60	2	body/rig/arm_r/weapon_point	beHit	4,2,1,3,1	0	4,5	2	1	3	6#4.2	10
-107	enemy_grunt	1	60	2	body/rig/arm_r/weapon_point	beHit	4,2,1,3,1	0	4,5	2	1.5	3	6#15.8	10
+106	enemy_grunt	1	60	2	body/rig/arm_r/weapon_point	beHit	4,2,1,3,1	0	4,5	2	1	3	6#6.1	10
+107	enemy_grunt	1	60	2	body/rig/arm_r/weapon_point	beHit	4,2,1,3,1	0	4,5	2	1.5	3	6#14.9	10
 108	enemy_grunt	1	60	2	body/rig/arm_r/weapon_point	beHit	3,1,4,1	1	2.5,3	2.5	0.8			10
-201	enemy_scout	0.95	45	2	body/rig/arm_r/weapon_point	beHit	2,1,2,1,3	1	2.5,2.5	1.5		1.2,1.2	5#5.5,5#2	15
-202	enemy_scout	0.95	45	2	body/rig/arm_r/weapon_point	beHit	2,1,2,1,3	1	2.5,2.5	1.5		1.2,1.2	5#14.5,5#18	15
-203	enemy_scout	0.95	45	2	body/rig/arm_r/weapon_point	beHit	2,4,2,1,2,1	1	2.5,2.5		0.8	2,2,3	5#9,3.5#14,2.5#4	15
+201	enemy_scout	0.95	45	2	body/rig/arm_r/weapon_point	beHit	2,1,2,1,3	1	2.5,2.5	1.5		1.2,1.2	5#7.5,4#5.6	15
+202	enemy_scout	0.95	45	2	body/rig/arm_r/weapon_point	beHit	2,1,2,1,3	1	2.5,2.5	1.5		1.2,1.2	5#14.5,5#15.4	15
+203	enemy_scout	0.95	45	2	body/rig/arm_r/weapon_point	beHit	2,4,2,1,2,1	1	2.5,2.5		0.8	2,2,3	5#9,3.5#14,2.5#4.4	15
 204	enemy_scout	0.95	45	2	body/rig/arm_r/weapon_point	beHit	2,4,2,1,2,1	1	2.5,2.5		0.8	2,2,3	5#11,3.5#6,2.5#16	15
 205	enemy_scout	0.95	45	2	body/rig/arm_r/weapon_point	beHit	3,1,2,1,2	1	2.5,2.5	2		1,1	8.5#8,8.5#10	15
 301	enemy_gunner	1.05	110	3	body/rig/arm_r/weapon_point	beHit	4,1,3	1	5	3	1			25

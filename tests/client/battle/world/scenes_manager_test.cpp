@@ -154,8 +154,8 @@ TEST_F(ScenesManagerTest, BadStagesAndMissingPrefabsAreLoggedAndCallbacksDropped
 TEST_F(ScenesManagerTest, CameraMovesTakeAFifthOfASecondAndASecondMoveFinishesTheFirst) {
   SetLevel(1);
   ASSERT_NE(Load(), nullptr);
-  const glm::vec3 far{16.5F, 3.0F, 10.0F};
-  const glm::vec3 near{14.4F, 2.2F, 10.7F};
+  const glm::vec3 far{17.0F, 3.2F, 10.0F};  // stage 1 of the shipped tables
+  const glm::vec3 near{15.2F, 2.5F, 10.5F};
   ExpectNear(MainCamera().localPosition(), far);
 
   ScenesManager::Inst()->PlayCameraMoveAnim(CameraMoveType::ToNear);
@@ -213,7 +213,7 @@ TEST_F(ScenesManagerTest, TheEntryCallbackWaitsWholeSecondsOfTheClipAndNeverRuns
   ASSERT_TRUE(RunUntil([&] { return calls == 1; }, 10));  // 1.7 + 0.2 s -> 1000 ms
   Step(120);
   EXPECT_EQ(calls, 1);
-  ExpectNear(MainCamera().localPosition(), {16.5F, 3.0F, 10.0F});  // the clip ends on the far position
+  ExpectNear(MainCamera().localPosition(), {17.0F, 3.2F, 10.0F});  // the clip ends on the far position
 }
 
 TEST_F(ScenesManagerTest, DisposeDestroysTheSceneAndIgnoresALoadInFlight) {
