@@ -7,10 +7,17 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_text_field.h"
 
+namespace eng {
+class GameObject;
+}  // namespace eng
+
 namespace game {
 
 class UIHelper {
  public:
+  // Gives the first renderer under go a copy of the built-in role-portrait material
+  // ("Shaders/RoleUI") that keeps the renderer's own main texture. Errors are logged.
+  static void ChangeRoleUIShader(eng::GameObject* go);
   // Template variable "v" = the value's text, then the variables are shown.
   static void SetTextVar(eng::ui::UITextField& textField, const std::string& value);
   template <class V, class = std::enable_if_t<std::is_arithmetic_v<V>>>
