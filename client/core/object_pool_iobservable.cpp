@@ -1,6 +1,8 @@
 // The per-name scene object pool.
 #include "client/core/object_pool_iobservable.h"
 
+#include "client/resources/res_manager.h"
+
 #include "client/diagnostics/log_w.h"
 #include "engine/core/game_object.h"
 
@@ -39,6 +41,12 @@ void ObjectPoolIObservable::Recover(const std::string& resName, const SceneObjec
 size_t ObjectPoolIObservable::CountInactive(const std::string& resName) const {
   const auto it = m_Stack.find(resName);
   return it == m_Stack.end() ? 0 : it->second.size();
+}
+
+ObjectPoolIObservable::GetGoObservableFunc ObjectPoolIObservable::FromResources() {
+  return [](const std::string& name, ResLoadType type, std::optional<glm::vec3> pos) {
+    return ResManager::Inst()->GetNewSceneObjectAsObservable(name, type, pos);
+  };
 }
 
 }  // namespace game

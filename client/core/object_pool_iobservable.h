@@ -26,6 +26,9 @@ class ObjectPoolIObservable {
 
   ObjectPoolIObservable(GetGoObservableFunc getGoObservableFunc, ResLoadType funcParam2,
                         ElementAction actionOnRelease = {});
+  // The creation function the battle pools use: a new copy of the named template through the
+  // resource manager (ResManager::GetNewSceneObjectAsObservable).
+  static GetGoObservableFunc FromResources();
   virtual ~ObjectPoolIObservable() = default;
 
   // The top free object of resName (still inactive: the caller places and activates it) as a

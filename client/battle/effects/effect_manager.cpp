@@ -16,29 +16,9 @@
 
 namespace game {
 
-namespace {
-
-ObjectPoolIObservable::GetGoObservableFunc ResourceSource() {
-  return [](const std::string& name, ResLoadType type, std::optional<glm::vec3> pos) {
-    return ResManager::Inst()->GetNewSceneObjectAsObservable(name, type, pos);
-  };
-}
-
-std::string ErrorText(const eng::rx::Error& error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return "unknown error";
-}
-
-}  // namespace
-
 EffectManager::EffectManager() {
   // In the body: the source wrapper reads alive_, which is declared after the pool.
-  effectGoPool = std::make_unique<ObjectPoolIObservable>(Adopting(ResourceSource()), ResLoadType::Effect);
+  effectGoPool = std::make_unique<ObjectPoolIObservable>(Adopting(ObjectPoolIObservable::FromResources()), ResLoadType::Effect);
 }
 
 EffectManager::~EffectManager() {
@@ -117,7 +97,7 @@ void EffectManager::PlayEffect(const std::string& prefabName, float hideTime, co
     }));
   };
   auto on_error = [prefabName](eng::rx::Error e) {
-    LogW::Warning("effect {0}: {1}", prefabName, ErrorText(e));
+    LogW::Warning("effect {0}: {1}", prefabName, eng::rx::ErrorText(e));
   };
   listIDispose.push_back(effectGoPool->Get(prefabName).Subscribe(on_go, on_error));
 }
@@ -162,7 +142,7 @@ void EffectManager::PlayEffectDelayTime(const std::string& prefabName, float hid
     }
   };
   auto on_error = [prefabName](eng::rx::Error e) {
-    LogW::Warning("effect {0}: {1}", prefabName, ErrorText(e));
+    LogW::Warning("effect {0}: {1}", prefabName, eng::rx::ErrorText(e));
   };
   listIDispose.push_back(effectGoPool->Get(prefabName).Subscribe(on_go, on_error));
 }
@@ -178,7 +158,7 @@ void EffectManager::GetGoldPrefabCallBack(const std::string& prefabName, GoldCal
     if (callBack) callBack(go);
   };
   auto on_error = [prefabName, onError](eng::rx::Error e) {
-    LogW::Warning("gold {0}: {1}", prefabName, ErrorText(e));
+    LogW::Warning("gold {0}: {1}", prefabName, eng::rx::ErrorText(e));
     if (onError) onError();
   };
   goldDisposables_.push_back(effectGoPool->Get(prefabName).Subscribe(on_go, on_error));

@@ -19,18 +19,8 @@
 
 namespace game {
 
-namespace {
-
-ObjectPoolIObservable::GetGoObservableFunc ResourceSource() {
-  return [](const std::string& name, ResLoadType type, std::optional<glm::vec3> pos) {
-    return ResManager::Inst()->GetNewSceneObjectAsObservable(name, type, pos);
-  };
-}
-
-}  // namespace
-
 EnemyGenerateManager::EnemyGenerateManager()
-    : enemyGoPool(std::make_unique<ObjectPoolIObservable>(ResourceSource(), ResLoadType::Enemies)) {}
+    : enemyGoPool(std::make_unique<ObjectPoolIObservable>(ObjectPoolIObservable::FromResources(), ResLoadType::Enemies)) {}
 
 EnemyGenerateManager::~EnemyGenerateManager() {
   if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);

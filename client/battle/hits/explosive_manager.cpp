@@ -27,12 +27,6 @@ namespace game {
 
 namespace {
 
-ObjectPoolIObservable::GetGoObservableFunc ResourceSource() {
-  return [](const std::string& name, ResLoadType type, std::optional<glm::vec3> pos) {
-    return ResManager::Inst()->GetNewSceneObjectAsObservable(name, type, pos);
-  };
-}
-
 float SqrDistanceXZ(const glm::vec3& a, const glm::vec3& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;
@@ -42,7 +36,7 @@ float SqrDistanceXZ(const glm::vec3& a, const glm::vec3& b) {
 }  // namespace
 
 ExplosiveManager::ExplosiveManager()
-    : goPool(std::make_unique<ObjectPoolIObservable>(ResourceSource(), ResLoadType::Enemies)) {}
+    : goPool(std::make_unique<ObjectPoolIObservable>(ObjectPoolIObservable::FromResources(), ResLoadType::Enemies)) {}
 
 ExplosiveManager::~ExplosiveManager() {
   if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);

@@ -23,22 +23,6 @@ namespace game {
 
 namespace {
 
-ObjectPoolIObservable::GetGoObservableFunc ResourceSource() {
-  return [](const std::string& name, ResLoadType type, std::optional<glm::vec3> pos) {
-    return ResManager::Inst()->GetNewSceneObjectAsObservable(name, type, pos);
-  };
-}
-
-std::string ErrorText(const eng::rx::Error& error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return "unknown error";
-}
-
 Action ShotAction(SelfBattlePlayerManager* m) {
   return Action::Of(m, &SelfBattlePlayerManager::ShowHitEffect, "SelfBattlePlayerManager.ShowHitEffect");
 }
@@ -46,7 +30,7 @@ Action ShotAction(SelfBattlePlayerManager* m) {
 }  // namespace
 
 SelfBattlePlayerManager::SelfBattlePlayerManager()
-    : playerGoPool(std::make_unique<ObjectPoolIObservable>(ResourceSource(), ResLoadType::Player)) {}
+    : playerGoPool(std::make_unique<ObjectPoolIObservable>(ObjectPoolIObservable::FromResources(), ResLoadType::Player)) {}
 
 SelfBattlePlayerManager::~SelfBattlePlayerManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
@@ -104,7 +88,7 @@ void SelfBattlePlayerManager::InitPlayer() {
     vo->SetSelfGo(go);
     stateMac = std::make_unique<PlayerStateController>(0);
   };
-  auto on_error = [name](eng::rx::Error e) { LogW::Error("player model {0}: {1}", name, ErrorText(e)); };
+  auto on_error = [name](eng::rx::Error e) { LogW::Error("player model {0}: {1}", name, eng::rx::ErrorText(e)); };
   listIDispose.push_back(playerGoPool->Get(name).Subscribe(on_go, on_error));
 }
 

@@ -20,22 +20,6 @@ namespace game {
 
 namespace {
 
-ObjectPoolIObservable::GetGoObservableFunc ResourceSource() {
-  return [](const std::string& name, ResLoadType type, std::optional<glm::vec3> pos) {
-    return ResManager::Inst()->GetNewSceneObjectAsObservable(name, type, pos);
-  };
-}
-
-std::string ErrorText(const eng::rx::Error& error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return "unknown error";
-}
-
 void DisposeAll(std::vector<eng::rx::Disposable>& list) {
   auto taken = std::move(list);
   list.clear();
@@ -60,7 +44,7 @@ std::string PrefabOf(const BulletVo& vo) {
 }  // namespace
 
 BulletGenerateManager::BulletGenerateManager()
-    : goPool(std::make_unique<ObjectPoolIObservable>(ResourceSource(), ResLoadType::Bullets)) {}
+    : goPool(std::make_unique<ObjectPoolIObservable>(ObjectPoolIObservable::FromResources(), ResLoadType::Bullets)) {}
 
 BulletGenerateManager::~BulletGenerateManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
@@ -116,7 +100,7 @@ void BulletGenerateManager::GeneratePrefab(std::shared_ptr<BulletVo> bulletVo, c
     }
     go->SetActive(true);
   };
-  auto on_error = [name](eng::rx::Error e) { LogW::Error("bullet model {0}: {1}", name, ErrorText(e)); };
+  auto on_error = [name](eng::rx::Error e) { LogW::Error("bullet model {0}: {1}", name, eng::rx::ErrorText(e)); };
   listIDispose.push_back(goPool->Get(name).Subscribe(on_go, on_error));
 }
 

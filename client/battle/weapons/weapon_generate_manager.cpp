@@ -15,22 +15,6 @@ namespace game {
 
 namespace {
 
-ObjectPoolIObservable::GetGoObservableFunc ResourceSource() {
-  return [](const std::string& name, ResLoadType type, std::optional<glm::vec3> pos) {
-    return ResManager::Inst()->GetNewSceneObjectAsObservable(name, type, pos);
-  };
-}
-
-std::string ErrorText(const eng::rx::Error& error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return "unknown error";
-}
-
 void DisposeAll(std::vector<eng::rx::Disposable>& list) {
   auto taken = std::move(list);
   list.clear();
@@ -42,7 +26,7 @@ void DisposeAll(std::vector<eng::rx::Disposable>& list) {
 }  // namespace
 
 WeaponGenerateManager::WeaponGenerateManager()
-    : weaponGoPool(std::make_unique<ObjectPoolIObservable>(ResourceSource(), ResLoadType::Weapons)) {}
+    : weaponGoPool(std::make_unique<ObjectPoolIObservable>(ObjectPoolIObservable::FromResources(), ResLoadType::Weapons)) {}
 
 WeaponGenerateManager::~WeaponGenerateManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
@@ -90,7 +74,7 @@ void WeaponGenerateManager::GenerateWeaponPrefab(WeaponVo* weaponVo, eng::Transf
     weaponVoDict[weaponVo->uniqueId] = weaponVo;
     attached_.push_back({name, handle});
   };
-  auto on_error = [name](eng::rx::Error e) { LogW::Error("weapon model {0}: {1}", name, ErrorText(e)); };
+  auto on_error = [name](eng::rx::Error e) { LogW::Error("weapon model {0}: {1}", name, eng::rx::ErrorText(e)); };
   listIDispose.push_back(weaponGoPool->Get(name).Subscribe(on_go, on_error));
 }
 
