@@ -2,6 +2,7 @@
 // the client, and runs frames. CLI11 is included here only (it is slow to compile).
 #include "app/cli.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -46,6 +47,7 @@ struct Options {
   std::string content_dir;
   std::string log_level = "info";
   std::string screenshot;  // PNG path: render offscreen, write the last frame
+  int64_t screenshot_frame = -1;  // >= 1: write the screenshot after this frame of the run instead
   std::string audio = "auto";  // auto, virtual or openal
   bool autoplay = false;       // the bot plays `battles` battles, then the run ends
   AutoPlayOptions autoplayOptions;
@@ -139,20 +141,40 @@ int Run(const Options& opts) {
       std::this_thread::sleep_until(next_frame);
     }
   };
+  // The screenshot at a given frame is written as soon as that frame is drawn (before the next
+  // one clears it); the run itself goes on as asked.
+  int64_t frames_run = 0;
+  bool screenshot_taken = false;
   int status = 0;
-  if (opts.autoplay) {
-    status = RunAutoPlay(engine, run_frame, opts.autoplayOptions, std::cout, std::cerr);
-  } else {
-    const int64_t frames = screenshot && opts.frames < 0 ? 1 : opts.frames;
-    for (int64_t frame = 0; (frames < 0 || frame < frames) && !engine.QuitRequested(); ++frame) run_frame();
-  }
-  if (screenshot) {
+  const auto save_screenshot = [&] {
+    screenshot_taken = true;
     try {
       output->SaveScreenshot(opts.screenshot);
       eng::log::Info("screenshot written to " + opts.screenshot);
     } catch (const std::exception& e) {
       std::cerr << "parapet: " << e.what() << "\n";
       status = 1;
+    }
+  };
+  const std::function<void()> counted_frame = [&] {
+    if (engine.QuitRequested()) return;
+    run_frame();
+    ++frames_run;
+    if (screenshot && frames_run == opts.screenshot_frame) save_screenshot();
+  };
+  if (opts.autoplay) {
+    status = RunAutoPlay(engine, counted_frame, opts.autoplayOptions, std::cout, std::cerr);
+  } else {
+    const int64_t last = screenshot && opts.frames < 0 ? std::max<int64_t>(1, opts.screenshot_frame) : opts.frames;
+    for (int64_t frame = 0; (last < 0 || frame < last) && !engine.QuitRequested(); ++frame) counted_frame();
+  }
+  if (screenshot && !screenshot_taken) {
+    if (opts.screenshot_frame > 0) {
+      std::cerr << "parapet: no screenshot written: the run ended after " << frames_run
+                << " frames, before --screenshot-frame " << opts.screenshot_frame << "\n";
+      status = 1;
+    } else {
+      save_screenshot();
     }
   }
   if (!engine.QuitRequested()) engine.Quit();
@@ -207,6 +229,11 @@ int RunMain(int argc, char** argv) {
   app.add_option("--screenshot", opts.screenshot,
                  "Render offscreen on the manual clock and write the last frame to this PNG file "
                  "(one frame unless --frames says more)");
+  app.add_option("--screenshot-frame", opts.screenshot_frame,
+                 "With --screenshot: write frame N of the run (counted from 1, --autoplay included) instead "
+                 "of the last; fails when the run ends before it")
+      ->check(CLI::PositiveNumber)
+      ->needs("--screenshot");
   app.add_option("--audio", opts.audio,
                  "Sound output: auto (real sound in a window, virtual otherwise), virtual or openal")
       ->check(CLI::IsMember({"auto", "virtual", "openal"}));
