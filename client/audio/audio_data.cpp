@@ -7,6 +7,7 @@
 #include "client/audio/audio_timer.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/handle_impl.h"  // Handle<AudioSource>::Get is used here
 
 namespace game {
 
