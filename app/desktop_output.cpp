@@ -90,9 +90,14 @@ void DesktopOutput::EndFrame() {
 }
 
 void DesktopOutput::SaveScreenshot(const std::filesystem::path& path) {
+  Frame frame = ReadFrame();
+  eng::WritePng(path, frame.width, frame.height, frame.rgba);
+}
+
+DesktopOutput::Frame DesktopOutput::ReadFrame() {
   if (!drawn_) Clear();
   const eng::ViewportRect viewport = display_->GameViewport();
-  eng::WritePng(path, viewport.width, viewport.height, gl_->ReadPixels(viewport));
+  return {viewport.width, viewport.height, gl_->ReadPixels(viewport)};
 }
 
 void DesktopOutput::Clear() {

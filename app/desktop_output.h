@@ -4,8 +4,10 @@
 // the UI on top.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace eng {
 class Engine;
@@ -38,6 +40,13 @@ class DesktopOutput {
   void EndFrame();
   // The last frame's game viewport as a PNG; throws naming the path when it cannot be written.
   void SaveScreenshot(const std::filesystem::path& path);
+  // The last frame's game viewport: RGBA8, top row first, viewport width x height pixels.
+  struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+  };
+  Frame ReadFrame();
 
  private:
   void Clear();

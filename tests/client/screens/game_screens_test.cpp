@@ -1,0 +1,235 @@
+// The real game screens drawn offscreen the way the executable draws them (the app's desktop
+// output: GL device on the render context, UI and floating texts after the frame), then read
+// back: the lobby, a battle with enemies and its HUD, the success panel, an alert's dimming.
+// Without an OpenGL context offscreen every test is skipped with the driver's reason.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/desktop_output.h"
+#include "client/battle/enemies/enemy_generate_manager.h"
+#include "client/battle/flow/battle_end.h"
+#include "client/core/game_manager.h"
+#include "client/ui/battle/panel_battle_result_succ.h"
+#include "client/ui/battle/view_battle.h"
+#include "client/ui/global_helper.h"
+#include "client/ui/popup_manager.h"
+#include "client/ui/view_manager.h"
+#include "client/ui/views/view_lobby.h"
+#include "engine/ui/ui_object.h"
+#include "engine/ui/ui_root.h"
+#include "tests/support/client_harness.h"
+
+namespace {
+
+using parapet::DesktopOutput;
+
+// A rectangle of the frame in screen pixels, origin top-left (the UI's global space).
+struct Box {
+  int x0, y0, x1, y1;  // x1, y1 exclusive
+};
+
+Box BoxOf(const eng::ui::UIObject& obj) {
+  const eng::ui::Vec2 a = obj.LocalToGlobal({0.0F, 0.0F});
+  const eng::ui::Vec2 b = obj.LocalToGlobal({obj.width(), obj.height()});
+  return {static_cast<int>(std::min(a.x, b.x)), static_cast<int>(std::min(a.y, b.y)),
+          static_cast<int>(std::max(a.x, b.x)), static_cast<int>(std::max(a.y, b.y))};
+}
+
+class Picture {
+ public:
+  explicit Picture(DesktopOutput::Frame frame) : f_(std::move(frame)) {}
+  int width() const { return f_.width; }
+  int height() const { return f_.height; }
+  const uint8_t* At(int x, int y) const { return &f_.rgba[(static_cast<size_t>(y) * f_.width + x) * 4]; }
+
+  Box Clip(Box b) const {
+    return {std::clamp(b.x0, 0, f_.width), std::clamp(b.y0, 0, f_.height), std::clamp(b.x1, 0, f_.width),
+            std::clamp(b.y1, 0, f_.height)};
+  }
+  // Colours counted after dropping the low 3 bits of each channel (so noise does not count).
+  size_t DistinctColours(Box b) const {
+    b = Clip(b);
+    std::set<uint32_t> seen;
+    for (int y = b.y0; y < b.y1; ++y)
+      for (int x = b.x0; x < b.x1; ++x) {
+        const uint8_t* p = At(x, y);
+        seen.insert((p[0] >> 3U) << 10U | (p[1] >> 3U) << 5U | (p[2] >> 3U));
+      }
+    return seen.size();
+  }
+  double MeanBrightness(Box b) const {
+    b = Clip(b);
+    double sum = 0.0;
+    for (int y = b.y0; y < b.y1; ++y)
+      for (int x = b.x0; x < b.x1; ++x) sum += At(x, y)[0] + At(x, y)[1] + At(x, y)[2];
+    const double n = static_cast<double>(b.x1 - b.x0) * (b.y1 - b.y0);
+    return n > 0 ? sum / n : 0.0;
+  }
+  // Mean of |this - other| summed over the three channels, per pixel of the box.
+  double MeanDifference(const Picture& other, Box b) const {
+    b = Clip(b);
+    double sum = 0.0;
+    for (int y = b.y0; y < b.y1; ++y)
+      for (int x = b.x0; x < b.x1; ++x)
+        for (int ch = 0; ch < 3; ++ch) sum += std::abs(At(x, y)[ch] - other.At(x, y)[ch]);
+    const double n = static_cast<double>(b.x1 - b.x0) * (b.y1 - b.y0);
+    return n > 0 ? sum / n : 0.0;
+  }
+  // Pixels of the box within tolerance of a straight 0..1 colour.
+  int CountNear(Box b, const eng::ui::Color& c, int tolerance) const {
+    b = Clip(b);
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+      for (int x = b.x0; x < b.x1; ++x) {
+        const uint8_t* p = At(x, y);
+        if (std::abs(p[0] - static_cast<int>(c.r * 255)) <= tolerance &&
+            std::abs(p[1] - static_cast<int>(c.g * 255)) <= tolerance &&
+            std::abs(p[2] - static_cast<int>(c.b * 255)) <= tolerance)
+          ++n;
+      }
+    return n;
+  }
+
+ private:
+  DesktopOutput::Frame f_;
+};
+
+class GameScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    harness_ = std::make_unique<game::test::ClientHarness>(game::test::ClientHarnessOptions{.boot = false});
+    try {
+      output_ = std::make_unique<DesktopOutput>(DesktopOutput::Mode::Offscreen);
+    } catch (const std::exception& e) {
+      harness_.reset();
+      GTEST_SKIP() << "no OpenGL context offscreen: " << e.what();
+    }
+    harness_->Boot();
+    ASSERT_TRUE(RunUntil([] { return InState(game::TypeStateGame::Lobby); }, 3600)) << "the lobby never showed";
+    Frames(30);  // the lobby's entry settles
+  }
+  void TearDown() override {
+    if (harness_) harness_->ShutdownEngine();
+    output_.reset();  // the GL device and its textures go before the client's last objects
+    harness_.reset();
+  }
+
+  static bool InState(game::TypeStateGame type) { return game::GameManager::Inst()->CurrentType() == type; }
+
+  // Whole frames as the executable runs them: events and clear, engine frame, UI.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      output_->BeginFrame(harness_->engine());
+      harness_->engine().RunFrame();
+      output_->EndFrame();
+    }
+  }
+  bool RunUntil(const std::function<bool()>& pred, int max_frames) {
+    for (int i = 0; i < max_frames; ++i) {
+      if (pred()) return true;
+      Frames(1);
+    }
+    return pred();
+  }
+  void Tap(const eng::ui::UIObject& obj) {
+    const eng::ui::Vec2 c = obj.LocalToGlobal({obj.width() / 2.0F, obj.height() / 2.0F});
+    const float screen_h = static_cast<float>(harness_->engine().screen().height);
+    harness_->TouchDown(c.x, screen_h - c.y);
+    Frames(1);
+    harness_->TouchUp();
+    Frames(1);
+  }
+  Picture Read() { return Picture(output_->ReadFrame()); }
+
+  // From the lobby into a battle whose entry animation is over.
+  game::ViewBattle& StartBattle() {
+    auto* lobby = game::ViewManager::Inst()->GetView<game::ViewLobby>();
+    EXPECT_TRUE(lobby != nullptr && lobby->UI() && lobby->UI()->b_btn_start != nullptr);
+    Tap(*lobby->UI()->b_btn_start);
+    EXPECT_TRUE(RunUntil([] { return InState(game::TypeStateGame::Battle); }, 600)) << "no battle";
+    Frames(180);  // the entry animation, enemies walking in
+    auto* view = game::ViewManager::Inst()->GetView<game::ViewBattle>();
+    EXPECT_NE(view, nullptr);
+    return *view;
+  }
+
+  std::unique_ptr<game::test::ClientHarness> harness_;
+  std::unique_ptr<DesktopOutput> output_;
+};
+
+TEST_F(GameScreensTest, LobbyDrawsItsStartButtonOverItsBackground) {
+  const Picture lobby = Read();
+  ASSERT_EQ(lobby.width(), 640);
+  ASSERT_EQ(lobby.height(), 1136);
+  auto* view = game::ViewManager::Inst()->GetView<game::ViewLobby>();
+  ASSERT_TRUE(view != nullptr && view->UI() && view->UI()->b_btn_start != nullptr);
+  const Box start = BoxOf(*view->UI()->b_btn_start);
+  // The button (fill, outline, label) against the plain gradient beside it at the same height.
+  const Box beside{0, start.y0, std::max(1, start.x0 - 20), start.y1};
+  EXPECT_GT(lobby.DistinctColours(start), 4 * lobby.DistinctColours(beside) + 10);
+  EXPECT_GT(std::abs(lobby.MeanBrightness(start) - lobby.MeanBrightness(beside)), 30.0);
+}
+
+TEST_F(GameScreensTest, BattleDrawsTheSceneAndPlacesTheHudTexts) {
+  game::ViewBattle& view = StartBattle();
+  ASSERT_TRUE(view.UI());
+  ASSERT_FALSE(game::EnemyGenerateManager::Inst()->enemiesStateControllerDict.empty()) << "no enemies placed";
+  const Picture battle = Read();
+  // The 3D area between the HUD's top and bottom rows: sky, walls, ground, cover, actors.
+  const Box scene{0, battle.height() / 8, battle.width(), battle.height() * 3 / 4};
+  EXPECT_GT(battle.DistinctColours(scene), 40U);
+
+  struct Case {
+    const char* name;
+    eng::ui::UITextField* text;
+  };
+  const Case cases[] = {{"kills text", view.UI()->b_txt_target}, {"ammunition text", view.UI()->b_txt_bullet}};
+  for (const Case& c : cases) {
+    ASSERT_NE(c.text, nullptr) << c.name;
+    EXPECT_FALSE(c.text->text().empty()) << c.name;
+    const Box box = BoxOf(*c.text);
+    // The glyphs in the text's own colour inside its rectangle, and none of it well away.
+    const int inside = battle.CountNear(box, c.text->color(), 40);
+    const int w = box.x1 - box.x0;
+    const Box away{box.x0, box.y0 + 3 * (box.y1 - box.y0), box.x1, box.y1 + 3 * (box.y1 - box.y0)};
+    EXPECT_GT(inside, w) << c.name << " at " << box.x0 << "," << box.y0 << " " << w << " wide";
+    EXPECT_LT(battle.CountNear(away, c.text->color(), 40), inside / 4) << c.name << " below its place";
+  }
+}
+
+TEST_F(GameScreensTest, SuccessPanelCoversTheBattle) {
+  StartBattle();
+  const Picture before = Read();
+  ASSERT_TRUE(game::BattleEnd::End(true));
+  const game::PopupClass cls = game::PopupClass::Of<game::PanelBattleResultSucc>();
+  ASSERT_TRUE(RunUntil([&cls] { return game::PopupManager::Inst()->IsPopupOpen(cls); }, 600));
+  Frames(60);  // its opening animation
+  auto* panel = dynamic_cast<game::PanelBattleResultSucc*>(game::PopupManager::Inst()->GetInstance(cls));
+  ASSERT_TRUE(panel != nullptr && panel->UI() && panel->UI()->b_btn_next != nullptr);
+  const Picture after = Read();
+  const Box next = BoxOf(*panel->UI()->b_btn_next);
+  ASSERT_GT(next.x1 - next.x0, 10);
+  // The next button is drawn where the package puts it: it is not the battle that was there.
+  EXPECT_GT(after.MeanDifference(before, next), 60.0);
+  EXPECT_GT(after.DistinctColours(next), 3U);
+}
+
+TEST_F(GameScreensTest, AlertDimsWhatIsUnderIt) {
+  const Picture plain = Read();
+  game::GlobalHelper::Alert("Title", "Body", {});
+  Frames(60);
+  const Picture alert = Read();
+  // The top strip of the lobby lies outside the alert's box: only the blocker covers it.
+  const Box strip{0, 0, plain.width(), plain.height() / 10};
+  EXPECT_LT(alert.MeanBrightness(strip), plain.MeanBrightness(strip) * 0.8)
+      << "before " << plain.MeanBrightness(strip) << ", with the alert " << alert.MeanBrightness(strip);
+}
+
+}  // namespace
