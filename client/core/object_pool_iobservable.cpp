@@ -20,9 +20,10 @@ eng::rx::Observable<SceneObject> ObjectPoolIObservable::Get(const std::string& r
     while (!stack.empty()) {
       SceneObject top = stack.back();
       stack.pop_back();
-      // A pooled object can be destroyed under the pool (a scene unload); handing out its dead
-      // handle would give the caller nothing to use.
-      if (top.IsAlive()) return eng::rx::Return(top);
+      // A pooled object can be destroyed under the pool (its scene object replaced). It counts as
+      // gone from the Destroy call on, not only once the handle reads null at the end of the
+      // frame: handed out in between, it would be placed and then vanish with the old scene.
+      if (IsUsable(top)) return eng::rx::Return(top);
     }
   }
   eng::rx::Observable<SceneObject> stream;
@@ -35,7 +36,12 @@ void ObjectPoolIObservable::Recover(const std::string& resName, const SceneObjec
   std::vector<SceneObject>& stack = m_Stack[resName];
   if (eng::GameObject* go = element.Get()) go->SetActive(false);
   if (m_ActionOnRelease) m_ActionOnRelease(element);
-  stack.push_back(element);
+  if (IsUsable(element)) stack.push_back(element);
+}
+
+bool ObjectPoolIObservable::IsUsable(const SceneObject& element) {
+  const eng::GameObject* go = element.Get();
+  return go != nullptr && !go->IsDestroyed();
 }
 
 size_t ObjectPoolIObservable::CountInactive(const std::string& resName) const {

@@ -33,14 +33,19 @@ class ObjectPoolIObservable {
 
   // The top free object of resName (still inactive: the caller places and activates it) as a
   // stream that yields it at once and completes, or else the creation function's stream.
-  // Objects destroyed while they waited in the pool are skipped.
+  // Objects destroyed while they waited in the pool, those still queued for the end of the
+  // frame included, are dropped and passed over.
   virtual eng::rx::Observable<SceneObject> Get(const std::string& resName);
-  // Deactivates the object, runs the release action and pushes it on resName's stack.
+  // Deactivates the object, runs the release action and pushes it on resName's stack; an
+  // object that is gone or being destroyed is not kept.
   virtual void Recover(const std::string& resName, const SceneObject& element);
   // Forgets every stack; the objects in them are neither destroyed nor reactivated.
   void Reset() { m_Stack.clear(); }
 
   size_t CountInactive(const std::string& resName) const;
+
+  // Alive and not queued for destruction: safe to hand out and place.
+  static bool IsUsable(const SceneObject& element);
 
  protected:
   std::unordered_map<std::string, std::vector<SceneObject>> m_Stack;  // top at the back

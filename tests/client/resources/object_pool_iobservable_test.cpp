@@ -1,5 +1,6 @@
 // The per-name scene object pool: last in, first out per name; an empty name goes to the
-// creation function whatever other names hold; Reset forgets; objects given back sleep.
+// creation function whatever other names hold; Reset forgets; objects given back sleep;
+// destroyed ones, even those only queued for the end of the frame, are passed over.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -74,6 +75,37 @@ TEST_F(ObjectPoolIObservableTest, ResetForgetsFreeObjectsAndDeadOnesAreSkipped) 
   const SceneObject fresh = Take(pool, "c");
   EXPECT_TRUE(fresh.IsAlive());
   EXPECT_EQ(created_.size(), 4U) << "the destroyed one was passed over for a new one";
+}
+
+// Destroyed objects count as gone from the Destroy call on: the scene object they hang under
+// may be destroyed in the very frame that asks the pool for them again.
+TEST_F(ObjectPoolIObservableTest, ObjectsQueuedForDestructionAreNeitherHandedOutNorKept) {
+  struct Case {
+    const char* what;
+    bool parent;     // destroy the parent the pooled object hangs under, not the object itself
+    bool recovered;  // destroyed after it was given back (else before)
+  };
+  for (const Case& c :
+       {Case{"itself, while pooled", false, true}, Case{"its parent, while pooled", true, true},
+        Case{"itself, before it is given back", false, false}}) {
+    SCOPED_TRACE(c.what);
+    ObjectPoolIObservable pool = MakePool();
+    eng::GameObject* group = world().Create("group");
+    const SceneObject doomed = Take(pool, "d");
+    doomed->transform().SetParent(&group->transform(), false);
+    if (c.recovered) pool.Recover("d", doomed);
+    eng::GameObject::Destroy(c.parent ? group : doomed.Get());
+    if (!c.recovered) pool.Recover("d", doomed);
+    EXPECT_TRUE(doomed.IsAlive()) << "still there until the end of the frame";
+    EXPECT_EQ(pool.CountInactive("d"), c.recovered ? 1U : 0U);
+    const size_t made = created_.size();
+    const SceneObject got = Take(pool, "d");
+    EXPECT_NE(got, doomed);
+    EXPECT_EQ(created_.size(), made + 1) << "a new one is made instead";
+    EXPECT_EQ(pool.CountInactive("d"), 0U) << "the doomed one is dropped";
+    Step(1);
+    EXPECT_TRUE(got.IsAlive());
+  }
 }
 
 TEST_F(ObjectPoolIObservableTest, ANullStreamFromTheCreationFunctionIsLogged) {

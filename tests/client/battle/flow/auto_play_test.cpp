@@ -1,7 +1,8 @@
 // A whole battle with the shipped content, played by the auto-play bot through the engine's
 // touch input: started as the game starts one (stage scene loaded, battle view shown), won,
 // and afterwards no battle record is left and every actor pool holds again every object that
-// was made for it.
+// was made for it. Also: back to the lobby and into a stage of another scene, whose pooled
+// objects must not be handed out with the scene object they hung on.
 #include <map>
 #include <memory>
 #include <string>
@@ -15,9 +16,11 @@
 #include "client/battle/player/self_battle_player_manager.h"
 #include "client/battle/weapons/bullet_generate_manager.h"
 #include "client/battle/weapons/weapon_generate_manager.h"
+#include "client/core/game_manager.h"
 #include "client/resources/res_manager.h"
 #include "client/ui/battle/panel_battle_result_succ.h"
 #include "client/ui/global_helper.h"
+#include "client/ui/views/view_lobby.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
@@ -115,6 +118,77 @@ TEST_F(AutoPlayTest, TheBotWinsStageOneAndTheBattleLeavesNothingBehind) {
   ExpectAllBack("explosive", explosives_, *game::ExplosiveManager::Inst()->goPool);
   ExpectAllBack("weapon", weapons_, *game::WeaponGenerateManager::Inst()->weaponGoPool);
   ExpectAllBack("bullet", bullets_, *game::BulletGenerateManager::Inst()->goPool);
+}
+
+// The lobby's start button loads the stage's scene and starts the battle in the same frame
+// when that scene's prefab is already loaded; the scene object it replaces is only destroyed
+// at the end of that frame, with the pooled player, weapon and enemies hung under it.
+class SceneChangeTest : public AutoPlayTest {
+ protected:
+  void Tap(const eng::ui::UIObject& obj) {
+    const eng::ui::Vec2 centre = obj.LocalToGlobal({obj.width() / 2.0F, obj.height() / 2.0F});
+    TouchDown(centre.x, static_cast<float>(engine().screen().height) - centre.y);
+    Step();
+    TouchUp();
+    Step();
+  }
+  bool InState(game::TypeStateGame type) { return game::GameManager::Inst()->CurrentType() == type; }
+  // From the lobby: the start button, then the bot until the battle ends.
+  void StartAndPlay(game::AutoPlayBot& bot, int stage_id) {
+    Player().levelInfo.SetValue(std::make_shared<game::VOLevel>(stage_id));
+    auto* lobby = game::ViewManager::Inst()->GetView<game::ViewLobby>();
+    ASSERT_TRUE(lobby != nullptr && lobby->UI() && lobby->UI()->b_btn_start != nullptr);
+    const int ends = wins_ + losses_;
+    Tap(*lobby->UI()->b_btn_start);
+    ASSERT_TRUE(RunUntil([&] { return InState(game::TypeStateGame::Battle); }, 60)) << "stage " << stage_id;
+    ASSERT_TRUE(RunUntil([] { return game::SelfBattlePlayerManager::Inst()->stateMac != nullptr; }, 60))
+        << "stage " << stage_id << ": the player's model arrives";
+    Step(1);  // past the end of the frame that destroys a replaced scene object
+    const eng::GameObject* scene = game::ScenesManager::Inst()->sceneGo();
+    const eng::GameObject* model = game::SelfBattlePlayerManager::Inst()->curSelfPlayerVo->GetSelfGo();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(model, nullptr) << "stage " << stage_id << ": the player's model is gone";
+    EXPECT_FALSE(model->IsDestroyed());
+    EXPECT_TRUE(model->activeInHierarchy());
+    EXPECT_EQ(const_cast<eng::GameObject*>(model)->transform().root()->gameObject(), scene)
+        << "stage " << stage_id << ": placed in the scene being shown";
+    EXPECT_EQ(eng::GameObject::FindWithTag("Player"), model) << "what enemy bullets aim at";
+    bot.Enable(true);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          bot.Update();
+          return wins_ + losses_ > ends;
+        },
+        60 * 180))
+        << "stage " << stage_id << ": the battle did not end within three minutes";
+    bot.Enable(false);
+    EXPECT_EQ(wins_, ends + 1) << "stage " << stage_id << " won";
+  }
+  void BackToLobby() {
+    const auto cls = game::PopupClass::Of<game::PanelBattleResultSucc>();
+    ASSERT_TRUE(RunUntil([&] { return game::PopupManager::Inst()->IsPopupOpen(cls); }, 120));
+    auto* panel = dynamic_cast<game::PanelBattleResult*>(game::PopupManager::Inst()->GetInstance(cls));
+    ASSERT_TRUE(panel != nullptr && panel->UI() && panel->UI()->b_btn_back_succ != nullptr);
+    Tap(*panel->UI()->b_btn_back_succ);
+    ASSERT_TRUE(RunUntil([&] { return InState(game::TypeStateGame::Lobby); }, 60));
+  }
+};
+
+TEST_F(SceneChangeTest, ABattleInAStageOfAnotherSceneAfterTheLobbyPlacesThePlayerAndIsWon) {
+  LoadStage(4);  // the dockyard scene was shown before: its prefab answers at once from now on
+  game::GameManager::Inst()->InitStates();
+  game::GameManager::Inst()->SwitchState(game::TypeStateGame::Lobby);
+  CountBattleEnds();
+  game::AutoPlayBot bot;
+  bot.Attach(&engine());
+
+  StartAndPlay(bot, 1);  // the courtyard replaces the dockyard
+  if (HasFatalFailure()) return bot.Detach();
+  BackToLobby();
+  if (HasFatalFailure()) return bot.Detach();
+  StartAndPlay(bot, 4);  // and the dockyard replaces the courtyard, within the start's frame
+  bot.Detach();
+  EXPECT_EQ(LogCount("not launched"), 0) << "every enemy bullet found the player";
 }
 
 }  // namespace
