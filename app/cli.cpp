@@ -20,6 +20,7 @@
 #include "app/autoplay_run.h"
 #include "app/desktop_output.h"
 #include "client/core/game.h"
+#include "client/core/game_manager.h"
 #include "client/core/singleton.h"
 #include "client/resources/load_config.h"
 #include "client/settings/tables_check.h"
@@ -47,6 +48,7 @@ struct Options {
   std::string content_dir;
   std::string log_level = "info";
   std::string screenshot;  // PNG path: render offscreen, write the last frame
+  bool debug_overlay = false;  // shown from the first frame (F1 toggles it in a window)
   int64_t screenshot_frame = -1;  // >= 1: write the screenshot after this frame of the run instead
   std::string audio = "auto";  // auto, virtual or openal
   bool autoplay = false;       // the bot plays `battles` battles, then the run ends
@@ -122,6 +124,17 @@ int Run(const Options& opts) {
   }
 
   SelectAudioDevice(opts.audio, output != nullptr && !screenshot);
+  // The overlay is always ready in a window (hidden until F1); offscreen only when asked.
+  if (output && (!screenshot || opts.debug_overlay)) {
+    try {
+      output->EnableDebugOverlay(opts.debug_overlay, [] {
+        const game::IState* state = game::GameManager::Inst()->StateCurrent();
+        return state != nullptr ? state->ToString() : std::string();
+      });
+    } catch (const std::exception& e) {
+      eng::log::Warning(std::string("no debug overlay: ") + e.what());
+    }
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
@@ -234,6 +247,9 @@ int RunMain(int argc, char** argv) {
                  "of the last; fails when the run ends before it")
       ->check(CLI::PositiveNumber)
       ->needs("--screenshot");
+  app.add_flag("--debug-overlay", opts.debug_overlay,
+               "Show the debug overlay (frames per second, frame time, draw calls, game state, last log "
+               "lines) from the first frame, screenshots included; F1 toggles it in a window");
   app.add_option("--audio", opts.audio,
                  "Sound output: auto (real sound in a window, virtual otherwise), virtual or openal")
       ->check(CLI::IsMember({"auto", "virtual", "openal"}));

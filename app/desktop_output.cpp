@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/drivers/gl3/gl_context.h"
 #include "engine/drivers/gl3/gl_render_device.h"
+#include "engine/drivers/imgui/debug_overlay.h"
 #include "engine/drivers/sdl2/sdl_display.h"
 #include "engine/hudtext/hud_text_draw.h"
 #include "engine/hudtext/hud_text_root.h"
@@ -51,12 +52,21 @@ DesktopOutput::DesktopOutput(Mode mode) : mode_(mode), display_(std::make_unique
 
 DesktopOutput::~DesktopOutput() {
   // Whatever the engine made on the device is freed while the context still lives.
+  overlay_.reset();
   ui_textures_.reset();
   if (attached_ && eng::RenderContext::Current().device() == device_.get()) eng::RenderContext::Current().SetDevice(nullptr);
   device_.reset();
 }
 
+void DesktopOutput::EnableDebugOverlay(bool visible, std::function<std::string()> stateName) {
+  if (!overlay_) overlay_ = std::make_unique<eng::DebugOverlay>(display_->window());
+  overlay_->SetVisible(visible);
+  overlay_->SetStateNameProvider(std::move(stateName));
+}
+
 void DesktopOutput::BeginFrame(eng::Engine& engine) {
+  frame_start_ = std::chrono::steady_clock::now();
+  draw_calls_at_start_ = device_->drawCallCount();
   display_->PollEvents(engine);
   if (!attached_) {
     eng::RenderContext::Current().SetDevice(device_);
@@ -85,6 +95,13 @@ void DesktopOutput::EndFrame() {
     list = std::move(ui);
     device_->DrawUi(list);
     ui_textures_->ReleaseUnused();
+  }
+  if (overlay_) {
+    // Over the whole drawable, bars included: the overlay is not part of the game's screen.
+    eng::DebugFrameStats stats;
+    stats.frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_start_).count();
+    stats.draw_calls = device_->drawCallCount() - draw_calls_at_start_;
+    overlay_->Draw(stats);
   }
   if (mode_ == Mode::Window) display_->Present();
 }

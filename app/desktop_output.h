@@ -5,11 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
 namespace eng {
+class DebugOverlay;
 class Engine;
 class GlContext;
 class GlRenderDevice;
@@ -38,6 +42,9 @@ class DesktopOutput {
   // After engine.RunFrame(): draws the UI over the scene and shows the frame. Offscreen frames stay unpresented, so the last
   // one can still be read back.
   void EndFrame();
+  // The debug overlay over every following frame (F1 toggles it), shown at once when visible;
+  // stateName gives the game's current state. Throws std::runtime_error when it cannot start.
+  void EnableDebugOverlay(bool visible, std::function<std::string()> stateName);
   // The last frame's game viewport as a PNG; throws naming the path when it cannot be written.
   void SaveScreenshot(const std::filesystem::path& path);
   // The last frame's game viewport: RGBA8, top row first, viewport width x height pixels.
@@ -57,6 +64,9 @@ class DesktopOutput {
   // The renderer lives inside the context: declared after gl_, gone before it.
   std::shared_ptr<eng::GlRenderDevice> device_;
   std::unique_ptr<eng::ui::UiTextureUploader> ui_textures_;
+  std::unique_ptr<eng::DebugOverlay> overlay_;  // GL objects: gone before the context
+  std::chrono::steady_clock::time_point frame_start_;
+  uint64_t draw_calls_at_start_ = 0;
   bool attached_ = false;
   bool drawn_ = false;
 };

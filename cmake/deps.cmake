@@ -14,6 +14,8 @@ pkg_check_modules(stb REQUIRED IMPORTED_TARGET stb)
 # The desktop backend: window, input and GL context through SDL2, GL functions through libepoxy.
 find_package(SDL2 CONFIG REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+# The immediate-mode GUI of the desktop debug overlay (a static library with its SDL2 and GL3 backends).
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 # Bullet: the collision module only (BulletCollision + LinearMath). Module mode, because
 # Debian's config file has wrong paths; the headers are marked system so their warnings stay out.
 find_package(Bullet REQUIRED)

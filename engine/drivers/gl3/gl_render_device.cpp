@@ -365,6 +365,7 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     count = std::min(count, mesh.index_count - start);
     count -= count % 3;
     glBindVertexArray(mesh.vao);
+    ++draw_calls_;
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint32_t)));
   }
@@ -427,6 +428,7 @@ void GlRenderDevice::DrawParticlesAndTrails(const CameraPass& pass) {
   glBindVertexArray(effect_vao_);
   glBindBuffer(GL_ARRAY_BUFFER, effect_vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+  ++draw_calls_;
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 7));
   glBindVertexArray(0);
 }
@@ -442,6 +444,7 @@ void GlRenderDevice::DrawEffect(const FrameDrawList& /*frame*/, const DrawMateri
   glEnable(GL_BLEND);
   glBlendFunc(GL_ZERO, GL_SRC_COLOR);  // multiplies the camera's image
   glBindVertexArray(empty_vao_);
+  ++draw_calls_;
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
@@ -452,6 +455,7 @@ void GlRenderDevice::DrawUi(const UiDrawList& ui) {
   if (screen.IsEmpty()) screen = {0, 0, ui.screen_width, ui.screen_height};
   ui_->Draw(
       ui, screen, [this](uint32_t id) { return GlTexture(TextureId{id}); }, white_);
+  draw_calls_ += static_cast<uint64_t>(ui_->lastDrawCalls());
   CheckErrors("the UI");
 }
 

@@ -42,6 +42,9 @@ class GlRenderDevice final : public RenderDevice {
   void SetScreenRect(const ViewportRect& rect) { screen_rect_ = rect; }
 
   size_t liveMeshCount() const { return meshes_.size(); }
+  // Draw calls issued since the device was made (scene, effects, particles, UI); a frame's
+  // count is the difference across it.
+  uint64_t drawCallCount() const { return draw_calls_; }
   size_t liveTextureCount() const { return textures_.size(); }
   // The GL texture behind an id (0 when unknown); for tests that read render targets.
   unsigned GlTexture(TextureId id) const;
@@ -83,6 +86,7 @@ class GlRenderDevice final : public RenderDevice {
   ViewportRect screen_rect_;
   int last_screen_width_ = 0;
   int last_screen_height_ = 0;
+  uint64_t draw_calls_ = 0;
 };
 
 }  // namespace eng

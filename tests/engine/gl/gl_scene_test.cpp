@@ -80,7 +80,9 @@ class GlScene : public GlTest {
 TEST_F(GlScene, BoxLandsWhereTheCameraProjectsIt) {
   Camera* cam = MakeCamera("main", 0, {0.1F, 0.1F, 0.3F, 1.0F});
   MakeBox({1.0F, 0.6F, 6.0F}, MakeMaterial("Standard", {0.9F, 0.1F, 0.1F, 1.0F}));
+  const uint64_t calls_before = device_->drawCallCount();
   engine_->Step();
+  EXPECT_EQ(device_->drawCallCount() - calls_before, 1U) << "one box, one draw call (clears are none)";
 
   const Pixel box = At(*cam, {1.0F, 0.6F, 5.5F});  // the face towards the camera
   EXPECT_GT(box.r, 100) << box;
