@@ -3,6 +3,7 @@
 #include "app/autoplay_run.h"
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,22 @@ namespace {
 constexpr int kStartUpFrames = 3600;    // start-up to the lobby
 constexpr int kSwitchFrames = 600;      // a press until the next screen or battle
 constexpr int kPanelSettleFrames = 60;  // the result panel's opening, and coins still flying
+
+// The resident set size in kB from /proc/self/status, or -1 where it cannot be read.
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      try {
+        return std::stol(line.substr(6));
+      } catch (const std::exception&) {
+        return -1;
+      }
+    }
+  }
+  return -1;
+}
 
 class AutoPlayRun {
  public:
@@ -103,9 +120,14 @@ class AutoPlayRun {
     if (panel == nullptr) return Fail(fmt::format("battle {}: the result panel did not open", battle));
     Step(kPanelSettleFrames);
     const AppSettings::StageSetting* row = AppSettings::StageSettings::Get(stage);
-    out_ << fmt::format("battle {}: stage {} {} kills {}/{} gold +{} frames {}\n", battle, stage,
+    out_ << fmt::format("battle {}: stage {} {} kills {}/{} gold +{} frames {}", battle, stage,
                         win ? "win" : "loss", kills_, row != nullptr ? row->target_enemy_num : 0,
                         Gold() - gold_before, frames);
+    if (options_.reportMemory) {
+      const long rss = ResidentKb();
+      out_ << (rss >= 0 ? fmt::format(" rss {} kB", rss) : std::string(" rss unknown"));
+    }
+    out_ << "\n";
     out_.flush();
     if (battle == options_.battles) return 0;
 

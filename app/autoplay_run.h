@@ -18,6 +18,8 @@ struct AutoPlayOptions {
   int64_t battleFrames = 36000;
   // Every this many battles the result panel's back button returns to the lobby.
   int lobbyEvery = 5;
+  // Appends the process's resident set size (VmRSS of /proc/self/status) to each battle's line.
+  bool reportMemory = false;
 };
 
 // Runs on a booted client; runFrame runs one whole frame (output included). Returns 0 when

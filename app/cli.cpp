@@ -261,6 +261,9 @@ int RunMain(int argc, char** argv) {
   app.add_option("--battle-frames", opts.autoplayOptions.battleFrames,
                  "Frames a battle may last with --autoplay before the run fails (default 36000, 10 minutes)")
       ->check(CLI::PositiveNumber);
+  app.add_flag("--report-memory", opts.autoplayOptions.reportMemory,
+               "With --autoplay: add the process's resident set size to each battle's line")
+      ->needs("--autoplay");
   app.add_option("--log-level", opts.log_level, "trace, debug, info, warning, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
 
