@@ -47,7 +47,7 @@ TEST(TablesCheck, BrokenCopiesNameFileAndLine) {
       {"bad cell", "weapon.k", "2\t", "\t1.1\t", "\t1.1s\t",
        "column 3 \"attackCd\" (float): cannot read \"1.1s\""},
       {"duplicate key", "music.k", "9\t", "9\t", "3\t", "duplicate key 3 (first at line"},
-      {"dangling weapon_id", "enemy.k", "101\t", "\t60\t2\t", "\t60\t9\t",
+      {"dangling weapon_id", "enemy.k", "101\t", "\t58\t2\t", "\t58\t9\t",
        "weapon_id 9: no such id in weapon.k"},
       {"dangling bullet_id", "weapon.k", "3\t", "weapon_mg\t3\t", "weapon_mg\t8\t",
        "bullet_id 8: no such id in bullet.k"},

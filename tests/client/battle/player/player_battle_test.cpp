@@ -164,7 +164,7 @@ TEST_F(PlayerBattleTest, DamageDownToZeroKillsOnceAndTheDeathClipEndsTheBattleAs
   StartPlayer();
   const game::BulletVo bullet(1);  // damage 8
   Mgr()->PlayerBeHit(bullet);
-  EXPECT_EQ(Vo()->curHp.Value(), 150 - 8);
+  EXPECT_EQ(Vo()->curHp.Value(), 300 - 8);
   Vo()->BeHit(1000);
   EXPECT_EQ(Vo()->curHp.Value(), 0);
   EXPECT_EQ(State(), AllNpcState::PlayerDeath);
@@ -197,7 +197,7 @@ TEST_F(PlayerBattleTest, BattleEndReturnsThePlayerAndItsWeaponForTheNextBattle) 
   EXPECT_EQ(Vo()->GetSelfGo(), model);
   EXPECT_EQ(Vo()->weaponVo->GetSelfGo(), weapon);
   EXPECT_EQ(Vo()->weaponVo->uniqueId, 0) << "weapon ids restart with the battle";
-  EXPECT_EQ(Vo()->curHp.Value(), 150);
+  EXPECT_EQ(Vo()->curHp.Value(), 300);
 }
 
 TEST_F(PlayerBattleTest, ShotMarkerHidesAfterWholeSecondsOfItsShowTimeOrOnBattleDispose) {
