@@ -24,7 +24,9 @@ EffectManager::EffectManager() {
 EffectManager::~EffectManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
   DisposeList(listIDispose);
-  DisposeList(goldDisposables_);
+  for (PendingGold& p : goldDisposables_) {
+    if (p.sub) p.sub->Dispose();
+  }
 }
 
 void EffectManager::OnCreate() {
@@ -149,7 +151,11 @@ void EffectManager::PlayEffectDelayTime(const std::string& prefabName, float hid
 
 void EffectManager::GetGoldPrefabCallBack(const std::string& prefabName, GoldCallBack callBack,
                                           std::function<void()> onError) {
-  auto on_go = [this, prefabName, callBack](const SceneObject& handle) {
+  // A finished request lets go of its subscription at the next request, so the list keeps only
+  // the coins still loading and does not grow with every kill of a long session.
+  auto done = std::make_shared<bool>(false);
+  auto on_go = [this, prefabName, callBack, done](const SceneObject& handle) {
+    *done = true;
     eng::GameObject* go = handle.Get();
     if (go == nullptr) return;
     go->SetName(prefabName);
@@ -157,12 +163,19 @@ void EffectManager::GetGoldPrefabCallBack(const std::string& prefabName, GoldCal
     go->SetActive(true);
     if (callBack) callBack(go);
   };
-  auto on_error = [prefabName, onError](eng::rx::Error e) {
+  auto on_error = [prefabName, onError, done](eng::rx::Error e) {
+    *done = true;
     LogW::Warning("gold {0}: {1}", prefabName, eng::rx::ErrorText(e));
     if (onError) onError();
   };
-  goldDisposables_.push_back(effectGoPool->Get(prefabName).Subscribe(on_go, on_error));
+  goldDisposables_.erase(std::remove_if(goldDisposables_.begin(), goldDisposables_.end(),
+                                        [](const PendingGold& p) { return *p.done; }),
+                         goldDisposables_.end());
+  eng::rx::Disposable sub = effectGoPool->Get(prefabName).Subscribe(on_go, on_error);
+  if (!*done) goldDisposables_.push_back({std::move(sub), std::move(done)});
 }
+
+size_t EffectManager::PendingGoldCount() const { return goldDisposables_.size(); }
 
 void EffectManager::Untrack(const SceneObject& go) {
   effectGos.erase(std::remove(effectGos.begin(), effectGos.end(), go), effectGos.end());

@@ -47,6 +47,8 @@ class EffectManager : public SingletonRx<EffectManager> {
   // deliveries survive the battle end: a running flight always completes.
   void GetGoldPrefabCallBack(const std::string& prefabName, GoldCallBack callBack,
                              std::function<void()> onError = {});
+  // Coin requests held: those still loading, and finished ones until the next request drops them.
+  size_t PendingGoldCount() const;
   // Back to the pool under the object's name.
   void RecoverPrefab(eng::GameObject* effectGo);
   // Requests the template once per battle, without waiting for it.
@@ -89,7 +91,11 @@ class EffectManager : public SingletonRx<EffectManager> {
   };
   std::vector<Shown> shownGos_;
   uint64_t nextShowId_ = 1;
-  std::vector<eng::rx::Disposable> goldDisposables_;
+  struct PendingGold {
+    eng::rx::Disposable sub;
+    std::shared_ptr<bool> done;  // set once the object (or its error) arrived
+  };
+  std::vector<PendingGold> goldDisposables_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // late arrivals check it first
 };
 

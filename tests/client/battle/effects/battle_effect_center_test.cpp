@@ -52,6 +52,21 @@ class BattleEffectCenterTest : public effects_test::EffectsTest {
   std::vector<int> gold_;
 };
 
+// A long session asks for thousands of coins: only the ones still loading stay held.
+TEST_F(BattleEffectCenterTest, FinishedCoinRequestsAreLetGoAtTheNextRequest) {
+  UseStagedCoins();
+  auto* em = EffectManager::Inst();
+  int arrived = 0;
+  for (int i = 0; i < 3; ++i) em->GetGoldPrefabCallBack("gold_coin", [&arrived](eng::GameObject*) { ++arrived; });
+  EXPECT_EQ(em->PendingGoldCount(), 3U);
+  for (size_t i = 0; i < 3; ++i) Answer(i);
+  EXPECT_EQ(arrived, 3);
+  em->GetGoldPrefabCallBack("gold_coin", [&arrived](eng::GameObject*) { ++arrived; });
+  EXPECT_EQ(em->PendingGoldCount(), 1U) << "the three answered requests are dropped, the new one is held";
+  Answer(3);
+  EXPECT_EQ(arrived, 4);
+}
+
 TEST_F(BattleEffectCenterTest, FiveCoinsSpreadOverTheirBandsAndCarryTheGoldWhenTheSequenceEnds) {
   const glm::vec3 start{-995.0F, 1.0F, 8.0F};
   const glm::vec3 end{-1000.0F, 4.0F, 12.0F};
