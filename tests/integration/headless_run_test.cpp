@@ -64,6 +64,30 @@ TEST(HeadlessRun, BadOptionFailsWithAMessage) {
   EXPECT_NE(run.output.find("--frames"), std::string::npos) << run.output;
 }
 
+// Each battle line ends with the resident set size; the flag means nothing without the bot.
+TEST(HeadlessRun, ReportMemoryEndsEachBattleLineWithTheResidentSize) {
+  const auto data_dir = TempDataDir("memory");
+  const RunResult run =
+      RunParapet("--headless --autoplay --battles 2 --report-memory --log-level warning --data-dir " + data_dir.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* battle : {"battle 1:", "battle 2:"}) {
+    const size_t at = run.output.find(battle);
+    ASSERT_NE(at, std::string::npos) << battle << "\n" << run.output;
+    const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+    const size_t rss = line.rfind(" rss ");
+    ASSERT_NE(rss, std::string::npos) << line;
+    long kb = 0;
+    ASSERT_EQ(std::sscanf(line.c_str() + rss, " rss %ld kB", &kb), 1) << line;
+    EXPECT_GT(kb, 0) << line;
+    EXPECT_EQ(line.substr(line.size() - 3), " kB") << line;
+  }
+  std::filesystem::remove_all(data_dir);
+
+  const RunResult alone = RunParapet("--headless --frames 1 --report-memory");
+  EXPECT_NE(alone.status, 0);
+  EXPECT_NE(alone.output.find("--report-memory requires --autoplay"), std::string::npos) << alone.output;
+}
+
 }  // namespace
 
 namespace {
