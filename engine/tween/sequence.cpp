@@ -26,6 +26,9 @@ SequencePtr Sequence::Create(TweenManager& manager) {
   driver->SetLoops(-1);
   driver->OnUpdate([seq] { seq->Step(); });
   driver->OnComplete([seq] { seq->FinishRest(); });
+  // A sequence stopped without completing lets go of its callbacks, which may hold whoever
+  // holds the sequence (a flight owning its own sequence would otherwise never be freed).
+  driver->OnKill([seq] { seq->ReleaseCallbacks(); });
   seq->driver_ = driver;
   manager.Add(driver);
   return seq;
@@ -151,7 +154,8 @@ void Sequence::Step() {
     if (item->call) {
       if (!item->fired) {
         item->fired = true;
-        item->call();
+        const auto call = item->call;  // the call may kill the sequence, which drops item->call
+        call();
       }
       continue;
     }
@@ -172,7 +176,8 @@ void Sequence::FinishRest() {
     if (item->call) {
       if (!item->fired) {
         item->fired = true;
-        item->call();
+        const auto call = item->call;  // the call may kill the sequence, which drops item->call
+        call();
       }
     } else if (item->tween->IsActive()) {
       item->tween->Kill(true);
@@ -182,6 +187,11 @@ void Sequence::FinishRest() {
   auto done = std::move(on_complete_);
   on_complete_ = nullptr;
   if (done) done();
+}
+
+void Sequence::ReleaseCallbacks() {
+  on_complete_ = nullptr;
+  for (const auto& item : items_) item->call = nullptr;
 }
 
 }  // namespace eng::tween

@@ -75,6 +75,7 @@ class Sequence {
   static double LengthOf(const Tween& tween);
   void Step();        // moves every item to the driver's time
   void FinishRest();  // the driver completed: run what is left, then OnComplete
+  void ReleaseCallbacks();  // the driver was killed: drop OnComplete and the item callbacks
   bool Open() const;  // still accepts items
 
   std::weak_ptr<Tween> driver_;               // weak: the driver's callbacks own the sequence, not back

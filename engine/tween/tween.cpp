@@ -52,6 +52,11 @@ Tween& Tween::OnUpdate(std::function<void()> fn) {
   on_update_ = std::move(fn);
   return *this;
 }
+Tween& Tween::OnKill(std::function<void()> fn) {
+  on_kill_ = std::move(fn);
+  return *this;
+}
+
 Tween& Tween::OnComplete(std::function<void()> fn) {
   on_complete_ = std::move(fn);
   return *this;
@@ -71,6 +76,7 @@ void Tween::Finish() {
   state_ = State::Complete;
   auto done = std::move(on_complete_);
   on_complete_ = nullptr;
+  on_kill_ = nullptr;
   if (done) done();
 }
 
@@ -85,6 +91,9 @@ void Tween::Kill(bool complete) {
   }
   state_ = State::Killed;
   on_complete_ = nullptr;
+  auto killed = std::move(on_kill_);
+  on_kill_ = nullptr;
+  if (killed) killed();
 }
 
 bool Tween::Advance(float dt) {

@@ -36,6 +36,8 @@ class Tween {
   Tween& SetIgnoreTimeScale(bool ignore);
   Tween& OnUpdate(std::function<void()> fn);
   Tween& OnComplete(std::function<void()> fn);
+  // Runs once when the tween stops without completing (killed, or its owner went).
+  Tween& OnKill(std::function<void()> fn);
 
   // Stops the tween. With complete, the final value is applied and OnComplete runs first.
   void Kill(bool complete = false);
@@ -85,6 +87,7 @@ class Tween {
   bool ignore_time_scale_ = false;
   std::function<void()> on_update_;
   std::function<void()> on_complete_;
+  std::function<void()> on_kill_;
   double elapsed_ = 0.0;
   float value_ = 0.0F;
   int zero_length_loops_ = 0;

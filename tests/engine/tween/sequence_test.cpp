@@ -185,4 +185,33 @@ TEST_F(SequenceTest, EmptySequenceCompletesOnItsFirstTickAndEndedOnesTakeNoItems
   EXPECT_TRUE(late->IsComplete());  // refused by the ended sequence, so the manager ran it
 }
 
+// An owner that keeps its own sequence, whose callbacks hold the owner (a coin flight does).
+struct SelfHeldFlight {
+  eng::tween::SequencePtr sequence;
+};
+
+TEST_F(SequenceTest, AStoppedSequenceLetsGoOfCallbacksThatHoldItsOwner) {
+  Transform& coin = Make("coin");
+  for (const bool through_manager : {false, true}) {
+    std::weak_ptr<SelfHeldFlight> watch;
+    {
+      auto flight = std::make_shared<SelfHeldFlight>();
+      flight->sequence = eng::tween::NewSequence();
+      flight->sequence->Append(eng::tween::DOMove(coin, {0, 5, 0}, 1.0F));
+      flight->sequence->AppendCallback([flight] {});
+      flight->sequence->OnComplete([flight] {});
+      watch = flight;
+    }
+    Run(10);
+    ASSERT_FALSE(watch.expired()) << "running: the sequence keeps its owner";
+    if (through_manager) {
+      eng::tween::TweenManager::Current().KillAll(false);  // what a torn-down engine does
+    } else {
+      watch.lock()->sequence->Kill(false);
+    }
+    Run(1);
+    EXPECT_TRUE(watch.expired()) << (through_manager ? "killed by the manager" : "killed by hand");
+  }
+}
+
 }  // namespace sequence_test
