@@ -39,6 +39,16 @@ void Append(StaticBatchGroup& group, MeshRenderer& r, std::vector<glm::vec3>& v,
 int StaticBatching::Combine(GameObject* root) {
   if (root == nullptr) return 0;
   std::vector<StaticBatchGroup>& all = RenderContext::Current().staticBatches();
+  // Groups of a scene that is gone give back their combined mesh and lists; the slot stays so
+  // every index handed out keeps meaning the same group. Without this each scene load adds a
+  // scene's worth of merged geometry that nothing draws any more.
+  for (StaticBatchGroup& g : all) {
+    if (g.root || !g.combined) continue;
+    g.combined.reset();
+    g.materials = {};
+    g.renderers = {};
+    g.ranges = {};
+  }
   std::vector<StaticBatchGroup> made;
   for (MeshRenderer* r : root->GetComponentsInChildren<MeshRenderer>()) {
     // A mesh that does not hold together cannot be merged; it keeps drawing on its own.

@@ -198,6 +198,20 @@ TEST_F(RenderData, StaticBatchingMarksRenderersAndRecordsGroups) {
   EXPECT_EQ(StaticBatching::Combine(root), 0);
   EXPECT_EQ(StaticBatching::Combine(nullptr), 0);
   EXPECT_EQ(StaticBatching::Groups().size(), 3U);
+
+  // The next scene's batch: the gone scene's groups let go of their meshes, keeping their slots.
+  world().Destroy(root);
+  world().FlushDestroyed();
+  GameObject* next = world().Create("next scene");
+  MeshRenderer* n1 = MakeRenderer("n1", floor, next);
+  EXPECT_EQ(StaticBatching::Combine(next), 1);
+  ASSERT_EQ(StaticBatching::Groups().size(), 4U);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(StaticBatching::Groups()[i].combined, nullptr) << "group " << i;
+    EXPECT_TRUE(StaticBatching::Groups()[i].renderers.empty()) << "group " << i;
+  }
+  EXPECT_EQ(n1->staticBatchIndex(), 3);
+  EXPECT_NE(StaticBatching::Groups()[3].combined, nullptr);
 }
 
 TEST_F(RenderData, ParticleBurstPlaysForItsLifetime) {
