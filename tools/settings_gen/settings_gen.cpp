@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/gen_common/write_if_changed.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -268,19 +270,8 @@ std::string GenAll(const std::vector<Table>& tables) {
   return o.str();
 }
 
-// Writes only when the text differs, so unchanged headers keep their time stamps.
 void WriteIfChanged(const fs::path& path, const std::string& text) {
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      std::ostringstream old;
-      old << in.rdbuf();
-      if (old.str() == text) return;
-    }
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out) throw GenError{path.string() + ": cannot write"};
+  if (!gen::WriteIfChanged(path, text)) throw GenError{path.string() + ": cannot write"};
 }
 
 }  // namespace
