@@ -150,21 +150,21 @@ int LayerOf(const std::string& source, const PrefabNode& node) {
 
 // A detached component with its properties read (before Awake can see them).
 std::unique_ptr<Component> MakeComponent(const std::string& source, const PrefabNode& node,
-                                         const PrefabComponent& spec) {
-  std::unique_ptr<Component> comp = ComponentRegistry::Create(spec.type);
-  if (comp == nullptr) Fail(source, node.path, "unknown component '" + spec.type + "'");
+                                         const PrefabComponent& described) {
+  std::unique_ptr<Component> comp = ComponentRegistry::Create(described.type);
+  if (comp == nullptr) Fail(source, node.path, "unknown component '" + described.type + "'");
   try {
-    comp->ReadProperties(spec.properties);
+    comp->ReadProperties(described.properties);
   } catch (const std::exception& e) {
-    Fail(source, node.path, "component '" + spec.type + "': " + e.what());
+    Fail(source, node.path, "component '" + described.type + "': " + e.what());
   }
-  comp->SetEnabled(spec.enabled);
+  comp->SetEnabled(described.enabled);
   return comp;
 }
 
 void ValidateNode(const std::string& source, const PrefabNode& node) {
   LayerOf(source, node);
-  for (const auto& spec : node.components) MakeComponent(source, node, spec);
+  for (const auto& described : node.components) MakeComponent(source, node, described);
   for (const auto& child : node.children) ValidateNode(source, child);
 }
 
@@ -176,7 +176,7 @@ void Fill(const std::string& source, GameObject* obj, const PrefabNode& node) {
   t.SetLocalPosition(node.position);
   t.SetLocalEulerAngles(node.rotation);
   t.SetLocalScale(node.scale);
-  for (const auto& spec : node.components) obj->AddComponent(MakeComponent(source, node, spec));
+  for (const auto& described : node.components) obj->AddComponent(MakeComponent(source, node, described));
 }
 
 void BuildChildren(const std::string& source, GameObject* parent, const PrefabNode& node) {
