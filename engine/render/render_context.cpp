@@ -188,8 +188,23 @@ FrameDrawList RenderContext::BuildFrame() {
       }
       return;
     }
+    // A member of a live static batch is drawn through its group's combined mesh below.
+    if (const int b = r->staticBatchIndex(); b >= 0 && static_cast<size_t>(b) < batches_.size()) {
+      const StaticBatchGroup& g = batches_[static_cast<size_t>(b)];
+      if (g.combined && g.root) return;
+    }
     drawables.push_back({r, ResolveMesh(mesh), static_cast<uint32_t>(mesh->indexCount())});
   });
+  // Static batches with something to draw, their combined mesh made on the device once.
+  struct BatchDrawable {
+    const StaticBatchGroup* group;
+    MeshId mesh;
+  };
+  std::vector<BatchDrawable> batch_drawables;
+  for (const StaticBatchGroup& g : batches_) {
+    if (!g.combined || !g.root || g.renderers.size() != g.ranges.size()) continue;
+    batch_drawables.push_back({&g, ResolveMesh(g.combined)});
+  }
 
   frame_materials_.clear();
   for (Camera* cam : Camera::allCameras()) {
@@ -235,6 +250,46 @@ FrameDrawList RenderContext::BuildFrame() {
         item.skinned = d.renderer->skinned();
         item.static_batch = d.renderer->staticBatchIndex();
         keyed.push_back({item, mat->renderQueue(), d.renderer->sortingOrder(), view_depth, keyed.size()});
+      }
+    }
+    // One item per material for each run of neighbouring members that draw in this camera
+    // (the whole group while every member does); members switched off or culled split the
+    // run, and so does a change of light-map tiling, which is applied per item.
+    for (const BatchDrawable& bd : batch_drawables) {
+      const StaticBatchGroup& g = *bd.group;
+      const float view_depth = glm::vec3(pass.view * glm::vec4(g.bounds.center, 1.0F)).z;
+      struct Run {
+        uint32_t start;
+        uint32_t count;
+        const Renderer* first;
+      };
+      std::vector<Run> runs;
+      for (size_t i = 0; i < g.renderers.size(); ++i) {
+        const MeshRenderer* r = g.renderers[i].Get();
+        if (r == nullptr || !r->isActiveAndEnabled()) continue;
+        if (((cam->cullingMask() >> r->gameObject()->layer()) & 1U) == 0U) continue;
+        const StaticBatchGroup::Range range = g.ranges[i];
+        if (!runs.empty() && runs.back().start + runs.back().count == range.indexStart &&
+            runs.back().first->lightmapScaleOffset() == r->lightmapScaleOffset()) {
+          runs.back().count += range.indexCount;
+        } else {
+          runs.push_back({range.indexStart, range.indexCount, r});
+        }
+      }
+      for (const Run& run : runs) {
+        if (run.count == 0) continue;
+        for (const auto& mat : g.materials) {
+          if (!mat) continue;
+          DrawItem item;
+          item.mesh = bd.mesh;
+          item.material = MaterialIndex(frame, *mat);
+          item.index_start = run.start;
+          item.index_count = run.count;
+          item.lightmap_index = g.lightmapIndex;
+          item.lightmap_scale_offset = run.first->lightmapScaleOffset();
+          item.static_batch = g.index;
+          keyed.push_back({item, mat->renderQueue(), run.first->sortingOrder(), view_depth, keyed.size()});
+        }
       }
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {

@@ -1,4 +1,5 @@
-// Scene frames through the GL device, read back: a box where the camera projects it, each fog
+// Scene frames through the GL device, read back: a box where the camera projects it, a static
+// batch drawn at once where its members stood, each fog
 // mode's darkening, cameras by depth with their (shaken) viewports, render-to-texture, the
 // material properties of the battle's effects, blending of transparent queues, the camera
 // fade's full-screen pass, and uploads that do not fit.
@@ -16,6 +17,7 @@
 #include "engine/render/particle_burst.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/static_batching.h"
 #include "engine/render/trail_renderer.h"
 #include "tests/engine/gl/gl_fixture.h"
 #include "tests/support/engine_fixture.h"
@@ -93,6 +95,35 @@ TEST_F(GlScene, BoxLandsWhereTheCameraProjectsIt) {
     EXPECT_NEAR(bg.r, 26, 2) << bg;
     EXPECT_NEAR(bg.b, 77, 2) << bg;
   }
+}
+
+TEST_F(GlScene, StaticBatchDrawsOnceWhereItsBoxesStood) {
+  Camera* cam = MakeCamera("main", 0, {0.1F, 0.1F, 0.3F, 1.0F});
+  GameObject* root = engine_->world().Create("scene");
+  const std::vector<glm::vec3> spots = {{-1.5F, 1.0F, 7.0F}, {0.0F, -0.8F, 6.0F}, {1.4F, 0.5F, 8.0F}};
+  auto green = MakeMaterial("Standard", {0.1F, 0.9F, 0.1F, 1.0F});  // shared: one group
+  for (const glm::vec3& p : spots) MakeBox(p, green)->transform().SetParent(&root->transform());
+
+  const auto face_of = [](glm::vec3 p) { return p - glm::vec3(0.0F, 0.0F, 0.5F); };
+  uint64_t before = device_->drawCallCount();
+  engine_->Step();
+  EXPECT_EQ(device_->drawCallCount() - before, spots.size()) << "apart: one call per box";
+  std::vector<Pixel> apart;
+  for (const glm::vec3& p : spots) apart.push_back(At(*cam, face_of(p)));
+
+  ASSERT_EQ(StaticBatching::Combine(root), static_cast<int>(spots.size()));
+  before = device_->drawCallCount();
+  engine_->Step();
+  EXPECT_EQ(device_->drawCallCount() - before, 1U) << "batched: one call for the group";
+  for (size_t i = 0; i < spots.size(); ++i) {
+    const Pixel now = At(*cam, face_of(spots[i]));
+    EXPECT_GT(now.g, 100) << "box " << i << ": " << now;
+    EXPECT_NEAR(now.r, apart[i].r, 2) << "box " << i;
+    EXPECT_NEAR(now.g, apart[i].g, 2) << "box " << i;
+    EXPECT_NEAR(now.b, apart[i].b, 2) << "box " << i;
+  }
+  const Pixel between = At(*cam, {-0.75F, 0.1F, 6.5F});
+  EXPECT_NEAR(between.b, 77, 2) << "nothing drawn between the boxes: " << between;
 }
 
 TEST_F(GlScene, KeyLightShadesFacesByTheirTurnToIt) {

@@ -1,6 +1,8 @@
 // The frame's draw list through the headless device: passes per camera in depth order with
 // their viewports, targets and culling, items in queue order, meshes uploaded once and freed
-// with their asset, broken meshes left out with one error, and the device's own checks.
+// with their asset, static batches drawn as one item per group, broken meshes left out with
+// one error, and the device's own checks.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_context.h"
+#include "engine/render/static_batching.h"
 #include "tests/support/engine_fixture.h"
 
 namespace eng::test {
@@ -136,6 +139,60 @@ TEST_F(DrawList, MeshesUploadOnceFollowChangesAndGoWithTheirAsset) {
   EXPECT_EQ(device_->liveMeshCount(), 0U);
   Step();
   EXPECT_EQ(other->liveMeshCount(), 1U);
+}
+
+TEST_F(DrawList, StaticBatchDrawsOneItemPerGroupFromItsCombinedMesh) {
+  MakeCamera("main", 0.0F);
+  auto wall = std::make_shared<Material>("Standard", "wall");
+  auto floor = std::make_shared<Material>("Standard", "floor");
+  GameObject* root = world().Create("scene");
+  std::vector<MeshRenderer*> walls;
+  for (int i = 0; i < 3; ++i) {
+    walls.push_back(MakeRenderer("w" + std::to_string(i), wall, {static_cast<float>(i), 0, 5}));
+    walls.back()->transform().SetParent(&root->transform());
+  }
+  MakeRenderer("f", floor, {0, -1, 5})->transform().SetParent(&root->transform());
+  MakeRenderer("loose", wall, {0, 2, 5});  // outside the root: drawn on its own
+  ASSERT_EQ(StaticBatching::Combine(root), 4);
+
+  struct Case {
+    const char* what;
+    int switched_off;  // index into walls, -1 none
+    size_t items;
+    std::vector<uint32_t> wall_counts;  // index counts of the wall group's items
+  };
+  const uint32_t box = static_cast<uint32_t>(Mesh::Primitive(PrimitiveType::Box)->indexCount());
+  const std::vector<Case> cases = {
+      {"all members on", -1, 3, {3 * box}},
+      {"last member off", 2, 3, {2 * box}},
+      {"middle member off splits the run", 1, 4, {box, box}},
+  };
+  for (const Case& c : cases) {
+    for (size_t i = 0; i < walls.size(); ++i) walls[i]->SetEnabled(static_cast<int>(i) != c.switched_off);
+    const FrameDrawList f = RenderContext::Current().BuildFrame();
+    ASSERT_EQ(f.passes.size(), 1U);
+    const std::vector<DrawItem>& items = f.passes[0].items;
+    EXPECT_EQ(items.size(), c.items) << c.what;
+    const int wall_group = walls[0]->staticBatchIndex();
+    const StaticBatchGroup& g = StaticBatching::Groups().at(static_cast<size_t>(wall_group));
+    std::vector<uint32_t> counts;
+    for (const DrawItem& item : items) {
+      if (item.static_batch != wall_group) continue;
+      counts.push_back(item.index_count);
+      EXPECT_EQ(item.model, glm::mat4(1.0F)) << c.what << ": the combined mesh is in world space";
+      EXPECT_TRUE(device_->IsLive(item.mesh)) << c.what;
+    }
+    EXPECT_EQ(counts, c.wall_counts) << c.what;
+    if (c.switched_off == 1) {
+      uint32_t last_start = 0;
+      for (const DrawItem& item : items) {
+        if (item.static_batch == wall_group) last_start = std::max(last_start, item.index_start);
+      }
+      EXPECT_EQ(last_start, g.ranges[2].indexStart) << c.what;
+    }
+  }
+  // The loose box and the two groups' meshes: the members' own box is never uploaded.
+  EXPECT_EQ(device_->liveMeshCount(), 3U);
 }
 
 TEST_F(DrawList, BrokenMeshIsLeftOutWithOneError) {
