@@ -14,6 +14,7 @@
 #include "engine/assets/prefab.h"
 #include "engine/assets/property_reader.h"
 #include "engine/core/game_object.h"
+#include "engine/render/billboard.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_burst.h"
@@ -102,6 +103,7 @@ void RegisterRenderComponents() {
   ComponentRegistry::Register<TrailRenderer>("TrailRenderer");
   ComponentRegistry::Register<ParticleBurst>("ParticleBurst");
   ComponentRegistry::Register<Projector>("Projector");
+  ComponentRegistry::Register<Billboard>("Billboard");
 }
 
 std::shared_ptr<Material> MaterialFromProperties(const PropertyReader& props, std::string_view name) {

@@ -13,7 +13,8 @@ namespace eng {
 
 class PropertyReader;
 
-// Camera, MeshRenderer, SkinnedMeshRenderer, TrailRenderer, ParticleBurst, Projector.
+// Camera, MeshRenderer, SkinnedMeshRenderer, TrailRenderer, ParticleBurst, Projector,
+// Billboard.
 void RegisterRenderComponents();
 
 // A material from one entry of a "materials" section: shader, renderQueue, color, floats,

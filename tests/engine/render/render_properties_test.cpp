@@ -11,6 +11,7 @@
 #include "engine/assets/asset_error.h"
 #include "engine/assets/component_registry.h"
 #include "engine/assets/property_reader.h"
+#include "engine/render/billboard.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_burst.h"
@@ -79,6 +80,7 @@ TEST(RenderProperties, EveryKeyIsRead) {
   EXPECT_EQ(proj->materialName(), "shadow");
   EXPECT_FLOAT_EQ(proj->orthographicSize(), 2.0F);
   EXPECT_EQ(proj->ignoreLayers(), 6U);
+  EXPECT_FALSE(Read<Billboard>("Billboard", R"({"faceCamera": false})")->faceCamera());
 
   const auto mat = MaterialFromProperties(
       PropertyReader::Parse(R"({"shader": "Custom/Role", "renderQueue": 2450, "color": [0.5, 0.5, 0.5],
@@ -114,6 +116,7 @@ TEST(RenderProperties, BadValuesNameTheProperty) {
       {"ParticleBurst", R"({"count": -3})", "property 'count': -3"},
       {"ParticleBurst", R"({"color": [1, -1, 0]})", "property 'color'"},
       {"Projector", R"({"farClipPlane": 0})", "property 'farClipPlane'"},
+      {"Billboard", R"({"faceCamera": 1})", "property 'faceCamera'"},
   };
   RegisterRenderComponents();
   for (const Case& c : cases) {
