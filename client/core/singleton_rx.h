@@ -24,6 +24,26 @@ class ISingletonRx {
   virtual void Clear() = 0;
 };
 
+struct SingletonRxExtends {
+  static eng::rx::Disposable DisposeTo(eng::rx::Disposable disposable, IDisposableContainer& container) {
+    return container.AddDisposable(std::move(disposable));
+  }
+  // Disposes every entry in the order added and leaves the list empty. The list is taken
+  // first, so a Dispose that adds to it does not disturb the walk.
+  static void DisposeAll(std::vector<eng::rx::Disposable>& collection) {
+    auto taken = std::move(collection);
+    collection.clear();
+    for (auto& d : taken) {
+      if (d) d->Dispose();
+    }
+  }
+  static eng::rx::Disposable DisposeTo(eng::rx::Disposable disposable,
+                                       std::vector<eng::rx::Disposable>& collection) {
+    if (disposable) collection.push_back(disposable);
+    return disposable;
+  }
+};
+
 template <class T>
 class SingletonRx : public Singleton<T>, public IDisposableContainer, public ISingletonRx {
  public:
@@ -35,10 +55,7 @@ class SingletonRx : public Singleton<T>, public IDisposableContainer, public ISi
   // Disposes each entry in list order, then empties the list. The argument is unused.
   virtual void DisposeAllDisposables(bool unused = false) {
     (void)unused;
-    // Swap first: a Dispose that adds to this list must not invalidate the loop.
-    auto list = std::move(disposables);
-    disposables.clear();
-    for (auto& d : list) d->Dispose();
+    SingletonRxExtends::DisposeAll(disposables);
   }
   void Clear() override { DisposeAllDisposables(); }
   void Reset() override {}
@@ -46,15 +63,5 @@ class SingletonRx : public Singleton<T>, public IDisposableContainer, public ISi
   std::vector<eng::rx::Disposable> disposables;
 };
 
-struct SingletonRxExtends {
-  static eng::rx::Disposable DisposeTo(eng::rx::Disposable disposable, IDisposableContainer& container) {
-    return container.AddDisposable(std::move(disposable));
-  }
-  static eng::rx::Disposable DisposeTo(eng::rx::Disposable disposable,
-                                       std::vector<eng::rx::Disposable>& collection) {
-    if (disposable) collection.push_back(disposable);
-    return disposable;
-  }
-};
 
 }  // namespace game

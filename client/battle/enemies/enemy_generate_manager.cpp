@@ -10,6 +10,7 @@
 #include "client/battle/scene/scenes_manager.h"
 #include "client/core/const.h"
 #include "client/core/msg_center.h"
+#include "client/core/singleton_rx.h"
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
 #include "client/player/vo_level.h"
@@ -26,9 +27,7 @@ EnemyGenerateManager::~EnemyGenerateManager() {
   if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
   // Controllers first: their states look their records up here while they let go.
   enemiesStateControllerDict.clear();
-  for (auto& d : listIDispose) {
-    if (d) d->Dispose();
-  }
+  SingletonRxExtends::DisposeAll(listIDispose);
 }
 
 void EnemyGenerateManager::OnCreate() {
@@ -140,11 +139,7 @@ void EnemyGenerateManager::EnemyDeath(EnemyVo* vo_in) {
 
 void EnemyGenerateManager::Reset() {
   nextAutoGenId = 0;
-  auto list = std::move(listIDispose);
-  listIDispose.clear();
-  for (auto& d : list) {
-    if (d) d->Dispose();
-  }
+  SingletonRxExtends::DisposeAll(listIDispose);
   enemiesStateControllerDict.clear();
   enemiesVoDict.clear();
 }

@@ -13,6 +13,7 @@
 #include "client/battle/hits/trigger_notify_3d.h"
 #include "client/battle/scene/scenes_manager.h"
 #include "client/core/msg_center.h"
+#include "client/core/singleton_rx.h"
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
 #include "client/player/vo_level.h"
@@ -40,9 +41,7 @@ ExplosiveManager::ExplosiveManager()
 
 ExplosiveManager::~ExplosiveManager() {
   if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
-  for (auto& d : listIDispose) {
-    if (d) d->Dispose();
-  }
+  SingletonRxExtends::DisposeAll(listIDispose);
 }
 
 void ExplosiveManager::OnCreate() {
@@ -188,11 +187,7 @@ void ExplosiveManager::CarBomb(eng::GameObject* carGo) {
 
 void ExplosiveManager::Reset() {
   nextAutoGenId = 0;
-  auto list = std::move(listIDispose);
-  listIDispose.clear();
-  for (auto& d : list) {
-    if (d) d->Dispose();
-  }
+  SingletonRxExtends::DisposeAll(listIDispose);
   voDict.clear();
 }
 

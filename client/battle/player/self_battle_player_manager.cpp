@@ -10,6 +10,7 @@
 #include "client/battle/scene/scenes_manager.h"
 #include "client/battle/weapons/bullet_vo.h"
 #include "client/core/msg_center.h"
+#include "client/core/singleton_rx.h"
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
 #include "client/resources/res_manager.h"
@@ -36,9 +37,7 @@ SelfBattlePlayerManager::~SelfBattlePlayerManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
   if (ScheduleManager::HasInstance()) ScheduleManager::Inst()->Clear(ShotAction(this));
   stateMac.reset();
-  for (auto& d : listIDispose) {
-    if (d) d->Dispose();
-  }
+  SingletonRxExtends::DisposeAll(listIDispose);
 }
 
 void SelfBattlePlayerManager::OnCreate() {
@@ -173,11 +172,7 @@ void SelfBattlePlayerManager::Reset() {
     if (go != nullptr && row != nullptr) playerGoPool->Recover(row->player_prefab, SceneObject(go));
     curSelfPlayerVo.reset();
   }
-  auto list = std::move(listIDispose);
-  listIDispose.clear();
-  for (auto& d : list) {
-    if (d) d->Dispose();
-  }
+  SingletonRxExtends::DisposeAll(listIDispose);
   cameraShake = nullptr;
 }
 

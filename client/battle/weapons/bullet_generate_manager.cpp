@@ -11,6 +11,7 @@
 #include "client/battle/scene/scenes_manager.h"
 #include "client/battle/weapons/bullet_move_controller.h"
 #include "client/core/msg_center.h"
+#include "client/core/singleton_rx.h"
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
 #include "client/resources/res_manager.h"
@@ -19,14 +20,6 @@
 namespace game {
 
 namespace {
-
-void DisposeAll(std::vector<eng::rx::Disposable>& list) {
-  auto taken = std::move(list);
-  list.clear();
-  for (auto& d : taken) {
-    if (d) d->Dispose();
-  }
-}
 
 // The name is the decimal id given at creation; the object is already off when it comes back.
 std::optional<int> IdOfName(const std::string& name) {
@@ -48,7 +41,7 @@ BulletGenerateManager::BulletGenerateManager()
 
 BulletGenerateManager::~BulletGenerateManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
-  DisposeAll(listIDispose);
+  SingletonRxExtends::DisposeAll(listIDispose);
 }
 
 void BulletGenerateManager::OnCreate() {
@@ -138,7 +131,7 @@ void BulletGenerateManager::OnGameBattleEnd(bool /*isSucc*/) {
 
 void BulletGenerateManager::Reset() {
   BulletVo::ResetUniqueIdCounter();
-  DisposeAll(listIDispose);
+  SingletonRxExtends::DisposeAll(listIDispose);
   voDict.clear();
 }
 

@@ -6,6 +6,7 @@
 
 #include "client/battle/actor/scene_object_id.h"
 #include "client/core/msg_center.h"
+#include "client/core/singleton_rx.h"
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
 #include "client/resources/res_manager.h"
@@ -13,24 +14,12 @@
 
 namespace game {
 
-namespace {
-
-void DisposeAll(std::vector<eng::rx::Disposable>& list) {
-  auto taken = std::move(list);
-  list.clear();
-  for (auto& d : taken) {
-    if (d) d->Dispose();
-  }
-}
-
-}  // namespace
-
 WeaponGenerateManager::WeaponGenerateManager()
     : weaponGoPool(std::make_unique<ObjectPoolIObservable>(ObjectPoolIObservable::FromResources(), ResLoadType::Weapons)) {}
 
 WeaponGenerateManager::~WeaponGenerateManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
-  DisposeAll(listIDispose);
+  SingletonRxExtends::DisposeAll(listIDispose);
 }
 
 void WeaponGenerateManager::OnCreate() {
@@ -102,7 +91,7 @@ void WeaponGenerateManager::OnGameBattleEnd(bool /*isSucc*/) {
 
 void WeaponGenerateManager::Reset() {
   WeaponVo::ResetUniqueIdCounter();
-  DisposeAll(listIDispose);
+  SingletonRxExtends::DisposeAll(listIDispose);
   weaponVoDict.clear();
 }
 
