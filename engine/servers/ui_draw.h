@@ -21,6 +21,9 @@ struct UiQuad {
   glm::vec2 corners[4]{};
   glm::vec2 uv_min{0.0F, 0.0F};
   glm::vec2 uv_max{1.0F, 1.0F};
+  // The region holds the image turned a quarter turn clockwise: corner 0 (top-left) takes the
+  // region's top-right, and so on round.
+  bool rotated = false;
   glm::vec4 color{1.0F};  // straight alpha, the object's alpha already multiplied in
   uint32_t texture = 0;   // TextureId value; 0 = none
 };

@@ -26,8 +26,12 @@ struct Sprite {
   std::string atlas;          // atlas id inside its package
   TexturePtr texture;         // null when the atlas image was not loaded
   Rect rect;                  // pixels inside the texture
+  // Stored turned a quarter turn clockwise in the atlas: rect is the atlas region, so the
+  // sprite as drawn is rect.height wide and rect.width tall.
   bool rotated = false;
   bool IsEmpty() const { return rect.width <= 0.0F || rect.height <= 0.0F; }
+  float drawnWidth() const { return rotated ? rect.height : rect.width; }
+  float drawnHeight() const { return rotated ? rect.width : rect.height; }
 };
 
 }  // namespace eng::ui

@@ -74,7 +74,7 @@ class Walker {
 
  private:
   void PushQuad(const Affine& m, const Rect& r, glm::vec2 uv_min, glm::vec2 uv_max, glm::vec4 color,
-                uint32_t texture, int clip) {
+                uint32_t texture, int clip, bool rotated = false) {
     UiDrawItem item;
     item.kind = UiDrawItem::Kind::Quad;
     item.clip = clip;
@@ -84,6 +84,7 @@ class Walker {
     item.quad.corners[3] = m.Apply({r.x, r.y + r.height});
     item.quad.uv_min = uv_min;
     item.quad.uv_max = uv_max;
+    item.quad.rotated = rotated;
     item.quad.color = color;
     item.quad.texture = texture;
     out_.items.push_back(std::move(item));
@@ -114,10 +115,16 @@ class Walker {
     if (!sprite.IsEmpty()) {
       const auto tw = static_cast<float>(tex.width);
       const auto th = static_cast<float>(tex.height);
-      uv_min = {sprite.rect.x / tw, sprite.rect.y / th};
-      uv_max = {(sprite.rect.x + sprite.rect.width) / tw, (sprite.rect.y + sprite.rect.height) / th};
+      // A region drawn larger than it is keeps its samples half a texel inside its edges:
+      // linear filtering would otherwise blend in the neighbouring sprite's pixels as a seam.
+      const float drawn_x = glm::length(sprite.rotated ? m.ay : m.ax) * (sprite.rotated ? dest.height : dest.width);
+      const float drawn_y = glm::length(sprite.rotated ? m.ax : m.ay) * (sprite.rotated ? dest.width : dest.height);
+      const float inset_x = drawn_x > sprite.rect.width ? 0.5F : 0.0F;
+      const float inset_y = drawn_y > sprite.rect.height ? 0.5F : 0.0F;
+      uv_min = {(sprite.rect.x + inset_x) / tw, (sprite.rect.y + inset_y) / th};
+      uv_max = {(sprite.rect.x + sprite.rect.width - inset_x) / tw, (sprite.rect.y + sprite.rect.height - inset_y) / th};
     }
-    PushQuad(m, dest, uv_min, uv_max, color, tex.id.value, clip);
+    PushQuad(m, dest, uv_min, uv_max, color, tex.id.value, clip, sprite.rotated && !sprite.IsEmpty());
   }
 
   void DrawLoader(const UILoader& loader, const Affine& m, float alpha, int clip) {
@@ -128,8 +135,8 @@ class Walker {
     Sprite sprite = loader.sprite();
     if (loader.texture()) sprite = Sprite{"", loader.texture(), {}, false};
     if (!sprite.texture) return;
-    float w = sprite.IsEmpty() ? static_cast<float>(sprite.texture->width) : sprite.rect.width;
-    float h = sprite.IsEmpty() ? static_cast<float>(sprite.texture->height) : sprite.rect.height;
+    float w = sprite.IsEmpty() ? static_cast<float>(sprite.texture->width) : sprite.drawnWidth();
+    float h = sprite.IsEmpty() ? static_cast<float>(sprite.texture->height) : sprite.drawnHeight();
     if (loader.fill() == FillType::ScaleFree || w <= 0.0F || h <= 0.0F) {
       w = loader.width();
       h = loader.height();

@@ -487,8 +487,8 @@ struct PackageParser {
       if (item->type == PackageItemType::Image) {
         item->sprite = ParseSprite(items[i], path);
         if (!Find(items[i], "size")) {
-          item->width = item->sprite.rect.width;
-          item->height = item->sprite.rect.height;
+          item->width = item->sprite.drawnWidth();
+          item->height = item->sprite.drawnHeight();
         }
       } else if (item->type == PackageItemType::MovieClip) {
         item->interval = Flt(items[i], "interval", path, 0.1F);
@@ -504,8 +504,8 @@ struct PackageParser {
         }
         if (item->frames.empty()) Fail(path + ".frames", "a movie clip needs at least one frame");
         if (!Find(items[i], "size")) {
-          item->width = item->frames.front().sprite.rect.width;
-          item->height = item->frames.front().sprite.rect.height;
+          item->width = item->frames.front().sprite.drawnWidth();
+          item->height = item->frames.front().sprite.drawnHeight();
         }
       } else {
         item->opaque = Bool(items[i], "opaque", path, true);

@@ -42,17 +42,25 @@ GlUiRenderer::~GlUiRenderer() {
 }
 
 void GlUiRenderer::AddQuad(const glm::vec2 (&c)[4], glm::vec2 uv_min, glm::vec2 uv_max, glm::vec4 color,
-                           unsigned texture, int clip) {
+                           unsigned texture, int clip, bool rotated) {
   if (batches_.empty() || batches_.back().texture != texture || batches_.back().clip != clip) {
     batches_.push_back({texture, clip, vertices_.size(), 0});
   }
   // v flipped: the list's v runs down the image, the device's textures have v = 0 at the bottom.
   const float v0 = 1.0F - uv_min.y;
   const float v1 = 1.0F - uv_max.y;
-  const Vertex tl{c[0].x, c[0].y, uv_min.x, v0, color.r, color.g, color.b, color.a};
-  const Vertex tr{c[1].x, c[1].y, uv_max.x, v0, color.r, color.g, color.b, color.a};
-  const Vertex br{c[2].x, c[2].y, uv_max.x, v1, color.r, color.g, color.b, color.a};
-  const Vertex bl{c[3].x, c[3].y, uv_min.x, v1, color.r, color.g, color.b, color.a};
+  // The region's corners top-left, top-right, bottom-right, bottom-left; a rotated region
+  // starts one corner further round.
+  const glm::vec2 region[4] = {{uv_min.x, v0}, {uv_max.x, v0}, {uv_max.x, v1}, {uv_min.x, v1}};
+  const int turn = rotated ? 1 : 0;
+  const auto corner = [&](int i) {
+    const glm::vec2 uv = region[(i + turn) % 4];
+    return Vertex{c[i].x, c[i].y, uv.x, uv.y, color.r, color.g, color.b, color.a};
+  };
+  const Vertex tl = corner(0);
+  const Vertex tr = corner(1);
+  const Vertex br = corner(2);
+  const Vertex bl = corner(3);
   vertices_.insert(vertices_.end(), {tl, tr, br, tl, br, bl});
   batches_.back().count += 6;
 }
@@ -113,7 +121,7 @@ void GlUiRenderer::Draw(const UiDrawList& ui, const ViewportRect& screen,
     }
     const unsigned texture = item.quad.texture == 0 ? white : texture_for(item.quad.texture);
     if (texture == 0 || item.quad.color.a <= 0.0F) continue;
-    AddQuad(item.quad.corners, item.quad.uv_min, item.quad.uv_max, item.quad.color, texture, clip);
+    AddQuad(item.quad.corners, item.quad.uv_min, item.quad.uv_max, item.quad.color, texture, clip, item.quad.rotated);
   }
   if (vertices_.empty()) return;
   if (glyphs_.dirty()) {
@@ -146,10 +154,12 @@ void GlUiRenderer::Draw(const UiDrawList& ui, const ViewportRect& screen,
     } else {
       const glm::vec4 c = ui.clips[static_cast<size_t>(b.clip)];
       // Stage y runs down from the screen's top; GL's scissor counts up from the bottom.
-      const int x0 = std::max(screen.x, screen.x + static_cast<int>(std::floor(c.x * sx)));
-      const int x1 = std::min(screen.x + screen.width, screen.x + static_cast<int>(std::ceil((c.x + c.z) * sx)));
-      const int y0 = std::max(screen.y, screen.y + screen.height - static_cast<int>(std::ceil((c.y + c.w) * sy)));
-      const int y1 = std::min(screen.y + screen.height, screen.y + screen.height - static_cast<int>(std::floor(c.y * sy)));
+      // Edges round to the nearest pixel boundary: a pixel is inside when its centre is, as for
+      // the quads themselves (floor/ceil let a neighbour's edge column through).
+      const int x0 = std::max(screen.x, screen.x + static_cast<int>(std::lround(c.x * sx)));
+      const int x1 = std::min(screen.x + screen.width, screen.x + static_cast<int>(std::lround((c.x + c.z) * sx)));
+      const int y0 = std::max(screen.y, screen.y + screen.height - static_cast<int>(std::lround((c.y + c.w) * sy)));
+      const int y1 = std::min(screen.y + screen.height, screen.y + screen.height - static_cast<int>(std::lround(c.y * sy)));
       if (x1 <= x0 || y1 <= y0) continue;
       glScissor(x0, y0, x1 - x0, y1 - y0);
     }

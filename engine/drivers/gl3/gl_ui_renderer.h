@@ -42,7 +42,7 @@ class GlUiRenderer {
     size_t count;
   };
   void AddQuad(const glm::vec2 (&corners)[4], glm::vec2 uv_min, glm::vec2 uv_max, glm::vec4 color,
-               unsigned texture, int clip);
+               unsigned texture, int clip, bool rotated = false);
   void AddText(const UiTextRun& run, int clip);
 
   std::unique_ptr<GlProgram> program_;

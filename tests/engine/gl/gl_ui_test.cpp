@@ -1,6 +1,7 @@
 // The UI drawn by the GL device over a frame, read back: an atlas sprite and a text run at
 // their UI positions under the root's content scale, alpha through the tree (the modal
 // blocker's dimming graph), and clipping of children outside their pane.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,14 +26,14 @@ namespace {
 
 using ui::Color;
 
-// An 8 x 4 PNG: the left half green, the right half magenta.
-std::vector<uint8_t> TwoColourPng() {
+// A w x h PNG from a pixel function.
+template <class F>
+std::vector<uint8_t> MakePng(int w, int h, F rgb) {
   std::vector<uint8_t> rgba;
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      const bool right = x >= 4;
-      rgba.insert(rgba.end(), {static_cast<uint8_t>(right ? 255 : 0), static_cast<uint8_t>(right ? 0 : 255),
-                               static_cast<uint8_t>(right ? 255 : 0), 255});
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::array<uint8_t, 3> c = rgb(x, y);
+      rgba.insert(rgba.end(), {c[0], c[1], c[2], 255});
     }
   }
   std::vector<uint8_t> png;
@@ -41,8 +42,15 @@ std::vector<uint8_t> TwoColourPng() {
         auto* out = static_cast<std::vector<uint8_t>*>(ctx);
         out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
       },
-      &png, 8, 4, 4, rgba.data(), 8 * 4);
+      &png, w, h, 4, rgba.data(), w * 4);
   return png;
+}
+
+// An 8 x 4 PNG: the left half green, the right half magenta.
+std::vector<uint8_t> TwoColourPng() {
+  return MakePng(8, 4, [](int x, int) {
+    return x >= 4 ? std::array<uint8_t, 3>{255, 0, 255} : std::array<uint8_t, 3>{0, 255, 0};
+  });
 }
 
 class GlUi : public GlTest {
@@ -106,6 +114,32 @@ TEST_F(GlUi, AtlasSpriteLandsAtItsDesignRectangle) {
   for (const auto& [x, y] : {std::pair{90.0F, 230.0F}, {190.0F, 230.0F}, {140.0F, 190.0F}, {140.0F, 270.0F}}) {
     EXPECT_EQ(AtDesign(x, y).Brightness(), 0) << "outside at " << x << ", " << y;
   }
+}
+
+// Stored a quarter turn clockwise: the atlas region's top (red) is the sprite's left, its
+// bottom (blue) the sprite's right, and the region's 4 x 8 draws as an 8 x 4 sprite.
+TEST_F(GlUi, RotatedSpriteDrawsTurnedBack) {
+  auto atlas = std::make_shared<ui::Texture>();
+  atlas->file = "Common_atlas0.png";
+  atlas->bytes = MakePng(4, 8, [](int, int y) {
+    return y < 4 ? std::array<uint8_t, 3>{255, 0, 0} : std::array<uint8_t, 3>{0, 0, 255};
+  });
+  const ui::Sprite sprite{"a0", atlas, {0, 0, 4, 8}, true};
+  EXPECT_EQ(sprite.drawnWidth(), 8.0F);
+  EXPECT_EQ(sprite.drawnHeight(), 4.0F);
+  auto image = std::make_shared<ui::UIImage>();
+  image->SetSprite(sprite);
+  image->SetXY(100, 200);
+  image->SetSize(160, 80);
+  root_->AddChild(image);
+  DrawFrame();
+
+  const Pixel left = AtDesign(120, 240);
+  const Pixel right = AtDesign(240, 240);
+  EXPECT_GT(left.r, 200) << left;
+  EXPECT_LT(left.b, 50) << left;
+  EXPECT_GT(right.b, 200) << right;
+  EXPECT_LT(right.r, 50) << right;
 }
 
 TEST_F(GlUi, TextRunDrawsItsGlyphsInsideTheField) {
