@@ -13,7 +13,10 @@ command -v convert >/dev/null || { echo "make_ui_atlas: ImageMagick 'convert' no
 # Repeatable PNG: no date/time chunks, no profile, fixed 8-bit RGBA.
 save=(-strip -define png:exclude-chunk=date,time,tIME -define png:color-type=6 -define png:bit-depth=8)
 
-# Common: panels, buttons, bars, icons, cards, the lobby backdrop.
+# Common: panels, buttons, bars, icons, cards, the lobby backdrop. The backdrop is drawn two
+# pixels larger on every side than its sprite rectangle (300,330 64x114): it is stretched ten
+# times over the screen, and linear filtering at its edges would otherwise pull in the
+# neighbouring sprites' pixels as a light frame.
 convert -size 512x512 xc:none \
   -fill '#24313f' -stroke '#5b7a99' -strokewidth 4 -draw 'roundrectangle 2,2 125,125 24,24' \
   -fill '#2fae74' -stroke '#1f7a50' -strokewidth 4 -draw 'roundrectangle 130,2 381,93 26,26' \
@@ -41,7 +44,7 @@ convert -size 512x512 xc:none \
   -fill '#3d5a80' -stroke '#a9c1dd' -strokewidth 4 -draw 'roundrectangle 2,322 93,445 12,12' \
   -fill '#a9c1dd' -stroke none -draw 'polygon 48,350 70,384 48,418 26,384' \
   -fill '#f2efe6' -stroke '#c9c2ad' -strokewidth 4 -draw 'roundrectangle 98,322 189,445 12,12' \
-  \( -size 64x114 gradient:'#1d2b3a-#3c5a6e' \) -geometry +192+320 -composite \
+  \( -size 68x118 gradient:'#1d2b3a-#3c5a6e' \) -geometry +298+328 -composite \
   -fill '#ffffff' -stroke none -draw 'rectangle 504,504 511,511' \
   "${save[@]}" "PNG32:$out/Common_atlas0.png"
 
