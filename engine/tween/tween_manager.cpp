@@ -19,15 +19,10 @@ namespace {
 
 class TweenRunner;
 
-struct RunnerEntry {
-  Engine* engine;
-  TweenRunner* runner;
+// The engine's runner, found through the engine's services; cleared when the runner goes.
+struct RunnerSlot {
+  TweenRunner* runner = nullptr;
 };
-
-std::vector<RunnerEntry>& Runners() {
-  static std::vector<RunnerEntry> runners;
-  return runners;
-}
 
 class TweenRunner : public Component {
  public:
@@ -40,9 +35,10 @@ class TweenRunner : public Component {
     });
   }
   void OnDestroy() override {
-    if (engine_ != nullptr) engine_->onPostUpdate.Disconnect(token_);
-    auto& runners = Runners();
-    std::erase_if(runners, [this](const RunnerEntry& e) { return e.runner == this; });
+    if (engine_ != nullptr) {
+      engine_->onPostUpdate.Disconnect(token_);
+      if (auto* slot = engine_->FindService<RunnerSlot>(); slot != nullptr && slot->runner == this) slot->runner = nullptr;
+    }
     manager_.KillAll(false);
   }
   TweenManager& manager() { return manager_; }
@@ -73,14 +69,13 @@ TweenManager& TweenManager::Current() {
     static TweenManager detached;
     return detached;
   }
-  for (const auto& e : Runners()) {
-    if (e.engine == engine) return e.runner->manager();
+  RunnerSlot& slot = engine->Service<RunnerSlot>();
+  if (slot.runner == nullptr) {
+    GameObject* holder = engine->world().Create("[TweenManager]");
+    engine->world().DontDestroyOnLoad(holder);
+    slot.runner = holder->AddComponent<TweenRunner>();
   }
-  GameObject* holder = engine->world().Create("[TweenManager]");
-  engine->world().DontDestroyOnLoad(holder);
-  auto* runner = holder->AddComponent<TweenRunner>();
-  Runners().push_back({engine, runner});
-  return runner->manager();
+  return slot.runner->manager();
 }
 
 TweenPtr TweenManager::To(float from, float to, float duration, Tween::Setter setter) {

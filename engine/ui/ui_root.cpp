@@ -24,15 +24,10 @@ namespace {
 
 class UIRootDriver;
 
-struct DriverEntry {
-  Engine* engine;
-  UIRootDriver* driver;
+// The engine's driver, found through the engine's services; cleared when the driver goes.
+struct DriverSlot {
+  UIRootDriver* driver = nullptr;
 };
-
-std::vector<DriverEntry>& Drivers() {
-  static std::vector<DriverEntry> drivers;
-  return drivers;
-}
 
 class UIRootDriver : public Component {
  public:
@@ -48,7 +43,7 @@ class UIRootDriver : public Component {
     root_->Advance(engine_->time().deltaTime);
   }
   void OnDestroy() override {
-    std::erase_if(Drivers(), [this](const DriverEntry& e) { return e.driver == this; });
+    if (auto* slot = engine_->FindService<DriverSlot>(); slot != nullptr && slot->driver == this) slot->driver = nullptr;
     if (root_) root_->Dispose();
   }
   const std::shared_ptr<UIRoot>& root() const { return root_; }
@@ -117,14 +112,13 @@ std::shared_ptr<UIRoot> UIRoot::InstShared() {
     static const std::shared_ptr<UIRoot> detached = std::make_shared<UIRoot>();
     return detached;
   }
-  for (const auto& e : Drivers()) {
-    if (e.engine == engine) return e.driver->root();
+  DriverSlot& slot = engine->Service<DriverSlot>();
+  if (slot.driver == nullptr) {
+    GameObject* holder = engine->world().Create("[UIRoot]");
+    engine->world().DontDestroyOnLoad(holder);
+    slot.driver = holder->AddComponent<UIRootDriver>();
   }
-  GameObject* holder = engine->world().Create("[UIRoot]");
-  engine->world().DontDestroyOnLoad(holder);
-  auto* driver = holder->AddComponent<UIRootDriver>();
-  Drivers().push_back({engine, driver});
-  return driver->root();
+  return slot.driver->root();
 }
 
 UIRoot& UIRoot::Inst() { return *InstShared(); }
