@@ -1,6 +1,7 @@
-// Floating texts as text runs in the default font.
+// Floating texts as text runs in the default font, each over a soft drop shadow.
 #include "engine/hudtext/hud_text_draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/hudtext/hud_text_root.h"
@@ -20,9 +21,15 @@ void AppendHudTexts(const HudTextRoot& root, int screen_height, float content_sc
     item.text.font_file = ui::FontRegistry::kDefaultFontFile;
     item.text.size = size;
     item.text.origin = {p.x, static_cast<float>(screen_height) - p.y};
-    item.text.color = {entry.settings.color.r, entry.settings.color.g, entry.settings.color.b, alpha};
     item.text.text = entry.settings.text;
     item.text.pivot = {0.5F, 0.5F};
+    // A soft dark copy a little down and right first, so light numbers read over a light scene.
+    UiDrawItem shadow = item;
+    const float offset = std::max(1.0F, size * 0.06F);
+    shadow.text.origin += glm::vec2(offset, offset);
+    shadow.text.color = {0.0F, 0.0F, 0.0F, alpha * 0.55F};
+    out.items.push_back(std::move(shadow));
+    item.text.color = {entry.settings.color.r, entry.settings.color.g, entry.settings.color.b, alpha};
     out.items.push_back(std::move(item));
   }
 }
