@@ -16,7 +16,7 @@ void RegisterComponentKinds() {
   eng::RegisterRenderComponents();
   eng::ComponentRegistry::Register<PrefabAnimation>("Animation");
   eng::ComponentRegistry::Register<PrefabAnimator>("Animator");
-  eng::ComponentRegistry::Register<SceneConfig>(SceneConfig::kTypeName);
+  SceneConfig::Register();
   RegisterEffectComponents();
   RegisterHitComponents();
 }

@@ -123,7 +123,16 @@ std::shared_ptr<Asset> LoadFromRoots(const std::vector<std::filesystem::path>& o
   try {
     const auto file = ResourceRoots::FindIn(order, path);
     if (!file) throw AssetError(ResourceRoots::NotFoundMessage(order, path));
-    return ReadAsset(*file, path, kind);
+    std::shared_ptr<Asset> asset = ReadAsset(*file, path, kind);
+    if (kind == AssetKind::Prefab) {
+      // The images the prefab names come with it, from the same roots.
+      static_cast<PrefabAsset&>(*asset).prefab().LoadImages([&order](const std::string& image_path) {
+        const auto image_file = ResourceRoots::FindIn(order, image_path);
+        if (!image_file) throw AssetError(ResourceRoots::NotFoundMessage(order, image_path));
+        return DecodeImage(ReadFile(*image_file, image_path), image_path);
+      });
+    }
+    return asset;
   } catch (const std::exception& e) {
     error = e.what();
   } catch (...) {
@@ -197,6 +206,10 @@ void AssetLoader::Finish(AssetEntry& entry, std::shared_ptr<Asset> asset, std::s
     }
   }
   if (error.empty()) {
+    // Images that did not load leave their surfaces untextured; said once, as the prefab arrives.
+    if (entry.kind == AssetKind::Prefab) {
+      for (const std::string& e : static_cast<const PrefabAsset&>(*asset).prefab().ImageErrors()) log::Error(e);
+    }
     entry.state = AssetEntry::State::Loaded;
     entry.asset = std::move(asset);
     entry.error.clear();

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <mutex>
 
 #include "engine/assets/asset_error.h"
 #include "engine/assets/component_registry.h"
 #include "engine/assets/json_document.h"
+#include "engine/assets/resource_roots.h"
 #include "engine/core/game_object.h"
 #include "engine/core/tags_layers.h"
 
@@ -286,6 +288,98 @@ GameObject* PrefabTemplate::Instantiate(const InstantiateOptions& options) const
   }
   root->SetActive(root_.active);
   return root;
+}
+
+// [SECTION] images
+
+namespace {
+// Finders are registered on the main thread and read from loader threads.
+std::mutex& FinderMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<std::pair<std::string, PrefabTemplate::ImageFinder>>& ImageFinders() {
+  static std::vector<std::pair<std::string, PrefabTemplate::ImageFinder>> finders;
+  return finders;
+}
+}  // namespace
+
+void PrefabTemplate::SetImageFinder(const std::string& key, ImageFinder finder) {
+  const std::lock_guard lock(FinderMutex());
+  auto& finders = ImageFinders();
+  for (auto& [k, f] : finders) {
+    if (k == key) {
+      f = std::move(finder);
+      return;
+    }
+  }
+  finders.emplace_back(key, std::move(finder));
+}
+
+std::vector<PrefabImageUse> PrefabTemplate::ImageUses() const {
+  std::vector<std::pair<std::string, ImageFinder>> finders;
+  {
+    const std::lock_guard lock(FinderMutex());
+    finders = ImageFinders();
+  }
+  std::vector<PrefabImageUse> uses;
+  for (const auto& [key, finder] : finders) {
+    if (!finder) continue;
+    std::vector<PrefabImageUse> found;
+    try {
+      finder(*this, found);
+    } catch (const std::exception&) {
+      continue;  // a bad property is reported by Validate or Instantiate
+    }
+    uses.insert(uses.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  }
+  return uses;
+}
+
+void PrefabTemplate::LoadImages(const ImageReader& read) {
+  images_.clear();
+  images_loaded_ = true;
+  for (const PrefabImageUse& use : ImageUses()) {
+    std::string path;
+    PrefabImage image;
+    try {
+      path = ResourceRoots::NormalizeRelative(use.path);
+    } catch (const std::exception& e) {
+      path = use.path;
+      image.error = source_ + ": " + use.what + ": " + e.what();
+    }
+    const bool seen = std::any_of(images_.begin(), images_.end(), [&](const auto& i) { return i.first == path; });
+    if (seen) continue;
+    if (image.error.empty()) {
+      try {
+        image.image = std::make_shared<const DecodedImage>(read(path));
+      } catch (const std::exception& e) {
+        image.error = source_ + ": " + use.what + ": " + e.what();
+      }
+    }
+    images_.emplace_back(std::move(path), std::move(image));
+  }
+}
+
+const PrefabImage* PrefabTemplate::Image(std::string_view path) const {
+  std::string key(path);
+  try {
+    key = ResourceRoots::NormalizeRelative(path);
+  } catch (const std::exception&) {
+    // kept as written: a refused path was recorded under it
+  }
+  for (const auto& [p, image] : images_) {
+    if (p == key) return &image;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> PrefabTemplate::ImageErrors() const {
+  std::vector<std::string> out;
+  for (const auto& [p, image] : images_) {
+    if (!image.error.empty()) out.push_back(image.error);
+  }
+  return out;
 }
 
 GameObject* PrefabTemplate::Instantiate(const glm::vec3& position, Transform* parent) const {

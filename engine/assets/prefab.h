@@ -3,6 +3,8 @@
 // nothing global, so it may run on a loader thread; Validate and Instantiate use the component
 // registry and the layer names, on the main thread. Errors name the file and the object's
 // path in the tree: "Enemies/enemy_a.prefab: /enemy_a/model/gun: unknown component 'Foo'".
+// Images a prefab names (material textures, light maps) are found by the finders other modules
+// register and decoded with the prefab, on the loader thread, so instances only look them up.
 #pragma once
 
 #include <functional>
@@ -16,6 +18,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/assets/image_decoder.h"
 #include "engine/assets/property_reader.h"
 
 namespace eng {
@@ -44,6 +47,19 @@ struct PrefabNode {
   glm::vec3 scale{1.0F};     // local
   std::vector<PrefabComponent> components;
   std::vector<PrefabNode> children;
+};
+
+// An image path a prefab names, with who names it for error texts ("material 'ground'").
+struct PrefabImageUse {
+  std::string path;
+  std::string what;
+};
+
+// One image decoded with the prefab: the pixels, or why there are none (the text names the
+// prefab, the user and the path; the loader logs it once when the prefab arrives).
+struct PrefabImage {
+  std::shared_ptr<const DecodedImage> image;
+  std::string error;
 };
 
 // Where a new instance goes. Without a parent it is a root; without a position or rotation it
@@ -89,11 +105,33 @@ class PrefabTemplate {
   using InstantiateHook = std::function<void(const PrefabTemplate& prefab, GameObject& root)>;
   static void SetInstantiateHook(const std::string& key, InstantiateHook hook);
 
+  // [SECTION] images
+  // A finder lists the images a template names. Finders run on loader threads, so they only
+  // read the template; one that throws is skipped (Validate or Instantiate reports the bad
+  // property). Registering a key again replaces that finder. Register at start-up.
+  using ImageFinder = std::function<void(const PrefabTemplate& prefab, std::vector<PrefabImageUse>& out)>;
+  static void SetImageFinder(const std::string& key, ImageFinder finder);
+  // Every finder's images, in registration order.
+  std::vector<PrefabImageUse> ImageUses() const;
+  // Reads one image by its normalised resource path; throws AssetError.
+  using ImageReader = std::function<DecodedImage(const std::string& path)>;
+  // Decodes every image the finders list, once per path; failures are kept, not thrown (a
+  // path that would leave the resource roots fails here). Any thread, before the template is
+  // shared. The asset loader calls it for every prefab it loads.
+  void LoadImages(const ImageReader& read);
+  bool imagesLoaded() const { return images_loaded_; }
+  // The image at a path (normalised); null when LoadImages never saw it.
+  const PrefabImage* Image(std::string_view path) const;
+  // The texts of the images that failed, in the order they were listed.
+  std::vector<std::string> ImageErrors() const;
+
  private:
   std::string source_;
   PrefabNode root_;
   std::shared_ptr<const detail::JsonDocument> doc_;
   std::vector<std::pair<std::string, PropertyReader>> sections_;
+  std::vector<std::pair<std::string, PrefabImage>> images_;  // by normalised path, in listed order
+  bool images_loaded_ = false;
 };
 
 }  // namespace eng

@@ -19,6 +19,9 @@ uint64_t NextMaterialUid() {
 Texture::Texture(std::string name, int width, int height, TextureId id)
     : name_(std::move(name)), width_(std::max(width, 1)), height_(std::max(height, 1)), id_(id) {}
 
+Texture::Texture(std::string name, int width, int height, std::shared_ptr<const std::vector<uint8_t>> pixels)
+    : name_(std::move(name)), width_(std::max(width, 1)), height_(std::max(height, 1)), pixels_(std::move(pixels)) {}
+
 RenderTexture::RenderTexture(int width, int height, std::string name)
     : Texture(std::move(name), width, height) {}
 
@@ -35,6 +38,7 @@ Material::Material(const Material& other)
       floats_(other.floats_),
       colors_(other.colors_),
       textures_(other.textures_),
+      texture_st_(other.texture_st_),
       uid_(NextMaterialUid()) {}
 
 void Material::SetFloat(std::string_view name, float value) {
@@ -82,6 +86,35 @@ void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> textur
 std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {
   auto it = textures_.find(name);
   return it != textures_.end() ? it->second : nullptr;
+}
+
+glm::vec4& Material::ScaleOffsetSlot(std::string_view name) {
+  auto it = texture_st_.find(name);
+  if (it == texture_st_.end()) it = texture_st_.emplace(std::string(name), glm::vec4(1.0F, 1.0F, 0.0F, 0.0F)).first;
+  ++revision_;
+  return it->second;
+}
+
+void Material::SetTextureScale(std::string_view name, const glm::vec2& scale) {
+  glm::vec4& st = ScaleOffsetSlot(name);
+  st.x = scale.x;
+  st.y = scale.y;
+}
+
+void Material::SetTextureOffset(std::string_view name, const glm::vec2& offset) {
+  glm::vec4& st = ScaleOffsetSlot(name);
+  st.z = offset.x;
+  st.w = offset.y;
+}
+
+glm::vec2 Material::GetTextureScale(std::string_view name) const {
+  auto it = texture_st_.find(name);
+  return it != texture_st_.end() ? glm::vec2(it->second.x, it->second.y) : glm::vec2(1.0F);
+}
+
+glm::vec2 Material::GetTextureOffset(std::string_view name) const {
+  auto it = texture_st_.find(name);
+  return it != texture_st_.end() ? glm::vec2(it->second.z, it->second.w) : glm::vec2(0.0F);
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 // A material: the shader by name, its render queue, and named float, colour and texture
-// properties ("_Color" and "_MainTex" are the main colour and texture). Shared asset: renderers
+// properties ("_Color" and "_MainTex" are the main colour and texture), each texture with its
+// tiling (scale and offset of the mesh uv, sent to the device as "<name>_ST"). Shared asset: renderers
 // hold it in std::shared_ptr; Renderer::material() gives a renderer its own copy when it is
 // first changed through it, so the shared one stays as loaded.
 #pragma once
@@ -8,6 +9,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/render/color.h"
 #include "engine/render/texture.h"
@@ -20,6 +24,8 @@ class Material {
   static constexpr int kTransparentQueue = 3000;
   static constexpr std::string_view kColor = "_Color";
   static constexpr std::string_view kMainTex = "_MainTex";
+  // Above 0: _MainTex is mapped in world space, one repeat per this many metres.
+  static constexpr std::string_view kWorldTiling = "_WorldTiling";
 
   explicit Material(std::string shader_name = "Standard", std::string name = {});
   // Copies every property; the copy is a separate asset (its own uid).
@@ -54,16 +60,26 @@ class Material {
   void SetTexture(std::string_view name, std::shared_ptr<Texture> texture);
   std::shared_ptr<Texture> GetTexture(std::string_view name) const;
   bool HasTexture(std::string_view name) const { return textures_.find(name) != textures_.end(); }
+  // Tiling of a texture property: uv * scale + offset (1, 1 and 0, 0 when never set). Kept
+  // apart from the texture itself, so it survives a texture change.
+  void SetTextureScale(std::string_view name, const glm::vec2& scale);
+  void SetTextureOffset(std::string_view name, const glm::vec2& offset);
+  glm::vec2 GetTextureScale(std::string_view name) const;
+  glm::vec2 GetTextureOffset(std::string_view name) const;
 
   const std::map<std::string, float, std::less<>>& floats() const { return floats_; }
   const std::map<std::string, Color, std::less<>>& colors() const { return colors_; }
   const std::map<std::string, std::shared_ptr<Texture>, std::less<>>& textures() const { return textures_; }
+  // Texture name -> (scale x, scale y, offset x, offset y), for the names whose tiling was set.
+  const std::map<std::string, glm::vec4, std::less<>>& textureScaleOffsets() const { return texture_st_; }
 
   // Never reused in the process; revision grows on every change (draw lists re-read then).
   uint64_t uid() const { return uid_; }
   uint64_t revision() const { return revision_; }
 
  private:
+  glm::vec4& ScaleOffsetSlot(std::string_view name);
+
   std::string shader_name_;
   std::string name_;
   int shader_render_queue_ = kGeometryQueue;
@@ -71,6 +87,7 @@ class Material {
   std::map<std::string, float, std::less<>> floats_;
   std::map<std::string, Color, std::less<>> colors_;
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;
+  std::map<std::string, glm::vec4, std::less<>> texture_st_;
   uint64_t uid_;
   uint64_t revision_ = 0;
 };

@@ -9,16 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/asset.h"
 #include "engine/assets/asset_error.h"
+#include "engine/assets/asset_loader.h"
 #include "engine/assets/component_registry.h"
 #include "engine/assets/prefab.h"
 #include "engine/assets/property_reader.h"
 #include "engine/core/game_object.h"
+#include "engine/log/log.h"
 #include "engine/render/billboard.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_burst.h"
 #include "engine/render/projector.h"
+#include "engine/render/render_context.h"
 #include "engine/render/trail_renderer.h"
 
 namespace eng {
@@ -63,8 +67,30 @@ uint32_t ReadMask(const PropertyReader& p, std::string_view name, uint32_t fallb
 }
 
 
+// [x, y]: two finite numbers.
+glm::vec2 ReadVec2(const PropertyReader& p, std::string_view name, const glm::vec2& fallback,
+                   std::string_view prefix) {
+  if (!p.Has(name)) return fallback;
+  const std::vector<float> v = p.GetFloats(name);
+  if (v.size() != 2) {
+    throw AssetError(Label(prefix, name) + ": expected 2 numbers [x, y], got " + std::to_string(v.size()));
+  }
+  if (!std::isfinite(v[0]) || !std::isfinite(v[1])) throw AssetError(Label(prefix, name) + ": numbers must be finite");
+  return {v[0], v[1]};
+}
+
+// The texture images of a prefab's materials, decoded with the prefab.
+void FindMaterialImages(const PrefabTemplate& prefab, std::vector<PrefabImageUse>& out) {
+  const PropertyReader section = prefab.Section("materials");
+  for (const std::string& name : section.Keys()) {
+    const PropertyReader m = section.GetObject(name);
+    if (m.Has("texture")) out.push_back({m.GetString("texture"), "material '" + name + "'"});
+  }
+}
+
 // Renderers name their materials; an instance gets them from its prefab's "materials"
-// section, one shared material per name within the instance.
+// section, one shared material per name within the instance. Textures come from the images
+// loaded with the prefab, one texture per image for every instance.
 void ResolveMaterials(const PrefabTemplate& prefab, GameObject& root) {
   std::vector<Renderer*> renderers = root.GetComponentsInChildren<Renderer>(true);
   if (renderers.empty()) return;
@@ -80,8 +106,20 @@ void ResolveMaterials(const PrefabTemplate& prefab, GameObject& root) {
           throw AssetError(prefab.source() + ": the renderer on '" + r->gameObject()->name() + "' names material '" +
                            name + "', which the materials section does not have");
         }
+        const TextureSource textures = [&prefab, &name](const std::string& path) -> std::shared_ptr<Texture> {
+          const PrefabImage* image = prefab.Image(path);
+          if (image == nullptr) {
+            log::Error(prefab.source() + ": material '" + name + "': texture '" + path +
+                       "' was not loaded with the prefab (load prefabs through the asset loader); drawn untextured");
+            return nullptr;
+          }
+          if (!image->image) return nullptr;  // reported when the prefab was loaded
+          const DecodedImage& img = *image->image;
+          return RenderContext::Current().SharedTexture(
+              path, img.width, img.height, std::shared_ptr<const std::vector<uint8_t>>(image->image, &img.pixels));
+        };
         try {
-          made.emplace_back(name, MaterialFromProperties(section.GetObject(name), name));
+          made.emplace_back(name, MaterialFromProperties(section.GetObject(name), name, textures));
         } catch (const AssetError& e) {
           throw AssetError(prefab.source() + ": " + e.what());
         }
@@ -96,6 +134,7 @@ void ResolveMaterials(const PrefabTemplate& prefab, GameObject& root) {
 }  // namespace
 
 void RegisterRenderComponents() {
+  PrefabTemplate::SetImageFinder("render.materials", FindMaterialImages);
   PrefabTemplate::SetInstantiateHook("render.materials", ResolveMaterials);
   ComponentRegistry::Register<Camera>("Camera");
   ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
@@ -106,7 +145,8 @@ void RegisterRenderComponents() {
   ComponentRegistry::Register<Billboard>("Billboard");
 }
 
-std::shared_ptr<Material> MaterialFromProperties(const PropertyReader& props, std::string_view name) {
+std::shared_ptr<Material> MaterialFromProperties(const PropertyReader& props, std::string_view name,
+                                                 const TextureSource& textures) {
   const std::string prefix = "materials." + std::string(name) + ".";
   auto m = std::make_shared<Material>(props.GetString("shader", "Standard"), std::string(name));
   if (props.Has("renderQueue")) {
@@ -125,7 +165,53 @@ std::shared_ptr<Material> MaterialFromProperties(const PropertyReader& props, st
     for (const std::string& key : colors.Keys())
       m->SetColor(key, ReadColor(colors, key, Color::White(), prefix + "colors."));
   }
+  if (props.Has("textureScale"))
+    m->SetTextureScale(Material::kMainTex, ReadVec2(props, "textureScale", glm::vec2(1.0F), prefix));
+  if (props.Has("textureOffset"))
+    m->SetTextureOffset(Material::kMainTex, ReadVec2(props, "textureOffset", glm::vec2(0.0F), prefix));
+  if (props.Has("worldTiling"))
+    m->SetFloat(Material::kWorldTiling, ReadFloat(props, "worldTiling", 0.0F, 0.0F, true, prefix));
+  if (props.Has("texture")) {
+    const std::string path = props.GetString("texture");
+    if (path.empty()) throw AssetError(Label(prefix, "texture") + ": the path is empty");
+    if (textures) m->SetMainTexture(textures(path));
+  }
   return m;
+}
+
+std::shared_ptr<Material> LoadMaterialFile(AssetLoader& loader, std::string_view path, std::string_view name) {
+  const AssetHandle text_handle = loader.LoadSync(path, AssetKind::Text);
+  const auto text = text_handle.Get<TextAsset>();
+  if (!text) {
+    log::Error("material file: " + text_handle.Error());
+    return nullptr;
+  }
+  const std::string source(path);
+  const TextureSource textures = [&](const std::string& texture_path) -> std::shared_ptr<Texture> {
+    const AssetHandle image = loader.LoadSync(texture_path, AssetKind::Texture);
+    const auto asset = image.Get<TextureAsset>();
+    if (!asset) {
+      log::Error(source + ": material '" + std::string(name) + "': texture '" + texture_path + "': " + image.Error() +
+                 "; drawn untextured");
+      return nullptr;
+    }
+    return RenderContext::Current().SharedTexture(
+        image.Path(), asset->width(), asset->height(),
+        std::shared_ptr<const std::vector<uint8_t>>(asset, &asset->pixels()));
+  };
+  PropertyReader props;
+  try {
+    props = PropertyReader::Parse(text->text(), source);  // its errors name the file
+  } catch (const AssetError& e) {
+    log::Error(e.what());
+    return nullptr;
+  }
+  try {
+    return MaterialFromProperties(props, name, textures);
+  } catch (const AssetError& e) {
+    log::Error(source + ": " + e.what());
+    return nullptr;
+  }
 }
 
 void Camera::ReadProperties(const PropertyReader& p) {

@@ -76,11 +76,11 @@ void RenderContext::ReleaseAll() {
     if (device_ && !entry.id.IsNull()) device_->DestroyMesh(entry.id);
   }
   meshes_.clear();
-  for (TargetEntry& t : targets_) {
+  for (auto& [key, t] : textures_) {
     if (device_ && !t.id.IsNull()) device_->DestroyTexture(t.id);
     if (auto tex = t.texture.lock(); tex && tex->id() == t.id) tex->SetId({});
   }
-  targets_.clear();
+  textures_.clear();
 }
 
 void RenderContext::ReleaseExpired() {
@@ -92,11 +92,29 @@ void RenderContext::ReleaseExpired() {
       ++it;
     }
   }
-  std::erase_if(targets_, [this](const TargetEntry& t) {
+  std::erase_if(textures_, [this](const auto& item) {
+    const TextureEntry& t = item.second;
     if (!t.texture.expired()) return false;
-    if (device_) device_->DestroyTexture(t.id);
+    if (device_ && !t.id.IsNull()) device_->DestroyTexture(t.id);
     return true;
   });
+  std::erase_if(shared_textures_, [](const auto& item) { return item.second.expired(); });
+}
+
+size_t RenderContext::deviceTextureCount() const {
+  return static_cast<size_t>(
+      std::count_if(textures_.begin(), textures_.end(), [](const auto& item) { return !item.second.id.IsNull(); }));
+}
+
+std::shared_ptr<Texture> RenderContext::SharedTexture(const std::string& name, int width, int height,
+                                                      std::shared_ptr<const std::vector<uint8_t>> pixels) {
+  if (!pixels) return nullptr;
+  // A live texture keeps its pixels alive, so a buffer's address names it until it expires.
+  std::weak_ptr<Texture>& slot = shared_textures_[pixels.get()];
+  if (auto live = slot.lock()) return live;
+  auto texture = std::make_shared<Texture>(name, width, height, std::move(pixels));
+  slot = texture;
+  return texture;
 }
 
 MeshId RenderContext::ResolveMesh(const std::shared_ptr<const Mesh>& mesh) {
@@ -113,13 +131,29 @@ MeshId RenderContext::ResolveMesh(const std::shared_ptr<const Mesh>& mesh) {
   return id;
 }
 
+// Images and render targets alike: made on the device the first time a frame uses them,
+// freed once the texture is gone (ReleaseExpired) or the device changes (ReleaseAll).
 TextureId RenderContext::ResolveTexture(const std::shared_ptr<Texture>& texture) {
   if (!texture) return {};
-  if (!texture->id().IsNull() || !texture->isRenderTexture() || !device_) return texture->id();
-  const TextureId id = device_->CreateTexture(texture->width(), texture->height(), {});
-  if (id.IsNull()) return {};
-  texture->SetId(id);
-  targets_.push_back({texture, id});
+  if (!texture->id().IsNull() || !device_) return texture->id();
+  if (!texture->isRenderTexture() && !texture->hasPixels()) return {};  // nothing to upload
+  if (auto it = textures_.find(texture.get()); it != textures_.end()) {
+    if (it->second.texture.lock() == texture) return it->second.id;  // refused before
+    // The address of a texture gone this frame: free what it had.
+    if (device_ && !it->second.id.IsNull()) device_->DestroyTexture(it->second.id);
+    textures_.erase(it);
+  }
+  TextureId id;
+  if (texture->isRenderTexture()) {
+    id = device_->CreateTexture(texture->width(), texture->height(), {});
+  } else if (texture->pixels()->empty()) {
+    // An empty buffer would ask the device for a render target.
+    log::Error("Render: texture '" + texture->name() + "' has no pixels; drawn untextured");
+  } else {
+    id = device_->CreateTexture(texture->width(), texture->height(), *texture->pixels());
+  }
+  textures_[texture.get()] = {texture, id};
+  if (!id.IsNull()) texture->SetId(id);
   return id;
 }
 
@@ -133,6 +167,7 @@ uint32_t RenderContext::MaterialIndex(FrameDrawList& frame, const Material& mate
     dm.colors.emplace_back(std::string(Material::kColor), Color::White().ToVec4());
   for (const auto& [name, value] : material.colors()) dm.colors.emplace_back(name, value.ToVec4());
   for (const auto& [name, tex] : material.textures()) dm.textures.emplace_back(name, ResolveTexture(tex));
+  for (const auto& [name, st] : material.textureScaleOffsets()) dm.colors.emplace_back(name + "_ST", st);
   const auto index = static_cast<uint32_t>(frame.materials.size());
   frame.materials.push_back(std::move(dm));
   frame_materials_.emplace(&material, index);

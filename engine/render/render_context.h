@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -50,6 +51,13 @@ class RenderContext {
   void Render();
 
   size_t deviceMeshCount() const { return meshes_.size(); }
+  // Textures (images and render targets) made on the device and not freed yet.
+  size_t deviceTextureCount() const;
+
+  // One texture per pixel buffer while anything holds it: every instance of a prefab, every
+  // material naming the same loaded image, shares one texture and so one device upload.
+  std::shared_ptr<Texture> SharedTexture(const std::string& name, int width, int height,
+                                         std::shared_ptr<const std::vector<uint8_t>> pixels);
 
  private:
   struct MeshEntry {
@@ -57,7 +65,9 @@ class RenderContext {
     MeshId id;
     uint64_t revision = 0;
   };
-  struct TargetEntry {
+  // A texture this context made on the device (an image or a render target); a null id
+  // records an upload the device refused, so it is not tried again every frame.
+  struct TextureEntry {
     std::weak_ptr<Texture> texture;
     TextureId id;
   };
@@ -74,7 +84,8 @@ class RenderContext {
   std::vector<StaticBatchGroup> batches_;
   std::shared_ptr<RenderDevice> device_;
   std::unordered_map<uint64_t, MeshEntry> meshes_;                 // by mesh uid
-  std::vector<TargetEntry> targets_;                               // render textures made on the device
+  std::unordered_map<const Texture*, TextureEntry> textures_;      // made on the device (or refused)
+  std::unordered_map<const void*, std::weak_ptr<Texture>> shared_textures_;  // by pixel buffer
   std::unordered_map<uint64_t, uint64_t> refused_;                 // mesh uid -> revision already reported
   std::unordered_map<const Material*, uint32_t> frame_materials_;  // during BuildFrame
 };

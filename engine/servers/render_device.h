@@ -46,7 +46,8 @@ struct DrawMaterial {
   std::string shader;
   int render_queue = 2000;
   std::vector<std::pair<std::string, float>> floats;
-  std::vector<std::pair<std::string, glm::vec4>> colors;    // "_Color" among them
+  // "_Color" among them, and "<texture>_ST" (scale x, y, offset x, y) for textures with tiling.
+  std::vector<std::pair<std::string, glm::vec4>> colors;
   std::vector<std::pair<std::string, TextureId>> textures;  // "_MainTex" among them
 };
 

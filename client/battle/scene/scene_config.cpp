@@ -1,13 +1,17 @@
-// Scene lighting and batching set-up, and the prefab reader of its data.
+// Scene lighting and batching set-up, the prefab reader of its data and the prefab steps that
+// bring its light-map images.
 #include "client/battle/scene/scene_config.h"
 
 #include <string_view>
 
 #include "client/diagnostics/log_w.h"
 #include "engine/assets/asset_error.h"
+#include "engine/assets/component_registry.h"
+#include "engine/assets/prefab.h"
 #include "engine/assets/property_reader.h"
 #include "engine/core/game_object.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_context.h"
 #include "engine/render/static_batching.h"
 
 namespace game {
@@ -45,7 +49,54 @@ eng::GameObject* FindPath(eng::GameObject* root, const std::string& path) {
   return t == nullptr ? nullptr : t->gameObject();
 }
 
+constexpr const char* kColorList = "mLightMapColorList";
+
+// The light-map images of every SceneConfig in a template, decoded with the prefab.
+void FindLightMapImages(const eng::PrefabNode& node, std::vector<eng::PrefabImageUse>& out) {
+  for (const eng::PrefabComponent& c : node.components) {
+    if (c.type != SceneConfig::kTypeName || !c.properties.Has("lightMap")) continue;
+    const std::vector<std::string> paths = c.properties.GetObject("lightMap").GetStrings(kColorList);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      out.push_back({paths[i], node.path + ": SceneConfig: property 'lightMap." + kColorList + "[" +
+                                   std::to_string(i) + "]'"});
+    }
+  }
+  for (const eng::PrefabNode& child : node.children) FindLightMapImages(child, out);
+}
+
+// Each instance's SceneConfigs get their light maps from the prefab's images: one texture per
+// image, shared by every instance; a missing image leaves its entry empty (reported at load).
+void GiveLightMaps(const eng::PrefabTemplate& prefab, eng::GameObject& root) {
+  for (SceneConfig* config : root.GetComponentsInChildren<SceneConfig>(true)) {
+    if (!config->mLightMapInfo) continue;
+    const std::vector<std::string>& paths = config->lightMapColorPaths();
+    std::vector<std::shared_ptr<eng::Texture>> textures(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+      const eng::PrefabImage* image = prefab.Image(paths[i]);
+      if (image == nullptr) {
+        LogW::Error("{0}: SceneConfig on {1}: light map '{2}' was not loaded with the prefab", prefab.source(),
+                    config->gameObject()->name(), paths[i]);
+        continue;
+      }
+      if (!image->image) continue;
+      const eng::DecodedImage& img = *image->image;
+      textures[i] = eng::RenderContext::Current().SharedTexture(
+          paths[i], img.width, img.height, std::shared_ptr<const std::vector<uint8_t>>(image->image, &img.pixels));
+    }
+    config->mLightMapInfo->mLightMapColorList = std::move(textures);
+  }
+}
+
 }  // namespace
+
+void SceneConfig::Register() {
+  eng::ComponentRegistry::Register<SceneConfig>(kTypeName);
+  eng::PrefabTemplate::SetImageFinder("scene.lightmaps", [](const eng::PrefabTemplate& prefab,
+                                                            std::vector<eng::PrefabImageUse>& out) {
+    FindLightMapImages(prefab.root(), out);
+  });
+  eng::PrefabTemplate::SetInstantiateHook("scene.lightmaps", GiveLightMaps);
+}
 
 void SceneConfig::ReadProperties(const eng::PropertyReader& props) {
   if (props.Has("fog")) {
@@ -66,6 +117,13 @@ void SceneConfig::ReadProperties(const eng::PropertyReader& props) {
     if (info.mLightDataCount < 0)
       throw eng::AssetError("property 'lightMap.mLightDataCount': must not be negative");
     if (lm.Has("mLightMapMode")) info.mLightMapMode = ParseLightmapsMode(lm.GetString("mLightMapMode"));
+    light_map_color_paths_ = lm.GetStrings(kColorList);
+    for (size_t i = 0; i < light_map_color_paths_.size(); ++i) {
+      if (light_map_color_paths_[i].empty()) {
+        throw eng::AssetError("property 'lightMap." + std::string(kColorList) + "[" + std::to_string(i) +
+                              "]': the path is empty");
+      }
+    }
     for (const eng::PropertyReader& r : lm.GetObjects("mRendererList")) {
       RendererInfo ri;
       ri.path = r.GetString("path", "");

@@ -5,9 +5,11 @@
 //   "fog": {"fog", "fogMode" ("Linear" | "Exponential" | "ExponentialSquared"), "fogColor",
 //           "fogStartDistance", "fogEndDistance", "fogDensity"}
 //   "lightMap": {"mLightDataCount", "mLightMapMode" ("NonDirectional" | "CombinedDirectional"),
+//                "mLightMapColorList": [image resource paths, one per light map],
 //                "mRendererList": [{"path", "mLightMapIndex", "mLightMapOffsetScale" [4]}]}
 //   "mStaticBatchList": [child paths]
-// Child paths are relative to the component's object ("" is the object itself).
+// Child paths are relative to the component's object ("" is the object itself). The light-map
+// images are decoded with the prefab and shared by its instances (see Register).
 #pragma once
 
 #include <memory>
@@ -54,6 +56,9 @@ struct LightMapInfo {
 class SceneConfig : public eng::Component {
  public:
   static constexpr const char* kTypeName = "SceneConfig";
+  // Registers the component kind and its prefab steps: the finder that has the light-map
+  // images decoded with the prefab, and the instantiation step that hands them over.
+  static void Register();
 
   void ReadProperties(const eng::PropertyReader& props) override;
   void Start() override { SetSceneInfo(); }
@@ -73,9 +78,13 @@ class SceneConfig : public eng::Component {
   std::optional<LightMapInfo> mLightMapInfo;
   std::vector<eng::Handle<eng::GameObject>> mStaticBatchList;
 
+  // The prefab's light-map paths, index for index with mLightMapColorList.
+  const std::vector<std::string>& lightMapColorPaths() const { return light_map_color_paths_; }
+
  private:
   void ResolvePaths();
 
+  std::vector<std::string> light_map_color_paths_;
   std::vector<std::string> static_batch_paths_;
   bool paths_resolved_ = false;
 };

@@ -82,6 +82,15 @@ GlRenderDevice::GlRenderDevice()
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glGenVertexArrays(1, &empty_vao_);
+  // Image textures keep linear, clamped parameters of their own (the UI samples them so);
+  // the scene samples them through these.
+  for (auto [sampler, wrap] : {std::pair{&repeat_sampler_, GL_REPEAT}, std::pair{&clamp_sampler_, GL_CLAMP_TO_EDGE}}) {
+    glGenSamplers(1, sampler);
+    glSamplerParameteri(*sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(*sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(*sampler, GL_TEXTURE_WRAP_S, wrap);
+    glSamplerParameteri(*sampler, GL_TEXTURE_WRAP_T, wrap);
+  }
 }
 
 GlRenderDevice::~GlRenderDevice() {
@@ -98,6 +107,8 @@ GlRenderDevice::~GlRenderDevice() {
   glDeleteVertexArrays(1, &effect_vao_);
   glDeleteVertexArrays(1, &empty_vao_);
   glDeleteTextures(1, &white_);
+  glDeleteSamplers(1, &repeat_sampler_);
+  glDeleteSamplers(1, &clamp_sampler_);
 }
 
 void GlRenderDevice::WarnOnce(const std::string& text) {
@@ -182,6 +193,7 @@ TextureId GlRenderDevice::CreateTexture(int width, int height, std::span<const u
   GlTextureEntry entry;
   entry.width = width;
   entry.height = height;
+  entry.image = !rgba.empty();
   glGenTextures(1, &entry.texture);
   glBindTexture(GL_TEXTURE_2D, entry.texture);
   GlUploadRgba(width, height, rgba);
@@ -224,6 +236,27 @@ void GlRenderDevice::DestroyTexture(TextureId id) {
   if (it->second.depth != 0) glDeleteRenderbuffers(1, &it->second.depth);
   glDeleteTextures(1, &it->second.texture);
   textures_.erase(it);
+}
+
+void GlRenderDevice::BindSceneTexture(unsigned unit, TextureId id, bool usable, unsigned sampler) {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  auto it = usable ? textures_.find(id.value) : textures_.end();
+  if (it == textures_.end()) {
+    glBindSampler(unit, 0);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    return;
+  }
+  GlTextureEntry& entry = it->second;
+  glBindTexture(GL_TEXTURE_2D, entry.texture);
+  if (!entry.image) {
+    glBindSampler(unit, 0);  // a render target: no mip chain, its own linear clamp
+    return;
+  }
+  if (!entry.mipmapped) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    entry.mipmapped = true;
+  }
+  glBindSampler(unit, sampler);
 }
 
 unsigned GlRenderDevice::GlTexture(TextureId id) const {
@@ -346,17 +379,22 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     glUniform1f(scene_->Uniform("u_color_range"), range != nullptr ? *range : 0.0F);
     glUniform1i(scene_->Uniform("u_lit"), IsLit(mat.shader) ? 1 : 0);
     glUniformMatrix4fv(scene_->Uniform("u_model"), 1, GL_FALSE, glm::value_ptr(item.model));
-    glActiveTexture(GL_TEXTURE0);
-    const unsigned main_tex = GlTexture(FindTexture(mat, "_MainTex"));
-    glBindTexture(GL_TEXTURE_2D, main_tex != 0 && mesh.has_uv ? main_tex : white_);
-    unsigned lightmap = 0;
+    // World tiling needs no mesh uv; the light map always does.
+    const float* tiling = FindFloat(mat, "_WorldTiling");
+    const float world_tiling = tiling != nullptr && std::isfinite(*tiling) && *tiling > 0.0F ? *tiling : 0.0F;
+    glUniform1f(scene_->Uniform("u_world_tiling"), world_tiling);
+    const glm::vec4* st = FindColor(mat, "_MainTex_ST");
+    const glm::vec4 main_st = st != nullptr ? *st : glm::vec4(1.0F, 1.0F, 0.0F, 0.0F);
+    glUniform4fv(scene_->Uniform("u_main_tex_st"), 1, glm::value_ptr(main_st));
+    BindSceneTexture(0, FindTexture(mat, "_MainTex"), mesh.has_uv || world_tiling > 0.0F, repeat_sampler_);
+    TextureId lightmap;
     if (item.lightmap_index >= 0 && static_cast<size_t>(item.lightmap_index) < frame.lightmaps.size() && mesh.has_uv) {
-      lightmap = GlTexture(frame.lightmaps[static_cast<size_t>(item.lightmap_index)]);
+      lightmap = frame.lightmaps[static_cast<size_t>(item.lightmap_index)];
     }
-    glUniform1i(scene_->Uniform("u_use_lightmap"), lightmap != 0 ? 1 : 0);
+    const bool use_lightmap = GlTexture(lightmap) != 0;
+    glUniform1i(scene_->Uniform("u_use_lightmap"), use_lightmap ? 1 : 0);
     glUniform4fv(scene_->Uniform("u_lightmap_st"), 1, glm::value_ptr(item.lightmap_scale_offset));
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, lightmap != 0 ? lightmap : white_);
+    BindSceneTexture(1, lightmap, use_lightmap, clamp_sampler_);
     glActiveTexture(GL_TEXTURE0);
     // A range of the indices (a static batch member) or, when none is given, all of them.
     uint32_t start = item.index_start;
@@ -370,6 +408,8 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
                    reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint32_t)));
   }
   glBindVertexArray(0);
+  glBindSampler(0, 0);  // the UI and effects sample with the textures' own parameters
+  glBindSampler(1, 0);
   glDisable(GL_CULL_FACE);
   DrawParticlesAndTrails(pass);
   glDisable(GL_BLEND);

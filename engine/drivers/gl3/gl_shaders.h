@@ -1,6 +1,7 @@
 // The renderer's GLSL 3.30 core programs as C++ raw strings: the lit scene material (flat
 // normals from screen derivatives, one key light plus ambient, fog, light map, hit flash and
-// hint colour), the full-screen image effect, and the UI's tinted textured quads.
+// hint colour, the main texture tiled in mesh uv or in world space), the full-screen image
+// effect, and the UI's tinted textured quads.
 #pragma once
 
 namespace eng::gl_shaders {
@@ -30,6 +31,8 @@ in vec3 v_view;
 in vec2 v_uv;
 uniform vec4 u_color;
 uniform sampler2D u_main_tex;
+uniform vec4 u_main_tex_st;     // uv * xy + zw
+uniform float u_world_tiling;   // > 0: world-space mapping, one repeat per this many metres
 uniform bool u_lit;
 uniform vec3 u_light_dir;     // where the light travels
 uniform vec3 u_light_color;   // colour times intensity
@@ -54,12 +57,28 @@ float FogFactor(float d) {
   return 1.0;
 }
 
+// Planar mapping by the face's dominant axis, oriented so a face seen from outside reads
+// upright and unmirrored; every face of every size gets the same density.
+vec2 WorldUv(vec3 n) {
+  vec3 a = abs(n);
+  vec2 uv;
+  if (a.y >= a.x && a.y >= a.z) {
+    uv = vec2(v_world.x, n.y > 0.0 ? v_world.z : -v_world.z);
+  } else if (a.x >= a.z) {
+    uv = vec2(n.x > 0.0 ? v_world.z : -v_world.z, v_world.y);
+  } else {
+    uv = vec2(n.z > 0.0 ? -v_world.x : v_world.x, v_world.y);
+  }
+  return uv / u_world_tiling;
+}
+
 void main() {
-  vec4 base = u_color * texture(u_main_tex, v_uv);
+  // Flat shading: the face normal from the screen-space derivatives, toward the viewer.
+  vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
+  vec2 uv = u_world_tiling > 0.0 ? WorldUv(n) : v_uv;
+  vec4 base = u_color * texture(u_main_tex, uv * u_main_tex_st.xy + u_main_tex_st.zw);
   vec3 rgb = base.rgb;
   if (u_lit) {
-    // Flat shading: the face normal from the screen-space derivatives, toward the viewer.
-    vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
     float diffuse = max(dot(n, -normalize(u_light_dir)), 0.0);
     rgb *= u_ambient + u_light_color * diffuse;
   }

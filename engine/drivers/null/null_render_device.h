@@ -25,6 +25,8 @@ class NullRenderDevice : public RenderDevice {
   bool IsLive(MeshId id) const { return meshes_.contains(id.value); }
   bool IsLive(TextureId id) const { return textures_.contains(id.value); }
   uint64_t framesDrawn() const { return frames_; }
+  // Textures made from pixels (images) since the device was made; render targets not counted.
+  uint64_t imageUploads() const { return image_uploads_; }
   const FrameDrawList& lastFrame() const { return last_frame_; }
 
  private:
@@ -33,6 +35,7 @@ class NullRenderDevice : public RenderDevice {
   std::unordered_set<uint32_t> meshes_;
   std::unordered_set<uint32_t> textures_;
   uint64_t frames_ = 0;
+  uint64_t image_uploads_ = 0;
   FrameDrawList last_frame_;
 };
 
