@@ -59,6 +59,10 @@ struct ChildDesc {
   AutoSizeType autoSize = AutoSizeType::Both;
   float letterSpacing = 0.0F;
   float leading = 3.0F;
+  float stroke = 0.0F;
+  Color strokeColor = Color::Black();
+  Vec2 shadowOffset{0.0F, 0.0F};
+  Color shadowColor = Color::Black();
   // loader (url), label and button (title, icon)
   std::string url;
   FillType fill = FillType::None;

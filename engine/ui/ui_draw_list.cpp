@@ -180,8 +180,23 @@ class Walker {
         item.text.origin = m.Apply({x, y});
         item.text.axis_x = m.ax;
         item.text.axis_y = m.ay;
-        item.text.color = ToVec4(field.color(), alpha);
         item.text.text = std::string(line);
+        // Shadow, then outline (eight copies round the text), then the text itself.
+        const auto under = [&](Vec2 offset, const Color& color) {
+          UiDrawItem copy = item;
+          copy.text.origin = m.Apply({x + offset.x, y + offset.y});
+          copy.text.color = ToVec4(color, alpha);
+          out_.items.push_back(std::move(copy));
+        };
+        if (const Vec2 s = field.shadowOffset(); s.x != 0.0F || s.y != 0.0F) under(s, field.shadowColor());
+        if (const float k = field.stroke(); k > 0.0F) {
+          const float d = k * 0.7071F;
+          for (const Vec2 o : {Vec2{k, 0}, Vec2{-k, 0}, Vec2{0, k}, Vec2{0, -k}, Vec2{d, d}, Vec2{-d, d}, Vec2{d, -d},
+                               Vec2{-d, -d}}) {
+            under(o, field.strokeColor());
+          }
+        }
+        item.text.color = ToVec4(field.color(), alpha);
         out_.items.push_back(std::move(item));
       }
       y += line_height + field.leading();

@@ -304,6 +304,11 @@ struct PackageParser {
     c.autoSize = Enum(v, "autoSize", path, kAutoSize, AutoSizeType::Both);
     c.letterSpacing = Flt(v, "letterSpacing", path, 0.0F);
     c.leading = Flt(v, "leading", path, 3.0F);
+    c.stroke = Flt(v, "stroke", path, 0.0F);
+    if (c.stroke < 0.0F) Fail(path + ".stroke", "must not be negative");
+    c.strokeColor = ColorField(v, "strokeColor", path).value_or(Color::Black());
+    c.shadowOffset = Pair(v, "shadowOffset", path).value_or(Vec2{0.0F, 0.0F});
+    c.shadowColor = ColorField(v, "shadowColor", path).value_or(Color::Black());
     c.url = Str(v, "url", path);
     c.fill = Enum(v, "fill", path, kFill, FillType::None);
     c.loaderAutoSize = Bool(v, "loaderAutoSize", path, false);
@@ -596,6 +601,8 @@ UIObjectPtr BuildChild(const PackageItem& owner_item, const ChildDesc& d, const 
     text->SetVerticalAlign(d.verticalAlign);
     text->SetLetterSpacing(d.letterSpacing);
     text->SetLeading(d.leading);
+    text->SetStroke(d.stroke, d.strokeColor);
+    text->SetShadow(d.shadowOffset, d.shadowColor);
     text->SetColor(d.color.value_or(Color::Black()));
     text->SetText(d.text);
     text->SetAutoSize(d.autoSize);

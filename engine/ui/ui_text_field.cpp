@@ -2,6 +2,7 @@
 // or format change, so autosize and alignment always match what is shown.
 #include "engine/ui/ui_text_field.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -96,6 +97,18 @@ void UITextField::SetLeading(float leading) {
   if (!std::isfinite(leading)) return;
   leading_ = leading;
   Refresh();
+}
+
+void UITextField::SetStroke(float width, const Color& color) {
+  if (!std::isfinite(width)) return;
+  stroke_ = std::max(width, 0.0F);
+  stroke_color_ = color;
+}
+
+void UITextField::SetShadow(Vec2 offset, const Color& color) {
+  if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return;
+  shadow_offset_ = offset;
+  shadow_color_ = color;
 }
 
 void UITextField::SetAutoSize(AutoSizeType type) {

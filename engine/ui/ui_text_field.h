@@ -41,6 +41,14 @@ class UITextField : public UIObject {
   void SetLetterSpacing(float spacing);
   float leading() const { return leading_; }
   void SetLeading(float leading);
+  // An outline of this width (field units, 0 = none) and a drop shadow at this offset (zero =
+  // none), both drawn under the text; they keep text readable over a busy scene.
+  float stroke() const { return stroke_; }
+  Color strokeColor() const { return stroke_color_; }
+  void SetStroke(float width, const Color& color);
+  Vec2 shadowOffset() const { return shadow_offset_; }
+  Color shadowColor() const { return shadow_color_; }
+  void SetShadow(Vec2 offset, const Color& color);
   // Both: the field takes the text's size; Height: only its height; None: fixed.
   AutoSizeType autoSize() const { return auto_size_; }
   void SetAutoSize(AutoSizeType type);
@@ -65,6 +73,10 @@ class UITextField : public UIObject {
   VertAlignType valign_ = VertAlignType::Top;
   float letter_spacing_ = 0.0F;
   float leading_ = 3.0F;
+  float stroke_ = 0.0F;
+  Color stroke_color_ = Color::Black();
+  Vec2 shadow_offset_{0.0F, 0.0F};
+  Color shadow_color_ = Color::Black();
   AutoSizeType auto_size_ = AutoSizeType::Both;
   Vec2 text_size_{0.0F, 0.0F};
 };

@@ -242,7 +242,9 @@ TEST_F(GlUi, FloatingTextIsCentredOnItsScreenPoint) {
   list.screen_width = kScreenW;
   list.screen_height = kScreenH;
   hudtext::AppendHudTexts(*hud, kScreenH, 0.5F, list);
-  ASSERT_EQ(list.items.size(), 1U);
+  ASSERT_EQ(list.items.size(), 2U) << "the text over its drop shadow";
+  EXPECT_EQ(list.items[0].text.color.r, 0.0F) << "the shadow is drawn first";
+  EXPECT_GT(list.items[0].text.origin.y, list.items[1].text.origin.y) << "and lies below";
   FrameDrawList frame;
   frame.screen_width = kScreenW;
   frame.screen_height = kScreenH;

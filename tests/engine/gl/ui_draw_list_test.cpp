@@ -1,6 +1,6 @@
 // The UI walk and the texture uploader without a GPU: hidden subtrees and nested clips, atlas
 // textures uploaded once and freed with the toolkit's texture, and image bytes that do not
-// decode reported once by file name and left out of the frame.
+// decode reported once by file name and left out of the frame; text shadows and outlines.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "engine/ui/ui_graph.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_root.h"
+#include "engine/ui/ui_text_field.h"
 #include "tests/support/engine_fixture.h"
 
 namespace eng::test {
@@ -112,6 +113,37 @@ TEST_F(UiDrawListTest, UndecodableImageIsReportedOnceByFileAndNotDrawn) {
   EXPECT_EQ(LogCount("Broken_atlas0.png"), 1);
   EXPECT_EQ(LogCount("Empty_atlas0.png"), 1);
   EXPECT_EQ(device_.created, 0);
+}
+
+}  // namespace
+}  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+// Shadow first, then the eight outline copies round the text, then the text on top, all of
+// the one line and alpha; a field without either draws one run.
+TEST_F(UiDrawListTest, TextShadowAndOutlineDrawUnderTheText) {
+  auto plain = std::make_shared<ui::UITextField>();
+  plain->SetText("12");
+  root_->AddChild(plain);
+  ASSERT_EQ(Build().items.size(), 1U);
+
+  plain->SetColor(ui::Color::White());
+  plain->SetShadow({1, 2}, ui::Color::Black());
+  plain->SetStroke(2, ui::Color{0.1F, 0.1F, 0.1F, 1.0F});
+  plain->SetAlpha(0.5F);
+  const UiDrawList list = Build();
+  ASSERT_EQ(list.items.size(), 10U);
+  const glm::vec2 at = list.items.back().text.origin;
+  EXPECT_EQ(list.items[0].text.origin, at + glm::vec2(1, 2)) << "the shadow, offset";
+  EXPECT_EQ(list.items[0].text.color, glm::vec4(0, 0, 0, 0.5F));
+  for (size_t i = 1; i < 9; ++i) {
+    EXPECT_NEAR(glm::length(list.items[i].text.origin - at), 2.0F, 1e-3F) << "outline copy " << i;
+    EXPECT_FLOAT_EQ(list.items[i].text.color.r, 0.1F);
+  }
+  EXPECT_EQ(list.items.back().text.color, glm::vec4(1, 1, 1, 0.5F));
+  for (const UiDrawItem& item : list.items) EXPECT_EQ(item.text.text, "12");
 }
 
 }  // namespace
