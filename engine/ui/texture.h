@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct Sprite {
   // sprite as drawn is rect.height wide and rect.width tall.
   bool rotated = false;
   bool IsEmpty() const { return rect.width <= 0.0F || rect.height <= 0.0F; }
+  // Nine-slice: the middle rectangle (sprite pixels) that stretches; the corners outside it
+  // keep their size and the edges stretch one way, so a small panel sprite frames any size.
+  std::optional<Rect> scale9Grid;
   float drawnWidth() const { return rotated ? rect.height : rect.width; }
   float drawnHeight() const { return rotated ? rect.width : rect.height; }
 };

@@ -110,6 +110,11 @@ class Walker {
     if (!sprite.texture || !resolve_) return;
     const UiResolvedTexture tex = resolve_(sprite.texture);
     if (tex.id.IsNull() || tex.width <= 0 || tex.height <= 0) return;
+    if (sprite.scale9Grid && !sprite.rotated && !sprite.IsEmpty()) {
+      DrawNineSlice(sprite, *sprite.scale9Grid, static_cast<float>(tex.width), static_cast<float>(tex.height), dest, m,
+                    color, tex.id.value, clip);
+      return;
+    }
     glm::vec2 uv_min{0.0F, 0.0F};
     glm::vec2 uv_max{1.0F, 1.0F};
     if (!sprite.IsEmpty()) {
@@ -127,13 +132,45 @@ class Walker {
     PushQuad(m, dest, uv_min, uv_max, color, tex.id.value, clip, sprite.rotated && !sprite.IsEmpty());
   }
 
+  // Three columns and three rows: corners at their own size (shrunk evenly when dest is
+  // smaller than the two corners together), edges and middle stretched.
+  void DrawNineSlice(const Sprite& sprite, const Rect& grid, float tw, float th, const Rect& dest, const Affine& m,
+                     glm::vec4 color, uint32_t texture, int clip) {
+    const auto cuts = [](float start, float size, float lo, float mid, float out_start, float out_size,
+                         float (&src)[4], float (&dst)[4]) {
+      const float hi = size - lo - mid;
+      const float k = lo + hi > out_size && lo + hi > 0.0F ? out_size / (lo + hi) : 1.0F;
+      src[0] = start;
+      src[1] = start + lo;
+      src[2] = start + lo + mid;
+      src[3] = start + size;
+      dst[0] = out_start;
+      dst[1] = out_start + lo * k;
+      dst[2] = out_start + out_size - hi * k;
+      dst[3] = out_start + out_size;
+    };
+    float sx[4];
+    float dx[4];
+    float sy[4];
+    float dy[4];
+    cuts(sprite.rect.x, sprite.rect.width, grid.x, grid.width, dest.x, dest.width, sx, dx);
+    cuts(sprite.rect.y, sprite.rect.height, grid.y, grid.height, dest.y, dest.height, sy, dy);
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        const Rect part{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+        if (part.width <= 0.0F || part.height <= 0.0F) continue;
+        PushQuad(m, part, {sx[col] / tw, sy[row] / th}, {sx[col + 1] / tw, sy[row + 1] / th}, color, texture, clip);
+      }
+    }
+  }
+
   void DrawLoader(const UILoader& loader, const Affine& m, float alpha, int clip) {
     if (loader.component()) {
       Walk(*loader.component(), m, alpha, clip);
       return;
     }
     Sprite sprite = loader.sprite();
-    if (loader.texture()) sprite = Sprite{"", loader.texture(), {}, false};
+    if (loader.texture()) sprite = Sprite{"", loader.texture(), {}, false, {}};
     if (!sprite.texture) return;
     float w = sprite.IsEmpty() ? static_cast<float>(sprite.texture->width) : sprite.drawnWidth();
     float h = sprite.IsEmpty() ? static_cast<float>(sprite.texture->height) : sprite.drawnHeight();

@@ -244,6 +244,20 @@ struct PackageParser {
     }
     s.rect = {r[0], r[1], r[2], r[3]};
     s.rotated = Bool(v, "rotated", path, false);
+    if (const json* grid = Find(v, "scale9Grid"); grid != nullptr) {
+      if (!grid->is_array() || grid->size() != 4) Fail(path + ".scale9Grid", "expected [x, y, width, height]");
+      float g[4];
+      for (size_t i = 0; i < 4; ++i) {
+        if (!(*grid)[i].is_number()) Fail(path + ".scale9Grid", "expected [x, y, width, height]");
+        g[i] = (*grid)[i].get<float>();
+      }
+      if (!(g[0] >= 0 && g[1] >= 0 && g[2] >= 0 && g[3] >= 0) || g[0] + g[2] > s.drawnWidth() ||
+          g[1] + g[3] > s.drawnHeight()) {
+        Fail(path + ".scale9Grid", "must lie inside the sprite (" + std::to_string(static_cast<int>(s.drawnWidth())) +
+                                       " x " + std::to_string(static_cast<int>(s.drawnHeight())) + ")");
+      }
+      s.scale9Grid = Rect{g[0], g[1], g[2], g[3]};
+    }
     return s;
   }
 

@@ -101,7 +101,7 @@ TEST_F(GlUi, AtlasSpriteLandsAtItsDesignRectangle) {
   atlas->file = "Common_atlas0.png";
   atlas->bytes = TwoColourPng();
   auto image = std::make_shared<ui::UIImage>();
-  image->SetSprite({"a0", atlas, {4, 0, 4, 4}, false});  // the magenta half
+  image->SetSprite({"a0", atlas, {4, 0, 4, 4}, false, {}});  // the magenta half
   image->SetXY(100, 200);
   image->SetSize(80, 60);
   root_->AddChild(image);
@@ -124,7 +124,7 @@ TEST_F(GlUi, RotatedSpriteDrawsTurnedBack) {
   atlas->bytes = MakePng(4, 8, [](int, int y) {
     return y < 4 ? std::array<uint8_t, 3>{255, 0, 0} : std::array<uint8_t, 3>{0, 0, 255};
   });
-  const ui::Sprite sprite{"a0", atlas, {0, 0, 4, 8}, true};
+  const ui::Sprite sprite{"a0", atlas, {0, 0, 4, 8}, true, {}};
   EXPECT_EQ(sprite.drawnWidth(), 8.0F);
   EXPECT_EQ(sprite.drawnHeight(), 4.0F);
   auto image = std::make_shared<ui::UIImage>();

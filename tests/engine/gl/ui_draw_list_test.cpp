@@ -48,7 +48,7 @@ class UiDrawListTest : public ::testing::Test, public EngineFixture {
     tex->file = file;
     tex->bytes = std::move(bytes);
     auto image = std::make_shared<ui::UIImage>();
-    image->SetSprite({"a0", tex, {}, false});
+    image->SetSprite({"a0", tex, {}, false, {}});
     image->SetSize(10, 10);
     parent.AddChild(image);
     return image;
@@ -144,6 +144,45 @@ TEST_F(UiDrawListTest, TextShadowAndOutlineDrawUnderTheText) {
   }
   EXPECT_EQ(list.items.back().text.color, glm::vec4(1, 1, 1, 0.5F));
   for (const UiDrawItem& item : list.items) EXPECT_EQ(item.text.text, "12");
+}
+
+}  // namespace
+}  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+// A 30 x 30 sprite at (60, 0) of a 120 x 30 atlas with a 10-pixel frame: corners keep their
+// size, the middle stretches; a dest narrower than both corners shrinks them and drops the
+// middle column.
+TEST_F(UiDrawListTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
+  auto tex = std::make_shared<ui::Texture>();
+  tex->file = "frame.png";
+  tex->width = 120;
+  tex->height = 30;
+  tex->bytes = kPng;
+  auto image = std::make_shared<ui::UIImage>();
+  image->SetSprite({"a0", tex, {60, 0, 30, 30}, false, Rect{10, 10, 10, 10}});
+  image->SetSize(100, 50);
+  root_->AddChild(image);
+  // The uploader learns the size from the decoded 1 x 1 image; the uv maths only needs the
+  // ratios, so compare in texels of the atlas size the quads were computed with.
+  UiDrawList list = Build();
+  ASSERT_EQ(list.items.size(), 9U);
+  const UiQuad& top_left = list.items[0].quad;
+  const UiQuad& middle = list.items[4].quad;
+  const UiQuad& bottom_right = list.items[8].quad;
+  EXPECT_EQ(top_left.corners[2] - top_left.corners[0], glm::vec2(10, 10)) << "a corner keeps its size";
+  EXPECT_EQ(middle.corners[0], glm::vec2(10, 10));
+  EXPECT_EQ(middle.corners[2], glm::vec2(90, 40)) << "the middle takes the rest";
+  EXPECT_EQ(bottom_right.corners[2], glm::vec2(100, 50));
+  const glm::vec2 texel_mid_min = middle.uv_min / top_left.uv_min.x * 60.0F;
+  EXPECT_NEAR(texel_mid_min.x, 70.0F, 1e-3F) << "the middle samples the sprite's middle";
+
+  image->SetSize(10, 50);
+  list = Build();
+  ASSERT_EQ(list.items.size(), 6U) << "no middle column";
+  EXPECT_EQ(list.items[0].quad.corners[2].x, 5.0F) << "corners shrink evenly";
 }
 
 }  // namespace
