@@ -208,7 +208,8 @@ void AssetLoader::Finish(AssetEntry& entry, std::shared_ptr<Asset> asset, std::s
   if (error.empty()) {
     // Images that did not load leave their surfaces untextured; said once, as the prefab arrives.
     if (entry.kind == AssetKind::Prefab) {
-      for (const std::string& e : static_cast<const PrefabAsset&>(*asset).prefab().ImageErrors()) log::Error(e);
+      for (const std::string& e : static_cast<const PrefabAsset&>(*asset).prefab().ImageErrors())
+        log::Error(e + "; drawn without it");
     }
     entry.state = AssetEntry::State::Loaded;
     entry.asset = std::move(asset);
