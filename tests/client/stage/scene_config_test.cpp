@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr const char* kPrefab = R"({"root": {"name": "stage", "components": [{"type": "SceneConfig", "properties": {
+constexpr const char* kPrefab =
+    R"({"root": {"name": "stage", "components": [{"type": "SceneConfig", "properties": {
     "lightMap": {"mLightDataCount": 2,
                  "mLightMapColorList": ["Scene/Lightmaps/courtyard_0.png", "Scene/Lightmaps/missing.png"],
                  "mRendererList": [{"path": "ground", "mLightMapIndex": 0, "mLightMapOffsetScale": [0.5, 0.5, 0.25, 0]}]}}}],
@@ -41,7 +42,8 @@ constexpr const char* kPrefab = R"({"root": {"name": "stage", "components": [{"t
 
 class SceneConfigLightMaps : public testing::Test, public game::test::ClientHarness {
  protected:
-  SceneConfigLightMaps() : game::test::ClientHarness(game::test::ClientHarnessOptions{.engine = {}, .boot = false}) {
+  SceneConfigLightMaps()
+      : game::test::ClientHarness(game::test::ClientHarnessOptions{.engine = {}, .boot = false}) {
     static std::atomic<int> counter{0};
     root_ = std::filesystem::temp_directory_path() /
             ("parapet-lightmaps-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -79,7 +81,8 @@ TEST_F(SceneConfigLightMaps, PathsFillTheLightMapEntriesSharedByEveryInstance) {
   const eng::AssetHandle handle = loader_.LoadSync("Scene/stage_lit.prefab", eng::AssetKind::Prefab);
   ASSERT_TRUE(handle.IsLoaded()) << handle.Error();
   ASSERT_EQ(LogCount("Scene/Lightmaps/missing.png"), 1);
-  for (const char* part : {"Scene/stage_lit.prefab", "SceneConfig", "lightMap.mLightMapColorList[1]", "not found"})
+  for (const char* part :
+       {"Scene/stage_lit.prefab", "SceneConfig", "lightMap.mLightMapColorList[1]", "not found"})
     EXPECT_TRUE(LogContains(part)) << part;
 
   const eng::PrefabTemplate& prefab = handle.Get<eng::PrefabAsset>()->prefab();
@@ -127,8 +130,9 @@ TEST_F(SceneConfigLightMaps, BadLightMapListFailsTheLoadNamingTheProperty) {
   for (const auto& [list, message] : cases) {
     SCOPED_TRACE(list);
     const std::string path = "Scene/bad_" + std::to_string(n++) + ".prefab";
-    Write(path, std::string(R"({"root": {"name": "x", "components": [{"type": "SceneConfig", "properties": {)") +
-                    R"("lightMap": {"mLightDataCount": 1, "mLightMapColorList": )" + list + "}}}]}}");
+    Write(path,
+          std::string(R"({"root": {"name": "x", "components": [{"type": "SceneConfig", "properties": {)") +
+              R"("lightMap": {"mLightDataCount": 1, "mLightMapColorList": )" + list + "}}}]}}");
     const eng::AssetHandle handle = loader_.LoadSync(path, eng::AssetKind::Prefab);
     ASSERT_TRUE(handle.Failed());
     EXPECT_NE(handle.Error().find(path + ": /x"), std::string::npos) << handle.Error();

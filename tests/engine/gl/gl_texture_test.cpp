@@ -52,7 +52,8 @@ class GlTexture : public GlTest {
     engine_.reset();
     GlTest::TearDown();
   }
-  MeshRenderer* Make(PrimitiveType type, const glm::vec3& pos, const glm::vec3& scale, std::shared_ptr<Material> mat) {
+  MeshRenderer* Make(PrimitiveType type, const glm::vec3& pos, const glm::vec3& scale,
+                     std::shared_ptr<Material> mat) {
     GameObject* go = engine_->world().Create("thing");
     go->transform().SetPosition(pos);
     go->transform().SetLocalScale(scale);
@@ -117,9 +118,9 @@ TEST_F(GlTexture, WorldTilingRepeatsPerMetreOverBoxesOfAnySize) {
     glm::ivec3 colour;
   };
   const Spot spots[] = {
-      {{0.25F, -1.75F, 4}, kBlue},  {{0.75F, -1.75F, 4}, kWhite}, {{0.25F, -1.25F, 4}, kRed},
-      {{2.25F, -1.75F, 4}, kBlue},  {{-2.75F, -0.25F, 4}, kRed},  {{2.75F, -0.75F, 4}, kWhite},
-      {{0.25F, 1.25F, 4}, kBlue},   {{-0.25F, 2.75F, 4}, kGreen}, {{0.75F, 2.25F, 4}, kWhite},
+      {{0.25F, -1.75F, 4}, kBlue}, {{0.75F, -1.75F, 4}, kWhite}, {{0.25F, -1.25F, 4}, kRed},
+      {{2.25F, -1.75F, 4}, kBlue}, {{-2.75F, -0.25F, 4}, kRed},  {{2.75F, -0.75F, 4}, kWhite},
+      {{0.25F, 1.25F, 4}, kBlue},  {{-0.25F, 2.75F, 4}, kGreen}, {{0.75F, 2.25F, 4}, kWhite},
   };
   for (const Spot& s : spots) {
     ExpectNear(At(s.at), s.colour, 10, "at " + std::to_string(s.at.x) + ", " + std::to_string(s.at.y));
@@ -128,12 +129,14 @@ TEST_F(GlTexture, WorldTilingRepeatsPerMetreOverBoxesOfAnySize) {
 
 TEST_F(GlTexture, LightMapDarkensThePlaneWhereItIsDark) {
   // Two texels: dark on the left (u < 0.5), full on the right.
-  auto map_pixels = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{40, 40, 40, 255, 255, 255, 255, 255});
+  auto map_pixels =
+      std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{40, 40, 40, 255, 255, 255, 255, 255});
   auto map = std::make_shared<Texture>("lightmap", 2, 1, map_pixels);
   RenderContext::Current().lightmaps().lightmaps = {LightmapData{map, nullptr, nullptr}};
   cam_->transform().SetPosition({0, 12, 0});
   cam_->transform().SetEulerAngles({90, 0, 0});  // straight down onto the plane
-  MeshRenderer* plane = Make(PrimitiveType::Plane, {0, 0, 0}, {1, 1, 1}, std::make_shared<Material>("Unlit/Color"));
+  MeshRenderer* plane =
+      Make(PrimitiveType::Plane, {0, 0, 0}, {1, 1, 1}, std::make_shared<Material>("Unlit/Color"));
   plane->SetLightmapIndex(0);
   engine_->Step();
   // Plane uv runs with x: u = 0 at x = -5.

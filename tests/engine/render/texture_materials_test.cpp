@@ -62,7 +62,8 @@ class TextureMaterials : public ::testing::Test, public EngineFixture {
     loader_.roots().Add(root_, RootKind::Package);
     RegisterRenderComponents();
     RenderContext::Current().SetDevice(device_);
-    Write("Scene/Textures/ground.png", Png(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
+    Write("Scene/Textures/ground.png",
+          Png(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
     Write("Scene/Textures/broken.png", std::string_view("not an image at all"));
   }
   ~TextureMaterials() override {
@@ -74,8 +75,8 @@ class TextureMaterials : public ::testing::Test, public EngineFixture {
   void Write(const std::string& path, const Bytes& bytes) {
     const std::filesystem::path file = root_ / path;
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   const PrefabTemplate& LoadPrefab(const std::string& path, const std::string& json) {
     Write(path, json);
@@ -107,9 +108,9 @@ class TextureMaterials : public ::testing::Test, public EngineFixture {
 };
 
 TEST_F(TextureMaterials, InstancesShareOneUploadThatGoesWithTheLastOfThem) {
-  const PrefabTemplate& prefab = LoadPrefab(
-      "Scene/stage_a.prefab",
-      Stage(R"({"color": [1, 1, 1], "texture": "Scene/Textures/ground.png", "textureScale": [2, 3],
+  const PrefabTemplate& prefab =
+      LoadPrefab("Scene/stage_a.prefab",
+                 Stage(R"({"color": [1, 1, 1], "texture": "Scene/Textures/ground.png", "textureScale": [2, 3],
                 "textureOffset": [0.25, 0.5], "worldTiling": 4})"));
   GameObject* first = prefab.Instantiate();
   GameObject* second = prefab.Instantiate();
@@ -125,10 +126,12 @@ TEST_F(TextureMaterials, InstancesShareOneUploadThatGoesWithTheLastOfThem) {
   const DrawMaterial& m = FloorMaterial();
   EXPECT_TRUE(device_->IsLive(MainTex(m)));
   EXPECT_EQ(MainTex(m), tex->id());
-  const auto st = std::find_if(m.colors.begin(), m.colors.end(), [](const auto& c) { return c.first == "_MainTex_ST"; });
+  const auto st =
+      std::find_if(m.colors.begin(), m.colors.end(), [](const auto& c) { return c.first == "_MainTex_ST"; });
   ASSERT_NE(st, m.colors.end());
   EXPECT_EQ(st->second, glm::vec4(2.0F, 3.0F, 0.25F, 0.5F));
-  const auto tiling = std::find_if(m.floats.begin(), m.floats.end(), [](const auto& f) { return f.first == "_WorldTiling"; });
+  const auto tiling =
+      std::find_if(m.floats.begin(), m.floats.end(), [](const auto& f) { return f.first == "_WorldTiling"; });
   ASSERT_NE(tiling, m.floats.end());
   EXPECT_FLOAT_EQ(tiling->second, 4.0F);
 
@@ -180,7 +183,8 @@ TEST_F(TextureMaterials, ImageThatCannotBeHadIsOneErrorAndTheSurfaceDrawsUntextu
     const std::vector<LogLine> lines = LogLines();
     ASSERT_EQ(lines.size(), 1U) << "one error, at load, not per instance";
     const std::string& text = lines[0].text;
-    for (const std::string& part : {prefab_path, std::string("material 'ground'"), std::string(c.path), std::string(c.reason)})
+    for (const std::string& part :
+         {prefab_path, std::string("material 'ground'"), std::string(c.path), std::string(c.reason)})
       EXPECT_NE(text.find(part), std::string::npos) << text << "\nlacks " << part;
     EXPECT_EQ(Floor(a)->sharedMaterial()->mainTexture(), nullptr);
     EXPECT_TRUE(MainTex(FloorMaterial()).IsNull());
@@ -193,8 +197,10 @@ TEST_F(TextureMaterials, ImageThatCannotBeHadIsOneErrorAndTheSurfaceDrawsUntextu
 }
 
 TEST_F(TextureMaterials, MaterialFileLoadsItsTextureSynchronously) {
-  Write("Shaders/Ground.mat", std::string_view(R"({"shader": "Standard", "texture": "Scene/Textures/ground.png"})"));
-  Write("Shaders/Lost.mat", std::string_view(R"({"shader": "Standard", "texture": "Scene/Textures/none.png"})"));
+  Write("Shaders/Ground.mat",
+        std::string_view(R"({"shader": "Standard", "texture": "Scene/Textures/ground.png"})"));
+  Write("Shaders/Lost.mat",
+        std::string_view(R"({"shader": "Standard", "texture": "Scene/Textures/none.png"})"));
   const auto ground = LoadMaterialFile(loader_, "Shaders/Ground.mat", "Ground");
   ASSERT_NE(ground, nullptr);
   ASSERT_NE(ground->mainTexture(), nullptr);
