@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +22,7 @@
 #include "client/resources/ui_package_bridge.h"
 #include "client/settings/settings_manager.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/png_bytes.h"
 
 namespace res_test {
 
@@ -44,11 +44,8 @@ inline std::string PrefabJson(std::string_view name) {
 
 inline std::string PngBytes(int width, int height) {
   std::vector<uint8_t> rgba(static_cast<size_t>(width * height * 4), 200);
-  std::string png;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-      &png, width, height, 4, rgba.data(), width * 4);
-  return png;
+  const std::vector<uint8_t> png = eng::test::EncodePng(width, height, rgba);
+  return {png.begin(), png.end()};
 }
 
 class ResTest : public testing::Test, public eng::test::EngineFixture {

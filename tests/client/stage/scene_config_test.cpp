@@ -3,7 +3,6 @@
 // scene's start fills the light-map entries the renderers point into; the frame then carries
 // the uploaded map. An image that cannot be had is one error naming the prefab, the property
 // and the path, and leaves its entry empty while the stage still loads.
-#include <stb_image_write.h>
 
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "engine/render/render_context.h"
 #include "engine/render/render_settings.h"
 #include "tests/support/client_harness.h"
+#include "tests/support/png_bytes.h"
 
 namespace {
 
@@ -52,13 +52,7 @@ class SceneConfigLightMaps : public testing::Test, public game::test::ClientHarn
     loader_.roots().Add(root_, eng::RootKind::Package);
     eng::RenderContext::Current().SetDevice(device_);
     const uint8_t rgba[] = {30, 30, 30, 255, 200, 200, 200, 255};
-    std::vector<uint8_t> png;
-    stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) {
-          auto* out = static_cast<std::vector<uint8_t>*>(ctx);
-          out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        },
-        &png, 2, 1, 4, rgba, 8);
+    const std::vector<uint8_t> png = eng::test::EncodePng(2, 1, rgba);
     Write("Scene/Lightmaps/courtyard_0.png", std::string(png.begin(), png.end()));
     Write("Scene/stage_lit.prefab", kPrefab);
   }

@@ -2,7 +2,6 @@
 // root priority, refused paths and missing files as failed handles, shared loads, reference
 // counts and collect, and callbacks that throw.
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <chrono>
 #include <functional>
@@ -14,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "tests/engine/assets/temp_tree.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/png_bytes.h"
 
 namespace eng::test {
 namespace {
@@ -273,13 +273,7 @@ TEST_F(AssetLoaderTest, ReferenceCountsDecideWhatCollectFrees) {
 
 TEST_F(AssetLoaderTest, TexturesAndPrefabsLoadAsTheirTypes) {
   const uint8_t rgba[] = {1, 2, 3, 4, 5, 6, 7, 8};
-  std::vector<uint8_t> png;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) {
-        auto* out = static_cast<std::vector<uint8_t>*>(ctx);
-        out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-      },
-      &png, 2, 1, 4, rgba, 8);
+  const std::vector<uint8_t> png = EncodePng(2, 1, rgba);
   TempTree::Write(pkg_ / "Images/two.png", png);
   TempTree::Write(
       pkg_ / "Enemies/e.prefab",

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <stb_image_write.h>
 #include <gtest/gtest.h>
 
 #include "engine/hudtext/hud_text_draw.h"
@@ -20,6 +19,7 @@
 #include "engine/ui/ui_text_field.h"
 #include "tests/engine/gl/gl_fixture.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/png_bytes.h"
 
 namespace eng::test {
 namespace {
@@ -36,14 +36,7 @@ std::vector<uint8_t> MakePng(int w, int h, F rgb) {
       rgba.insert(rgba.end(), {c[0], c[1], c[2], 255});
     }
   }
-  std::vector<uint8_t> png;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) {
-        auto* out = static_cast<std::vector<uint8_t>*>(ctx);
-        out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-      },
-      &png, w, h, 4, rgba.data(), w * 4);
-  return png;
+  return EncodePng(w, h, rgba);
 }
 
 // An 8 x 4 PNG: the left half green, the right half magenta.

@@ -3,7 +3,6 @@
 // frame's draw material carries its id, tiling and world tiling, and the device copy goes with
 // the last instance; images that cannot be had are one error each and draw untextured; material
 // files load their texture synchronously; bad tiling values fail naming the property.
-#include <stb_image_write.h>
 
 #include <unistd.h>
 
@@ -28,20 +27,12 @@
 #include "engine/render/render_components.h"
 #include "engine/render/render_context.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/png_bytes.h"
 
 namespace eng::test {
 namespace {
 
-std::vector<uint8_t> Png(int w, int h, const std::vector<uint8_t>& rgba) {
-  std::vector<uint8_t> png;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) {
-        auto* out = static_cast<std::vector<uint8_t>*>(ctx);
-        out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-      },
-      &png, w, h, 4, rgba.data(), w * 4);
-  return png;
-}
+std::vector<uint8_t> Png(int w, int h, const std::vector<uint8_t>& rgba) { return EncodePng(w, h, rgba); }
 
 // A material section with one entry and a box drawn with it.
 std::string Stage(const std::string& material) {
