@@ -21,6 +21,9 @@ namespace eng {
 
 namespace {
 
+// Effect geometry vertices: position, colour, place in the shape.
+constexpr int kEffectVertexFloats = 9;
+
 constexpr int kTransparentFrom = 2500;  // queues above blend and keep the depth buffer as it is
 constexpr const char* kFadeShader = "Custom/CameraFade";
 
@@ -70,10 +73,13 @@ GlRenderDevice::GlRenderDevice()
   glGenBuffers(1, &effect_vbo_);
   glBindVertexArray(effect_vao_);
   glBindBuffer(GL_ARRAY_BUFFER, effect_vbo_);
+  constexpr GLsizei kEffectStride = kEffectVertexFloats * sizeof(float);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kEffectStride, nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, kEffectStride, reinterpret_cast<const void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kEffectStride, reinterpret_cast<const void*>(7 * sizeof(float)));
   glBindVertexArray(0);
   glGenTextures(1, &white_);
   glBindTexture(GL_TEXTURE_2D, white_);
@@ -430,13 +436,23 @@ void GlRenderDevice::DrawParticlesAndTrails(const CameraPass& pass) {
   const glm::vec3 right(to_world[0]);
   const glm::vec3 up(to_world[1]);
   const glm::vec3 eye(to_world[3]);
+  // Each vertex also carries where it lies in its shape (-1..1 from the centre): particles
+  // fade out towards their rim into soft discs, ribbons towards their two edges.
   std::vector<float> v;
-  const auto vertex = [&v](const glm::vec3& p, const glm::vec4& c) { v.insert(v.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a}); };
+  const auto vertex = [&v](const glm::vec3& p, const glm::vec4& c, glm::vec2 shape) {
+    v.insert(v.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a, shape.x, shape.y});
+  };
   for (const DrawParticle& p : pass.particles) {
     const glm::vec3 r = right * (p.size * 0.5F);
     const glm::vec3 u = up * (p.size * 0.5F);
     const glm::vec3 a = p.position - r - u, b = p.position + r - u, c = p.position + r + u, d = p.position - r + u;
-    for (const glm::vec3& q : {a, b, c, a, c, d}) vertex(q, p.color);
+    const glm::vec2 sa{-1, -1}, sb{1, -1}, sc{1, 1}, sd{-1, 1};
+    vertex(a, p.color, sa);
+    vertex(b, p.color, sb);
+    vertex(c, p.color, sc);
+    vertex(a, p.color, sa);
+    vertex(c, p.color, sc);
+    vertex(d, p.color, sd);
   }
   for (const DrawTrail& t : pass.trails) {
     const size_t n = std::min({t.points.size(), t.widths.size(), t.colors.size()});
@@ -450,12 +466,13 @@ void GlRenderDevice::DrawParticlesAndTrails(const CameraPass& pass) {
     for (size_t i = 0; i + 1 < n; ++i) {
       const glm::vec3 a = t.points[i] - side[i], b = t.points[i] + side[i];
       const glm::vec3 c = t.points[i + 1] + side[i + 1], d = t.points[i + 1] - side[i + 1];
-      vertex(a, t.colors[i]);
-      vertex(b, t.colors[i]);
-      vertex(c, t.colors[i + 1]);
-      vertex(a, t.colors[i]);
-      vertex(c, t.colors[i + 1]);
-      vertex(d, t.colors[i + 1]);
+      const glm::vec2 minus{0, -1}, plus{0, 1};
+      vertex(a, t.colors[i], minus);
+      vertex(b, t.colors[i], plus);
+      vertex(c, t.colors[i + 1], plus);
+      vertex(a, t.colors[i], minus);
+      vertex(c, t.colors[i + 1], plus);
+      vertex(d, t.colors[i + 1], minus);
     }
   }
   if (v.empty()) return;
@@ -469,7 +486,7 @@ void GlRenderDevice::DrawParticlesAndTrails(const CameraPass& pass) {
   glBindBuffer(GL_ARRAY_BUFFER, effect_vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
   ++draw_calls_;
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 7));
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / kEffectVertexFloats));
   glBindVertexArray(0);
 }
 

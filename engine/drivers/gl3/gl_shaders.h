@@ -112,19 +112,28 @@ void main() {
 inline constexpr const char* kEffectGeometryVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec2 a_shape;
 uniform mat4 u_view;
 uniform mat4 u_projection;
 out vec4 v_color;
+out vec2 v_shape;
 void main() {
   v_color = a_color;
+  v_shape = a_shape;
   gl_Position = u_projection * u_view * vec4(a_position, 1.0);
 }
 )";
 
+// Soft shapes: full colour in the middle, fading to nothing at the rim (a disc for particles,
+// the two edges for a ribbon).
 inline constexpr const char* kEffectGeometryFragment = R"(#version 330 core
 in vec4 v_color;
+in vec2 v_shape;
 out vec4 o_color;
-void main() { o_color = v_color; }
+void main() {
+  float fade = 1.0 - smoothstep(0.45, 1.0, length(v_shape));
+  o_color = vec4(v_color.rgb, v_color.a * fade);
+}
 )";
 
 inline constexpr const char* kUiVertex = R"(#version 330 core
