@@ -307,7 +307,7 @@ def brick(size=256, seed=53):
             i = y * size + x
             key, edge, _, _ = block_at(layout, size, size, x + 0.5, y + 0.5)
             if key not in tints:
-                base = lerp3((0.86, 0.58, 0.46), (0.78, 0.52, 0.44), rng.random())
+                base = lerp3((0.84, 0.62, 0.52), (0.76, 0.56, 0.5), rng.random())
                 tints[key] = jitter(rng, base, 0.06)
             k = 0.94 + 0.10 * (grain[i] - 0.5)
             if edge < 2.0:
@@ -438,8 +438,8 @@ def sky(size=256, seed=89):
     rng = random.Random(seed)
     img = Image(size, size)
     cloud = fbm(size, size, 4, 5, rng)
-    zenith = (0.52, 0.66, 0.84)
-    horizon = (0.86, 0.88, 0.90)
+    zenith = (0.36, 0.54, 0.8)
+    horizon = (0.8, 0.85, 0.9)
     for y in range(size):
         t = y / (size - 1)  # 0 at the top
         base = lerp3(zenith, horizon, t ** 1.6)
