@@ -44,6 +44,7 @@ std::vector<uint8_t> MakeTwoFrameGif() {
   std::vector<uint8_t> g = {
       'G', 'I', 'F', '8', '9', 'a', 1, 0,   1, 0, 0x81, 0,  0,
       0,   0,   0,   255, 0,   0,   0, 255, 0, 0, 0,    255};  // screen, 4-colour palette
+  g.reserve(64);  // no reallocation in the inserts below (g++ 12 -O3 misreads that path)
   const auto frame = [&](uint8_t lzw_first_byte) {
     g.insert(g.end(), {0x21, 0xF9, 4, 0, 10, 0, 0, 0});    // 1/10 s delay
     g.insert(g.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0});  // 1 x 1 at the origin
