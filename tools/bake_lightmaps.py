@@ -23,9 +23,10 @@ import argparse
 import json
 import math
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from png_files import rgb_png, write_if_changed  # noqa: E402
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.normpath(os.path.join(TOOLS, "..", "content"))
@@ -270,35 +271,6 @@ def casters(objects):
 
 
 # ---------------------------------------------------------------------------------------------
-# PNG
-
-def png_bytes(w, h, rgb_rows):
-    raw = bytearray()
-    for row in rgb_rows:
-        raw.append(0)
-        raw.extend(row)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
-
-
-def write_if_changed(path, data):
-    try:
-        with open(path, "rb") as f:
-            if f.read() == data:
-                return False
-    except FileNotFoundError:
-        pass
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-    return True
-
-
-# ---------------------------------------------------------------------------------------------
 # The bake.
 
 def cone_samples(count, radius_deg):
@@ -413,7 +385,7 @@ def bake(receiver, boxes, opts):
                 row.append(max(0, min(255, int(round(value * 255.0)))))
         rows.append(row)
     stats["mean"] = stats["sum"] / (n * n)
-    return png_bytes(n, n, rows), stats
+    return rgb_png(n, n, rows), stats
 
 
 def blur(values, n, radius):

@@ -12,9 +12,10 @@ import argparse
 import math
 import os
 import random
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from png_files import rgb_png, write_if_changed  # noqa: E402
 
 OUT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "Scene", "Textures"))
 
@@ -39,34 +40,16 @@ class Image:
 
 
 def png_bytes(img):
-    """An 8-bit RGB PNG, every row unfiltered; zlib at level 9 is deterministic."""
-    rows = bytearray()
+    """The image as an 8-bit RGB PNG (channels clamped to 0..1)."""
+    rows = []
     for y in range(img.h):
-        rows.append(0)
+        row = bytearray()
         for x in range(img.w):
             i = y * img.w + x
             for c in (img.r[i], img.g[i], img.b[i]):
-                rows.append(max(0, min(255, int(round(c * 255.0)))))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", img.w, img.h, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-
-
-def write_if_changed(path, data):
-    """True when the file was (re)written."""
-    try:
-        with open(path, "rb") as f:
-            if f.read() == data:
-                return False
-    except FileNotFoundError:
-        pass
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-    return True
+                row.append(max(0, min(255, int(round(c * 255.0)))))
+        rows.append(row)
+    return rgb_png(img.w, img.h, rows)
 
 
 # ---------------------------------------------------------------------------------------------
