@@ -253,6 +253,18 @@ PropertyReader PrefabTemplate::Section(std::string_view name) const {
 void PrefabTemplate::Validate() const { ValidateNode(source_, root_); }
 
 namespace {
+// Hooks and finders are named so a module registering twice replaces its own entry.
+template <class F>
+void SetByKey(std::vector<std::pair<std::string, F>>& list, const std::string& key, F value) {
+  for (auto& [k, f] : list) {
+    if (k == key) {
+      f = std::move(value);
+      return;
+    }
+  }
+  list.emplace_back(key, std::move(value));
+}
+
 std::vector<std::pair<std::string, PrefabTemplate::InstantiateHook>>& InstantiateHooks() {
   static std::vector<std::pair<std::string, PrefabTemplate::InstantiateHook>> hooks;
   return hooks;
@@ -260,14 +272,7 @@ std::vector<std::pair<std::string, PrefabTemplate::InstantiateHook>>& Instantiat
 }  // namespace
 
 void PrefabTemplate::SetInstantiateHook(const std::string& key, InstantiateHook hook) {
-  auto& hooks = InstantiateHooks();
-  for (auto& [k, h] : hooks) {
-    if (k == key) {
-      h = std::move(hook);
-      return;
-    }
-  }
-  hooks.emplace_back(key, std::move(hook));
+  SetByKey(InstantiateHooks(), key, std::move(hook));
 }
 
 GameObject* PrefabTemplate::Instantiate(const InstantiateOptions& options) const {
@@ -306,14 +311,7 @@ std::vector<std::pair<std::string, PrefabTemplate::ImageFinder>>& ImageFinders()
 
 void PrefabTemplate::SetImageFinder(const std::string& key, ImageFinder finder) {
   const std::lock_guard lock(FinderMutex());
-  auto& finders = ImageFinders();
-  for (auto& [k, f] : finders) {
-    if (k == key) {
-      f = std::move(finder);
-      return;
-    }
-  }
-  finders.emplace_back(key, std::move(finder));
+  SetByKey(ImageFinders(), key, std::move(finder));
 }
 
 std::vector<PrefabImageUse> PrefabTemplate::ImageUses() const {
