@@ -1,16 +1,22 @@
-// A projector: casts its material (a blob shadow, a decal) onto what lies in its frustum,
-// along its object's +z, except on the ignored layers. Plain data for the backend; the shadow
-// camera that feeds its texture is a separate camera component.
+// A projector: casts its material (a shadow, a decal) onto the opaque surfaces in its
+// frustum that face it, along its object's +z, except on the ignored layers. The render
+// context turns it into a DrawProjection per camera pass; the shadow camera that feeds its
+// texture is a separate camera component.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/render/material.h"
 
 namespace eng {
+
+// The texture a projector casts: its material's "_ShadowTex" (what a shadow camera draws),
+// else its main texture; the coverage is the texture's alpha.
+inline constexpr std::string_view kProjectorTexture = "_ShadowTex";
 
 class Projector : public Component {
  public:

@@ -17,6 +17,7 @@
 #include "engine/assets/property_reader.h"
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
+#include "engine/core/tags_layers.h"
 #include "engine/render/billboard.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -60,10 +61,33 @@ Color ReadColor(const PropertyReader& p, std::string_view name, const Color& fal
   return {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0F};
 }
 
-uint32_t ReadMask(const PropertyReader& p, std::string_view name, uint32_t fallback) {
+}  // namespace
+
+uint32_t ReadLayerMask(const PropertyReader& p, std::string_view name, uint32_t fallback) {
   if (!p.Has(name)) return fallback;
-  const int v = p.GetInt(name);
-  return static_cast<uint32_t>(v);  // -1 is every layer
+  try {
+    return static_cast<uint32_t>(p.GetInt(name));  // -1 is every layer
+  } catch (const AssetError&) {
+  }
+  std::vector<std::string> names;
+  try {
+    names = p.GetStrings(name);
+  } catch (const AssetError&) {
+    throw AssetError(Label({}, name) + ": expected a whole-number mask or a list of layer names");
+  }
+  uint32_t mask = 0;
+  for (const std::string& layer : names) {
+    const int index = Layers::NameToLayer(layer);
+    if (index < 0) throw AssetError(Label({}, name) + ": no layer slot left for '" + layer + "'");
+    mask |= 1U << static_cast<unsigned>(index);
+  }
+  return mask;
+}
+
+namespace {
+
+uint32_t ReadMask(const PropertyReader& p, std::string_view name, uint32_t fallback) {
+  return ReadLayerMask(p, name, fallback);
 }
 
 
@@ -93,41 +117,46 @@ void FindMaterialImages(const PrefabTemplate& prefab, std::vector<PrefabImageUse
 // loaded with the prefab, one texture per image for every instance.
 void ResolveMaterials(const PrefabTemplate& prefab, GameObject& root) {
   std::vector<Renderer*> renderers = root.GetComponentsInChildren<Renderer>(true);
-  if (renderers.empty()) return;
+  std::vector<Projector*> projectors = root.GetComponentsInChildren<Projector>(true);
+  if (renderers.empty() && projectors.empty()) return;
   const PropertyReader section = prefab.Section("materials");
   std::vector<std::pair<std::string, std::shared_ptr<Material>>> made;
+  // One shared material per name within the instance; user names the component for errors.
+  const auto material_for = [&](const std::string& name, const char* user, const GameObject& owner) {
+    auto it = std::find_if(made.begin(), made.end(), [&name](const auto& m) { return m.first == name; });
+    if (it != made.end()) return it->second;
+    if (!section.Has(name)) {
+      throw AssetError(prefab.source() + ": the " + user + " on '" + owner.name() + "' names material '" + name +
+                       "', which the materials section does not have");
+    }
+    const TextureSource textures = [&prefab, &name](const std::string& path) -> std::shared_ptr<Texture> {
+      const PrefabImage* image = prefab.Image(path);
+      if (image == nullptr) {
+        log::Error(prefab.source() + ": material '" + name + "': texture '" + path +
+                   "' was not loaded with the prefab (load prefabs through the asset loader); drawn untextured");
+        return nullptr;
+      }
+      if (!image->image) return nullptr;  // reported when the prefab was loaded
+      const DecodedImage& img = *image->image;
+      return RenderContext::Current().SharedTexture(
+          path, img.width, img.height, std::shared_ptr<const std::vector<uint8_t>>(image->image, &img.pixels));
+    };
+    try {
+      made.emplace_back(name, MaterialFromProperties(section.GetObject(name), name, textures));
+    } catch (const AssetError& e) {
+      throw AssetError(prefab.source() + ": " + e.what());
+    }
+    return made.back().second;
+  };
   for (Renderer* r : renderers) {
     if (r->materialNames().empty()) continue;
     std::vector<std::shared_ptr<Material>> materials;
-    for (const std::string& name : r->materialNames()) {
-      auto it = std::find_if(made.begin(), made.end(), [&name](const auto& m) { return m.first == name; });
-      if (it == made.end()) {
-        if (!section.Has(name)) {
-          throw AssetError(prefab.source() + ": the renderer on '" + r->gameObject()->name() + "' names material '" +
-                           name + "', which the materials section does not have");
-        }
-        const TextureSource textures = [&prefab, &name](const std::string& path) -> std::shared_ptr<Texture> {
-          const PrefabImage* image = prefab.Image(path);
-          if (image == nullptr) {
-            log::Error(prefab.source() + ": material '" + name + "': texture '" + path +
-                       "' was not loaded with the prefab (load prefabs through the asset loader); drawn untextured");
-            return nullptr;
-          }
-          if (!image->image) return nullptr;  // reported when the prefab was loaded
-          const DecodedImage& img = *image->image;
-          return RenderContext::Current().SharedTexture(
-              path, img.width, img.height, std::shared_ptr<const std::vector<uint8_t>>(image->image, &img.pixels));
-        };
-        try {
-          made.emplace_back(name, MaterialFromProperties(section.GetObject(name), name, textures));
-        } catch (const AssetError& e) {
-          throw AssetError(prefab.source() + ": " + e.what());
-        }
-        it = std::prev(made.end());
-      }
-      materials.push_back(it->second);
-    }
+    for (const std::string& name : r->materialNames()) materials.push_back(material_for(name, "renderer", *r->gameObject()));
     r->SetSharedMaterials(std::move(materials));
+  }
+  for (Projector* projector : projectors) {
+    if (projector->materialName().empty()) continue;
+    projector->SetMaterial(material_for(projector->materialName(), "projector", *projector->gameObject()));
   }
 }
 

@@ -4,6 +4,7 @@
 // AssetError naming a bad property.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,10 @@ class PropertyReader;
 // Billboard; the prefab step that gives renderers their materials and the finder of the
 // materials' texture images.
 void RegisterRenderComponents();
+
+// A layer mask property: a whole number (-1 every layer) or a list of layer names (registered
+// when new, so content never depends on slot numbers). Throws AssetError naming the property.
+uint32_t ReadLayerMask(const PropertyReader& props, std::string_view name, uint32_t fallback);
 
 // Gives the texture at a resource path, or null (the source reports why, naming the path).
 using TextureSource = std::function<std::shared_ptr<Texture>(const std::string& path)>;

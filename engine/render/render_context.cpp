@@ -8,12 +8,15 @@
 #include <string>
 
 #include <glm/common.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_burst.h"
+#include "engine/render/projector.h"
 #include "engine/render/renderer.h"
 #include "engine/render/trail_renderer.h"
 
@@ -202,7 +205,12 @@ FrameDrawList RenderContext::BuildFrame() {
   std::vector<Drawable> drawables;
   std::vector<const ParticleBurst*> bursts;
   std::vector<const TrailRenderer*> trails;
+  std::vector<const Projector*> projectors;
   engine->world().ForEachComponent([&](Component* c) {
+    if (auto* projector = dynamic_cast<Projector*>(c); projector != nullptr) {
+      if (projector->isActiveAndEnabled() && projector->material()) projectors.push_back(projector);
+      return;
+    }
     if (auto* burst = dynamic_cast<ParticleBurst*>(c); burst != nullptr) {
       if (burst->isActiveAndEnabled() && burst->isPlaying() && burst->particleCount() > 0) bursts.push_back(burst);
       return;
@@ -242,7 +250,35 @@ FrameDrawList RenderContext::BuildFrame() {
   }
 
   frame_materials_.clear();
-  for (Camera* cam : Camera::allCameras()) {
+  std::vector<DrawProjection> projections;
+  for (const Projector* projector : projectors) {
+    const Material& mat = *projector->material();
+    std::shared_ptr<Texture> tex = mat.GetTexture(kProjectorTexture);
+    if (!tex) tex = mat.mainTexture();
+    DrawProjection dp;
+    dp.texture = ResolveTexture(tex);
+    if (dp.texture.IsNull()) continue;
+    const Transform& t = projector->transform();
+    const glm::mat4 view = glm::mat4_cast(glm::conjugate(t.rotation())) * glm::translate(glm::mat4(1.0F), -t.position());
+    const float a = projector->aspectRatio();
+    const float size = projector->orthographicSize();
+    const float near = projector->nearClipPlane();
+    const float far = std::max(projector->farClipPlane(), near + 1e-3F);
+    const glm::mat4 proj = projector->orthographic()
+                               ? glm::orthoLH(-size * a, size * a, -size, size, near, far)
+                               : glm::perspectiveLH(glm::radians(projector->fieldOfView()), a, near, far);
+    dp.view_projection = proj * view;
+    dp.direction = t.forward();
+    dp.color = mat.color().ToVec4();
+    dp.ignore_layers = projector->ignoreLayers();
+    projections.push_back(dp);
+  }
+
+  // Cameras that draw into a texture go first, so what they draw is ready for the cameras
+  // that use it (a projector's shadow) in the same frame; otherwise by depth.
+  std::vector<Camera*> cameras = Camera::allCameras();
+  std::stable_partition(cameras.begin(), cameras.end(), [](const Camera* c) { return c->targetTexture() != nullptr; });
+  for (Camera* cam : cameras) {
     CameraPass pass;
     pass.view = cam->worldToCameraMatrix();
     pass.projection = cam->projectionMatrix();
@@ -284,6 +320,7 @@ FrameDrawList RenderContext::BuildFrame() {
         item.lightmap_scale_offset = d.renderer->lightmapScaleOffset();
         item.skinned = d.renderer->skinned();
         item.static_batch = d.renderer->staticBatchIndex();
+        item.layer = layer;
         keyed.push_back({item, mat->renderQueue(), d.renderer->sortingOrder(), view_depth, keyed.size()});
       }
     }
@@ -323,6 +360,7 @@ FrameDrawList RenderContext::BuildFrame() {
           item.lightmap_index = g.lightmapIndex;
           item.lightmap_scale_offset = run.first->lightmapScaleOffset();
           item.static_batch = g.index;
+          item.layer = run.first->gameObject()->layer();
           keyed.push_back({item, mat->renderQueue(), run.first->sortingOrder(), view_depth, keyed.size()});
         }
       }
@@ -356,6 +394,10 @@ FrameDrawList RenderContext::BuildFrame() {
         strip.colors.push_back(glm::mix(trail->endColor().ToVec4(), trail->startColor().ToVec4(), t));
       }
       pass.trails.push_back(std::move(strip));
+    }
+    // A projection never reads the texture this pass draws into.
+    for (const DrawProjection& dp : projections) {
+      if (pass.target.IsNull() || !(dp.texture == pass.target)) pass.projections.push_back(dp);
     }
     frame.passes.push_back(std::move(pass));
   }

@@ -61,6 +61,17 @@ struct DrawItem {
   glm::vec4 lightmap_scale_offset{1.0F, 1.0F, 0.0F, 0.0F};
   bool skinned = false;
   int static_batch = -1;  // group of a static batch, -1 = none
+  int layer = 0;          // the renderer's object layer (projectors skip ignored ones)
+};
+
+// A projector over what a camera drew: opaque surfaces inside its frustum that face it are
+// darkened where its texture has coverage (alpha), towards its colour by the colour's alpha.
+struct DrawProjection {
+  glm::mat4 view_projection{1.0F};  // world to the projector's clip space
+  glm::vec3 direction{0.0F, 0.0F, 1.0F};  // where it casts, world space
+  TextureId texture;                // coverage in alpha; null: nothing is projected
+  glm::vec4 color{0.0F, 0.0F, 0.0F, 0.5F};
+  uint32_t ignore_layers = 0;       // bit per layer it does not reach
 };
 
 struct FogParams {
@@ -104,6 +115,8 @@ struct CameraPass {
   // Effects drawn after the items, blended, tested against the scene's depth.
   std::vector<DrawParticle> particles;
   std::vector<DrawTrail> trails;
+  // Drawn over the opaque items, before the transparent ones.
+  std::vector<DrawProjection> projections;
 };
 
 // The scene's one directional key light; direction is where the light travels (world space).

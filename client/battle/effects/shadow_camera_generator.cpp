@@ -7,14 +7,15 @@
 #include "engine/core/tags_layers.h"
 #include "engine/render/camera.h"
 #include "engine/render/projector.h"
+#include "engine/render/render_components.h"
 
 namespace game {
 
 eng::Camera* ShadowCameraGenerator::shadowCamera() const { return camera_.Get(); }
 
 void ShadowCameraGenerator::ReadProperties(const eng::PropertyReader& props) {
-  shadowCasterLayer =
-      static_cast<uint32_t>(props.GetInt("shadowCasterLayer", static_cast<int>(shadowCasterLayer)));
+  // A mask number or a list of layer names.
+  shadowCasterLayer = eng::ReadLayerMask(props, "shadowCasterLayer", shadowCasterLayer);
 }
 
 void ShadowCameraGenerator::Awake() {

@@ -68,6 +68,7 @@ GlRenderDevice::GlRenderDevice()
       fade_(std::make_unique<GlProgram>(gl_shaders::kEffectVertex, gl_shaders::kFadeFragment, kFadeShader)),
       effect_geometry_(std::make_unique<GlProgram>(gl_shaders::kEffectGeometryVertex,
                                                    gl_shaders::kEffectGeometryFragment, "particles and trails")),
+      projector_(std::make_unique<GlProgram>(gl_shaders::kSceneVertex, gl_shaders::kProjectorFragment, "projector")),
       ui_(std::make_unique<GlUiRenderer>()) {
   glGenVertexArrays(1, &effect_vao_);
   glGenBuffers(1, &effect_vbo_);
@@ -361,12 +362,17 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
   glUniform1i(scene_->Uniform("u_main_tex"), 0);
   glUniform1i(scene_->Uniform("u_lightmap"), 1);
 
+  bool projected = pass.projections.empty();
   for (const DrawItem& item : pass.items) {
     auto mesh_it = meshes_.find(item.mesh.value);
     if (mesh_it == meshes_.end() || item.material >= frame.materials.size()) continue;
     const GlMesh& mesh = mesh_it->second;
     const DrawMaterial& mat = frame.materials[item.material];
     const bool transparent = mat.render_queue > kTransparentFrom;
+    if (transparent && !projected) {
+      DrawProjections(frame, pass);  // items come in queue order: the opaque ones are all drawn
+      projected = true;
+    }
     if (transparent) {
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -416,6 +422,7 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
   glBindVertexArray(0);
   glBindSampler(0, 0);  // the UI and effects sample with the textures' own parameters
   glBindSampler(1, 0);
+  if (!projected) DrawProjections(frame, pass);
   glDisable(GL_CULL_FACE);
   DrawParticlesAndTrails(pass);
   glDisable(GL_BLEND);
@@ -426,6 +433,52 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     if (effect < frame.materials.size()) DrawEffect(frame, frame.materials[effect]);
   }
   glDisable(GL_SCISSOR_TEST);
+}
+
+// Each projector redraws the opaque items it reaches with the projector program, multiplied
+// into the colour already there; depths are equal to the first drawing's, so LEQUAL passes.
+void GlRenderDevice::DrawProjections(const FrameDrawList& frame, const CameraPass& pass) {
+  for (const DrawProjection& dp : pass.projections) {
+    const unsigned tex = GlTexture(dp.texture);
+    if (tex == 0) continue;
+    projector_->Use();
+    glUniformMatrix4fv(projector_->Uniform("u_view"), 1, GL_FALSE, glm::value_ptr(pass.view));
+    glUniformMatrix4fv(projector_->Uniform("u_projection"), 1, GL_FALSE, glm::value_ptr(pass.projection));
+    glUniformMatrix4fv(projector_->Uniform("u_proj_vp"), 1, GL_FALSE, glm::value_ptr(dp.view_projection));
+    glUniform3fv(projector_->Uniform("u_proj_dir"), 1, glm::value_ptr(dp.direction));
+    glUniform4fv(projector_->Uniform("u_color"), 1, glm::value_ptr(dp.color));
+    glUniform1i(projector_->Uniform("u_tex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0F, -1.0F);
+    for (const DrawItem& item : pass.items) {
+      if (((dp.ignore_layers >> (static_cast<unsigned>(item.layer) & 31U)) & 1U) != 0U) continue;
+      if (item.material >= frame.materials.size() || frame.materials[item.material].render_queue > kTransparentFrom)
+        continue;
+      auto mesh_it = meshes_.find(item.mesh.value);
+      if (mesh_it == meshes_.end()) continue;
+      const GlMesh& mesh = mesh_it->second;
+      const uint32_t start = item.index_start;
+      if (start >= mesh.index_count) continue;
+      uint32_t count = item.index_count == 0 ? mesh.index_count : item.index_count;
+      count = std::min(count, mesh.index_count - start);
+      count -= count % 3;
+      glUniformMatrix4fv(projector_->Uniform("u_model"), 1, GL_FALSE, glm::value_ptr(item.model));
+      glBindVertexArray(mesh.vao);
+      ++draw_calls_;
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint32_t)));
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+  }
+  scene_->Use();
 }
 
 // Camera-facing geometry built on the CPU: squares for particles, a ribbon per trail whose

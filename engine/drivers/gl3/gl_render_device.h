@@ -72,12 +72,15 @@ class GlRenderDevice final : public RenderDevice {
   void DrawPass(const FrameDrawList& frame, const CameraPass& pass);
   void DrawEffect(const FrameDrawList& frame, const DrawMaterial& material);
   void DrawParticlesAndTrails(const CameraPass& pass);
+  // The pass's projectors over its opaque items (multiplied into what is drawn).
+  void DrawProjections(const FrameDrawList& frame, const CameraPass& pass);
   void WarnOnce(const std::string& text);
   void CheckErrors(const char* where);
 
   std::unique_ptr<GlProgram> scene_;
   std::unique_ptr<GlProgram> fade_;
   std::unique_ptr<GlProgram> effect_geometry_;
+  std::unique_ptr<GlProgram> projector_;
   unsigned effect_vao_ = 0;
   unsigned effect_vbo_ = 0;
   std::unique_ptr<GlUiRenderer> ui_;

@@ -90,6 +90,29 @@ void main() {
 }
 )";
 
+// A projector over an opaque surface drawn before (same vertices, so the same depths):
+// multiplied into it (blend dst colour, zero), white where nothing is projected.
+inline constexpr const char* kProjectorFragment = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_view;
+in vec2 v_uv;
+uniform sampler2D u_tex;      // coverage in alpha
+uniform mat4 u_proj_vp;       // world to the projector's clip space
+uniform vec3 u_proj_dir;      // where it casts
+uniform vec4 u_color;         // the shadow's colour; alpha its strength
+out vec4 o_color;
+void main() {
+  vec4 clip = u_proj_vp * vec4(v_world, 1.0);
+  if (clip.w <= 0.0) discard;
+  vec3 ndc = clip.xyz / clip.w;
+  if (any(greaterThan(abs(ndc), vec3(1.0)))) discard;
+  vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
+  if (dot(n, -u_proj_dir) <= 0.0) discard;  // faces away from the projector
+  float coverage = texture(u_tex, ndc.xy * 0.5 + 0.5).a * u_color.a;
+  o_color = vec4(mix(vec3(1.0), u_color.rgb, coverage), 1.0);
+}
+)";
+
 // A full-screen triangle pair from gl_VertexID; no buffers needed.
 inline constexpr const char* kEffectVertex = R"(#version 330 core
 void main() {

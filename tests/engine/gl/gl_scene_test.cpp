@@ -2,7 +2,8 @@
 // batch drawn at once where its members stood, each fog
 // mode's darkening, cameras by depth with their (shaken) viewports, render-to-texture, the
 // material properties of the battle's effects, blending of transparent queues, the camera
-// fade's full-screen pass, and uploads that do not fit.
+// fade's full-screen pass, a projector's shadow from a shadow camera, and uploads that do not
+// fit.
 #include <cmath>
 #include <memory>
 #include <span>
@@ -15,6 +16,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_burst.h"
+#include "engine/render/projector.h"
+#include "engine/core/tags_layers.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/static_batching.h"
@@ -368,6 +371,55 @@ TEST_F(GlScene, UploadsThatDoNotFitAreRefusedNamingTheFault) {
   EXPECT_TRUE(device_->CreateTexture(0, 4, {}).IsNull());
   EXPECT_EQ(device_->liveMeshCount(), 0U);
   EXPECT_EQ(device_->liveTextureCount(), 0U);
+}
+
+}  // namespace
+}  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+// A shadow camera draws the casters into a texture; the projector on the same object casts
+// that texture's coverage over the wall behind them, though the main camera does not see the
+// casters at all. The shadow camera's larger depth does not matter: cameras with a target go
+// first, so the shadow is there in the same frame.
+TEST_F(GlScene, ProjectorCastsTheShadowCamerasCoverageOverTheScene) {
+  const uint32_t casters = Layers::GetMask({"Caster"});
+  Camera* cam = MakeCamera("main", 0, {0.0F, 0.0F, 0.0F, 1.0F});
+  cam->SetCullingMask(~casters);
+  MeshRenderer* wall = MakeBox({0.0F, 0.0F, 9.0F}, MakeMaterial("Unlit/Color", {0.8F, 0.8F, 0.8F, 1.0F}));
+  wall->transform().SetLocalScale({8.0F, 8.0F, 0.2F});
+  MeshRenderer* caster = MakeBox({-1.5F, 0.0F, 5.0F}, MakeMaterial("Standard", Color::White()));
+  caster->gameObject()->SetLayer(Layers::NameToLayer("Caster"));
+
+  GameObject* rig = engine_->world().Create("shadow");
+  auto* shadow_cam = rig->AddComponent<Camera>();
+  shadow_cam->SetDepth(5);
+  shadow_cam->SetOrthographic(true);
+  shadow_cam->SetOrthographicSize(3.0F);
+  shadow_cam->SetCullingMask(casters);
+  shadow_cam->SetClearFlags(CameraClearFlags::SolidColor);
+  shadow_cam->SetBackgroundColor({1.0F, 1.0F, 1.0F, 0.0F});
+  auto target = std::make_shared<RenderTexture>(64, 64, "ShadowTex");
+  shadow_cam->SetTargetTexture(target);
+  auto* projector = rig->AddComponent<Projector>();
+  projector->SetOrthographic(true);
+  projector->SetOrthographicSize(3.0F);
+  projector->SetIgnoreLayers(casters);
+  auto shadow = MakeMaterial("Projector/Shadow", {0.0F, 0.0F, 0.0F, 0.75F});
+  shadow->SetTexture(kProjectorTexture, target);
+  projector->SetMaterial(shadow);
+
+  engine_->Step();
+  const Pixel behind = At(*cam, {-1.5F, 0.0F, 8.85F});
+  const Pixel open = At(*cam, {1.5F, 0.0F, 8.85F});
+  EXPECT_GT(open.r, 180) << "the wall away from the caster keeps its colour: " << open;
+  EXPECT_LT(behind.r, open.r / 2) << "behind the caster the wall is in its shadow: " << behind;
+  EXPECT_NEAR(behind.r, open.r / 4, 20) << "a quarter of the colour is left at strength 0.75: " << behind;
+
+  projector->SetEnabled(false);
+  engine_->Step();
+  EXPECT_GT(At(*cam, {-1.5F, 0.0F, 8.85F}).r, 180) << "no projector, no shadow";
 }
 
 }  // namespace

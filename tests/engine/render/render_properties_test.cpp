@@ -18,6 +18,7 @@
 #include "engine/render/projector.h"
 #include "engine/render/render_components.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/core/tags_layers.h"
 
 namespace eng::test {
 namespace {
@@ -80,6 +81,9 @@ TEST(RenderProperties, EveryKeyIsRead) {
   EXPECT_EQ(proj->materialName(), "shadow");
   EXPECT_FLOAT_EQ(proj->orthographicSize(), 2.0F);
   EXPECT_EQ(proj->ignoreLayers(), 6U);
+  // Masks may name their layers instead of counting slots.
+  auto by_name = Read<Projector>("Projector", R"({"ignoreLayers": ["Player", "Enemy"]})");
+  EXPECT_EQ(by_name->ignoreLayers(), Layers::GetMask({"Player", "Enemy"}));
   EXPECT_FALSE(Read<Billboard>("Billboard", R"({"faceCamera": false})")->faceCamera());
 
   const auto mat = MaterialFromProperties(
@@ -116,6 +120,7 @@ TEST(RenderProperties, BadValuesNameTheProperty) {
       {"ParticleBurst", R"({"count": -3})", "property 'count': -3"},
       {"ParticleBurst", R"({"color": [1, -1, 0]})", "property 'color'"},
       {"Projector", R"({"farClipPlane": 0})", "property 'farClipPlane'"},
+      {"Projector", R"({"ignoreLayers": true})", "property 'ignoreLayers': expected a whole-number mask or a list"},
       {"Billboard", R"({"faceCamera": 1})", "property 'faceCamera'"},
   };
   RegisterRenderComponents();
