@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/drivers/sdl2/letterbox.h"
 #include "engine/drivers/sdl2/loaded_libraries.h"
+#include "engine/log/log.h"
 
 namespace eng {
 
@@ -178,6 +179,19 @@ void SdlDisplay::HandleEvent(const SDL_Event& event, Engine& engine) {
           break;
       }
       UpdatePause(engine);
+      break;
+    case SDL_KEYDOWN:
+      // F11 and Alt+Enter switch between the window and the desktop's full screen; the game
+      // keeps its letterboxed aspect in both.
+      if (event.key.windowID == window_id_ && event.key.repeat == 0 &&
+          (event.key.keysym.sym == SDLK_F11 ||
+           (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0))) {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+          log::Warning(std::string("full screen could not be switched: ") + SDL_GetError());
+        }
+        RefreshGeometry();
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

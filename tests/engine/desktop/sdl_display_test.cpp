@@ -208,3 +208,30 @@ TEST_F(DisplayEvents, QueuedEventsArriveThroughPollEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+// F11 and Alt+Enter switch full screen on and off again; other keys, repeats and plain Enter
+// leave the window as it is.
+TEST_F(DisplayEvents, FullScreenKeysToggleTheWindow) {
+  const auto key = [this](SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = display_.windowId();
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+  };
+  const auto full = [this] { return (SDL_GetWindowFlags(display_.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+  Send(key(SDLK_RETURN));
+  Send(key(SDLK_F10));
+  Send(key(SDLK_F11, KMOD_NONE, 1));
+  EXPECT_FALSE(full());
+  Send(key(SDLK_F11));
+  if (!full()) GTEST_SKIP() << "this video driver has no full screen";
+  Send(key(SDLK_RETURN, KMOD_LALT));
+  EXPECT_FALSE(full());
+}
+
+}  // namespace
