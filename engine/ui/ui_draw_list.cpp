@@ -120,14 +120,8 @@ class Walker {
     if (!sprite.IsEmpty()) {
       const auto tw = static_cast<float>(tex.width);
       const auto th = static_cast<float>(tex.height);
-      // A region drawn larger than it is keeps its samples half a texel inside its edges:
-      // linear filtering would otherwise blend in the neighbouring sprite's pixels as a seam.
-      const float drawn_x = glm::length(sprite.rotated ? m.ay : m.ax) * (sprite.rotated ? dest.height : dest.width);
-      const float drawn_y = glm::length(sprite.rotated ? m.ax : m.ay) * (sprite.rotated ? dest.width : dest.height);
-      const float inset_x = drawn_x > sprite.rect.width ? 0.5F : 0.0F;
-      const float inset_y = drawn_y > sprite.rect.height ? 0.5F : 0.0F;
-      uv_min = {(sprite.rect.x + inset_x) / tw, (sprite.rect.y + inset_y) / th};
-      uv_max = {(sprite.rect.x + sprite.rect.width - inset_x) / tw, (sprite.rect.y + sprite.rect.height - inset_y) / th};
+      uv_min = {sprite.rect.x / tw, sprite.rect.y / th};
+      uv_max = {(sprite.rect.x + sprite.rect.width) / tw, (sprite.rect.y + sprite.rect.height) / th};
     }
     PushQuad(m, dest, uv_min, uv_max, color, tex.id.value, clip, sprite.rotated && !sprite.IsEmpty());
   }

@@ -163,12 +163,15 @@ inline constexpr const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_position;  // stage pixels, y down
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_bounds;
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_color;
+out vec4 v_bounds;
 void main() {
   v_uv = a_uv;
   v_color = a_color;
+  v_bounds = a_bounds;
   gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -176,9 +179,17 @@ void main() {
 inline constexpr const char* kUiFragment = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
+in vec4 v_bounds;
 uniform sampler2D u_tex;
 out vec4 o_color;
-void main() { o_color = v_color * texture(u_tex, v_uv); }
+// Samples stay half a texel inside the quad's region, so linear filtering never blends in the
+// atlas neighbours at its edges (at any scale); inside the region nothing changes.
+void main() {
+  vec2 half_texel = 0.5 / vec2(textureSize(u_tex, 0));
+  vec2 lo = min(v_bounds.xy + half_texel, (v_bounds.xy + v_bounds.zw) * 0.5);
+  vec2 hi = max(v_bounds.zw - half_texel, (v_bounds.xy + v_bounds.zw) * 0.5);
+  o_color = v_color * texture(u_tex, clamp(v_uv, lo, hi));
+}
 )";
 
 }  // namespace eng::gl_shaders

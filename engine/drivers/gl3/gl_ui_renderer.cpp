@@ -26,6 +26,8 @@ GlUiRenderer::GlUiRenderer()
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(2 * sizeof(float)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
   glBindVertexArray(0);
   glGenTextures(1, &glyph_texture_);
   glBindTexture(GL_TEXTURE_2D, glyph_texture_);
@@ -53,9 +55,13 @@ void GlUiRenderer::AddQuad(const glm::vec2 (&c)[4], glm::vec2 uv_min, glm::vec2 
   // starts one corner further round.
   const glm::vec2 region[4] = {{uv_min.x, v0}, {uv_max.x, v0}, {uv_max.x, v1}, {uv_min.x, v1}};
   const int turn = rotated ? 1 : 0;
+  const float u0 = std::min(uv_min.x, uv_max.x);
+  const float u1 = std::max(uv_min.x, uv_max.x);
+  const float w0 = std::min(v0, v1);
+  const float w1 = std::max(v0, v1);
   const auto corner = [&](int i) {
     const glm::vec2 uv = region[(i + turn) % 4];
-    return Vertex{c[i].x, c[i].y, uv.x, uv.y, color.r, color.g, color.b, color.a};
+    return Vertex{c[i].x, c[i].y, uv.x, uv.y, color.r, color.g, color.b, color.a, u0, w0, u1, w1};
   };
   const Vertex tl = corner(0);
   const Vertex tr = corner(1);

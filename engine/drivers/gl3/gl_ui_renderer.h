@@ -32,8 +32,10 @@ class GlUiRenderer {
   int lastDrawCalls() const { return draw_calls_; }
 
  private:
+  // bounds: the quad's texture region (u0, v0, u1, v1); sampling stays half a texel inside it.
   struct Vertex {
     float x, y, u, v, r, g, b, a;
+    float u0, v0, u1, v1;
   };
   struct Batch {
     unsigned texture;

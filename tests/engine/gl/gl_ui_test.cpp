@@ -104,6 +104,8 @@ TEST_F(GlUi, AtlasSpriteLandsAtItsDesignRectangle) {
   EXPECT_EQ(inside.r, 255) << inside;
   EXPECT_EQ(inside.g, 0) << "the sprite's half of the atlas, not the other: " << inside;
   EXPECT_EQ(inside.b, 255) << inside;
+  // The first column is a twentieth of a texel from the green half: filtering stays inside.
+  EXPECT_EQ(AtDesign(100.5F, 230).g, 0) << "no green seam at the edge: " << AtDesign(100.5F, 230);
   for (const auto& [x, y] : {std::pair{90.0F, 230.0F}, {190.0F, 230.0F}, {140.0F, 190.0F}, {140.0F, 270.0F}}) {
     EXPECT_EQ(AtDesign(x, y).Brightness(), 0) << "outside at " << x << ", " << y;
   }
