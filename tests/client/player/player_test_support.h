@@ -11,15 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "client/core/singleton.h"
 #include "client/settings/settings_manager.h"
-#include "engine/log/log.h"
 #include "engine/platform/paths.h"
+#include "tests/support/log_capture.h"
 
 namespace player_test {
 
@@ -36,53 +34,7 @@ inline void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = eng::log::GetLevel();
-    eng::log::SetLevel(eng::log::Level::Info);
-    eng::log::SetConsoleEnabled(false);
-    token_ =
-        eng::log::AddHandler([this](const std::string& text, const std::string&, eng::log::LogKind kind) {
-          std::lock_guard lock(mutex_);
-          lines_.push_back({text, kind});
-        });
-  }
-  ~LogCapture() {
-    eng::log::RemoveHandler(token_);
-    eng::log::SetConsoleEnabled(true);
-    eng::log::SetLevel(previous_);
-  }
-  // Lines containing text; of one kind when kind is given.
-  int Count(std::string_view text) const { return CountIf(text, nullptr); }
-  int Errors(std::string_view text = {}) const {
-    const auto kind = eng::log::LogKind::Error;
-    return CountIf(text, &kind);
-  }
-  void Clear() {
-    std::lock_guard lock(mutex_);
-    lines_.clear();
-  }
-
- private:
-  int CountIf(std::string_view text, const eng::log::LogKind* kind) const {
-    std::lock_guard lock(mutex_);
-    int n = 0;
-    for (const auto& l : lines_) {
-      if (kind != nullptr && l.kind != *kind) continue;
-      n += l.text.find(text) != std::string::npos ? 1 : 0;
-    }
-    return n;
-  }
-  struct Line {
-    std::string text;
-    eng::log::LogKind kind;
-  };
-  mutable std::mutex mutex_;
-  std::vector<Line> lines_;
-  uint64_t token_ = 0;
-  eng::log::Level previous_ = eng::log::Level::Info;
-};
+using eng::test::LogCapture;
 
 // A fresh persistent folder per test; the singletons and tables are reset around each test.
 class PlayerTest : public testing::Test {

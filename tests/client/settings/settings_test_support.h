@@ -8,15 +8,13 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "client/settings/settings_manager.h"
-#include "engine/log/log.h"
 #include "engine/platform/paths.h"
+#include "tests/support/log_capture.h"
 
 namespace settings_test {
 
@@ -54,52 +52,7 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = eng::log::GetLevel();
-    eng::log::SetLevel(eng::log::Level::Info);
-    eng::log::SetConsoleEnabled(false);
-    token_ =
-        eng::log::AddHandler([this](const std::string& text, const std::string&, eng::log::LogKind kind) {
-          std::lock_guard lock(mutex_);
-          lines_.push_back({text, kind});
-        });
-  }
-  ~LogCapture() {
-    eng::log::RemoveHandler(token_);
-    eng::log::SetConsoleEnabled(true);
-    eng::log::SetLevel(previous_);
-  }
-  int Count(std::string_view text) const {
-    std::lock_guard lock(mutex_);
-    int n = 0;
-    for (const auto& l : lines_) n += l.text.find(text) != std::string::npos ? 1 : 0;
-    return n;
-  }
-  int Errors() const {
-    std::lock_guard lock(mutex_);
-    int n = 0;
-    for (const auto& l : lines_) n += l.kind == eng::log::LogKind::Error ? 1 : 0;
-    return n;
-  }
-  std::vector<std::string> Texts() const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (const auto& l : lines_) out.push_back(l.text);
-    return out;
-  }
-
- private:
-  struct Line {
-    std::string text;
-    eng::log::LogKind kind;
-  };
-  mutable std::mutex mutex_;
-  std::vector<Line> lines_;
-  uint64_t token_ = 0;
-  eng::log::Level previous_ = eng::log::Level::Info;
-};
+using eng::test::LogCapture;
 
 // Every table empty and the config folder at its default before and after each test.
 class SettingsTest : public testing::Test {
