@@ -5,39 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 
-#include "client/battle/component_kinds.h"
 #include "client/core/singleton.h"
-#include "client/resources/res_assets.h"
 #include "client/settings/settings_manager.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/shipped_content.h"
 
 namespace effects_test {
 
-inline std::filesystem::path ContentDir() {
-  // tests/client/battle/effects/<file> -> the repository root
-  return std::filesystem::path(__FILE__)
-             .parent_path()
-             .parent_path()
-             .parent_path()
-             .parent_path()
-             .parent_path() /
-         "content";
-}
-
 class EffectsTest : public testing::Test, public eng::test::EngineFixture {
  protected:
-  void SetUp() override {
-    game::SettingsManager::ClearAll();
-    const auto problems = game::SettingsManager::LoadAll(ContentDir() / "Config");
-    ASSERT_TRUE(problems.Ok()) << "settings tables of the content folder";
-    game::RegisterComponentKinds();  // the engine kinds, as the client registers them at start-up
-    eng::ResourceRoots roots;
-    roots.Add(ContentDir(), eng::RootKind::Package);
-    game::ResAssets::Inst()->SetRoots(roots);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(game::test::UseShippedContent()); }
   void TearDown() override {
     game::SingletonRegistry::DestroyAll();
     game::SettingsManager::ClearAll();

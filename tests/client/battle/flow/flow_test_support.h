@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "client/battle/component_kinds.h"
 #include "client/battle/flow/battle_end.h"
 #include "client/battle/scene/scenes_manager.h"
 #include "client/core/msg_center.h"
@@ -25,7 +24,6 @@
 #include "client/core/type_msg_ids.h"
 #include "client/player/proxy_player.h"
 #include "client/player/vo_level.h"
-#include "client/resources/res_assets.h"
 #include "client/settings/settings_manager.h"
 #include "client/ui/battle/view_battle.h"
 #include "client/ui/binders/common_binder.h"
@@ -36,19 +34,9 @@
 #include "engine/ui/ui_object_factory.h"
 #include "engine/ui/ui_package.h"
 #include "tests/support/client_harness.h"
+#include "tests/support/shipped_content.h"
 
 namespace flow_test {
-
-inline std::filesystem::path ContentDir() {
-  // tests/client/battle/flow/<file> -> the repository root
-  return std::filesystem::path(__FILE__)
-             .parent_path()
-             .parent_path()
-             .parent_path()
-             .parent_path()
-             .parent_path() /
-         "content";
-}
 
 inline std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,16 +61,10 @@ class FlowTest : public testing::Test, public game::test::ClientHarness {
     std::filesystem::remove_all(data_);
     eng::Paths::SetPersistentDataPath(data_);
     ResetToolkit();
-    game::SettingsManager::ClearAll();
-    const auto problems = game::SettingsManager::LoadAll(ContentDir() / "Config");
-    ASSERT_TRUE(problems.Ok()) << "settings tables of the content folder";
-    game::RegisterComponentKinds();
-    eng::ResourceRoots roots;
-    roots.Add(ContentDir(), eng::RootKind::Package);
-    game::ResAssets::Inst()->SetRoots(roots);
-    ASSERT_NE(
-        eng::ui::UIPackage::AddPackageFromFile((ContentDir() / "Wdg/Common_wdg.bytes").string(), ReadBytes),
-        nullptr)
+    ASSERT_NO_FATAL_FAILURE(game::test::UseShippedContent());
+    ASSERT_NE(eng::ui::UIPackage::AddPackageFromFile(
+                  (game::test::ShippedContentDir() / "Wdg/Common_wdg.bytes").string(), ReadBytes),
+              nullptr)
         << eng::ui::UIPackage::LastError();
     game::CommonBinder::BindAll();
     game::PopupManager::Inst()->Init(game::ViewManager::Inst());
