@@ -16,11 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/gen_common/gen_text.h"
 #include "tools/gen_common/write_if_changed.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using gen::IsIdentifier;
+using gen::Split;
+using gen::Trim;
 
 struct Column {
   std::string name;
@@ -39,27 +44,6 @@ struct GenError {
   std::string text;
 };
 
-std::vector<std::string> Split(const std::string& line, char sep) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : line) {
-    if (c == sep) {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  out.push_back(cur);
-  return out;
-}
-
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 std::string CamelCase(const std::string& stem) {
   std::string out;
   bool up = true;
@@ -72,12 +56,6 @@ std::string CamelCase(const std::string& stem) {
     up = false;
   }
   return out;
-}
-
-bool IsIdentifier(const std::string& s) {
-  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 bool IsReservedName(const std::string& s) {

@@ -17,12 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/gen_common/gen_text.h"
 #include "tools/gen_common/write_if_changed.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
+
+using gen::IsIdentifier;
+using gen::Split;
 
 struct GenError {
   std::string text;
@@ -63,32 +67,8 @@ struct Package {
   std::vector<Binder*> binders;                   // in list order
 };
 
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
-
-std::vector<std::string> Split(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : text) {
-    if (c == sep) {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  out.push_back(cur);
-  return out;
-}
-
-bool IsIdentifier(const std::string& s) {
-  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-}
+// Binder list lines may end in a carriage return.
+std::string Trim(const std::string& s) { return gen::Trim(s, " \t\r"); }
 
 // Members every binder class has, which a part may not shadow.
 bool IsReservedField(const std::string& s) {
