@@ -195,6 +195,18 @@ class ObserverList {
   uint64_t next_id_ = 0;
 };
 
+// Ends a frame operator's two subscriptions, its frame tick and its source. Both are taken out
+// of their slots before either is disposed, so a dispose that comes back into the operator finds
+// nothing left to end twice.
+inline void DisposeTickAndSource(Disposable& tick, Disposable& source) {
+  Disposable t = std::move(tick);
+  Disposable s = std::move(source);
+  tick.reset();
+  source.reset();
+  if (t) t->Dispose();
+  if (s) s->Dispose();
+}
+
 }  // namespace detail
 
 template <class T>
@@ -471,12 +483,7 @@ class Observable {
         void DisposeAll() {
           done = true;
           queue.clear();
-          Disposable t = std::move(tick);
-          Disposable s = std::move(source);
-          tick.reset();
-          source.reset();
-          if (t) t->Dispose();
-          if (s) s->Dispose();
+          detail::DisposeTickAndSource(tick, source);
         }
       };
       auto st = std::make_shared<State>();
@@ -532,12 +539,7 @@ class Observable {
         Disposable source;
         void DisposeAll() {
           latest.reset();
-          Disposable t = std::move(tick);
-          Disposable s = std::move(source);
-          tick.reset();
-          source.reset();
-          if (t) t->Dispose();
-          if (s) s->Dispose();
+          detail::DisposeTickAndSource(tick, source);
         }
       };
       auto st = std::make_shared<State>();

@@ -69,20 +69,18 @@ inline Error NonNullError(Error e) {
   return e ? e : std::make_exception_ptr(std::runtime_error("unknown error (empty error value)"));
 }
 
-}  // namespace detail
-
-template <class T>
-class Subject {
+// What both subject kinds offer; with kReplay a new subscriber first gets the kept values.
+template <class T, bool kReplay>
+class SubjectBase {
  public:
-  Subject() : st_(std::make_shared<detail::SubjectState<T>>()) {}
-  Subject(const Subject&) = delete;
-  Subject& operator=(const Subject&) = delete;
+  SubjectBase(const SubjectBase&) = delete;
+  SubjectBase& operator=(const SubjectBase&) = delete;
 
   void OnNext(const T& v) { st_->OnNext(v); }
   // After a termination the subject ignores further calls; later subscribers get the termination.
-  void OnError(Error e) { st_->Terminate(detail::NonNullError(e)); }
+  void OnError(Error e) { st_->Terminate(NonNullError(e)); }
   void OnCompleted() { st_->Terminate(nullptr); }
-  Observable<T> AsObservable() const { return detail::SubjectStream(st_, false); }
+  Observable<T> AsObservable() const { return SubjectStream(st_, kReplay); }
   Disposable Subscribe(Observer<T> o) const { return AsObservable().Subscribe(std::move(o)); }
   Disposable Subscribe(std::function<void(const T&)> on_next, std::function<void(Error)> on_error = {},
                        std::function<void()> on_completed = {}) const {
@@ -91,35 +89,30 @@ class Subject {
   bool HasObservers() const { return !st_->observers.Empty(); }
   bool IsCompleted() const { return st_->done; }
 
- private:
-  std::shared_ptr<detail::SubjectState<T>> st_;
-};
-
-template <class T>
-class ReplaySubject {
- public:
-  // Keeps the last buffer_size values (0 keeps none, only the termination).
-  explicit ReplaySubject(size_t buffer_size = 1) : st_(std::make_shared<detail::SubjectState<T>>()) {
+ protected:
+  explicit SubjectBase(size_t buffer_size) : st_(std::make_shared<SubjectState<T>>()) {
     st_->buffer_size = buffer_size;
   }
-  ReplaySubject(const ReplaySubject&) = delete;
-  ReplaySubject& operator=(const ReplaySubject&) = delete;
-
-  void OnNext(const T& v) { st_->OnNext(v); }
-  void OnError(Error e) { st_->Terminate(detail::NonNullError(e)); }
-  void OnCompleted() { st_->Terminate(nullptr); }
-  // A new subscriber gets the kept values, then the termination if there was one.
-  Observable<T> AsObservable() const { return detail::SubjectStream(st_, true); }
-  Disposable Subscribe(Observer<T> o) const { return AsObservable().Subscribe(std::move(o)); }
-  Disposable Subscribe(std::function<void(const T&)> on_next, std::function<void(Error)> on_error = {},
-                       std::function<void()> on_completed = {}) const {
-    return AsObservable().Subscribe(std::move(on_next), std::move(on_error), std::move(on_completed));
-  }
-  bool HasObservers() const { return !st_->observers.Empty(); }
-  bool IsCompleted() const { return st_->done; }
+  ~SubjectBase() = default;
 
  private:
-  std::shared_ptr<detail::SubjectState<T>> st_;
+  std::shared_ptr<SubjectState<T>> st_;
+};
+
+}  // namespace detail
+
+template <class T>
+class Subject : public detail::SubjectBase<T, false> {
+ public:
+  Subject() : detail::SubjectBase<T, false>(0) {}
+};
+
+// A new subscriber gets the kept values, then the termination if there was one.
+template <class T>
+class ReplaySubject : public detail::SubjectBase<T, true> {
+ public:
+  // Keeps the last buffer_size values (0 keeps none, only the termination).
+  explicit ReplaySubject(size_t buffer_size = 1) : detail::SubjectBase<T, true>(buffer_size) {}
 };
 
 }  // namespace eng::rx
