@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the stage scenes' textures (content/Scene/Textures/*.png): the three grounds
-(courtyard paving, dockyard concrete, rooftop membrane), plaster, building facade, brick,
-stone and sandbag cover, crate wood, painted metal and the sky. Standard library only,
+"""Writes the scene textures (content/Scene/Textures/*.png): the three grounds (courtyard
+paving, dockyard concrete, rooftop membrane), plaster, building facade, brick, stone and
+sandbag cover, crate wood, painted metal and the sky; for the actors and explosives the soft
+blob shadow (RGBA), the barrel's drum and the car's body and cabin. Standard library only,
 fixed seeds, so a run repeats byte for byte; a file is rewritten only when its bytes change.
 
-Every texture but the sky tiles seamlessly (the noise lattices wrap). They are kept light
-and low in contrast: the material colour gives the hue and the light map the shadows.
+Every texture but the sky and those mapped once per face (crate, car, shadow) tiles
+seamlessly (the noise lattices wrap). They are kept light and low in contrast: the material
+colour gives the hue and the light map the shadows.
 Run from anywhere: python3 tools/make_scene_textures.py [--out DIR] [--only NAME ...]
 """
 import argparse
@@ -15,20 +17,22 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from png_files import rgb_png, write_if_changed  # noqa: E402
+from png_files import rgb_png, rgba_png, write_if_changed  # noqa: E402
 
 OUT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "Scene", "Textures"))
 
 
 # ---------------------------------------------------------------------------------------------
-# Images: three channels of floats in 0..1, rows from the top.
+# Images: three channels of floats in 0..1, rows from the top, and an optional alpha channel
+# (None: the PNG is RGB).
 
 class Image:
-    def __init__(self, w, h, rgb=(1.0, 1.0, 1.0)):
+    def __init__(self, w, h, rgb=(1.0, 1.0, 1.0), alpha=None):
         self.w, self.h = w, h
         self.r = [rgb[0]] * (w * h)
         self.g = [rgb[1]] * (w * h)
         self.b = [rgb[2]] * (w * h)
+        self.a = None if alpha is None else [alpha] * (w * h)
 
     def set(self, i, rgb):
         self.r[i], self.g[i], self.b[i] = rgb
@@ -40,16 +44,17 @@ class Image:
 
 
 def png_bytes(img):
-    """The image as an 8-bit RGB PNG (channels clamped to 0..1)."""
+    """The image as an 8-bit RGB PNG, or RGBA when it has alpha (channels clamped to 0..1)."""
+    channels = (img.r, img.g, img.b) if img.a is None else (img.r, img.g, img.b, img.a)
     rows = []
     for y in range(img.h):
         row = bytearray()
         for x in range(img.w):
             i = y * img.w + x
-            for c in (img.r[i], img.g[i], img.b[i]):
-                row.append(max(0, min(255, int(round(c * 255.0)))))
+            for ch in channels:
+                row.append(max(0, min(255, int(round(ch[i] * 255.0)))))
         rows.append(row)
-    return rgb_png(img.w, img.h, rows)
+    return (rgb_png if img.a is None else rgba_png)(img.w, img.h, rows)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -437,6 +442,147 @@ def sky(size=256, seed=89):
     return img
 
 
+# ---------------------------------------------------------------------------------------------
+# Actors and explosives. These are mapped in mesh uv: a Plane's 0..1 for the shadow, a
+# cylinder's side (u around, v up) for the barrel, a box's faces for the car. On a box's side
+# faces u runs up and v along the face, so the car's images are drawn with up to the right and
+# the car's length down the image (the bottom row is the front on the face toward +z).
+
+def blob_shadow(size=128):
+    """The soft disc under a character or an explosive: black, alpha 1 over the inner 40 % of
+    the radius and falling smoothly to 0 before the rim, so the border texels are clear and
+    the repeating sampler cannot bleed the disc into its neighbours. The material's alpha sets
+    how dark it lands; a non-uniform scale makes it an ellipse."""
+    img = Image(size, size, (0.0, 0.0, 0.0), alpha=0.0)
+    half = size / 2.0
+    for y in range(size):
+        for x in range(size):
+            r = math.hypot(x + 0.5 - half, y + 0.5 - half) / half
+            t = max(0.0, min(1.0, (1.0 - r) / 0.6))
+            img.a[y * size + x] = t * t * (3.0 - 2.0 * t)
+    return img
+
+
+def _ridge(h, centre, width):
+    """Fake relief of a raised rib across the image: the upper flank (toward the light, which
+    comes from above) lighter, the lower one darker; 0 away from it."""
+    d = (h - centre) / width
+    return 0.13 * math.sin(math.pi * d) if abs(d) < 1.0 else 0.0
+
+
+def barrel(size=256, seed=97):
+    """The oil drum's side (u around it from local +x, tiling; v up): painted steel with two
+    rolling hoops at a third and two thirds of the height, thin swages near the ends, dark
+    chimes at the rims, a weld seam, chipped paint and grime toward the foot, and a lighter
+    hazard panel with a dark diamond on the +x side. The caps show the whole image, so their
+    ribs read as the lid's."""
+    rng = random.Random(seed)
+    img = Image(size, size)
+    wear = fbm(size, size, 8, 4, rng)
+    chips = fbm(size, size, 32, 2, rng)
+    for y in range(size):
+        h = 1.0 - (y + 0.5) / size  # height up the drum
+        for x in range(size):
+            i = y * size + x
+            u = (x + 0.5) / size
+            k = 0.84 + 0.08 * (wear[i] - 0.5)
+            for centre, width in ((1.0 / 3.0, 0.04), (2.0 / 3.0, 0.04), (0.09, 0.016), (0.91, 0.016)):
+                k += _ridge(h, centre, width)
+            k *= 1.0 - 0.22 * max(0.0, 1.0 - h / 0.3) ** 2  # grime at the foot
+            if wrap_dist(x + 0.5, size / 2.0, size) < 1.5:
+                k *= 0.82  # weld seam, at the back (u = 0 faces local +x)
+            rgb = (k, k, k)
+            # Hazard panel between the hoops: lighter paint, a dark diamond outline.
+            pu, ph = (wrap_dist(u, 0.03, 1.0)) / 0.12, (h - 0.5) / 0.11
+            if abs(pu) < 1.0 and abs(ph) < 1.0:
+                edge = min(1.0 - abs(pu), 1.0 - abs(ph))
+                k2 = 1.0 if edge > 0.06 else 0.7
+                diamond = abs(pu) + abs(ph)
+                if abs(diamond - 0.62) < 0.07 or diamond < 0.2:
+                    k2 = 0.32
+                rgb = (k2, k2 * 0.98, k2 * 0.96)
+            # Paint chipped to dark steel where the rims and hoops take knocks.
+            knock = max(0.0, 1.0 - min(abs(h - 0.03), abs(h - 0.97), abs(h - 1 / 3), abs(h - 2 / 3)) / 0.08)
+            if chips[i] + 0.2 * knock > 0.82:
+                rgb = (0.42, 0.40, 0.40)
+            if h < 0.025 or h > 0.975:
+                rgb = (rgb[0] * 0.6, rgb[1] * 0.6, rgb[2] * 0.6)  # the chimes
+            img.set(i, rgb)
+    return img
+
+
+def _line(d, half_width):
+    """1 on a line of half_width pixels, soft over one more pixel."""
+    return max(0.0, min(1.0, half_width + 1.0 - abs(d)))
+
+
+def car_body(size=256, seed=101):
+    """The car's lower body (one image per box face): car paint lighter toward the top, a crease
+    along the flank, door seams with handles between the cabin's pillars, the doors' lower
+    edge, dark bumpers at both ends and grime along the sill. Image right is up the flank
+    (0.6 m), image down toward the car's rear (4 m), so the lines are drawn a few pixels wide
+    across and fine along."""
+    rng = random.Random(seed)
+    img = Image(size, size)
+    fine = fbm(size, size, 8, 3, rng)
+    seams = (0.30, 0.55, 0.80)  # fractions of the length from the front: A, B and C pillars
+    px_along = 1.0 / size  # one texel, as a fraction
+    for y in range(size):
+        along = (size - y - 0.5) / size  # v: 0 at the front
+        for x in range(size):
+            i = y * size + x
+            up = (x + 0.5) / size
+            k = 0.86 + 0.10 * up + 0.03 * (fine[i] - 0.5)
+            k *= 1.0 - 0.25 * max(0.0, 1.0 - up / 0.14) ** 2  # sill grime
+            # Crease: a highlight over a shadow line.
+            k += 0.07 * _line((up - 0.735) * size, 2.0) - 0.12 * _line((up - 0.71) * size, 1.5)
+            if up > 0.12:
+                for sv in seams:
+                    k -= 0.35 * _line((along - sv) / px_along, 0.6)
+            if seams[0] <= along <= seams[-1]:
+                k -= 0.3 * _line((up - 0.12) * size, 1.5)  # the doors' lower edge
+            for sv in seams[1:]:
+                # Handles just ahead of the seam behind each door.
+                if sv - 0.045 <= along <= sv - 0.015 and 0.6 <= up <= 0.67:
+                    k = 0.5 if up < 0.655 else 1.0
+            if along < 0.025 or along > 0.975:
+                k = 0.42 + 0.04 * (fine[i] - 0.5) if up < 0.5 else k * 0.9  # bumpers
+            img.set(i, (k, k, k))
+    return img
+
+
+def car_cabin(size=256, seed=103):
+    """The car's cabin: painted pillars and frame around tinted glass with a rubber seal and a
+    soft diagonal reflection; the windscreen and rear window lean, so the side glass narrows
+    toward the roof, and a slim pillar parts the front and rear windows. Same axes as
+    car_body (right is up, down is toward the rear). Glass is drawn dark and bluish so that
+    under the body's paint colour it reads as glass."""
+    rng = random.Random(seed)
+    img = Image(size, size)
+    fine = fbm(size, size, 8, 2, rng)
+    glass = (0.36, 0.42, 0.47)
+    for y in range(size):
+        along = (size - y - 0.5) / size
+        for x in range(size):
+            i = y * size + x
+            up = (x + 0.5) / size
+            front = 0.05 + 0.14 * up
+            rear = 0.95 - 0.11 * up
+            inside = 0.1 < up < 0.86 and front < along < rear and abs(along - 0.5) > 0.028
+            edge = min(up - 0.1, 0.86 - up, (along - front) * 4.0, (rear - along) * 4.0, abs(along - 0.5) - 0.028)
+            if inside:
+                streak = max(0.0, 1.0 - abs((along * 3.0 + up) % 1.0 - 0.5) / 0.08) * 0.12
+                g = 1.0 + streak + 0.03 * (fine[i] - 0.5)
+                rgb = (glass[0] * g, glass[1] * g, glass[2] * g)
+                if edge < 0.012:
+                    rgb = (0.22, 0.22, 0.23)  # seal
+            else:
+                k = 0.9 + 0.08 * up + 0.03 * (fine[i] - 0.5)
+                rgb = (k, k, k)
+            img.set(i, rgb)
+    return img
+
+
 TEXTURES = {
     "ground_courtyard": paving,
     "ground_dockyard": concrete_ground,
@@ -449,7 +595,14 @@ TEXTURES = {
     "crate": crate,
     "metal": metal,
     "sky": sky,
+    "blob_shadow": blob_shadow,
+    "barrel": barrel,
+    "car_body": car_body,
+    "car_cabin": car_cabin,
 }
+
+# Mapped once per face or quad, not tiled: their edges need not match.
+NOT_TILED = {"crate", "blob_shadow", "car_body", "car_cabin"}
 
 
 def main(argv=None):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Checks of the scene content tools (make_scene_textures.py, bake_lightmaps.py): where shadows
-land on the light map and how dark they are, bad prefabs reported by file and place, the
-line-of-fire warning, and seamless, repeatable textures.
+"""Checks of the scene content tools (make_scene_textures.py, bake_lightmaps.py, png_files.py):
+where shadows land on the light map and how dark they are, bad prefabs reported by file and
+place, the line-of-fire warning, seamless, repeatable textures that match the committed files,
+the blob shadow's round soft alpha, and the PNG writers.
 Run: python3 -m unittest discover -s tools -p 'test_*.py'
 """
 import contextlib
@@ -17,10 +18,14 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bake_lightmaps  # noqa: E402
 import make_scene_textures  # noqa: E402
+import png_files  # noqa: E402
+
+TEXTURE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "Scene", "Textures")
 
 
 def read_png(data):
-    """(width, height, rows of (r, g, b)) of an unfiltered 8-bit RGB PNG, as the tools write."""
+    """(width, height, rows of pixel tuples) of an unfiltered 8-bit RGB or RGBA PNG, as the
+    tools write: (r, g, b) or (r, g, b, a)."""
     pos, idat, w, h = 8, b"", 0, 0
     while pos < len(data):
         (n,) = struct.unpack(">I", data[pos:pos + 4])
@@ -28,15 +33,18 @@ def read_png(data):
         pos += 12 + n
         if kind == b"IHDR":
             w, h, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert (depth, colour) == (8, 2)
+            assert (depth, colour) in ((8, 2), (8, 6))
+            n_ch = 3 if colour == 2 else 4
         elif kind == b"IDAT":
             idat += body
     raw = zlib.decompress(idat)
     rows = []
+    stride = n_ch * w + 1
+    assert len(raw) == h * stride
     for y in range(h):
-        line = raw[y * (3 * w + 1):(y + 1) * (3 * w + 1)]
+        line = raw[y * stride:(y + 1) * stride]
         assert line[0] == 0
-        rows.append([tuple(line[1 + 3 * x:4 + 3 * x]) for x in range(w)])
+        rows.append([tuple(line[1 + n_ch * x:1 + n_ch * (x + 1)]) for x in range(w)])
     return w, h, rows
 
 
@@ -207,15 +215,19 @@ class TextureTest(unittest.TestCase):
                     inner = sum(line_step(lines[i], lines[i + 1]) for i in range(63)) / 63
                     self.assertLessEqual(line_step(lines[-1], lines[0]), 2.0 * inner + 1e-9)
 
-    def test_textures_tile_without_a_seam(self):
+    def test_textures_tile_without_a_seam_and_match_the_committed_files(self):
         # Across each edge the step is no larger than the largest step inside (a drawn joint);
-        # the crate is mapped once per face and the sky tiles across only.
+        # the textures mapped once per face are left out and the sky tiles across only. A
+        # committed image that the generator no longer gives byte for byte is a failure too.
         for name, make in make_scene_textures.TEXTURES.items():
-            if name == "crate":
-                continue
             with self.subTest(texture=name):
                 img = make()
-                w, h, rows = read_png(make_scene_textures.png_bytes(img))
+                data = make_scene_textures.png_bytes(img)
+                with open(os.path.join(TEXTURE_DIR, name + ".png"), "rb") as f:
+                    self.assertTrue(f.read() == data, f"{name}.png differs from what the generator makes")
+                if name in make_scene_textures.NOT_TILED:
+                    continue
+                w, h, rows = read_png(data)
                 self.assertEqual((w, h), (img.w, img.h))
                 cols = [[rows[y][x] for y in range(h)] for x in range(w)]
                 directions = [cols] if name == "sky" else [rows, cols]
@@ -223,10 +235,49 @@ class TextureTest(unittest.TestCase):
                     inner = max(line_step(lines[i], lines[i + 1]) for i in range(len(lines) - 1))
                     self.assertLessEqual(line_step(lines[-1], lines[0]), inner)
 
+    def test_blob_shadow_is_a_round_soft_disc_clear_at_the_rim(self):
+        import math
+        w, h, rows = read_png(make_scene_textures.png_bytes(make_scene_textures.blob_shadow()))
+        self.assertEqual(len(rows[0][0]), 4)
+        self.assertTrue(64 <= w == h <= 128)
+        alpha = [[p[3] for p in row] for row in rows]
+        self.assertTrue(all(p[:3] == (0, 0, 0) for row in rows for p in row))
+        half = w / 2.0
+        for y, x in [(h // 2, w // 2), (h // 2 - 1, w // 2 - 1), (h // 2, w // 2 - 1)]:
+            self.assertGreaterEqual(alpha[y][x], 240)  # opaque in the middle
+        border = alpha[0] + alpha[-1] + [r[0] for r in alpha] + [r[-1] for r in alpha]
+        self.assertEqual(max(border), 0)  # the repeating sampler must see nothing to bleed
+        for radius in (0.3, 0.6, 0.8):
+            # Round: the same alpha at one radius in every direction, falling outward.
+            ring = [alpha[int(half + radius * half * math.sin(a))][int(half + radius * half * math.cos(a))]
+                    for a in (k * math.pi / 8 for k in range(16))]
+            with self.subTest(radius=radius):
+                self.assertLessEqual(max(ring) - min(ring), 16, ring)
+        along = [alpha[h // 2][x] for x in range(w // 2, w)]
+        self.assertTrue(all(a >= b for a, b in zip(along, along[1:])), along)
+        self.assertGreater(along[0] - along[-1], 200)
+
     def test_same_bytes_every_run(self):
         first = make_scene_textures.png_bytes(make_scene_textures.brick())
         second = make_scene_textures.png_bytes(make_scene_textures.brick())
         self.assertEqual(first, second)
+
+
+class PngFilesTest(unittest.TestCase):
+    def test_writers_round_trip_and_refuse_rows_of_the_wrong_size(self):
+        rgb = [bytes([10, 20, 30, 40, 50, 60]), bytes([70, 80, 90, 100, 110, 120])]
+        rgba = [bytes([1, 2, 3, 0, 4, 5, 6, 128]), bytes([7, 8, 9, 255, 10, 11, 12, 64])]
+        for writer, rows, n in [(png_files.rgb_png, rgb, 3), (png_files.rgba_png, rgba, 4)]:
+            with self.subTest(channels=n):
+                data = writer(2, 2, rows)
+                self.assertEqual(data, writer(2, 2, rows))
+                w, h, got = read_png(data)
+                self.assertEqual((w, h), (2, 2))
+                self.assertEqual([b"".join(bytes(p) for p in row) for row in got], rows)
+                with self.assertRaisesRegex(ValueError, "row 1"):
+                    writer(2, 2, [rows[0], rows[1][:-1]])
+                with self.assertRaisesRegex(ValueError, "height 3"):
+                    writer(2, 3, rows)
 
 
 if __name__ == "__main__":
