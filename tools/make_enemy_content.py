@@ -8,6 +8,9 @@ animator on its first child "body", the weapon hang point at body/rig/arm_r/weap
 so the weapon's barrel, built along -x, points along the enemy's facing +x), the health-bar
 anchor "bloodPos" above the head. Explosives carry their box collider and clip player on the
 root (layer "Explosive"); the car is tagged "Car" and marks its blast point with QuickFindScript.
+Each has a soft blob shadow last among the root's children (a flat Plane just over the ground,
+unlit and blended, no collider); the barrel and the car are textured in mesh uv with the
+images of tools/make_scene_textures.py.
 """
 import json
 import os
@@ -29,6 +32,20 @@ def mesh(name, mesh_name, material, pos, scale, rot=None):
         t["rotation"] = rot
     return {"name": name, "transform": t,
             "components": [{"type": "MeshRenderer", "properties": {"mesh": mesh_name, "materials": [material]}}]}
+
+
+# Roots stand at y -0.04 (the battle code's placement), the ground at 0: the disc lies 2 cm
+# over it, enough against depth fighting at the cameras' distances, too little to show a gap.
+SHADOW_Y = 0.06
+SHADOW_MATERIAL = {"shader": "Unlit/Transparent", "renderQueue": 3000, "color": [0, 0, 0, 0.6],
+                   "texture": "Scene/Textures/blob_shadow.png"}
+
+
+def blob_shadow(length, width):
+    """The disc as the root's last child, length along x and width along z in metres (the
+    Plane primitive is 10 m square, facing up)."""
+    return {"name": "blobShadow", "transform": {"position": [0, SHADOW_Y, 0], "scale": [length / 10.0, 1, width / 10.0]},
+            "components": [{"type": "MeshRenderer", "properties": {"mesh": "Plane", "materials": ["shadow"]}}]}
 
 
 def key(t, v):
@@ -107,6 +124,7 @@ def enemy_prefab(name, suit, gear, width, height):
             "suit": {"shader": "Standard", "color": suit},
             "gear": {"shader": "Standard", "color": gear},
             "skin": {"shader": "Standard", "color": [0.86, 0.7, 0.56]},
+            "shadow": SHADOW_MATERIAL,
         },
         "root": {
             "name": name,
@@ -118,6 +136,7 @@ def enemy_prefab(name, suit, gear, width, height):
                                                  "properties": {"controller": "Anims/enemy.controller"}}],
                  "children": [rig]},
                 {"name": "bloodPos", "transform": {"position": [0, 2.15 * height, 0]}},
+                blob_shadow(1.05 * w, 1.05 * w),
             ],
         },
     }
@@ -133,9 +152,10 @@ def barrel_prefab():
     return {
         "version": 1,
         "materials": {
-            "paint": {"shader": "Standard", "color": [0.78, 0.18, 0.14]},
+            "paint": {"shader": "Standard", "color": [0.78, 0.18, 0.14], "texture": "Scene/Textures/barrel.png"},
             "band": {"shader": "Standard", "color": [0.3, 0.3, 0.32]},
             "soot": {"shader": "Standard", "color": [0.1, 0.09, 0.08]},
+            "shadow": SHADOW_MATERIAL,
         },
         "root": {
             "name": "barrel_red",
@@ -152,6 +172,7 @@ def barrel_prefab():
                     mesh("band_high", "Cylinder", "band", [0, 0.65, 0], [0.62, 0.03, 0.62]),
                 ]},
                 dict(mesh("soot", "Cylinder", "soot", [0, 0.46, 0], [0.63, 0.46, 0.63]), active=False),
+                blob_shadow(1.3, 1.3),
             ],
         },
     }
@@ -173,11 +194,13 @@ def car_prefab():
     return {
         "version": 1,
         "materials": {
-            "paint": {"shader": "Standard", "color": [0.55, 0.62, 0.7]},
-            "glass": {"shader": "Standard", "color": [0.2, 0.26, 0.32]},
+            "paint": {"shader": "Standard", "color": [0.55, 0.62, 0.7], "texture": "Scene/Textures/car_body.png"},
+            # The cabin: the body's paint on its pillars, the image tints the windows.
+            "glass": {"shader": "Standard", "color": [0.55, 0.62, 0.7], "texture": "Scene/Textures/car_cabin.png"},
             "tyre": {"shader": "Standard", "color": [0.08, 0.08, 0.08]},
             "lamp": {"shader": "Standard", "color": [1.0, 0.75, 0.2]},
             "soot": {"shader": "Standard", "color": [0.12, 0.1, 0.09]},
+            "shadow": SHADOW_MATERIAL,
         },
         "root": {
             "name": "car_sedan",
@@ -197,6 +220,7 @@ def car_prefab():
                 dict(mesh("soot", "Box", "soot", [0, 0.95, 0], [4.05, 1.25, 1.85]), active=False),
                 {"name": "blastPoint", "transform": {"position": [0, 1.3, 0]},
                  "components": [{"type": "QuickFindScript"}]},
+                blob_shadow(5.0, 2.8),
             ],
         },
     }
