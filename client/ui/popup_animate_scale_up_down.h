@@ -3,22 +3,14 @@
 // back to the top-left corner.
 #pragma once
 
-#include "client/ui/i_popup.h"
-#include "engine/tween/tween.h"
+#include "client/ui/popup_tween_animate.h"
 
 namespace game {
 
-class PopupAnimateScaleUpDown : public IPopupAnimate {
- public:
-  ~PopupAnimateScaleUpDown() override;
-  IPopup* Popup() const override { return popup_; }
-  void Reset(IPopup* popup, Complete complete) override;
-  void Finish() override;
-
- private:
-  IPopup* popup_ = nullptr;
-  eng::ui::UIComponentPtr com_;
-  eng::tween::TweenPtr tween_;
+class PopupAnimateScaleUpDown : public PopupTweenAnimate {
+ protected:
+  eng::tween::TweenPtr Start(eng::ui::UIComponent& com) override;
+  void OnEnd(eng::ui::UIComponent& com) override;
 };
 
 }  // namespace game

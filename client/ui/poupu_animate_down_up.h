@@ -2,22 +2,13 @@
 // rises to the top (y 0) in 0.7 s with a back-out ease.
 #pragma once
 
-#include "client/ui/i_popup.h"
-#include "engine/tween/tween.h"
+#include "client/ui/popup_tween_animate.h"
 
 namespace game {
 
-class PoupuAnimateDownUp : public IPopupAnimate {
- public:
-  ~PoupuAnimateDownUp() override;
-  IPopup* Popup() const override { return popup_; }
-  void Reset(IPopup* popup, Complete complete) override;
-  void Finish() override;
-
- private:
-  IPopup* popup_ = nullptr;
-  eng::ui::UIComponentPtr com_;
-  eng::tween::TweenPtr tween_;
+class PoupuAnimateDownUp : public PopupTweenAnimate {
+ protected:
+  eng::tween::TweenPtr Start(eng::ui::UIComponent& com) override;
 };
 
 }  // namespace game
