@@ -10,19 +10,12 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
-#include "engine/core/game_object.h"
+#include "engine/core/engine_driver.h"
 #include "engine/log/log.h"
 
 namespace eng::tween {
 
 namespace {
-
-class TweenRunner;
-
-// The engine's runner, found through the engine's services; cleared when the runner goes.
-struct RunnerSlot {
-  TweenRunner* runner = nullptr;
-};
 
 class TweenRunner : public Component {
  public:
@@ -37,7 +30,7 @@ class TweenRunner : public Component {
   void OnDestroy() override {
     if (engine_ != nullptr) {
       engine_->onPostUpdate.Disconnect(token_);
-      if (auto* slot = engine_->FindService<RunnerSlot>(); slot != nullptr && slot->runner == this) slot->runner = nullptr;
+      ForgetEngineDriver(*engine_, this);
     }
     manager_.KillAll(false);
   }
@@ -49,16 +42,6 @@ class TweenRunner : public Component {
   TweenManager manager_;
 };
 
-std::string Describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(std::move(error));
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown exception";
-  }
-}
-
 }  // namespace
 
 TweenManager::~TweenManager() = default;
@@ -69,13 +52,7 @@ TweenManager& TweenManager::Current() {
     static TweenManager detached;
     return detached;
   }
-  RunnerSlot& slot = engine->Service<RunnerSlot>();
-  if (slot.runner == nullptr) {
-    GameObject* holder = engine->world().Create("[TweenManager]");
-    engine->world().DontDestroyOnLoad(holder);
-    slot.runner = holder->AddComponent<TweenRunner>();
-  }
-  return slot.runner->manager();
+  return EngineDriver<TweenRunner>(*engine, "[TweenManager]").manager();
 }
 
 TweenPtr TweenManager::To(float from, float to, float duration, Tween::Setter setter) {
@@ -97,7 +74,7 @@ void TweenManager::Tick(float delta_time, float unscaled_delta_time) {
     try {
       tween->Advance(tween->ignoreTimeScale() ? unscaled_delta_time : delta_time);
     } catch (...) {
-      log::Exception("Tween callback threw: " + Describe(std::current_exception()));
+      log::Exception("Tween callback threw: " + log::ExceptionText(std::current_exception()));
       tween->Kill(false);
     }
   }

@@ -8,7 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
-#include "engine/core/game_object.h"
+#include "engine/core/engine_driver.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/ui/ui_config.h"
@@ -21,13 +21,6 @@
 namespace eng::ui {
 
 namespace {
-
-class UIRootDriver;
-
-// The engine's driver, found through the engine's services; cleared when the driver goes.
-struct DriverSlot {
-  UIRootDriver* driver = nullptr;
-};
 
 class UIRootDriver : public Component {
  public:
@@ -43,7 +36,7 @@ class UIRootDriver : public Component {
     root_->Advance(engine_->time().deltaTime);
   }
   void OnDestroy() override {
-    if (auto* slot = engine_->FindService<DriverSlot>(); slot != nullptr && slot->driver == this) slot->driver = nullptr;
+    ForgetEngineDriver(*engine_, this);
     if (root_) root_->Dispose();
   }
   const std::shared_ptr<UIRoot>& root() const { return root_; }
@@ -58,16 +51,6 @@ class UIRootDriver : public Component {
   Engine* engine_ = nullptr;
   std::shared_ptr<UIRoot> root_;
 };
-
-std::string Describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(std::move(error));
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown exception";
-  }
-}
 
 UIObject* HitObject(UIObject* obj, Vec2 point_in_parent) {
   if (obj == nullptr || obj->isDisposed() || !obj->InternalVisible() || !obj->touchable()) return nullptr;
@@ -112,13 +95,7 @@ std::shared_ptr<UIRoot> UIRoot::InstShared() {
     static const std::shared_ptr<UIRoot> detached = std::make_shared<UIRoot>();
     return detached;
   }
-  DriverSlot& slot = engine->Service<DriverSlot>();
-  if (slot.driver == nullptr) {
-    GameObject* holder = engine->world().Create("[UIRoot]");
-    engine->world().DontDestroyOnLoad(holder);
-    slot.driver = holder->AddComponent<UIRootDriver>();
-  }
-  return slot.driver->root();
+  return EngineDriver<UIRootDriver>(*engine, "[UIRoot]").root();
 }
 
 UIRoot& UIRoot::Inst() { return *InstShared(); }
@@ -176,7 +153,7 @@ void UIRoot::Dispatch(const Chain& chain, Phase phase, Vec2 global, UIObject* in
   context.initiator = initiator;
   context.position = global;
   const auto on_error = [](std::exception_ptr error) {
-    log::Exception("UI event listener threw: " + Describe(std::move(error)));
+    log::Exception("UI event listener threw: " + log::ExceptionText(error));
   };
   for (const auto& weak : chain) {
     const UIObjectPtr obj = weak.lock();
