@@ -44,15 +44,14 @@ T* CreateOnce(std::unique_ptr<T>& instance, T*& constructing) {
   SingletonRegistry::Register([&instance] { instance.reset(); });
   return instance.get();
 }
-}  // namespace detail
 
-// Base of the client's modules (the message center, the scheduler, every manager).
+// What both singleton bases are: Inst() makes the one T on first use.
 template <class T>
-class Singleton {
+class SingletonBase {
  public:
-  virtual ~Singleton() = default;
+  virtual ~SingletonBase() = default;
 
-  static T* Inst() { return detail::CreateOnce<T>(m_instance, constructing_); }
+  static T* Inst() { return CreateOnce<T>(m_instance, constructing_); }
   static bool HasInstance() { return m_instance != nullptr; }
 
   // Forces creation at a chosen moment: call it through Inst().
@@ -64,21 +63,14 @@ class Singleton {
   static inline std::unique_ptr<T> m_instance;
   static inline T* constructing_ = nullptr;  // set while OnCreate runs
 };
+}  // namespace detail
+
+// Base of the client's modules (the message center, the scheduler, every manager).
+template <class T>
+class Singleton : public detail::SingletonBase<T> {};
 
 // Same shape, a separate base for data proxies (the player record's proxy).
 template <class T>
-class SingletonProxy {
- public:
-  virtual ~SingletonProxy() = default;
-
-  static T* Inst() { return detail::CreateOnce<T>(m_instance, constructing_); }
-  static bool HasInstance() { return m_instance != nullptr; }
-  void PreInit() {}
-  virtual void OnCreate() {}
-
- private:
-  static inline std::unique_ptr<T> m_instance;
-  static inline T* constructing_ = nullptr;  // set while OnCreate runs
-};
+class SingletonProxy : public detail::SingletonBase<T> {};
 
 }  // namespace game
