@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/ui/abs_popup.h"
+#include "client/ui/dispose_list.h"
 #include "engine/rx/disposable.h"
 
 namespace game {
@@ -28,13 +29,7 @@ class AbsSpecialPopupPanel : public AbsPopupPanel<T> {
   virtual void InitMsg() {}
   virtual void ClearMsg() {}
   // Disposes every subscription in list order, then empties the list.
-  void UnBindUI() {
-    auto list = std::move(listDisposes);
-    listDisposes.clear();
-    for (auto& d : list) {
-      if (d) d->Dispose();
-    }
-  }
+  void UnBindUI() { DisposeList(listDisposes); }
 
   std::vector<eng::rx::Disposable> listDisposes;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/ui/abs_view.h"
+#include "client/ui/dispose_list.h"
 #include "engine/rx/disposable.h"
 
 namespace game {
@@ -32,13 +33,7 @@ class AbsSpecialView : public AbsView<T> {
   virtual void InitMsg() {}
   virtual void ClearMsg() {}
   // Disposes every entry in list order, then empties the list.
-  void UnBindUI() {
-    auto list = std::move(listDisposes);
-    listDisposes.clear();
-    for (auto& d : list) {
-      if (d) d->Dispose();
-    }
-  }
+  void UnBindUI() { DisposeList(listDisposes); }
 
   std::vector<eng::rx::Disposable> listDisposes;
   bool isInit = false;
