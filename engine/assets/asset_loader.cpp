@@ -91,6 +91,16 @@ std::string MakeKey(AssetKind kind, const std::string& path) {
   return std::string(KindName(kind)) + ":" + path;
 }
 
+// The entry of a path refused before any lookup: failed at once, never cached.
+std::shared_ptr<AssetEntry> RefusedEntry(std::string_view path, AssetKind kind, std::string error) {
+  auto entry = std::make_shared<AssetEntry>();
+  entry->path = std::string(path);
+  entry->kind = kind;
+  entry->state = AssetEntry::State::Failed;
+  entry->error = std::move(error);
+  return entry;
+}
+
 }  // namespace
 
 std::shared_ptr<Asset> ReadAsset(const std::filesystem::path& file, const std::string& path, AssetKind kind) {
@@ -230,11 +240,7 @@ AssetHandle AssetLoader::LoadAsync(std::string_view path, AssetKind kind, LoadCa
   try {
     normalized = ResourceRoots::NormalizeRelative(path);
   } catch (const AssetError& e) {
-    auto entry = std::make_shared<AssetEntry>();
-    entry->path = std::string(path);
-    entry->kind = kind;
-    entry->state = AssetEntry::State::Failed;
-    entry->error = e.what();
+    auto entry = RefusedEntry(path, kind, e.what());
     if (on_done) deferred_.push_back({entry, std::move(on_done), now});
     return AssetHandle(entry);
   }
@@ -272,12 +278,7 @@ AssetHandle AssetLoader::LoadSync(std::string_view path, AssetKind kind) {
   try {
     normalized = ResourceRoots::NormalizeRelative(path);
   } catch (const AssetError& e) {
-    auto entry = std::make_shared<AssetEntry>();
-    entry->path = std::string(path);
-    entry->kind = kind;
-    entry->state = AssetEntry::State::Failed;
-    entry->error = e.what();
-    return AssetHandle(entry);
+    return AssetHandle(RefusedEntry(path, kind, e.what()));
   }
   const std::string key = MakeKey(kind, normalized);
   std::shared_ptr<AssetEntry> entry;
