@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "client/diagnostics/log_w.h"
+#include "client/resources/res_assets.h"
 #include "client/resources/res_load_msg_manager.h"
 #include "client/resources/res_manager.h"
 
@@ -31,6 +32,20 @@ bool AbsResLoadMsg::FinishOnce() {
   finished_ = true;
   ResLoadMsgManager::Inst()->OnOneLoadMsgComplete(*this);
   return true;
+}
+
+void AbsResLoadMsg::LoadMainAsset(eng::AssetKind kind) {
+  std::weak_ptr<AbsResLoadMsg> weak = weak_from_this();
+  resourceLoader_ =
+      ResAssets::Inst()->Loader().LoadAsync(LoadURL_, kind, [weak](const eng::AssetHandle& handle) {
+        const auto self = weak.lock();
+        if (self == nullptr) return;
+        if (handle.IsLoaded()) {
+          self->OnLoadComplete(true, ResObject(handle.GetAsset()));
+        } else {
+          self->FailLoad(handle.Error());
+        }
+      });
 }
 
 void AbsResLoadMsg::CallRequesters(bool isOk) {

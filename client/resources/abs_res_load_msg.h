@@ -41,6 +41,9 @@ class AbsResLoadMsg : public IResLoadMsg, public std::enable_shared_from_this<Ab
   // Marks the end and frees the slot in the load manager; false when the load already ended.
   bool FinishOnce();
   void CallRequesters(bool isOk);
+  // Loads LoadURL_ as kind on the loader thread; the message ends with the asset or the
+  // loader's error (nothing happens once the message is gone).
+  void LoadMainAsset(eng::AssetKind kind);
 
   std::vector<NeedResourcePtr> sameNeedResourceDict_;  // insertion order, each requester once
   eng::AssetHandle resourceLoader_;
