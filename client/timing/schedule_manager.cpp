@@ -36,6 +36,19 @@ class ScheduleManagerTicker : public eng::Component {
   ScheduleManager* owner_;
 };
 
+// Gives a timer entry its settings and callback; it comes due at exe_time on its own clock.
+void ArmTimer(TimerHandler& entry, bool repeat, bool user_frame, int delay, const Action& callback,
+              double exe_time) {
+  entry.repeat = repeat;
+  entry.userFrame = user_frame;
+  entry.delay = delay;
+  entry.method = callback.fn;
+  entry.live = true;
+  entry.name = callback.name;
+  entry.key = callback.id;
+  entry.exeTime = exe_time;
+}
+
 }  // namespace
 
 ScheduleManager::ScheduleManager() : next_due_ms_(kNever), next_due_frame_(kNever) {
@@ -140,14 +153,7 @@ void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Ac
   if (entry != nullptr && !entry->later) {
     // Re-arm in place: the entry keeps its position among the timers.
     if (!entry->live) --dead_in_list_;
-    entry->repeat = repeat;
-    entry->userFrame = user_frame;
-    entry->delay = delay;
-    entry->method = callback.fn;
-    entry->live = true;
-    entry->name = callback.name;
-    entry->key = callback.id;
-    entry->exeTime = clock + delay;
+    ArmTimer(*entry, repeat, user_frame, delay, callback, clock + delay);
     NoteDue(entry);
     return;
   }
@@ -157,14 +163,7 @@ void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Ac
     Kill(entry);
   }
   entry = TakeEntry();
-  entry->repeat = repeat;
-  entry->userFrame = user_frame;
-  entry->delay = delay;
-  entry->method = callback.fn;
-  entry->live = true;
-  entry->name = callback.name;
-  entry->key = callback.id;
-  entry->exeTime = clock + delay + 1;
+  ArmTimer(*entry, repeat, user_frame, delay, callback, clock + delay + 1);
   NoteDue(entry);
   map_[callback.id] = entry;
   handlers_.push_back(entry);
