@@ -23,6 +23,19 @@ void CollectPreOrder(GameObject* obj, std::vector<GameObject*>& out) {
   for (Transform* child : obj->transform().children()) CollectPreOrder(child->gameObject(), out);
 }
 
+// Marks a component walk in progress for its whole scope, also when a hook throws: destroys
+// queued meanwhile wait for the flush instead of freeing what the walk still reads.
+class VisitScope {
+ public:
+  explicit VisitScope(int& depth) : depth_(depth) { ++depth_; }
+  ~VisitScope() { --depth_; }
+  VisitScope(const VisitScope&) = delete;
+  VisitScope& operator=(const VisitScope&) = delete;
+
+ private:
+  int& depth_;
+};
+
 }  // namespace
 
 World::World() = default;
@@ -151,11 +164,7 @@ template <class Pred, class Fn>
 void World::Visit(const char* hook, Pred&& pred, Fn&& fn) {
   const uint64_t last_serial = NextSerial();  // made during this visit: next pass
   const size_t count = order_.size();
-  ++visit_depth_;
-  struct Leave {
-    int& depth;
-    ~Leave() { --depth; }
-  } leave{visit_depth_};
+  const VisitScope visiting(visit_depth_);
   for (size_t i = 0; i < count; ++i) {
     GameObject* obj = Resolve(order_[i]);
     if (obj == nullptr) continue;
@@ -209,11 +218,7 @@ void World::ForEachComponent(const std::function<void(Component*)>& fn, bool onl
   }
   const uint64_t last_serial = NextSerial();
   const size_t count = order_.size();
-  ++visit_depth_;
-  struct Leave {
-    int& depth;
-    ~Leave() { --depth; }
-  } leave{visit_depth_};
+  const VisitScope visiting(visit_depth_);
   for (size_t i = 0; i < count; ++i) {
     GameObject* obj = Resolve(order_[i]);
     if (obj == nullptr) continue;
