@@ -16,7 +16,8 @@ save=(-strip -define png:exclude-chunk=date,time,tIME -define png:color-type=6 -
 # Common: panels, buttons, bars, icons, cards, the lobby backdrop. The backdrop is drawn two
 # pixels larger on every side than its sprite rectangle (300,330 64x114): it is stretched ten
 # times over the screen, and linear filtering at its edges would otherwise pull in the
-# neighbouring sprites' pixels as a light frame.
+# neighbouring sprites' pixels as a light frame. The hit vignette (380,330 64x114) is clear in
+# the middle and red towards the rim, stretched over the screen when the player is hit.
 convert -size 512x512 xc:none \
   -fill '#24313f' -stroke '#5b7a99' -strokewidth 4 -draw 'roundrectangle 2,2 125,125 24,24' \
   -fill '#2fae74' -stroke '#1f7a50' -strokewidth 4 -draw 'roundrectangle 130,2 381,93 26,26' \
@@ -45,6 +46,7 @@ convert -size 512x512 xc:none \
   -fill '#a9c1dd' -stroke none -draw 'polygon 48,350 70,384 48,418 26,384' \
   -fill '#f2efe6' -stroke '#c9c2ad' -strokewidth 4 -draw 'roundrectangle 98,322 189,445 12,12' \
   \( -size 68x118 gradient:'#1d2b3a-#3c5a6e' \) -geometry +298+328 -composite \
+  \( -size 64x114 radial-gradient:'#e5484d00-#e5484d' -channel A -evaluate pow 2.4 +channel \) -geometry +380+330 -composite \
   -fill '#ffffff' -stroke none -draw 'rectangle 504,504 511,511' \
   "${save[@]}" "PNG32:$out/Common_atlas0.png"
 
