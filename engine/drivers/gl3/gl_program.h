@@ -31,4 +31,11 @@ class GlProgram {
 // texture with the rows reversed, so every texture of the device has its bottom row at v = 0.
 void GlUploadRgba(int width, int height, std::span<const uint8_t> rgba);
 
+// Uploads an image (top row first, rows reversed as above) with its whole mip chain to the bound
+// 2D texture, each level the rounded 2 x 2 box average of the one above, down to 1 x 1. Built on
+// the CPU: a driver's own mipmap generation renders into the texture, after which a software
+// rasteriser may take the texture for a render target of its queued work and wait for that
+// work every time a draw binds it.
+void GlUploadRgbaMipChain(int width, int height, std::span<const uint8_t> rgba);
+
 }  // namespace eng

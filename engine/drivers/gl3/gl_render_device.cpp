@@ -203,7 +203,11 @@ TextureId GlRenderDevice::CreateTexture(int width, int height, std::span<const u
   entry.image = !rgba.empty();
   glGenTextures(1, &entry.texture);
   glBindTexture(GL_TEXTURE_2D, entry.texture);
-  GlUploadRgba(width, height, rgba);
+  if (rgba.empty()) {
+    GlUploadRgba(width, height, rgba);
+  } else {
+    GlUploadRgbaMipChain(width, height, rgba);  // for the scene's trilinear samplers
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -253,17 +257,10 @@ void GlRenderDevice::BindSceneTexture(unsigned unit, TextureId id, bool usable, 
     glBindTexture(GL_TEXTURE_2D, white_);
     return;
   }
-  GlTextureEntry& entry = it->second;
+  const GlTextureEntry& entry = it->second;
   glBindTexture(GL_TEXTURE_2D, entry.texture);
-  if (!entry.image) {
-    glBindSampler(unit, 0);  // a render target: no mip chain, its own linear clamp
-    return;
-  }
-  if (!entry.mipmapped) {
-    glGenerateMipmap(GL_TEXTURE_2D);
-    entry.mipmapped = true;
-  }
-  glBindSampler(unit, sampler);
+  // A render target has no mip chain and is sampled with its own linear clamp.
+  glBindSampler(unit, entry.image ? sampler : 0);
 }
 
 unsigned GlRenderDevice::GlTexture(TextureId id) const {

@@ -1,5 +1,5 @@
-// The OpenGL 3.3 core render device: meshes as vertex arrays, textures (images, mipmapped for
-// the scene on first use, and render targets with a depth buffer), and the frame: every camera pass in order with its viewport
+// The OpenGL 3.3 core render device: meshes as vertex arrays, textures (images with their mip
+// chain, and render targets with a depth buffer), and the frame: every camera pass in order with its viewport
 // and clears, the lit flat-shaded material with fog, light maps, hit flash and hint colour,
 // blending for transparent queues, image effects over a pass (the camera fade), then the UI
 // on top. Needs a current GL context (GlContext) for its whole life, from the thread that
@@ -62,11 +62,10 @@ class GlRenderDevice final : public RenderDevice {
     unsigned depth = 0;
     int width = 0;
     int height = 0;
-    bool image = false;       // made from pixels: sampled through the mipmapped samplers
-    bool mipmapped = false;   // mip chain made (on the first scene draw that samples it)
+    bool image = false;  // made from pixels, with its mip chain: sampled through the mipmapped samplers
   };
-  // Binds a texture (or white) to a unit for the scene: images through the sampler, mip chain
-  // made on first use; render targets with their own parameters.
+  // Binds a texture (or white) to a unit for the scene: images through the sampler, render
+  // targets with their own parameters.
   void BindSceneTexture(unsigned unit, TextureId id, bool usable, unsigned sampler);
   ViewportRect ScreenRect(const FrameDrawList& frame) const;
   void DrawPass(const FrameDrawList& frame, const CameraPass& pass);

@@ -1,10 +1,12 @@
 // Image textures through the GL device, read back: a 2x2 checker on a quad shows upright with
 // its tiling (scale, offset, repeat), world tiling repeats per metre over boxes of any size,
-// and a light map darkens a plane where it is dark.
+// a light map darkens a plane where it is dark, and images carry a box-averaged mip chain.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
@@ -148,6 +150,102 @@ TEST_F(GlTexture, LightMapDarkensThePlaneWhereItIsDark) {
   plane->SetLightmapIndex(-1);
   engine_->Step();
   ExpectNear(At({-2.5F, 0, 0}), kWhite, 6, "without its light map");
+}
+
+// One level of a device texture as GL holds it (bottom row first), with its size.
+struct Level {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+Level ReadLevel(unsigned texture, int level) {
+  Level out;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &out.width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &out.height);
+  out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4U);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  if (!out.rgba.empty()) glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return out;
+}
+
+// Each level halves the one above (sides floored, never below 1) down to 1 x 1, every texel the
+// rounded average of the 2 x 2 block above it, alpha included; the top level is the image itself.
+TEST_F(GlTexture, ImagesCarryABoxAveragedMipChainDownToOneTexel) {
+  struct ChainCase {
+    const char* name;
+    int width, height;
+    std::vector<std::pair<int, int>> sizes;  // level 1 and below
+  };
+  const ChainCase cases[] = {
+      {"square", 4, 4, {{2, 2}, {1, 1}}},
+      {"odd sides", 5, 3, {{2, 1}, {1, 1}}},
+      {"one texel wide", 1, 8, {{1, 4}, {1, 2}, {1, 1}}},
+  };
+  for (const ChainCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Texel (x, y from the top): red 60 x + 10 y, alpha 255 on even columns and 1 on odd ones.
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        pixels.insert(pixels.end(), {static_cast<uint8_t>(60 * x + 10 * y), 0, 200,
+                                     static_cast<uint8_t>(x % 2 == 0 ? 255 : 1)});
+      }
+    }
+    const TextureId id = device_->CreateTexture(c.width, c.height, pixels);
+    ASSERT_FALSE(id.IsNull());
+    const unsigned gl = device_->GlTexture(id);
+    Level above = ReadLevel(gl, 0);
+    ASSERT_EQ(above.width, c.width);
+    // Bottom row first in GL: the image's last row comes first.
+    EXPECT_EQ(above.rgba[0], 10 * (c.height - 1)) << "level 0 is the image, flipped";
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      const int level = static_cast<int>(i) + 1;
+      const Level l = ReadLevel(gl, level);
+      ASSERT_EQ(l.width, c.sizes[i].first) << "level " << level;
+      ASSERT_EQ(l.height, c.sizes[i].second) << "level " << level;
+      for (int y = 0; y < l.height; ++y) {
+        for (int x = 0; x < l.width; ++x) {
+          for (int ch = 0; ch < 4; ++ch) {
+            const auto at = [&](int ax, int ay) {
+              return static_cast<int>(above.rgba[(static_cast<size_t>(std::min(ay, above.height - 1)) *
+                                                      static_cast<size_t>(above.width) +
+                                                  static_cast<size_t>(std::min(ax, above.width - 1))) *
+                                                     4U +
+                                                 static_cast<size_t>(ch)]);
+            };
+            const int want = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                              at(2 * x + 1, 2 * y + 1) + 2) / 4;
+            const int got = l.rgba[(static_cast<size_t>(y) * static_cast<size_t>(l.width) +
+                                    static_cast<size_t>(x)) * 4U + static_cast<size_t>(ch)];
+            EXPECT_NEAR(got, want, 1) << "level " << level << " texel " << x << ", " << y << " channel " << ch;
+          }
+        }
+      }
+      above = l;
+    }
+    EXPECT_EQ(ReadLevel(gl, static_cast<int>(c.sizes.size()) + 1).width, 0) << "nothing below 1 x 1";
+    device_->DestroyTexture(id);
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Black and white one-texel stripes seen from far away: the scene samples the mip chain and
+// shows their average, where the full-size image alone would alias to black or white.
+TEST_F(GlTexture, FarAwayStripesBlendToGrey) {
+  constexpr int kSide = 64;
+  auto pixels = std::make_shared<std::vector<uint8_t>>();
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const uint8_t v = x % 2 == 0 ? 255 : 0;
+      pixels->insert(pixels->end(), {v, v, v, 255});
+    }
+  }
+  auto mat = std::make_shared<Material>("Unlit/Texture");
+  mat->SetMainTexture(std::make_shared<Texture>("stripes", kSide, kSide, pixels));
+  Make(PrimitiveType::Quad, {0, 0, 40}, {2, 2, 1}, mat);  // a few pixels across for 64 stripes
+  engine_->Step();
+  ExpectNear(At({0, 0, 40}), {128, 128, 128}, 24, "the middle of the far quad");
 }
 
 }  // namespace
