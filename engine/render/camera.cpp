@@ -164,20 +164,25 @@ glm::mat4 Camera::cameraToWorldMatrix() const {
   return glm::translate(glm::mat4(1.0F), t.position()) * glm::mat4_cast(t.rotation());
 }
 
-glm::mat4 Camera::worldToCameraMatrix() const {
-  const Transform& t = transform();
+glm::mat4 WorldToViewMatrix(const Transform& t) {
   // Inverse of a rotation and a translation: the transposed rotation, then the back shift.
   const glm::mat4 inv_rot = glm::mat4_cast(glm::conjugate(t.rotation()));
   return inv_rot * glm::translate(glm::mat4(1.0F), -t.position());
 }
 
-glm::mat4 Camera::projectionMatrix() const {
-  const float a = aspect();
-  if (orthographic_) {
-    const float s = orthographic_size_;
-    return glm::orthoLH(-s * a, s * a, -s, s, near_, EffectiveFar());
+glm::mat4 ProjectionMatrix(bool orthographic, float orthographic_size, float field_of_view_degrees, float aspect,
+                           float near, float far) {
+  if (orthographic) {
+    const float s = orthographic_size;
+    return glm::orthoLH(-s * aspect, s * aspect, -s, s, near, far);
   }
-  return glm::perspectiveLH(glm::radians(field_of_view_), a, near_, EffectiveFar());
+  return glm::perspectiveLH(glm::radians(field_of_view_degrees), aspect, near, far);
+}
+
+glm::mat4 Camera::worldToCameraMatrix() const { return WorldToViewMatrix(transform()); }
+
+glm::mat4 Camera::projectionMatrix() const {
+  return ProjectionMatrix(orthographic_, orthographic_size_, field_of_view_, aspect(), near_, EffectiveFar());
 }
 
 // [SECTION] conversions

@@ -8,8 +8,6 @@
 #include <string>
 
 #include <glm/common.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -258,17 +256,12 @@ FrameDrawList RenderContext::BuildFrame() {
     DrawProjection dp;
     dp.texture = ResolveTexture(tex);
     if (dp.texture.IsNull()) continue;
-    const Transform& t = projector->transform();
-    const glm::mat4 view = glm::mat4_cast(glm::conjugate(t.rotation())) * glm::translate(glm::mat4(1.0F), -t.position());
-    const float a = projector->aspectRatio();
-    const float size = projector->orthographicSize();
     const float near = projector->nearClipPlane();
     const float far = std::max(projector->farClipPlane(), near + 1e-3F);
-    const glm::mat4 proj = projector->orthographic()
-                               ? glm::orthoLH(-size * a, size * a, -size, size, near, far)
-                               : glm::perspectiveLH(glm::radians(projector->fieldOfView()), a, near, far);
-    dp.view_projection = proj * view;
-    dp.direction = t.forward();
+    dp.view_projection = ProjectionMatrix(projector->orthographic(), projector->orthographicSize(),
+                                          projector->fieldOfView(), projector->aspectRatio(), near, far) *
+                         WorldToViewMatrix(projector->transform());
+    dp.direction = projector->transform().forward();
     dp.color = mat.color().ToVec4();
     dp.ignore_layers = projector->ignoreLayers();
     projections.push_back(dp);
