@@ -86,9 +86,6 @@ uint32_t ReadLayerMask(const PropertyReader& p, std::string_view name, uint32_t 
 
 namespace {
 
-uint32_t ReadMask(const PropertyReader& p, std::string_view name, uint32_t fallback) {
-  return ReadLayerMask(p, name, fallback);
-}
 
 
 // [x, y]: two finite numbers.
@@ -267,7 +264,7 @@ void Camera::ReadProperties(const PropertyReader& p) {
     }
     rect_ = {r[0], r[1], r[2], r[3]};
   }
-  culling_mask_ = ReadMask(p, "cullingMask", culling_mask_);
+  culling_mask_ = ReadLayerMask(p, "cullingMask", culling_mask_);
   if (p.Has("clearFlags")) {
     const std::string flags = p.GetString("clearFlags");
     if (flags == "Skybox") {
@@ -345,7 +342,7 @@ void Projector::ReadProperties(const PropertyReader& p) {
   aspect_ratio_ = ReadFloat(p, "aspectRatio", aspect_ratio_, 0.0F, false);
   near_ = ReadFloat(p, "nearClipPlane", near_, 0.0F, false);
   far_ = ReadFloat(p, "farClipPlane", far_, 0.0F, false);
-  ignore_layers_ = ReadMask(p, "ignoreLayers", ignore_layers_);
+  ignore_layers_ = ReadLayerMask(p, "ignoreLayers", ignore_layers_);
 }
 
 }  // namespace eng

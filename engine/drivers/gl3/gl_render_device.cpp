@@ -405,16 +405,7 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     glUniform4fv(scene_->Uniform("u_lightmap_st"), 1, glm::value_ptr(item.lightmap_scale_offset));
     BindSceneTexture(1, lightmap, use_lightmap, clamp_sampler_);
     glActiveTexture(GL_TEXTURE0);
-    // A range of the indices (a static batch member) or, when none is given, all of them.
-    uint32_t start = item.index_start;
-    uint32_t count = item.index_count == 0 ? mesh.index_count : item.index_count;
-    if (start >= mesh.index_count) continue;
-    count = std::min(count, mesh.index_count - start);
-    count -= count % 3;
-    glBindVertexArray(mesh.vao);
-    ++draw_calls_;
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint32_t)));
+    DrawIndices(mesh, item);
   }
   glBindVertexArray(0);
   glBindSampler(0, 0);  // the UI and effects sample with the textures' own parameters
@@ -430,6 +421,18 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     if (effect < frame.materials.size()) DrawEffect(frame, frame.materials[effect]);
   }
   glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderDevice::DrawIndices(const GlMesh& mesh, const DrawItem& item) {
+  const uint32_t start = item.index_start;
+  if (start >= mesh.index_count) return;
+  uint32_t count = item.index_count == 0 ? mesh.index_count : item.index_count;
+  count = std::min(count, mesh.index_count - start);
+  count -= count % 3;
+  glBindVertexArray(mesh.vao);
+  ++draw_calls_;
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint32_t)));
 }
 
 // Each projector redraws the opaque items it reaches with the projector program, multiplied
@@ -459,17 +462,8 @@ void GlRenderDevice::DrawProjections(const FrameDrawList& frame, const CameraPas
         continue;
       auto mesh_it = meshes_.find(item.mesh.value);
       if (mesh_it == meshes_.end()) continue;
-      const GlMesh& mesh = mesh_it->second;
-      const uint32_t start = item.index_start;
-      if (start >= mesh.index_count) continue;
-      uint32_t count = item.index_count == 0 ? mesh.index_count : item.index_count;
-      count = std::min(count, mesh.index_count - start);
-      count -= count % 3;
       glUniformMatrix4fv(projector_->Uniform("u_model"), 1, GL_FALSE, glm::value_ptr(item.model));
-      glBindVertexArray(mesh.vao);
-      ++draw_calls_;
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint32_t)));
+      DrawIndices(mesh_it->second, item);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_BLEND);

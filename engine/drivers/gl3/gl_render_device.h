@@ -73,6 +73,8 @@ class GlRenderDevice final : public RenderDevice {
   void DrawParticlesAndTrails(const CameraPass& pass);
   // The pass's projectors over its opaque items (multiplied into what is drawn).
   void DrawProjections(const FrameDrawList& frame, const CameraPass& pass);
+  // Draws the item's range of the mesh's indices (a static batch member's) or all of them.
+  void DrawIndices(const GlMesh& mesh, const DrawItem& item);
   void WarnOnce(const std::string& text);
   void CheckErrors(const char* where);
 
