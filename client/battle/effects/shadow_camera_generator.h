@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/render/projector.h"
 
 namespace eng {
 class Camera;
@@ -18,7 +20,7 @@ namespace game {
 
 class ShadowCameraGenerator : public eng::Component {
  public:
-  static constexpr const char* kShadowTex = "_ShadowTex";
+  static constexpr std::string_view kShadowTex = eng::kProjectorTexture;  // what the projector casts
   static constexpr int kTextureSize = 512;  // used when no texture was given
 
   void Awake() override;
