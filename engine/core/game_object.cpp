@@ -106,6 +106,7 @@ void GameObject::SyncComponent(Component* comp) {
   const bool want_enabled = !comp->destroyed_ && !dying_ && comp->enabled_ && activeInHierarchy();
   if (want_enabled && !comp->enable_called_) {
     comp->enable_called_ = true;
+    if (!comp->started_) world_->starts_pending_ = true;
     detail::CallHook(comp, "OnEnable", [comp] { comp->OnEnable(); });
   } else if (!want_enabled && comp->enable_called_) {
     comp->enable_called_ = false;
