@@ -20,8 +20,8 @@
 
 #include "app/autoplay_run.h"
 #include "app/desktop_output.h"
-#include "client/core/game.h"
-#include "client/core/game_manager.h"
+#include "client/game/game.h"
+#include "client/game/game_manager.h"
 #include "client/core/singleton.h"
 #include "client/resources/load_config.h"
 #include "client/settings/tables_check.h"
