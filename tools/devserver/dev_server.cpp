@@ -177,7 +177,10 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps, std::string* e
       if (w.size() == 3 && !ParseHex(w[2], &step.bytes)) return bad("frame body \"" + std::string(w[2]) + "\" is not hex");
     } else if (op == "raw") {
       step.kind = Step::Kind::Raw;
-      if (w.size() != 2 || !ParseHex(w[1], &step.bytes)) return bad("raw takes one hex string");
+      // Hex may be spread over several words ("raw 0000 0002 fffe").
+      std::string hex;
+      for (std::size_t i = 1; i < w.size(); ++i) hex += w[i];
+      if (w.size() < 2 || !ParseHex(hex, &step.bytes)) return bad("raw takes hex bytes");
     } else if (op == "oversize") {
       step.kind = Step::Kind::Oversize;
       step.value = 0x7FFFFFFF;
@@ -390,6 +393,53 @@ void DevServer::Serve(int fd) {
   }
   conn.Close();
   ++ended_;
+}
+
+// [SECTION] Helpers for tests and benchmarks
+
+namespace {
+sockaddr_in Loopback(int port) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  return addr;
+}
+int BoundPort(int fd) {
+  sockaddr_in addr{};
+  socklen_t len = sizeof(addr);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  return ntohs(addr.sin_port);
+}
+}  // namespace
+
+int RefusedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr = Loopback(0);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  const int port = BoundPort(fd);
+  ::close(fd);
+  return port;
+}
+
+HungListener::HungListener() {
+  listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr = Loopback(0);
+  ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  ::listen(listen_, 0);
+  port_ = BoundPort(listen_);
+  addr = Loopback(port_);
+  for (int& fd : fillers_) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  }
+  // Lets the fillers' hand-shakes take the backlog before anyone else connects.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+HungListener::~HungListener() {
+  for (int fd : fillers_) ::close(fd);
+  ::close(listen_);
 }
 
 }  // namespace devserver

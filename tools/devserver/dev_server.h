@@ -91,4 +91,25 @@ class DevServer {
   std::vector<std::pair<int16_t, std::vector<uint8_t>>> received_;
 };
 
+// [SECTION] Helpers for tests and benchmarks
+
+// A port on 127.0.0.1 nothing listens on (bound once, then released): connects are refused.
+int RefusedPort();
+
+// A listener on 127.0.0.1 that never accepts, its backlog filled: further SYNs are dropped,
+// so a connect to it neither succeeds nor fails until the caller gives up.
+class HungListener {
+ public:
+  HungListener();
+  ~HungListener();
+  HungListener(const HungListener&) = delete;
+  HungListener& operator=(const HungListener&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int listen_ = -1;
+  int port_ = 0;
+  int fillers_[2] = {-1, -1};
+};
+
 }  // namespace devserver
