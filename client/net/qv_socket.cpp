@@ -49,7 +49,7 @@ void QvSocket::Connect(const std::string& host, int port, uint64_t attempt) {
   options.receive_buffer_bytes = MAX_READ;
   options.no_delay = true;
   auto client = std::make_shared<eng::TcpClient>(options);
-  LogW::Info("network receiveBufferSize:{0}", MAX_READ);
+  LogW::Info("network receiveBufferSize:{0}", options.receive_buffer_bytes);
   {
     std::lock_guard report(report_mutex_);
     if (attempt != attempt_) return;  // stopped before it began

@@ -99,6 +99,7 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
   // I/O thread only.
   bool io_closed = false;
   bool connect_settled = false;
+  std::vector<asio::ip::tcp::resolver::results_type::value_type> endpoints;
   std::vector<uint8_t> read_buffer;
   ReadHandler on_read;
 
@@ -122,9 +123,15 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
   void ApplyOptions() {
     std::error_code ec;
     socket.set_option(asio::ip::tcp::no_delay(options.no_delay), ec);
-    socket.set_option(asio::socket_base::receive_buffer_size(options.receive_buffer_bytes), ec);
+    if (options.receive_buffer_bytes > 0) {
+      socket.set_option(asio::socket_base::receive_buffer_size(options.receive_buffer_bytes), ec);
+    }
     SetTimeout(socket, SO_SNDTIMEO, options.send_timeout_ms);
     SetTimeout(socket, SO_RCVTIMEO, options.receive_timeout_ms);
+  }
+
+  void ReadBackOptions() {
+    std::error_code ec;
     asio::socket_base::receive_buffer_size size;
     socket.get_option(size, ec);
     receive_buffer = ec ? 0 : size.value();
@@ -149,19 +156,40 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
             self->Settle(TcpConnectResult::Failed, "cannot resolve " + Where(host, port) + ": " + ec.message());
             return;
           }
-          asio::async_connect(self->socket, results,
-                              [self, host, port](const std::error_code& cec, const asio::ip::tcp::endpoint&) {
-                                if (self->io_closed || self->connect_settled) return;
-                                self->timer.cancel();
-                                if (cec) {
-                                  self->Settle(TcpConnectResult::Failed,
-                                               "cannot connect to " + Where(host, port) + ": " + cec.message());
-                                  return;
-                                }
-                                self->ApplyOptions();
-                                self->Settle(TcpConnectResult::Connected, {});
-                              });
+          self->endpoints.assign(results.begin(), results.end());
+          self->ConnectNext(0, host, port, "no address found");
         });
+  }
+
+  // Tries the resolved addresses in order. The options are set on the fresh socket before its
+  // connect, so the receive buffer is part of the window the hand-shake announces (set later,
+  // a buffer below the segment size stalls the sender on loopback).
+  void ConnectNext(std::size_t index, const std::string& host, int port, const std::string& last_error) {
+    if (index >= endpoints.size()) {
+      timer.cancel();
+      Settle(TcpConnectResult::Failed, "cannot connect to " + Where(host, port) + ": " + last_error);
+      return;
+    }
+    std::error_code ec;
+    socket.close(ec);
+    const asio::ip::tcp::endpoint endpoint = endpoints[index].endpoint();
+    socket.open(endpoint.protocol(), ec);
+    if (ec) {
+      ConnectNext(index + 1, host, port, ec.message());
+      return;
+    }
+    ApplyOptions();
+    auto self = shared_from_this();
+    socket.async_connect(endpoint, [self, index, host, port](const std::error_code& cec) {
+      if (self->io_closed || self->connect_settled) return;
+      if (cec) {
+        self->ConnectNext(index + 1, host, port, cec.message());
+        return;
+      }
+      self->timer.cancel();
+      self->ReadBackOptions();
+      self->Settle(TcpConnectResult::Connected, {});
+    });
   }
 
   void CloseOnIo() {

@@ -19,7 +19,8 @@ struct TcpClientOptions {
   // writes are asynchronous, so these never close an idle connection.
   int send_timeout_ms = 1000;
   int receive_timeout_ms = 1000;
-  int receive_buffer_bytes = 8192;  // SO_RCVBUF asked for (the kernel may round it up)
+  // SO_RCVBUF, set before connecting (the kernel may round it up); 0: the system's default.
+  int receive_buffer_bytes = 8192;
   bool no_delay = true;             // Nagle's algorithm off
 };
 
