@@ -28,11 +28,17 @@ T ReadBigEndian(const uint8_t* p) {
 
 QvSocket::QvSocket(ISocketHandler* handler) : SocketHandler_(handler) {}
 
-QvSocket::~QvSocket() { Close(nullptr); }
+QvSocket::~QvSocket() {
+  Close(nullptr);
+  // A read handler that closed the connection itself may still be returning through us.
+  eng::TcpClient::WaitForHandlers();
+}
 
 uint64_t QvSocket::BeginAttempt() {
   // The number Close leaves behind belongs to nobody yet: it becomes the new attempt's.
   Close(nullptr);
+  // The new attempt resets the receive state: no handler of an old one may still be in it.
+  eng::TcpClient::WaitForHandlers();
   return attempt_;
 }
 

@@ -33,6 +33,7 @@ class IoService {
     static IoService service;
     return service;
   }
+  static bool Started() { return started_; }
   asio::io_context& io() { return io_; }
   bool OnThread() const { return std::this_thread::get_id() == thread_id_; }
 
@@ -46,6 +47,7 @@ class IoService {
   IoService() : work_(asio::make_work_guard(io_)) {
     thread_ = std::thread([this] { Run(); });
     thread_id_ = thread_.get_id();
+    started_ = true;
   }
   void Run() {
     for (;;) {
@@ -63,6 +65,7 @@ class IoService {
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::thread thread_;
   std::thread::id thread_id_;
+  static inline std::atomic<bool> started_{false};
 };
 
 void SetTimeout(asio::ip::tcp::socket& socket, int option, int ms) {
@@ -266,6 +269,13 @@ TcpClient::TcpClient(TcpClientOptions options) : state_(std::make_shared<State>(
 TcpClient::~TcpClient() { Close(); }
 
 bool TcpClient::OnIoThread() { return IoService::Get().OnThread(); }
+
+void TcpClient::WaitForHandlers() {
+  if (!IoService::Started() || OnIoThread()) return;
+  std::promise<void> done;
+  asio::post(IoService::Get().io(), [&done] { done.set_value(); });
+  done.get_future().wait();
+}
 
 TcpConnectResult TcpClient::Connect(const std::string& host, int port, std::string* error) {
   State& s = *state_;

@@ -70,6 +70,10 @@ class TcpClient {
 
   // True on the network I/O thread (the thread that runs every handler).
   static bool OnIoThread();
+  // Returns once every handler that was running on the I/O thread when it was called has
+  // returned (nothing to wait for on the I/O thread itself). An owner of handlers calls it
+  // before it goes away, in case a handler that closed its own client is still unwinding.
+  static void WaitForHandlers();
 
   struct State;
 
