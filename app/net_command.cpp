@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "client/core/game.h"
+#include "client/game/game.h"
 #include "client/core/singleton.h"
 #include "client/net/gateway_manager.h"
 #include "client/net/socket_manager.h"

@@ -2,7 +2,7 @@
 //
 // The engine paces frames at its own fixed rate and has no screen-sleep setting, so the frame
 // rate and keep-awake steps have nothing to set here.
-#include "client/core/states/state_game_init.h"
+#include "client/game/states/state_game_init.h"
 
 #include <utility>
 
