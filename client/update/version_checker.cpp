@@ -198,7 +198,13 @@ bool VersionChecker::PrepareLocalInfo() {
     if (!CopyFileFromShippedDataToPersistent(VersionDef::RES_INDEX_XML, cri)) return false;
     runtime->LoadResIndex();
   }
+  shippedMD5_.clear();
+  pugi::xml_document shippedIndex;
   std::string error;
+  if (update_files::LoadXml(eng::Paths::ContentPath() / VersionDef::RES_INDEX_XML, shippedIndex, &error)) {
+    for (const pugi::xpath_node& node : shippedIndex.select_nodes("/Root/Resources/Res"))
+      shippedMD5_[node.node().attribute("file").value()] = node.node().attribute("md5").value();
+  }
   if (!update_files::LoadXml(cri, clientRI, &error)) {
     // A damaged record cannot say which files are in place: start again from the shipped files,
     // both records together, so the recorded version never claims files the index lacks.
@@ -431,7 +437,14 @@ bool VersionChecker::CheckResExist(const std::string& reletiveUrl) const {
   if (fs::exists(eng::Paths::PersistentDataPath() / reletiveUrl, ec)) return true;
   std::string shipped = reletiveUrl;
   for (size_t at = shipped.find("//"); at != std::string::npos; at = shipped.find("//", at)) shipped.replace(at, 2, "/");
-  return fs::exists(eng::Paths::ContentPath() / shipped, ec);
+  if (fs::exists(eng::Paths::ContentPath() / shipped, ec)) return true;
+  // The shipped folder keeps plain names: a shipped file counts when the shipped index gives it
+  // this digest.
+  if (!VersionDef::IsMD5FileName(shipped)) return false;
+  const std::string md5 = VersionDef::GetMD5SuffixFromFileName(shipped);
+  const std::string file = shipped.substr(0, shipped.size() - md5.size() - 1);
+  const auto it = shippedMD5_.find(file);
+  return it != shippedMD5_.end() && it->second == md5 && fs::is_regular_file(eng::Paths::ContentPath() / file, ec);
 }
 
 // [SECTION] UpdateResource

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -84,6 +85,7 @@ class VersionChecker : public Singleton<VersionChecker> {
   // Starts the routine on the host and returns a wait that holds until it ended.
   std::shared_ptr<eng::IWait> RunOnHost(eng::Routine routine);
 
+  std::unordered_map<std::string, std::string> shippedMD5_;  // the shipped index: file -> md5
   eng::World* dummy_world_ = nullptr;
   eng::Signal<>::Token quit_token_ = 0;
 };
