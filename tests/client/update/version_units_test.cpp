@@ -1,6 +1,7 @@
 // Version numbers, MD5 file names, index path checks and the update's address rules.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "client/update/c_version.h"
@@ -88,6 +89,38 @@ TEST(UpdateUrlTest, RedirectTargetsResolveAgainstTheRequest) {
   EXPECT_EQ(update_url::Resolve("https://a.org/x/y.xml", "/z.xml"), "https://a.org/z.xml");
   EXPECT_EQ(update_url::Resolve("https://a.org/x/y.xml", "//b.org/z"), "https://b.org/z");
   EXPECT_EQ(update_url::Resolve("https://a.org/x/y.xml", "http://c.org/z"), "http://c.org/z");
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The build writes the shipped index from content/: every shipped file is listed with its size
+// and digest, and nothing else is.
+TEST(ShippedIndexTest, ListsEveryShippedFileWithItsDigest) {
+  namespace fs = std::filesystem;
+  const fs::path content = PARAPET_CONTENT_DIR;
+  pugi::xml_document index;
+  std::string error;
+  ASSERT_TRUE(update_files::LoadXml(content / "res_index.xml", index, &error)) << error;
+  size_t listed = 0;
+  for (const pugi::xpath_node& node : index.select_nodes("/Root/Resources/Res")) {
+    const std::string file = node.node().attribute("file").value();
+    ++listed;
+    EXPECT_EQ(update_files::Md5OfFile(content / file), node.node().attribute("md5").value()) << file;
+    EXPECT_EQ(std::to_string(fs::file_size(content / file)), node.node().attribute("size").value()) << file;
+  }
+  size_t files = 0;
+  for (const auto& item : fs::recursive_directory_iterator(content)) {
+    const std::string rel = fs::relative(item.path(), content).generic_string();
+    if (item.is_regular_file() && rel != "res_index.xml" && rel != "version.xml" && !rel.starts_with(".")) ++files;
+  }
+  EXPECT_EQ(listed, files);
+  pugi::xml_document version;
+  ASSERT_TRUE(update_files::LoadXml(content / "version.xml", version, &error)) << error;
+  EXPECT_TRUE(CVersion::Parse(version.child("Upgrade").attribute("app_version").value()).has_value());
 }
 
 }  // namespace
