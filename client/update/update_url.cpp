@@ -54,6 +54,8 @@ bool IsLoopbackHost(const std::string& host) {
 
 }  // namespace
 
+bool IsLoopback(std::string_view url) { return IsLoopbackHost(Host(url)); }
+
 bool IsHttps(std::string_view url) { return Lower(url.substr(0, 8)) == "https://"; }
 
 bool IsAllowed(std::string_view url, std::string* why) {

@@ -18,6 +18,8 @@ bool IsAllowed(std::string_view url, std::string* why);
 std::string AddStamp(std::string_view url);
 // The redirect target location relative to base (absolute, scheme-relative, rooted or relative).
 std::string Resolve(std::string_view base, std::string_view location);
+// True when the URL's host is 127.x.x.x, ::1 or localhost.
+bool IsLoopback(std::string_view url);
 // Case-insensitive "https" scheme.
 bool IsHttps(std::string_view url);
 

@@ -8,6 +8,7 @@
 
 #include "client/diagnostics/log_w.h"
 #include "client/update/update_files.h"
+#include "client/update/update_signature.h"
 #include "client/update/update_url.h"
 #include "client/update/version_def.h"
 #include "client/update/version_download_functions.h"
@@ -299,11 +300,19 @@ eng::Routine VersionChecker::PrepareRemoteInfo(std::shared_ptr<Ref<bool>> ret) {
     LogW::Error("update root refused: {0}", why);
     co_return;
   }
+  // Downloaded code is never run unchecked: with the shipped public key every version file and
+  // index must carry a valid signature; without one, only a loopback root (tests, local
+  // servers) is used.
+  const std::string publicKey = update_signature::PublicKeyPem();
+  if (publicKey.empty() && !update_url::IsLoopback(remoteUrl)) {
+    LogW::Error("no update public key is shipped ({0}): updates are taken only from a loopback root, not {1}",
+                update_signature::kShippedKeyFile, remoteUrl);
+    co_return;
+  }
   const int64_t cap = VersionSetting::index_max_bytes();
   const fs::path versionPath = UpgradeDir() / VersionDef::VERSION_XML;
   auto versionOk = std::make_shared<Ref<bool>>(false);
-  co_yield VersionDownloadFunctions::Download_NoBS(versionOk, remoteUrl + "/" + VersionDef::VERSION_XML, versionPath,
-                                                   4, "", 2, cap);
+  co_yield FetchVerified(versionOk, remoteUrl + "/" + VersionDef::VERSION_XML, versionPath, 4, "", cap, publicKey);
   if (!versionOk->Value()) co_return;
 
   std::string error;
@@ -323,7 +332,7 @@ eng::Routine VersionChecker::PrepareRemoteInfo(std::shared_ptr<Ref<bool>> ret) {
   const fs::path sriPath = UpgradeDir() / VersionDef::SRI_XML;
   auto indexOk = std::make_shared<Ref<bool>>(false);
   if (update_url::IsAllowed(indexUrl, &why)) {
-    co_yield VersionDownloadFunctions::Download_NoBS(indexOk, indexUrl, sriPath, 0, riMD5, 2, cap);
+    co_yield FetchVerified(indexOk, indexUrl, sriPath, 0, riMD5, cap, publicKey);
   } else {
     LogW::Error("riUrl refused: {0}", why);
   }
@@ -350,6 +359,42 @@ eng::Routine VersionChecker::PrepareRemoteInfo(std::shared_ptr<Ref<bool>> ret) {
   }
   ret->Value(true);
   co_yield nullptr;
+}
+
+eng::Routine VersionChecker::FetchVerified(std::shared_ptr<Ref<bool>> ret, std::string url, fs::path path,
+                                           int32_t sizeCheckBytes, std::string md5, int64_t cap, std::string publicKey) {
+  ret->Value(false);
+  const fs::path staged = path.string() + ".new";
+  auto ok = std::make_shared<Ref<bool>>(false);
+  co_yield VersionDownloadFunctions::Download_NoBS(ok, url, staged, sizeCheckBytes, md5, 2, cap);
+  if (!ok->Value()) co_return;
+  std::error_code ec;
+  std::string error;
+  if (!publicKey.empty()) {
+    const fs::path sigPath = path.string() + update_signature::kSignatureSuffix;
+    auto sigOk = std::make_shared<Ref<bool>>(false);
+    co_yield VersionDownloadFunctions::Download_NoBS(sigOk, url + update_signature::kSignatureSuffix, sigPath, 0, "", 2,
+                                                     4096);
+    const auto message = update_files::ReadBytes(staged);
+    const auto signature = sigOk->Value() ? update_files::ReadBytes(sigPath) : std::nullopt;
+    fs::remove(sigPath, ec);
+    std::string why = "the signature file is missing";
+    if (!signature || !message ||
+        !update_signature::Verify(publicKey, std::string_view(reinterpret_cast<const char*>(message->data()), message->size()),
+                                  std::string_view(reinterpret_cast<const char*>(signature->data()), signature->size()),
+                                  &why)) {
+      LogW::Error("{0} refused: {1} ({2}{3})", url, why, url, update_signature::kSignatureSuffix);
+      fs::remove(staged, ec);
+      co_return;
+    }
+    LogW::Info("signature of {0} checked", url);
+  }
+  if (!update_files::ReplaceAtomic(staged, path, &error)) {
+    LogW::Error("{0}", error);
+    fs::remove(staged, ec);
+    co_return;
+  }
+  ret->Value(true);
 }
 
 void VersionChecker::CheckClientStatus(VOUpgrade& status) {

@@ -65,6 +65,10 @@ class VersionChecker : public Singleton<VersionChecker> {
  private:
   bool PrepareLocalInfo();
   eng::Routine PrepareRemoteInfo(std::shared_ptr<Ref<bool>> ret);
+  // Downloads url to path + ".new", checks its signature (url + ".sig") when a public key is
+  // given, and only then replaces path.
+  eng::Routine FetchVerified(std::shared_ptr<Ref<bool>> ret, std::string url, std::filesystem::path path,
+                             int32_t sizeCheckBytes, std::string md5, int64_t cap, std::string publicKey);
   void CheckClientStatus(VOUpgrade& status);
   std::vector<ResElement> CompareRIFiles(const pugi::xml_document& cri, const pugi::xml_document& sri);
   bool CheckResExist(const std::string& reletiveUrl) const;

@@ -6,6 +6,9 @@
 #include <sstream>
 #include <thread>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
 #include "client/core/singleton.h"
 #include "client/update/update_files.h"
 #include "client/update/version_setting.h"
@@ -81,6 +84,29 @@ std::string UpdateBed::IndexXml(const std::vector<ServedFile>& files) {
   return xml + "</Resources></Root>\n";
 }
 
+void UpdateBed::EnableSigning() {
+  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+  ASSERT_NE(key, nullptr);
+  signing_key_ = std::shared_ptr<void>(key, [](void* k) { EVP_PKEY_free(static_cast<EVP_PKEY*>(k)); });
+  BIO* bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_PUBKEY(bio, key);
+  char* data = nullptr;
+  const long n = BIO_get_mem_data(bio, &data);
+  ShipFile("update_key.pub", std::string(data, static_cast<size_t>(n)));
+  BIO_free(bio);
+}
+
+std::string UpdateBed::Sign(const std::string& message, void* key) {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  std::string signature(64, '\0');
+  size_t n = signature.size();
+  EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, static_cast<EVP_PKEY*>(key));
+  EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(signature.data()), &n,
+                 reinterpret_cast<const unsigned char*>(message.data()), message.size());
+  EVP_MD_CTX_free(ctx);
+  return signature;
+}
+
 void UpdateBed::ShipVersion(const std::string& app, const std::string& res) {
   Write(content_ / "version.xml", VersionXml(app, res));
 }
@@ -101,11 +127,13 @@ void UpdateBed::ServeVersion(const std::string& app, const std::string& res, con
   std::string bytes;
   for (int i = 0; i < 4; ++i) bytes += static_cast<char>((n >> (8 * i)) & 0xFF);
   Serve("/version.xml", bytes + xml);
+  if (signing_key_) Serve("/version.xml.sig", Sign(xml, signing_key_.get()));
 }
 
 std::string UpdateBed::ServeIndex(const std::vector<ServedFile>& files) {
   const std::string xml = IndexXml(files);
   Serve("/res_index.xml", xml);
+  if (signing_key_) Serve("/res_index.xml.sig", Sign(xml, signing_key_.get()));
   for (const ServedFile& f : files) Serve("/" + f.file + "_" + Md5(f.bytes), f.bytes);
   return xml;
 }

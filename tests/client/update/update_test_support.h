@@ -44,6 +44,11 @@ class UpdateBed {
   void ShipIndex(const std::vector<ServedFile>& files, bool write_files = true);
   void ShipFile(const std::string& file, const std::string& bytes);
 
+  // Ships content/update_key.pub of a fresh Ed25519 key; from then on ServeVersion and ServeIndex
+  // also serve their ".sig" files.
+  void EnableSigning();
+  static std::string Sign(const std::string& message, void* key);
+
   // [SECTION] the server
   // The version file as served: the 4-byte little-endian length (prefix_override when >= 0) + XML.
   void ServeVersion(const std::string& app, const std::string& res, const std::string& extra_attributes = {},
@@ -88,6 +93,7 @@ class UpdateBed {
   std::vector<Request> requests_;
   std::unique_ptr<eng::test::TestServer> server_;
   std::unique_ptr<ClientHarness> harness_;
+  std::shared_ptr<void> signing_key_;
 };
 
 }  // namespace game::test

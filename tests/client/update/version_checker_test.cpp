@@ -346,3 +346,49 @@ TEST_F(VersionCheckerTest, CancelStopsADownloadWithoutWaitingForTheServer) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// With a shipped public key, the version file and the index count only with a valid signature;
+// a refused file never replaces the stored copy.
+TEST_F(VersionCheckerTest, SignedUpdatesNeedAValidSignatureForTheVersionFileAndTheIndex) {
+  bed.EnableSigning();
+  const std::vector<ServedFile> v2 = {{"Config/a.k", "alpha2\n"}, {"Config/b.k", "beta\n"}};
+  bed.ServeVersion("1.0", "2.0");
+  bed.ServeIndex(v2);
+  ASSERT_EQ(bed.Check()->status, EClientStatus::NeedResources);
+  EXPECT_TRUE(bed.harness().LogContains("signature of"));
+  const std::string stored = bed.ReadFile(bed.upgrade() / "version.xml");
+
+  struct Case {
+    const char* what;
+    std::function<void()> tamper;
+    EClientStatus expected;
+  };
+  const std::vector<Case> cases = {
+      {"a version file whose signature does not match",
+       [&] { bed.Serve("/version.xml.sig", std::string(64, 'x')); }, EClientStatus::Error},
+      {"a version file without a signature", [&] { bed.Unserve("/version.xml.sig"); }, EClientStatus::Error},
+      {"an index whose signature does not match",
+       [&] { bed.Serve("/res_index.xml.sig", std::string(64, 'x')); }, EClientStatus::OK},
+      {"an index without a signature", [&] { bed.Unserve("/res_index.xml.sig"); }, EClientStatus::OK},
+  };
+  for (const Case& c : cases) {
+    bed.ServeVersion("1.0", "3.0");
+    bed.ServeIndex({{"Config/a.k", "alpha3\n"}});
+    c.tamper();
+    bed.harness().ClearLog();
+    const auto status = bed.Check();
+    EXPECT_EQ(status->status, c.expected) << c.what;
+    EXPECT_TRUE(status->diffResEle.empty()) << c.what;  // no unsigned index offers files
+    EXPECT_TRUE(bed.harness().LogContains("refused:")) << c.what;
+    if (c.expected == EClientStatus::Error) {
+      EXPECT_EQ(bed.ReadFile(bed.upgrade() / "version.xml"), stored) << c.what;
+    }
+    EXPECT_EQ(RecordedResVersion(), "1.0") << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace game::test
