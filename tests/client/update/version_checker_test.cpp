@@ -311,12 +311,16 @@ TEST_F(VersionCheckerTest, RootsThatAreNotHttpsAreRefusedAndRedirectsAreChecked)
 
 TEST_F(VersionCheckerTest, CancelStopsADownloadWithoutWaitingForTheServer) {
   std::atomic<bool> release{false};
+  struct Release {  // the server's handler must end before the server can stop, whatever fails
+    std::atomic<bool>& flag;
+    ~Release() { flag = true; }
+  } release_at_end{release};
   bed.Serve("/slow", std::string(1 << 20, 's'));
   bed.Hook("/slow", [&](const httplib::Request& req, httplib::Response& res) {
     if (req.method == "HEAD") return false;
     res.set_content_provider(1 << 20, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
       if (offset == 0) sink.write("s", 1);
-      while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      while (!release.load() && sink.is_writable()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       return false;
     });
     return true;
