@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "client/core/game.h"
+#include "client/game/game.h"
 #include "client/update/version_test.h"
 #include "engine/core/scene_loader.h"
 

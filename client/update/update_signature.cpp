@@ -10,13 +10,11 @@
 #include "client/update/update_files.h"
 #include "engine/platform/paths.h"
 
-#if __has_include("update_public_key.h")
-#include "update_public_key.h"  // PARAPET_UPDATE_PUBLIC_KEY_PEM, written by a release build
-#endif
 
 namespace game::update_signature {
 
 std::string PublicKeyPem() {
+// A release build embeds its key (CMake PARAPET_UPDATE_PUBLIC_KEY names the PEM file).
 #ifdef PARAPET_UPDATE_PUBLIC_KEY_PEM
   if (std::string_view(PARAPET_UPDATE_PUBLIC_KEY_PEM).size() > 0) return PARAPET_UPDATE_PUBLIC_KEY_PEM;
 #endif
