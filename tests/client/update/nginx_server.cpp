@@ -12,7 +12,6 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/engine/net/http_test_server.h"
 
 namespace game::test {
 
@@ -29,6 +28,22 @@ bool Accepts(int port) {
   const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   ::close(fd);
   return ok;
+}
+
+// A loopback port nothing listens on (bound once, then released).
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(addr);
+  int port = -1;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+    port = ntohs(addr.sin_port);
+  }
+  ::close(fd);
+  return port;
 }
 
 std::string FindNginx() {
@@ -48,7 +63,7 @@ NginxServer::NginxServer(const fs::path& root, const fs::path& prefix) {
   }
   fs::create_directories(prefix / "logs");
   fs::create_directories(prefix / "temp");
-  port_ = eng::test::ClosedPort();
+  port_ = FreePort();
   const fs::path conf = prefix / "nginx.conf";
   {
     std::ofstream out(conf);
