@@ -304,8 +304,9 @@ void DebugLog::Init(IDebugLogContent* content) {
 void DebugLog::SetContent(IDebugLogContent* content) {
   State& s = S();
   s.wrapContent = content;
+  if (content == nullptr) return;
   Host();
-  if (content != nullptr) content->OnLogLinesChanged(s.ui_count);
+  content->OnLogLinesChanged(s.ui_count);
 }
 
 void DebugLog::Shutdown() {
