@@ -26,13 +26,14 @@ target_link_libraries(Bullet::Collision INTERFACE ${BULLET_COLLISION_LIBRARY} ${
 find_package(OpenAL REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_package(CURL REQUIRED)
+# cpp-httplib: the test HTTP server and the development log server. Not header-only: its
+# compile flags (OpenSSL, zlib, brotli) must match the shared library, so the pkg-config
+# target carries them.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+find_package(OpenSSL REQUIRED)  # the HTTPS test server and its throw-away certificates
 if(PARAPET_TESTS)
   find_package(GTest REQUIRED)
-  # cpp-httplib: the test HTTP server. Not header-only: its compile flags (OpenSSL, zlib,
-  # brotli) must match the shared library, so the pkg-config target carries them.
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-  find_package(OpenSSL REQUIRED)  # the HTTPS test server and its throw-away certificates
 endif()
 if(PARAPET_BENCH)
   find_package(benchmark REQUIRED)
