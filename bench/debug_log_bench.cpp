@@ -25,6 +25,8 @@ std::atomic<long long> g_allocations{0};
 }  // namespace
 
 // Counts every allocation of the process; the bench reads the difference around its frames.
+// g++ sees the replaced pair inlined as malloc and free and takes them for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
