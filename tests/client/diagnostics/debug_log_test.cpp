@@ -3,9 +3,14 @@
 // from eight threads at once, and the uploads against a local HTTP server.
 #include "client/diagnostics/debug_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -140,6 +145,68 @@ TEST_F(DebugLogTest, PastTheQueueBoundTheListShowsHowManyLinesWentMissing) {
   const DebugLog::UiLine& last = DebugLog::UiLineAt(DebugLog::UiLineCount() - 1);
   EXPECT_NE(last.text.find("52 log lines were dropped"), std::string::npos) << last.text;
   EXPECT_EQ(last.level, OutputLevel::eLogWaning);
+}
+
+// The file Init opens is made a pipe that nobody reads at first, so the writer stalls once the
+// pipe is full and the file queue overflows; then everything is read back.
+TEST_F(DebugLogTest, PastTheFileQueueBoundTheFileSaysHowManyLinesWentMissing) {
+  fs::create_directories(LogDir());
+  std::vector<std::pair<fs::path, int>> pipes;  // this second's name and the next one's
+  for (int ahead = 0; ahead < 2; ++ahead) {
+    const std::time_t t = std::time(nullptr) + ahead;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%SZ", &local);
+    const fs::path path = LogDir() / (std::string(DebugLog::LOG_FILE_NAME) + stamp);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    pipes.emplace_back(path, ::open(path.c_str(), O_RDONLY | O_NONBLOCK));
+  }
+  DebugLog::Init();
+  DebugLog::SwitchTarget(OutputTarget::eFile, true);
+  int reader = -1;
+  for (const auto& [path, fd] : pipes) {
+    if (path == DebugLog::CurrentFilePath()) reader = fd;
+  }
+  ASSERT_GE(reader, 0) << DebugLog::CurrentFilePath();
+  const int sent = 3000;  // 3 MB: far past the pipe's buffer and the queue's byte bound
+  const std::string body(1000, 'x');
+  for (int i = 0; i < sent; ++i) DebugLog::HandleLog(body + std::to_string(i), "", LogKind::Log);
+  DebugLog::HandleLog("after the gap", "", LogKind::Log);
+
+  ::fcntl(reader, F_SETFL, 0);  // blocking reads from here on
+  std::string text;
+  char buffer[65536];
+  while (text.find("after the gap\n") == std::string::npos) {
+    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << "the writer stopped before the last line";
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  for (const auto& [path, fd] : pipes) {
+    ::close(fd);
+    fs::remove(path);
+  }
+  std::istringstream in(text);
+  std::string line;
+  int written = 0;
+  int dropped = 0;
+  int notes = 0;
+  int next = 0;
+  while (std::getline(in, line)) {
+    int n = 0;
+    if (std::sscanf(line.c_str(), "[DebugLog] %d log lines were dropped here", &n) == 1) {
+      dropped += n;
+      next += n;  // the note stands where the missing lines were
+      ++notes;
+    } else if (line != "after the gap") {
+      EXPECT_EQ(line, body + std::to_string(next)) << "line " << written;
+      ++next;
+      ++written;
+    }
+  }
+  EXPECT_GE(notes, 1);
+  EXPECT_GT(dropped, 0);
+  EXPECT_EQ(written + dropped, sent);
 }
 
 TEST_F(DebugLogTest, OwnMessagesPassOnlyWithModuleLevelAndMasterSwitchOn) {
