@@ -279,7 +279,8 @@ void DebugLogPanel::Refilter(bool from_scratch) {
   const int count = DebugLog::UiLineCount();
   const uint64_t first = count > 0 ? DebugLog::UiLineAt(0).serial : 0;
   // The sink's list starts again after its thousandth line: so does the filter.
-  if (from_scratch || count < seen_lines_ || first != first_serial_) {
+  const bool restart = from_scratch || count < seen_lines_ || first != first_serial_;
+  if (restart) {
     rows_.clear();
     seen_lines_ = 0;
   }
@@ -288,7 +289,15 @@ void DebugLogPanel::Refilter(bool from_scratch) {
   }
   seen_lines_ = count;
   first_serial_ = first;
-  list_.Init(static_cast<int>(rows_.size()), filler_, nullptr, false);
+  const int rows = static_cast<int>(rows_.size());
+  if (restart || list_.isNeedInit(list_.dataCount()) || rows < list_.dataCount()) {
+    list_.Init(rows, filler_, nullptr, false);
+  } else if (rows != list_.dataCount()) {
+    // Rows were only added at the end: the items keep their rows and only new rows inside the
+    // window are filled. Init would park and re-deal every item, refilling most of them.
+    list_.setDataCount(rows);
+    list_.setUpdateRectItem(list_.getCurScrollPerLineIndex());
+  }
 }
 
 const DebugLog::UiLine& DebugLogPanel::RowLine(int row) const {

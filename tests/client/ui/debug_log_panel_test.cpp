@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "client/diagnostics/debug_log.h"
@@ -136,6 +137,27 @@ TEST_F(DebugLogPanelTest, TheWheelAndADragScrollTheList) {
   Step(1);
   EXPECT_NEAR(pane->posY(), 168.0F + 200.0F, 0.5F);
   EXPECT_EQ(ShownRows(*panel).begin()->first, static_cast<int>(368.0F / DebugLogPanel::kLineHeight));
+}
+
+// Lines arriving keep the scroll position and leave every shown row on the item that showed it,
+// so nothing already on screen is filled again.
+TEST_F(DebugLogPanelTest, NewLinesLeaveTheShownRowsWhereTheyAre) {
+  DebugLogPanel* panel = DebugLogPanel::Install(true);
+  for (int i = 0; i < 100; ++i) DebugLog::HandleLog("a" + std::to_string(i), "", LogKind::Log);
+  Step(1);
+  eng::ui::ScrollPane* pane = panel->scrollView()->scrollPane();
+  pane->SetPosY(40 * DebugLogPanel::kLineHeight + 5.0F);
+  Step(1);
+  std::map<int, eng::ui::UIObject*> before;
+  for (const QvUIWarpContentItem* item : panel->list().listItem()) before[item->Index()] = item->gameObject();
+  for (int i = 0; i < 50; ++i) DebugLog::HandleLog("b" + std::to_string(i), "", LogKind::Warning);
+  Step(1);
+  EXPECT_EQ(panel->rowCount(), 150);
+  EXPECT_FLOAT_EQ(pane->posY(), 40 * DebugLogPanel::kLineHeight + 5.0F);
+  std::map<int, eng::ui::UIObject*> after;
+  for (const QvUIWarpContentItem* item : panel->list().listItem()) after[item->Index()] = item->gameObject();
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(ShownRows(*panel).at(40), "a40");
 }
 
 TEST_F(DebugLogPanelTest, UploadWithoutAPlayerRecordIsRefused) {
