@@ -2,7 +2,9 @@
 //
 // The engine paces frames at its own fixed rate and has no screen-sleep setting, so the frame
 // rate and keep-awake steps have nothing to set here. The gateway module does not exist in this
-// client yet and is left out of the module order.
+// client yet and is left out of the module order. The services step runs right after the core
+// modules: the bridges need the message center and the scheduler, and must exist before Enter
+// raises the start-up dots and before Load schedules the splash hiding.
 #include "client/core/states/state_game_init.h"
 
 #include <utility>
@@ -15,6 +17,10 @@
 #include "client/resources/res_load_msg_manager.h"
 #include "client/resources/res_manager.h"
 #include "client/resources/tz_loader.h"
+#include "client/services/sdk_ad_mob.h"
+#include "client/services/sdk_analytics.h"
+#include "client/services/sdk_apps_flyer.h"
+#include "client/core/splash_manager.h"
 #include "client/timing/coroutine_manager.h"
 #include "client/timing/refresh_manager.h"
 #include "client/timing/schedule_manager.h"
@@ -37,8 +43,16 @@ void StateGameInit::InitOnlyOnce() {
   PopupAlertManager::Inst()->Init(ViewManager::Inst());
   ResLoadMsgManager::Inst()->Init(ResLoadHelper::Inst());
   ResManager::Inst()->PreInit();
+  InitSdk();
 
   AbsStateGameView<ViewInit>::InitOnlyOnce();
+}
+
+void StateGameInit::InitSdk() {
+  SDKAppsFlyer::Inst()->PreInit();
+  SDKAnalytics::Inst()->PreInit();
+  SplashManager::Inst()->PreInit();
+  SDKAdMob::Inst()->PreInit();
 }
 
 void StateGameInit::Enter(std::any param) {
