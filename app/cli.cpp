@@ -20,6 +20,7 @@
 
 #include "app/autoplay_run.h"
 #include "app/desktop_output.h"
+#include "app/events_command.h"
 #include "client/core/game.h"
 #include "client/core/game_manager.h"
 #include "client/core/singleton.h"
@@ -56,6 +57,7 @@ struct Options {
   bool autoplay = false;       // the bot plays `battles` battles, then the run ends
   AutoPlayOptions autoplayOptions;
   std::vector<std::string> sets;  // --set KEY=VALUE, over the settings file
+  bool no_events = false;         // the player's opt-out: services.backend = off
 };
 
 constexpr const char* kSettingsFile = "settings.ini";
@@ -76,6 +78,7 @@ bool LoadSettings(const Options& opts) {
       return false;
     }
   }
+  if (opts.no_events) store.Set("services.backend", "off");
   return true;
 }
 
@@ -300,6 +303,9 @@ int RunMain(int argc, char** argv) {
   app.add_option("--set", opts.sets,
                  "KEY=VALUE: a configured value for this run, over the data folder's settings.ini "
                  "(repeatable; docs/settings.md lists the keys)");
+  app.add_flag("--no-events", opts.no_events,
+               "Keep and send no analytics, attribution or ads events (the player's opt-out; same as "
+               "--set services.backend=off)");
   // Global options also work after a subcommand (`parapet tables --check --content-dir D`).
   app.fallthrough();
 
@@ -309,6 +315,11 @@ int RunMain(int argc, char** argv) {
   std::string tables_dir;
   tables->add_flag("--check", check, "Check every table: types, duplicate keys, references, array lengths");
   tables->add_option("dir", tables_dir, "Folder of the .k tables (default: the shipped content's Config/)");
+
+  // `parapet events [FILE]`: the local event file as a table.
+  CLI::App* events = app.add_subcommand("events", "Print the local event file (time, service, event, parameters)");
+  std::string events_file;
+  events->add_option("file", events_file, "Event file (default: events.jsonl of the data folder)");
 
   try {
     app.parse(argc, argv);
@@ -324,6 +335,10 @@ int RunMain(int argc, char** argv) {
     const std::filesystem::path dir =
         tables_dir.empty() ? eng::Paths::ContentPath() / "Config" : std::filesystem::path(tables_dir);
     return CheckTables(dir);
+  }
+  if (events->parsed()) {
+    if (events_file.empty() && !SetUpDataFolder(opts)) return 2;
+    return RunEventsCommand(events_file, std::cout, std::cerr);
   }
   return Run(opts);
 }
