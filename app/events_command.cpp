@@ -78,8 +78,9 @@ int RunEventsCommand(const std::string& file, std::ostream& out, std::ostream& e
   }
   const auto print = [&](const Row& r) {
     out << r.time << std::string(w_time - r.time.size() + 2, ' ') << r.service
-        << std::string(w_service - r.service.size() + 2, ' ') << r.event
-        << std::string(w_event - r.event.size() + 2, ' ') << r.params << "\n";
+        << std::string(w_service - r.service.size() + 2, ' ') << r.event;
+    if (!r.params.empty()) out << std::string(w_event - r.event.size() + 2, ' ') << r.params;
+    out << "\n";
   };
   print(header);
   for (const Row& r : rows) print(r);
