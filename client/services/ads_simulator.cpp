@@ -159,14 +159,17 @@ void AdsSimulator::EndPlayback(bool watched, bool notify) {
   ended->panel.reset();
   Video* video = ended->video;
   video->state_ = Video::State::Idle;
-  video->Record("AdEvent", video->Outcome("closed"), {{"watched", watched ? "true" : "false"}});
-  if (!notify) return;
   const AdEvents events = video->events_;  // a handler may destroy the object
   const bool reward = video->reward_ && watched;
-  if (reward) video->Record("AdEvent", video->Outcome("rewarded"));
-  if (reward && options_.reward_before_close && events.onRewarded) events.onRewarded();
-  if (events.onClosed) events.onClosed();
-  if (reward && !options_.reward_before_close && events.onRewarded) events.onRewarded();
+  // Records are written before the handlers run, in the order the handlers are called.
+  const auto rewarded = [&] {
+    video->Record("AdEvent", video->Outcome("rewarded"));
+    if (notify && events.onRewarded) events.onRewarded();
+  };
+  if (reward && options_.reward_before_close) rewarded();
+  video->Record("AdEvent", video->Outcome("closed"), {{"watched", watched ? "true" : "false"}});
+  if (notify && events.onClosed) events.onClosed();
+  if (reward && !options_.reward_before_close) rewarded();
 }
 
 void AdsSimulator::Tick(double seconds) {
