@@ -21,8 +21,8 @@
 #include "app/autoplay_run.h"
 #include "app/desktop_output.h"
 #include "app/events_command.h"
-#include "client/core/game.h"
-#include "client/core/game_manager.h"
+#include "client/game/game.h"
+#include "client/game/game_manager.h"
 #include "client/core/singleton.h"
 #include "client/resources/load_config.h"
 #include "client/settings/tables_check.h"
@@ -287,9 +287,12 @@ int RunMain(int argc, char** argv) {
   app.add_option("--audio", opts.audio,
                  "Sound output: auto (real sound in a window, virtual otherwise), virtual or openal")
       ->check(CLI::IsMember({"auto", "virtual", "openal"}));
-  app.add_flag("--autoplay", opts.autoplay,
+  CLI::Option* frames_option = app.get_option("--frames");
+  CLI::Option* autoplay_option = app.add_flag("--autoplay", opts.autoplay,
                "Let the bot play from the lobby: next stage after each battle, back to the lobby every fifth; "
                "prints a line per battle and exits 0 when every battle ended");
+  // An auto-play run ends with its battles (--battles, --battle-frames), not at a frame count.
+  frames_option->excludes(autoplay_option);
   app.add_option("--battles", opts.autoplayOptions.battles, "Battles the bot plays with --autoplay (default 1)")
       ->check(CLI::PositiveNumber);
   app.add_option("--battle-frames", opts.autoplayOptions.battleFrames,

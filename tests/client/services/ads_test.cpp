@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/core/callback.h"
-#include "client/core/game_manager.h"
+#include "client/game/game_manager.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
 #include "client/services/ad_panel.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/audio/audio_helper.h"
-#include "client/core/game_manager.h"
+#include "client/game/game_manager.h"
 #include "client/core/msg_args.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"

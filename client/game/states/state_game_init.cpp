@@ -5,7 +5,7 @@
 // client yet and is left out of the module order. The services step runs right after the core
 // modules: the bridges need the message center and the scheduler, and must exist before Enter
 // raises the start-up dots and before Load schedules the splash hiding.
-#include "client/core/states/state_game_init.h"
+#include "client/game/states/state_game_init.h"
 
 #include <utility>
 

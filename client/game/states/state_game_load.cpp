@@ -1,5 +1,5 @@
 // Load: the start-up queue, its progress on the loading page, the toolkit set-up, then Lobby.
-#include "client/core/states/state_game_load.h"
+#include "client/game/states/state_game_load.h"
 
 #include <memory>
 #include <utility>
