@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "client/core/msg_center.h"
+#include "client/core/splash_manager.h"
 #include "client/core/type_msg_ids.h"
 #include "client/player/proxy_player.h"
 #include "client/resources/res_assets.h"
@@ -20,7 +21,6 @@
 #include "client/services/sdk_ad_mob.h"
 #include "client/services/sdk_analytics.h"
 #include "client/services/sdk_apps_flyer.h"
-#include "client/core/splash_manager.h"
 #include "client/timing/coroutine_manager.h"
 #include "client/timing/refresh_manager.h"
 #include "client/timing/schedule_manager.h"
