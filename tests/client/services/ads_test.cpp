@@ -198,7 +198,7 @@ TEST_F(AdsTest, InterstitialRequestsCompleteWithAndWithoutAnAd) {
   EXPECT_EQ(afterAds_, 2);
   EXPECT_EQ(h_->LogCount("RequestInterVideo"), 2);
 
-  // Overlapping requests each get their own answer.
+  // Two requests in the same frame, nothing loaded: each gets its answer.
   h_.reset();
   afterAds_ = 0;
   Start(0.0);
@@ -220,6 +220,27 @@ TEST_F(AdsTest, InterstitialRequestsCompleteWithAndWithoutAnAd) {
   EXPECT_GT(shown.frame, 100);  // after the 2 s video, not at once
   EXPECT_EQ(afterAds_, 1);
   EXPECT_TRUE(h_->LogInOrder({"Do Show Inter Video", "Inter Video Closed!", "Inter Video Requesting!"}));
+}
+
+// Each request listens under an owner of its own: a second request made while the first waits
+// is answered too (one shared owner would let the first answer remove the second's listeners).
+TEST_F(AdsTest, ARequestMadeWhileAnotherWaitsIsAnsweredToo) {
+  Start(1.0);
+  std::vector<bool> first;
+  std::vector<bool> second;
+  int completed = 0;
+  subs_.push_back(MsgCenter::GAsObservable<bool>(TypeMsgIds::ADS_REQUEST_REWARD_VIDEO)
+                      .Subscribe([&first](const bool& v) { first.push_back(v); }, {}, [&completed] { ++completed; }));
+  h_->Step(2);
+  ASSERT_TRUE(Sim().Playing());
+  // The video is playing, so nothing is loaded for the second request.
+  subs_.push_back(MsgCenter::GAsObservable<bool>(TypeMsgIds::ADS_REQUEST_REWARD_VIDEO)
+                      .Subscribe([&second](const bool& v) { second.push_back(v); }, {}, [&completed] { ++completed; }));
+  for (int i = 0; i < 600 && completed < 2; ++i) h_->Step();
+  EXPECT_EQ(completed, 2);
+  EXPECT_EQ(second, std::vector<bool>{false});
+  EXPECT_EQ(first.size(), 1u);
+  EXPECT_EQ(afterAds_, 2);
 }
 
 TEST_F(AdsTest, AFailedReloadSendsARewardOfFalse) {
