@@ -69,7 +69,8 @@ AdPanel::AdPanel(std::function<void()> on_close) {
   close_->SetSize(kCloseSize, kCloseSize);
   auto close_bg = std::make_shared<eng::ui::UIGraph>();
   close_bg->SetName("bg");
-  close_bg->DrawRect(kCloseSize, kCloseSize, 3.0F, eng::ui::Color::White(), eng::ui::Color{0.3F, 0.3F, 0.34F, 1.0F});
+  close_bg->DrawRect(kCloseSize, kCloseSize, 3.0F, eng::ui::Color::White(),
+                     eng::ui::Color{0.3F, 0.3F, 0.34F, 1.0F});
   close_->AddChild(close_bg);
   close_->AddChild(MakeText("title", kCloseSize, kCloseSize, 48.0F, eng::ui::Color::White()));
   close_->FinishConstruct();

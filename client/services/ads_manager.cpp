@@ -45,9 +45,10 @@ eng::rx::Observable<eng::rx::Unit> AdsManager::OnRequestInterVideo() {
 
 eng::rx::Observable<bool> AdsManager::OnRequestRewardVideo() {
   auto owner = std::make_shared<RequestOwner>();
-  auto answer = eng::rx::Amb<bool>({MsgCenter::AAsObservableOnce<bool>(TypeMsgIds::ADS_REWARD_VIDEO_NONE, owner.get()),
-                                    MsgCenter::AAsObservableOnce<bool>(TypeMsgIds::ADS_REWARD_VIDEO_CLOSED, owner.get()),
-                                    MsgCenter::AAsObservableOnce<bool>(TypeMsgIds::ADS_REWARD_VIDEO_REWARD, owner.get())})
+  auto answer = eng::rx::Amb<bool>(
+                    {MsgCenter::AAsObservableOnce<bool>(TypeMsgIds::ADS_REWARD_VIDEO_NONE, owner.get()),
+                     MsgCenter::AAsObservableOnce<bool>(TypeMsgIds::ADS_REWARD_VIDEO_CLOSED, owner.get()),
+                     MsgCenter::AAsObservableOnce<bool>(TypeMsgIds::ADS_REWARD_VIDEO_REWARD, owner.get())})
                     .Do([owner](const bool&) {})
                     .DelayFrame(kAnswerDelayFrames)
                     .Share();

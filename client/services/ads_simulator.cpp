@@ -66,7 +66,9 @@ class AdsSimulator::Video final : public IRewardVideo, public IInterstitial {
     }
   }
 
-  std::string Outcome(const char* what) const { return std::string(reward_ ? "reward_video_" : "inter_video_") + what; }
+  std::string Outcome(const char* what) const {
+    return std::string(reward_ ? "reward_video_" : "inter_video_") + what;
+  }
   void Record(const char* call, const std::string& event, EventParams extra = {}) const {
     if (owner_ == nullptr) return;
     EventParams params{{"unit_id", unit_id_}};
@@ -116,7 +118,8 @@ IRewardVideo* AdsSimulator::RewardVideo() {
 }
 
 std::unique_ptr<IInterstitial> AdsSimulator::CreateInterstitial(const std::string& unit_id) {
-  auto video = std::make_unique<Video>(this, false, unit_id, "InterstitialAd#" + std::to_string(next_inter_++));
+  auto video =
+      std::make_unique<Video>(this, false, unit_id, "InterstitialAd#" + std::to_string(next_inter_++));
   video->Record("CreateInterstitial", "");
   return video;
 }

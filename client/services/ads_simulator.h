@@ -20,13 +20,13 @@
 namespace game {
 
 struct AdsSimulatorOptions {
-  double fill_rate = 1.0;            // 0..1
+  double fill_rate = 1.0;  // 0..1
   double load_seconds = 1.0;
   double video_seconds = 6.0;
   double close_button_seconds = 3.0;
-  bool reward_before_close = true;   // false: the close is reported first, then the reward
-  bool show_panel = true;            // false: the video plays on the clock with nothing drawn
-  uint64_t seed = 1;                 // of the fill draws, so runs repeat
+  bool reward_before_close = true;  // false: the close is reported first, then the reward
+  bool show_panel = true;           // false: the video plays on the clock with nothing drawn
+  uint64_t seed = 1;                // of the fill draws, so runs repeat
 };
 
 class AdsSimulator final : public IAdsBackend {

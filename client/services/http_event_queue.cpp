@@ -68,10 +68,11 @@ void HttpEventQueue::Load() {
     const std::filesystem::path aside = file.string() + ".corrupt-" + AsideStamp();
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
-    LogW::Warning("HttpEventQueue: {0} {1} ({2} bad line(s)); the file is set aside as {3} and a new queue "
-                  "starts with the {4} readable event(s)",
-                  file.string(), first_problem, bad, ec ? std::string("(could not be moved)") : aside.string(),
-                  queue_.size());
+    LogW::Warning(
+        "HttpEventQueue: {0} {1} ({2} bad line(s)); the file is set aside as {3} and a new queue "
+        "starts with the {4} readable event(s)",
+        file.string(), first_problem, bad, ec ? std::string("(could not be moved)") : aside.string(),
+        queue_.size());
     Rewrite();
   } else if (dropped_ > 0) {
     Rewrite();
@@ -105,15 +106,17 @@ void HttpEventQueue::Append(const Item& item) {
   std::ofstream out(file, std::ios::binary | std::ios::app);
   out << item.line << '\n';
   out.flush();
-  if (!out) LogW::Error("HttpEventQueue: cannot append to {0}; the event waits in memory only", file.string());
+  if (!out)
+    LogW::Error("HttpEventQueue: cannot append to {0}; the event waits in memory only", file.string());
 }
 
 void HttpEventQueue::DropOldest() {
   queue_.pop_front();
   ++dropped_;
   if (dropped_ == 1 || dropped_ % kDropLogEvery == 0) {
-    LogW::Warning("HttpEventQueue: the queue is full ({0} events): the oldest event was dropped, {1} dropped so far",
-                  options_.max_events, dropped_);
+    LogW::Warning(
+        "HttpEventQueue: the queue is full ({0} events): the oldest event was dropped, {1} dropped so far",
+        options_.max_events, dropped_);
   }
 }
 
@@ -152,7 +155,9 @@ void HttpEventQueue::OnApplicationPause(bool paused) {
 void HttpEventQueue::Flush() {
   if (in_flight_ || queue_.empty() || backoff_left_ > 0.0) return;
   if (options_.url.empty()) {
-    if (!warned_no_url_) LogW::Warning("HttpEventQueue: no collector URL is set; events wait in {0}", options_.queue_file.string());
+    if (!warned_no_url_)
+      LogW::Warning("HttpEventQueue: no collector URL is set; events wait in {0}",
+                    options_.queue_file.string());
     warned_no_url_ = true;
     return;
   }
@@ -204,9 +209,10 @@ bool HttpEventQueue::Apply(Outcome outcome, const eng::HttpResponse& response, u
     case Outcome::TooLarge:
       if (count <= 1) {
         ++rejected_;
-        LogW::Warning("HttpEventQueue: the collector refused a single event as too large (413); it is dropped, {0} "
-                      "refused so far",
-                      rejected_);
+        LogW::Warning(
+            "HttpEventQueue: the collector refused a single event as too large (413); it is dropped, {0} "
+            "refused so far",
+            rejected_);
         RemoveThrough(last_seq);
         return true;
       }
@@ -215,16 +221,18 @@ bool HttpEventQueue::Apply(Outcome outcome, const eng::HttpResponse& response, u
       return true;
     case Outcome::Refused:
       rejected_ += count;
-      LogW::Warning("HttpEventQueue: the collector refused a batch of {0} event(s) (status {1}); it is dropped, {2} "
-                    "refused so far",
-                    count, response.status, rejected_);
+      LogW::Warning(
+          "HttpEventQueue: the collector refused a batch of {0} event(s) (status {1}); it is dropped, {2} "
+          "refused so far",
+          count, response.status, rejected_);
       RemoveThrough(last_seq);
       return true;
     case Outcome::Retry:
       ++failures_;
       StartBackoff();
       LogW::Warning("HttpEventQueue: sending {0} event(s) failed ({1}); retry in {2:.1f} s", count,
-                    response.ok() ? LogW::Format("status {0}", response.status) : response.error, backoff_left_);
+                    response.ok() ? LogW::Format("status {0}", response.status) : response.error,
+                    backoff_left_);
       return false;
   }
   return false;
@@ -250,7 +258,8 @@ void HttpEventQueue::OnApplicationQuit() {
   client_->Shutdown();  // an answer in flight would come too late; its events are still queued
   in_flight_ = false;
   if (options_.url.empty() || queue_.empty()) return;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options_.quit_budget_seconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(options_.quit_budget_seconds);
   while (!queue_.empty()) {
     const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0.05) break;

@@ -22,16 +22,16 @@
 namespace game {
 
 struct HttpEventQueueOptions {
-  std::string url;                      // the collector; empty: events wait in the queue
-  std::filesystem::path queue_file;     // one JSON line per waiting event
+  std::string url;                   // the collector; empty: events wait in the queue
+  std::filesystem::path queue_file;  // one JSON line per waiting event
   std::size_t max_events = 1000;
-  std::size_t flush_count = 20;         // a batch goes out when this many wait; largest batch
+  std::size_t flush_count = 20;  // a batch goes out when this many wait; largest batch
   double flush_interval_seconds = 30.0;
-  double backoff_first_seconds = 1.0;   // doubled per failed try, up to backoff_max_seconds
+  double backoff_first_seconds = 1.0;  // doubled per failed try, up to backoff_max_seconds
   double backoff_max_seconds = 60.0;
   double request_timeout_seconds = 10.0;
-  double quit_budget_seconds = 3.0;     // the blocking flush at quit stops after this long
-  uint64_t jitter_seed = 0;             // 0: seeded from the system's random source
+  double quit_budget_seconds = 3.0;  // the blocking flush at quit stops after this long
+  uint64_t jitter_seed = 0;          // 0: seeded from the system's random source
 };
 
 class HttpEventQueue final : public IEventSink {

@@ -9,7 +9,9 @@
 namespace game {
 
 LocalEventFile::LocalEventFile(std::filesystem::path folder, int64_t max_bytes)
-    : folder_(std::move(folder)), path_(folder_ / kFileName), max_bytes_(max_bytes < 1024 ? 1024 : max_bytes) {}
+    : folder_(std::move(folder)),
+      path_(folder_ / kFileName),
+      max_bytes_(max_bytes < 1024 ? 1024 : max_bytes) {}
 
 LocalEventFile::~LocalEventFile() { Close(); }
 
@@ -19,7 +21,8 @@ bool LocalEventFile::Open() {
   std::filesystem::create_directories(folder_, ec);
   file_ = std::fopen(path_.c_str(), "ab");
   if (file_ == nullptr) {
-    if (!reported_) LogW::Error("LocalEventFile: cannot open {0} for writing; service events are not kept", path_.string());
+    if (!reported_)
+      LogW::Error("LocalEventFile: cannot open {0} for writing; service events are not kept", path_.string());
     reported_ = true;
     return false;
   }
@@ -44,7 +47,8 @@ void LocalEventFile::Record(const EventRecord& record) {
     if (!Open()) return;
   }
   if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
-    if (!reported_) LogW::Error("LocalEventFile: writing {0} failed; service events may be missing", path_.string());
+    if (!reported_)
+      LogW::Error("LocalEventFile: writing {0} failed; service events may be missing", path_.string());
     reported_ = true;
     return;
   }

@@ -3,10 +3,12 @@
 
 namespace game {
 
-void EventRecorder::Record(std::string service, std::string call, std::string event, EventParams params) const {
+void EventRecorder::Record(std::string service, std::string call, std::string event,
+                           EventParams params) const {
   IEventSink* sink = sink_ ? sink_() : nullptr;
   if (sink == nullptr) return;
-  sink->Record(EventRecord{UtcTimestampNow(), std::move(service), std::move(call), std::move(event), std::move(params)});
+  sink->Record(EventRecord{UtcTimestampNow(), std::move(service), std::move(call), std::move(event),
+                           std::move(params)});
 }
 
 void RecordingAttribution::SetDeveloperKey(const std::string& key) {
@@ -24,7 +26,8 @@ void RecordingAttribution::Init(const std::string& developer_key, const std::str
 
 void RecordingAttribution::TrackAppLaunch() { recorder_.Record("attribution", "TrackAppLaunch", "", {}); }
 
-void RecordingAttribution::TrackEvent(const std::string& name, const std::map<std::string, std::string>& values) {
+void RecordingAttribution::TrackEvent(const std::string& name,
+                                      const std::map<std::string, std::string>& values) {
   recorder_.Record("attribution", "TrackEvent", name, EventParams(values.begin(), values.end()));
 }
 

@@ -41,7 +41,8 @@ class RecordingAttribution final : public IAttributionBackend {
 class RecordingAnalytics final : public IAnalyticsBackend {
  public:
   explicit RecordingAnalytics(EventRecorder recorder) : recorder_(std::move(recorder)) {}
-  void LogEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& params) override;
+  void LogEvent(const std::string& name,
+                const std::vector<std::pair<std::string, std::string>>& params) override;
 
  private:
   EventRecorder recorder_;

@@ -107,8 +107,9 @@ void SDKAdMob::OnRewardClosed() {
   // waits for ever. The answer waits a few frames: a watched video whose service reports the
   // close just before the reward is answered by the reward.
   if (!earned) {
-    ScheduleManager::Inst()->FrameOnce(kRewardGraceFrames,
-                                       Action::Of(this, &SDKAdMob::AnswerCloseWithoutReward, "AnswerCloseWithoutReward"));
+    ScheduleManager::Inst()->FrameOnce(
+        kRewardGraceFrames,
+        Action::Of(this, &SDKAdMob::AnswerCloseWithoutReward, "AnswerCloseWithoutReward"));
   }
   RequestRewardVideo();
 }

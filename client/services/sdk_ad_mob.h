@@ -37,8 +37,8 @@ class SDKAdMob : public Singleton<SDKAdMob> {
   // Answers a waiting interstitial request, then replaces the interstitial and loads it.
   void RequestInterVideo();
 
-  IRewardVideo* rewardVideo = nullptr;            // the service's shared object, not owned
-  std::unique_ptr<IInterstitial> interVideo;      // the current interstitial
+  IRewardVideo* rewardVideo = nullptr;        // the service's shared object, not owned
+  std::unique_ptr<IInterstitial> interVideo;  // the current interstitial
 
  private:
   AdEvents RewardEvents();
@@ -46,9 +46,9 @@ class SDKAdMob : public Singleton<SDKAdMob> {
   void OnRewardClosed();
   void AnswerCloseWithoutReward();
 
-  uint64_t shows_ = 0;          // reward videos shown so far
-  uint64_t closedShow_ = 0;     // the show whose close waits for its reward
-  bool rewardEarned_ = false;   // the last shown video reported its reward
+  uint64_t shows_ = 0;         // reward videos shown so far
+  uint64_t closedShow_ = 0;    // the show whose close waits for its reward
+  bool rewardEarned_ = false;  // the last shown video reported its reward
 };
 
 }  // namespace game

@@ -25,8 +25,9 @@ void SDKAppsFlyer::OnCreate() {
   if (DEV_KEY.empty()) {
     LogW::Info("SDKAppsFlyer: services.attribution.dev_key is not set; the service is started without a key");
   } else if (!ServiceSettings::IsDevKey(DEV_KEY)) {
-    LogW::Warning("SDKAppsFlyer: services.attribution.dev_key is not 22 letters and digits (it has {0} characters)",
-                  DEV_KEY.size());
+    LogW::Warning(
+        "SDKAppsFlyer: services.attribution.dev_key is not 22 letters and digits (it has {0} characters)",
+        DEV_KEY.size());
   }
 
   IAttributionBackend* backend = services->Attribution();

@@ -28,7 +28,8 @@ ServiceSettings ServiceSettings::Read() {
   } else if (backend == "off") {
     s.backend = ServiceBackendKind::Off;
   } else {
-    if (backend != "local") LogW::Warning("services.backend = {0}: not local, http or off; local is used", backend);
+    if (backend != "local")
+      LogW::Warning("services.backend = {0}: not local, http or off; local is used", backend);
     s.backend = ServiceBackendKind::Local;
   }
   s.localMaxBytes = c.GetInt("services.local.max_bytes", s.localMaxBytes);

@@ -28,8 +28,8 @@ struct ServiceSettings {
   int64_t httpMaxEvents = 1000;
   int64_t httpFlushCount = 20;
   double httpFlushSeconds = 30.0;
-  std::string devKey;        // the attribution developer key (22 letters and digits)
-  std::string packageName;   // the application's identifier
+  std::string devKey;       // the attribution developer key (22 letters and digits)
+  std::string packageName;  // the application's identifier
   std::string adsAppId;
   std::string adsRewardUnitId;
   std::string adsInterUnitId;

@@ -28,7 +28,8 @@ class IAnalyticsBackend {
  public:
   virtual ~IAnalyticsBackend() = default;
   // May throw; the analytics bridge catches and logs.
-  virtual void LogEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& params) = 0;
+  virtual void LogEvent(const std::string& name,
+                        const std::vector<std::pair<std::string, std::string>>& params) = 0;
 };
 
 class ISocialBackend {

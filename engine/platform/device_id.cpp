@@ -60,7 +60,8 @@ std::string DeviceId::GetIn(const std::filesystem::path& folder, std::string* pr
       Cache()[folder] = text;
       return text;
     }
-    if (problem != nullptr) *problem = file.string() + ": not a device id (32 hexadecimal digits); a new one is made";
+    if (problem != nullptr)
+      *problem = file.string() + ": not a device id (32 hexadecimal digits); a new one is made";
   } else if (auto it = Cache().find(folder); it != Cache().end()) {
     return it->second;  // made earlier in this run, the file could not be written
   }
@@ -73,7 +74,8 @@ std::string DeviceId::GetIn(const std::filesystem::path& folder, std::string* pr
     out << id << "\n";
     out.close();
     if (!out) {
-      if (problem != nullptr) *problem = file.string() + ": cannot be written; the id lasts for this run only";
+      if (problem != nullptr)
+        *problem = file.string() + ": cannot be written; the id lasts for this run only";
       return id;
     }
   }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "client/core/callback.h"
-#include "client/game/game_manager.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
+#include "client/game/game_manager.h"
 #include "client/services/ad_panel.h"
 #include "client/services/ads_manager.h"
 #include "client/services/ads_simulator.h"
@@ -72,10 +72,12 @@ class AdsTest : public ::testing::Test {
     auto answer = std::make_shared<Answer<bool>>();
     auto stream = MsgCenter::GAsObservable<bool>(TypeMsgIds::ADS_REQUEST_REWARD_VIDEO);
     int frame = 0;
-    subs_.push_back(stream.Subscribe([answer, &frame](const bool& v) {
-      answer->values.push_back(v);
-      answer->frame = frame;
-    }, {}, [answer] { answer->completed = true; }));
+    subs_.push_back(stream.Subscribe(
+        [answer, &frame](const bool& v) {
+          answer->values.push_back(v);
+          answer->frame = frame;
+        },
+        {}, [answer] { answer->completed = true; }));
     for (frame = 1; frame <= max_frames && !answer->completed; ++frame) {
       h_->Step();
       if (each_frame) each_frame(frame);
@@ -86,10 +88,12 @@ class AdsTest : public ::testing::Test {
     auto answer = std::make_shared<Answer<eng::rx::Unit>>();
     auto stream = MsgCenter::GAsObservable(TypeMsgIds::ADS_REQUEST_INTER_VIDEO);
     int frame = 0;
-    subs_.push_back(stream.Subscribe([answer, &frame](const eng::rx::Unit& v) {
-      answer->values.push_back(v);
-      answer->frame = frame;
-    }, {}, [answer] { answer->completed = true; }));
+    subs_.push_back(stream.Subscribe(
+        [answer, &frame](const eng::rx::Unit& v) {
+          answer->values.push_back(v);
+          answer->frame = frame;
+        },
+        {}, [answer] { answer->completed = true; }));
     for (frame = 1; frame <= max_frames && !answer->completed; ++frame) h_->Step();
     return *answer;
   }
@@ -144,7 +148,8 @@ TEST_F(AdsTest, AWatchedVideoAnswersTrueInEitherOrderOfRewardAndClose) {
       if (AdPanel* panel = Sim().Panel()) {
         panel_seen = true;
         EXPECT_EQ(panel->View()->parent(), &eng::ui::UIRoot::Inst());
-        EXPECT_EQ(eng::ui::UIRoot::Inst().GetChildAt(eng::ui::UIRoot::Inst().numChildren() - 1), panel->View());
+        EXPECT_EQ(eng::ui::UIRoot::Inst().GetChildAt(eng::ui::UIRoot::Inst().numChildren() - 1),
+                  panel->View());
       }
     });
     EXPECT_TRUE(panel_seen);
@@ -229,13 +234,15 @@ TEST_F(AdsTest, ARequestMadeWhileAnotherWaitsIsAnsweredToo) {
   std::vector<bool> first;
   std::vector<bool> second;
   int completed = 0;
-  subs_.push_back(MsgCenter::GAsObservable<bool>(TypeMsgIds::ADS_REQUEST_REWARD_VIDEO)
-                      .Subscribe([&first](const bool& v) { first.push_back(v); }, {}, [&completed] { ++completed; }));
+  subs_.push_back(
+      MsgCenter::GAsObservable<bool>(TypeMsgIds::ADS_REQUEST_REWARD_VIDEO)
+          .Subscribe([&first](const bool& v) { first.push_back(v); }, {}, [&completed] { ++completed; }));
   h_->Step(2);
   ASSERT_TRUE(Sim().Playing());
   // The video is playing, so nothing is loaded for the second request.
-  subs_.push_back(MsgCenter::GAsObservable<bool>(TypeMsgIds::ADS_REQUEST_REWARD_VIDEO)
-                      .Subscribe([&second](const bool& v) { second.push_back(v); }, {}, [&completed] { ++completed; }));
+  subs_.push_back(
+      MsgCenter::GAsObservable<bool>(TypeMsgIds::ADS_REQUEST_REWARD_VIDEO)
+          .Subscribe([&second](const bool& v) { second.push_back(v); }, {}, [&completed] { ++completed; }));
   for (int i = 0; i < 600 && completed < 2; ++i) h_->Step();
   EXPECT_EQ(completed, 2);
   EXPECT_EQ(second, std::vector<bool>{false});

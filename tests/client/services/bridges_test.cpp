@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "client/audio/audio_helper.h"
-#include "client/game/game_manager.h"
 #include "client/core/msg_args.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
+#include "client/game/game_manager.h"
 #include "client/player/proxy_player.h"
 #include "client/services/dot_events.h"
 #include "client/services/local_event_file.h"
@@ -66,8 +66,8 @@ TEST_F(ServicesStartUp, FirstAndLaterStartsSendTheirEventsPerServiceInOrder) {
 
   // The services step made the four modules in order, and ADS_INIT reached the ads bridge.
   EXPECT_TRUE(h_->LogInOrder({"SDKAppsFlyer: attribution initialised", "Initializing Analytics Complete",
-                              "Initializing AdMod...", "Initializing AdMod Complete...", "LoadProgress:Common",
-                              "Creating AdMod Reward Video...:"}));
+                              "Initializing AdMod...", "Initializing AdMod Complete...",
+                              "LoadProgress:Common", "Creating AdMod Reward Video...:"}));
   // Hiding the splash is a quiet no-op here, not an error on every start.
   for (const auto& line : h_->LogLines()) EXPECT_NE(line.kind, eng::log::LogKind::Error) << line.text;
 
@@ -125,7 +125,9 @@ class DotEventsTest : public ::testing::Test {
     SDKAnalytics::Inst()->PreInit();
     sink_->records.clear();
   }
-  std::vector<std::string> Sent(const std::string& service) const { return EventsOf(sink_->records, service); }
+  std::vector<std::string> Sent(const std::string& service) const {
+    return EventsOf(sink_->records, service);
+  }
 
   ScratchData data_;
   std::unique_ptr<ClientHarness> h_;
@@ -164,7 +166,8 @@ TEST_F(DotEventsTest, EveryDotBecomesItsEventNameWithOnlyTheUid) {
     MsgCenter::N(c.id, c.args);
     EXPECT_EQ(Sent("attribution"), c.events);
     EXPECT_EQ(Sent("analytics"), c.events);
-    for (const EventRecord& r : sink_->records) EXPECT_EQ(r.params, (EventParams{{"uid", SDKAppsFlyer::UID}}));
+    for (const EventRecord& r : sink_->records)
+      EXPECT_EQ(r.params, (EventParams{{"uid", SDKAppsFlyer::UID}}));
     EXPECT_TRUE(h_->LogContains("Sending AppsFlyer:" + c.events.front()));
     EXPECT_TRUE(h_->LogContains("Sending Analytics:" + c.events.front()));
   }

@@ -16,8 +16,8 @@ namespace game {
 namespace {
 
 EventRecord Event(int n) {
-  return EventRecord{"2026-12-25T12:00:00.000Z", "attribution", "TrackEvent", "ev_" + std::to_string(n),
-                     {{"uid", "abc"}}};
+  return EventRecord{
+      "2026-12-25T12:00:00.000Z", "attribution", "TrackEvent", "ev_" + std::to_string(n), {{"uid", "abc"}}};
 }
 
 TEST(LocalEventFileTest, EachCallIsOnDiskAtOnceAndTheFileRollsOverAtItsCap) {
@@ -52,10 +52,12 @@ TEST(EventsCommandTest, PrintsTheTableAndNamesBadLines) {
   {
     std::ofstream out(file);
     out << EncodeEventLine(Event(1)) << "\n"
-        << EncodeEventLine(EventRecord{"2026-12-25T12:00:01.000Z", "ads", "LoadRewardVideo", "", {{"unit_id", "u"}}})
+        << EncodeEventLine(
+               EventRecord{"2026-12-25T12:00:01.000Z", "ads", "LoadRewardVideo", "", {{"unit_id", "u"}}})
         << "\n"
         << "not json\n"
-        << R"({"time":"t","call":"x","params":{}})" << "\n";
+        << R"({"time":"t","call":"x","params":{}})"
+        << "\n";
   }
   std::ostringstream out;
   std::ostringstream err;

@@ -39,7 +39,9 @@ class ScratchData {
     std::filesystem::remove_all(root_, ec);
   }
   const std::filesystem::path& root() const { return root_; }
-  static void Set(const std::string& key, const std::string& value) { eng::ConfigStore::Process().Set(key, value); }
+  static void Set(const std::string& key, const std::string& value) {
+    eng::ConfigStore::Process().Set(key, value);
+  }
 
  private:
   std::filesystem::path root_;
@@ -73,7 +75,8 @@ inline std::string ReadAll(const std::filesystem::path& file) {
 }
 
 // The event names a service was sent, in order (TrackEvent / LogEvent records only).
-inline std::vector<std::string> EventsOf(const std::vector<EventRecord>& records, const std::string& service) {
+inline std::vector<std::string> EventsOf(const std::vector<EventRecord>& records,
+                                         const std::string& service) {
   std::vector<std::string> names;
   for (const EventRecord& r : records) {
     if (r.service == service && !r.event.empty()) names.push_back(r.event);

@@ -36,7 +36,8 @@ TEST(HttpBackendClientTest, StartUpEventsGoToTheCollectorOnCountPauseAndQuit) {
     const auto body = nlohmann::json::parse(req.body, nullptr, false);
     std::lock_guard<std::mutex> lock(mutex);
     if (body.is_object() && body.contains("events")) {
-      for (const auto& e : body["events"]) received.push_back(e.value("service", "") + ":" + e.value("event", ""));
+      for (const auto& e : body["events"])
+        received.push_back(e.value("service", "") + ":" + e.value("event", ""));
     }
     res.status = 204;
   });

@@ -26,7 +26,8 @@ namespace game {
 namespace {
 
 EventRecord Event(int n) {
-  return EventRecord{"2026-12-25T12:00:00.000Z", "analytics", "LogEvent", "ev_" + std::to_string(n), {{"uid", "u"}}};
+  return EventRecord{
+      "2026-12-25T12:00:00.000Z", "analytics", "LogEvent", "ev_" + std::to_string(n), {{"uid", "u"}}};
 }
 
 // A collector: records every batch it accepts; status(batch size, call number) decides the answer.
@@ -166,7 +167,8 @@ TEST_F(HttpEventQueueTest, BusyAndFailingCollectorsAreRetriedAfterAJitteredBacko
   EXPECT_EQ(q.RejectedCount(), 0u);
 
   // A collector nobody listens on counts as failing too: the events stay queued.
-  HttpEventQueueOptions o = Options("http://127.0.0.1:" + std::to_string(eng::test::ClosedPort()) + "/collect");
+  HttpEventQueueOptions o =
+      Options("http://127.0.0.1:" + std::to_string(eng::test::ClosedPort()) + "/collect");
   o.queue_file = dir_.path() / "other-queue.jsonl";
   HttpEventQueue down(o);
   down.Record(Event(1));
@@ -243,16 +245,20 @@ TEST_F(HttpEventQueueTest, ACorruptedQueueFileIsSetAsideAndANewQueueStarts) {
   const auto file = dir_.path() / HttpEventQueue::kFileName;
   {
     std::ofstream out(file);
-    out << R"({"time":"t","service":"ads","call":"Show","params":{}})" << "\n"
-        << "{\"time\":\"t\",\"serv" << "\n"  // cut short
-        << R"({"time":"t","service":"ads","call":"Load","params":{"n":"1"}})" << "\n";
+    out << R"({"time":"t","service":"ads","call":"Show","params":{}})"
+        << "\n"
+        << "{\"time\":\"t\",\"serv"
+        << "\n"  // cut short
+        << R"({"time":"t","service":"ads","call":"Load","params":{"n":"1"}})"
+        << "\n";
   }
   HttpEventQueue q(Options(""));
   EXPECT_EQ(q.QueuedCount(), 2u);
   EXPECT_TRUE(log_.LogContains("line 2: not JSON"));
   int aside = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-    if (entry.path().filename().string().rfind(std::string(HttpEventQueue::kFileName) + ".corrupt-", 0) == 0) ++aside;
+    if (entry.path().filename().string().rfind(std::string(HttpEventQueue::kFileName) + ".corrupt-", 0) == 0)
+      ++aside;
   }
   EXPECT_EQ(aside, 1);
   q.Record(Event(1));
