@@ -43,7 +43,7 @@ bool ReadFile(const std::filesystem::path& file, std::vector<Row>* rows, int* ba
     std::string params;
     for (const auto& [name, value] : r.params) {
       if (!params.empty()) params += ", ";
-      params += name + "=" + value;
+      params.append(name).append("=").append(value);
     }
     // A call without an event name shows the call, in brackets.
     rows->push_back(Row{r.time, r.service, r.event.empty() ? "[" + r.call + "]" : r.event, params});

@@ -65,7 +65,7 @@ std::string DeviceId::GetIn(const std::filesystem::path& folder, std::string* pr
   } else if (auto it = Cache().find(folder); it != Cache().end()) {
     return it->second;  // made earlier in this run, the file could not be written
   }
-  const std::string id = MakeNew();
+  std::string id = MakeNew();
   Cache()[folder] = id;
   std::filesystem::create_directories(folder, ec);
   const std::filesystem::path temp = folder / (std::string(kFileName) + ".tmp");
