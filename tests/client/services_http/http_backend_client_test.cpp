@@ -68,11 +68,15 @@ TEST(HttpBackendClientTest, StartUpEventsGoToTheCollectorOnCountPauseAndQuit) {
     EXPECT_TRUE(has("attribution:af_first_open"));
     EXPECT_TRUE(has("analytics:af_RoleLogin"));
 
+    // Once that batch is answered, a dot waits until the application pauses.
+    ASSERT_TRUE(h.RunUntil([&] { return !queue->InFlight(); }, 600));
+    MsgCenter::N(TypeMsgIds::DOT_FIGHT_START);
     h.Step(5);
-    const std::size_t waiting = queue->QueuedCount();
+    EXPECT_FALSE(has("attribution:game_battle"));
     h.engine().SetApplicationPaused(true);
     ASSERT_TRUE(h.RunUntil([&] { return queue->QueuedCount() == 0 && !queue->InFlight(); }, 600));
-    EXPECT_GE(count(), 20 + waiting);
+    EXPECT_TRUE(has("attribution:game_battle"));
+    EXPECT_TRUE(has("analytics:game_battle"));
     h.engine().SetApplicationPaused(false);
 
     MsgCenter::N(TypeMsgIds::DOT_FIGHT_WIN, MsgArgs{3, 2});
