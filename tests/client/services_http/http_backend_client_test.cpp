@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +30,18 @@
 
 namespace game {
 namespace {
+
+// Frames until pred holds; bounded by real time, since answers come from another thread and
+// a loaded machine may need many quick headless frames for one.
+bool StepUntil(test::ClientHarness& h, const std::function<bool()>& pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    h.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 TEST(HttpBackendClientTest, StartUpEventsGoToTheCollectorOnCountPauseAndQuit) {
   std::mutex mutex;
@@ -64,17 +79,17 @@ TEST(HttpBackendClientTest, StartUpEventsGoToTheCollectorOnCountPauseAndQuit) {
     auto* queue = dynamic_cast<HttpEventQueue*>(ServiceBackends::Inst()->Sink());
     ASSERT_NE(queue, nullptr);
     // Start-up records more than 20 calls: the first batch went by count.
-    ASSERT_TRUE(h.RunUntil([&] { return count() >= 20; }, 600));
+    ASSERT_TRUE(StepUntil(h, [&] { return count() >= 20; }));
     EXPECT_TRUE(has("attribution:af_first_open"));
     EXPECT_TRUE(has("analytics:af_RoleLogin"));
 
     // Once that batch is answered, a dot waits until the application pauses.
-    ASSERT_TRUE(h.RunUntil([&] { return !queue->InFlight(); }, 600));
+    ASSERT_TRUE(StepUntil(h, [&] { return !queue->InFlight(); }));
     MsgCenter::N(TypeMsgIds::DOT_FIGHT_START);
     h.Step(5);
     EXPECT_FALSE(has("attribution:game_battle"));
     h.engine().SetApplicationPaused(true);
-    ASSERT_TRUE(h.RunUntil([&] { return queue->QueuedCount() == 0 && !queue->InFlight(); }, 600));
+    ASSERT_TRUE(StepUntil(h, [&] { return queue->QueuedCount() == 0 && !queue->InFlight(); }));
     EXPECT_TRUE(has("attribution:game_battle"));
     EXPECT_TRUE(has("analytics:game_battle"));
     h.engine().SetApplicationPaused(false);
