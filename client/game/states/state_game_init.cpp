@@ -1,10 +1,9 @@
 // Init: the core modules in their start-up order, the analytics messages, then Load.
 //
 // The engine paces frames at its own fixed rate and has no screen-sleep setting, so the frame
-// rate and keep-awake steps have nothing to set here. The gateway module does not exist in this
-// client yet and is left out of the module order. The services step runs right after the core
-// modules: the bridges need the message center and the scheduler, and must exist before Enter
-// raises the start-up dots and before Load schedules the splash hiding.
+// rate and keep-awake steps have nothing to set here. The services step runs right after the
+// core modules: the bridges need the message center and the scheduler, and must exist before
+// Enter raises the start-up dots and before Load schedules the splash hiding.
 #include "client/game/states/state_game_init.h"
 
 #include <utility>
@@ -12,6 +11,7 @@
 #include "client/core/msg_center.h"
 #include "client/core/splash_manager.h"
 #include "client/core/type_msg_ids.h"
+#include "client/net/gateway_manager.h"
 #include "client/player/proxy_player.h"
 #include "client/resources/res_assets.h"
 #include "client/resources/res_load_helper.h"
@@ -43,6 +43,7 @@ void StateGameInit::InitOnlyOnce() {
   PopupAlertManager::Inst()->Init(ViewManager::Inst());
   ResLoadMsgManager::Inst()->Init(ResLoadHelper::Inst());
   ResManager::Inst()->PreInit();
+  GatewayManager::Inst()->PreInit();
   InitSdk();
 
   AbsStateGameView<ViewInit>::InitOnlyOnce();
