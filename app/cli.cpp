@@ -19,6 +19,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/autoplay_run.h"
+#include "app/debug_log_setup.h"
 #include "app/desktop_output.h"
 #include "app/events_command.h"
 #include "app/net_command.h"
@@ -56,6 +57,7 @@ struct Options {
   std::string log_level = "info";
   std::string screenshot;  // PNG path: render offscreen, write the last frame
   bool debug_overlay = false;  // shown from the first frame (F1 toggles it in a window)
+  bool debug_log = false;      // the on-screen log from the first frame (F2 toggles it in a window)
   int64_t screenshot_frame = -1;  // >= 1: write the screenshot after this frame of the run instead
   std::string audio = "auto";  // auto, virtual or openal
   bool autoplay = false;       // the bot plays `battles` battles, then the run ends
@@ -147,6 +149,7 @@ int Run(const Options& opts) {
   engine_options.manual_clock = opts.headless || screenshot;
   engine_options.seed = opts.seed;
   eng::Engine engine(engine_options);
+  StartDebugLog();
   std::unique_ptr<DesktopOutput> output;
   try {
     if (screenshot) {
@@ -183,7 +186,11 @@ int Run(const Options& opts) {
   // Without a window the test screens' GUI is the headless one (drawn every frame, never pressed).
   eng::NullDebugGui headless_gui;
   if (!output) headless_gui.ConnectTo(engine);
-  if (!StartFirstScene(opts.scene)) return 2;
+  if (!StartFirstScene(opts.scene)) {
+    StopDebugLog();
+    return 2;
+  }
+  InstallDebugLogPanel(opts.debug_log);
 
   const auto frame_length = std::chrono::microseconds(16667);
   auto next_frame = std::chrono::steady_clock::now();
@@ -238,6 +245,7 @@ int Run(const Options& opts) {
   headless_gui.Disconnect();
   engine.world().FlushDestroyed();
   game::SingletonRegistry::DestroyAll();
+  StopDebugLog();
   return status;
 }
 
@@ -295,6 +303,9 @@ int RunMain(int argc, char** argv) {
   app.add_flag("--debug-overlay", opts.debug_overlay,
                "Show the debug overlay (frames per second, frame time, draw calls, game state, last log "
                "lines) from the first frame, screenshots included; F1 toggles it in a window");
+  app.add_flag("--debug-log", opts.debug_log,
+               "Show the on-screen log (the log lines, level toggles, Upload) from the first frame, "
+               "screenshots included; F2 toggles it in a window");
   app.add_option("--audio", opts.audio,
                  "Sound output: auto (real sound in a window, virtual otherwise), virtual or openal")
       ->check(CLI::IsMember({"auto", "virtual", "openal"}));
