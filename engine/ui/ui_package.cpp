@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_nesting.h"
 #include "engine/log/log.h"
 #include "engine/ui/controller.h"
 #include "engine/ui/font_registry.h"
@@ -446,6 +447,8 @@ struct PackageParser {
   }
 
   void Parse(std::string_view text) {
+    // Checked on the text before the library builds (and later copies) a tree of any depth.
+    if (auto deep = eng::JsonNestingProblem(text)) throw PackageError(*deep);
     json root;
     try {
       root = json::parse(text.begin(), text.end());

@@ -384,8 +384,11 @@ TEST_F(PackageTest, BadDescriptionsAreRefusedNamingTheField) {
     std::string description;
     const char* expected;
   };
+  const std::string deep = R"({"name": "Bad", "items": [{"name": "A", "type": "component", "children": )" +
+                           std::string(100000, '[') + std::string(100000, ']') + "}]}";
   const Case cases[] = {
       {"{ not json", "not valid JSON"},
+      {deep, "JSON nested deeper than 64 levels at line 1, column 135"},
       {R"({"items": []})", "'name' is missing"},
       {R"({"name": "Bad", "items": [{"name": "A"}]})", "items[0] 'A': 'type' is missing"},
       {R"({"name": "Bad", "items": [{"name": "A", "type": "widget"}]})", "items[0] 'A'.type: unknown value 'widget'"},
