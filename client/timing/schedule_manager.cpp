@@ -325,7 +325,7 @@ void ScheduleManager::Compact() {
 }
 
 void ScheduleManager::RunLaters() {
-  // Call-laters requested while these run are run in this same tick. Entries already reached
+  // Call-laters requested while these run are run in this same tick, up to the cap. Entries already reached
   // go back to the pool even when a callback throws, so none is handed out twice.
   size_t done = 0;
   struct Finish {
@@ -336,10 +336,21 @@ void ScheduleManager::RunLaters() {
       self->laters_.erase(self->laters_.begin(), self->laters_.begin() + static_cast<std::ptrdiff_t>(done));
     }
   } finish{this, done};
+  size_t ran = 0;
   while (done < laters_.size()) {
     TimerHandler* entry = laters_[done];
+    if (entry->live && ran == kMaxCallLatersPerTick) {
+      // A call-later that requests itself on every run would keep the tick going for ever:
+      // the rest wait for the next tick.
+      LogW::Error("ScheduleManager: {0} call-laters ran in one tick; '{1}' and the {2} after it wait for the "
+                  "next tick (does a call-later request itself?)",
+                  kMaxCallLatersPerTick, entry->name.empty() ? std::string("(unnamed)") : entry->name,
+                  laters_.size() - done - 1);
+      break;
+    }
     ++done;
     if (!entry->live) continue;
+    ++ran;
     auto it = map_.find(entry->key);
     if (it != map_.end() && it->second == entry) map_.erase(it);
     std::function<void()> fn = std::move(entry->method);

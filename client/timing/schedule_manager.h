@@ -25,6 +25,9 @@ namespace game {
 
 class ScheduleManager : public Singleton<ScheduleManager> {
  public:
+  // Call-laters one tick runs at most; past it the rest wait for the next tick, with an error.
+  static constexpr std::size_t kMaxCallLatersPerTick = 10000;
+
   ScheduleManager();
   ~ScheduleManager() override;
   ScheduleManager(const ScheduleManager&) = delete;
