@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "app_settings/app_settings.h"
@@ -31,7 +32,17 @@ namespace settings_detail {
 
 eng::TableFile LoadTableFile(const std::string& file_name, std::optional<std::string_view> content) {
   if (content) return eng::TableFile::Parse(*content, file_name);
-  if (ConfigDirOverride()) return eng::TableFile::Load(*ConfigDirOverride() / file_name);
+  if (ConfigDirOverride()) {
+    const std::filesystem::path file = *ConfigDirOverride() / file_name;
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(file, ec);
+    std::error_code dir_ec;
+    const std::filesystem::path real_dir = std::filesystem::canonical(*ConfigDirOverride(), dir_ec);
+    if (!ec && !dir_ec && !eng::ResourceRoots::IsWithin(real, real_dir)) {
+      throw eng::TableError(file.string(), 0, 0, "a link that leads outside the config folder; refused");
+    }
+    return eng::TableFile::Load(file);
+  }
   // Before the Config load has named a folder, tables are looked up like every resource: in
   // the roots, so a downloaded table is found and a path leaving them is refused.
   const std::string relative = "Config/" + file_name;

@@ -100,6 +100,14 @@ TEST_F(SettingsTablesTest, FirstUseLooksInTheResourceRootsAndRetriesAfterAFailur
   EXPECT_EQ(MusicSettings::ReloadCount, 1);
   EXPECT_EQ(log_.Count("Load settings failed"), 1);
   SettingsManager::SetRootsSource({});
+
+  // Once a folder is set, a table there that links out of it is refused too.
+  const std::filesystem::path config = dir_.path() / "config";
+  std::filesystem::create_directories(config);
+  std::filesystem::create_symlink(persistent / "Config" / "music.k", config / "weapon.k");
+  SettingsManager::SetConfigDir(config);
+  EXPECT_EQ(WeaponSettings::Get(1), nullptr);
+  EXPECT_EQ(log_.Count("weapon.k: a link that leads outside the config folder; refused"), 1);
 }
 
 TEST_F(SettingsTablesTest, StrictLoadAfterAFailedLoadDoesNotMistakeEarlierRowsForDuplicates) {
