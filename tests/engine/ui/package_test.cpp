@@ -363,7 +363,8 @@ TEST_F(PackageTest, FilesFromABytesLoaderAndDependencyList) {
 TEST_F(PackageTest, SelfContainingItemIsCutOff) {
   ASSERT_NE(UIPackage::AddPackage(R"({"name": "Loop", "items": [
       {"name": "A", "type": "component", "children": [{"src": "B", "name": "b"}]},
-      {"name": "B", "type": "component", "children": [{"src": "A", "name": "a"}, {"kind": "graph", "name": "g"}]}]})"),
+      {"name": "B", "type": "component", "children": [{"src": "A", "name": "a"}, {"kind": "graph", "name": "g"}]}]})",
+                                  {}, "Wdg/Loop_wdg.bytes"),
             nullptr);
   auto a = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Loop", "A"));
   ASSERT_NE(a, nullptr);
@@ -371,7 +372,8 @@ TEST_F(PackageTest, SelfContainingItemIsCutOff) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->GetChild("a"), nullptr);
   EXPECT_NE(b->GetChild("g"), nullptr);
-  EXPECT_TRUE(LogContains("contains itself (A > B > A)"));
+  EXPECT_TRUE(LogContains("UIPackage Wdg/Loop_wdg.bytes: item 'ui://Loop/A' contains itself (A > B > A)"))
+      << "the error names the package's file";
 }
 
 TEST_F(PackageTest, BadDescriptionsAreRefusedNamingTheField) {
