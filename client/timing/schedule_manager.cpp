@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include "client/core/owner_watch.h"
 #include "client/diagnostics/log_w.h"
 #include "engine/core/engine.h"
 
@@ -57,9 +58,24 @@ ScheduleManager::ScheduleManager() : next_due_ms_(kNever), next_due_frame_(kNeve
   laters_.reserve(kReserve);
   pool_.reserve(kReserve);
   map_.reserve(kReserve);
+  if constexpr (owner_watch::kEnabled) {
+    owner_watch::AddRegistry(this, "ScheduleManager", [this](std::uintptr_t owner) { return Entries(owner); });
+  }
+}
+
+std::vector<std::string> ScheduleManager::Entries(std::optional<std::uintptr_t> owner) const {
+  std::vector<std::string> out;
+  for (const auto& [key, entry] : map_) {
+    if (!entry->live || (owner && reinterpret_cast<std::uintptr_t>(key.target) != *owner)) continue;
+    out.push_back(std::string(entry->later ? "call-later '" : "timer '") + (entry->name.empty() ? "(unnamed)" : entry->name) +
+                  "'");
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 ScheduleManager::~ScheduleManager() {
+  if constexpr (owner_watch::kEnabled) owner_watch::RemoveRegistry(this);
   // The scene object may outlive the module (tests tear modules down between cases): detach
   // the ticker so it never reaches a gone manager, and let the object go.
   eng::Engine* engine = eng::Engine::Current();

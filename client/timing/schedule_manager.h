@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +67,8 @@ class ScheduleManager : public Singleton<ScheduleManager> {
 
   // "callLater:N handlers:N pool:N"
   std::string toString() const;
+  // "timer 'Name'" / "call-later 'Name'" of every live entry, of one target address or of all.
+  std::vector<std::string> Entries(std::optional<std::uintptr_t> target) const;
 
   // The tick, called once per frame by the component on "[ScheduleManager]".
   // An exception from a callback passes out; entries not yet reached run next tick.
