@@ -1,21 +1,24 @@
 // The repository's own content folder for client tests that run on the real prefabs and tables:
-// found from this file's place (so a test runs from any folder), its settings tables loaded, every
-// prefab component kind registered, and the folder made the only resource root.
+// found through the build's content path (so a test runs from any folder), its settings tables
+// loaded, every prefab component kind registered, and the folder made the only resource root.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "client/battle/component_kinds.h"
 #include "client/resources/res_assets.h"
 #include "client/settings/settings_manager.h"
+#include "engine/platform/paths.h"
 
 namespace game::test {
 
 inline std::filesystem::path ShippedContentDir() {
-  // tests/support/<file> -> the repository root
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content";
+  // The source tree's content folder as the build names it (an absolute path): __FILE__ may be
+  // relative to the build folder (compiler caches rewrite it), and tests run from the source root.
+  return eng::Paths::DefaultContentPath();
 }
 
 // Call through ASSERT_NO_FATAL_FAILURE: a table of the content folder that does not load fails
@@ -23,7 +26,8 @@ inline std::filesystem::path ShippedContentDir() {
 inline void UseShippedContent() {
   SettingsManager::ClearAll();
   const auto problems = SettingsManager::LoadAll(ShippedContentDir() / "Config");
-  ASSERT_TRUE(problems.Ok()) << "settings tables of the content folder";
+  ASSERT_TRUE(problems.Ok()) << "settings tables of the content folder: "
+                             << (problems.Ok() ? std::string() : problems.problems.front().ToString());
   RegisterComponentKinds();  // the engine kinds, as the client registers them at start-up
   eng::ResourceRoots roots;
   roots.Add(ShippedContentDir(), eng::RootKind::Package);
