@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -19,16 +20,21 @@
 
 #include "app/autoplay_run.h"
 #include "app/desktop_output.h"
-#include "client/core/game.h"
-#include "client/core/game_manager.h"
+#include "app/net_command.h"
+#include "app/scenes.h"
+#include "app/update_command.h"
+#include "client/game/game.h"
+#include "client/game/game_manager.h"
 #include "client/core/singleton.h"
 #include "client/resources/load_config.h"
 #include "client/settings/tables_check.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
+#include "engine/drivers/null/null_debug_gui.h"
 #include "engine/drivers/null/virtual_audio_device.h"
 #include "engine/drivers/openal/openal_audio_device.h"
 #include "engine/log/log.h"
+#include "engine/platform/config_store.h"
 #include "engine/platform/paths.h"
 #include "engine/servers/display_server.h"
 
@@ -53,7 +59,44 @@ struct Options {
   std::string audio = "auto";  // auto, virtual or openal
   bool autoplay = false;       // the bot plays `battles` battles, then the run ends
   AutoPlayOptions autoplayOptions;
+  std::vector<std::string> sets;  // --set KEY=VALUE, over the settings file
+  std::string update_root;        // --update-root: shorthand for --set update.root=URL
+  std::string scene = kDefaultScene;  // the scene the run starts on
 };
+
+constexpr const char* kSettingsFile = "settings.ini";
+
+// The configured values of this run: the settings file of the persistent folder, then every
+// --set over it. Problems are logged (a malformed line names the file and line); a --set
+// that is not an assignment stops the run, since the user asked for it on this command line.
+bool LoadSettings(const Options& opts) {
+  eng::ConfigStore& store = eng::ConfigStore::Process();
+  eng::ConfigStore::SetProblemHandler([](const std::string& text) { eng::log::Warning(text); });
+  std::vector<std::string> errors;
+  store.LoadFile(eng::Paths::PersistentDataPath() / kSettingsFile, &errors);
+  for (const std::string& error : errors) eng::log::Warning("settings file: " + error);
+  for (const std::string& assignment : opts.sets) {
+    std::string error;
+    if (!store.SetAssignment(assignment, &error)) {
+      std::cerr << "parapet: --set " << assignment << ": " << error << "\n";
+      return false;
+    }
+  }
+  if (!opts.update_root.empty()) store.Set("update.root", opts.update_root);
+  return true;
+}
+
+// The persistent folder (--data-dir or the default); false, said on stderr, when unusable.
+bool SetUpDataFolder(const Options& opts) {
+  try {
+    eng::Paths::SetPersistentDataPath(opts.data_dir.empty() ? eng::Paths::DefaultPersistentDataPath()
+                                                            : std::filesystem::path(opts.data_dir));
+  } catch (const std::exception& e) {
+    std::cerr << "parapet: cannot use the data folder: " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
 
 // The audio device every engine starts with. "auto" plays real sound in a window and keeps
 // headless and screenshot runs on the virtual device (same timing, no sound card needed).
@@ -86,13 +129,8 @@ eng::log::Level ParseLevel(const std::string& text) {
 // stopped, in a window when a display exists.
 int Run(const Options& opts) {
   eng::log::SetLevel(ParseLevel(opts.log_level));
-  try {
-    eng::Paths::SetPersistentDataPath(opts.data_dir.empty() ? eng::Paths::DefaultPersistentDataPath()
-                                                            : std::filesystem::path(opts.data_dir));
-  } catch (const std::exception& e) {
-    std::cerr << "parapet: cannot use the data folder: " << e.what() << "\n";
-    return 2;
-  }
+  if (!SetUpDataFolder(opts)) return 2;
+  if (!LoadSettings(opts)) return 2;
   if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
   const bool screenshot = !opts.screenshot.empty();
   const std::filesystem::path screenshot_folder = std::filesystem::path(opts.screenshot).parent_path();
@@ -139,7 +177,10 @@ int Run(const Options& opts) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  game::BootClient();
+  // Without a window the test screens' GUI is the headless one (drawn every frame, never pressed).
+  eng::NullDebugGui headless_gui;
+  if (!output) headless_gui.ConnectTo(engine);
+  if (!StartFirstScene(opts.scene)) return 2;
 
   const auto frame_length = std::chrono::microseconds(16667);
   auto next_frame = std::chrono::steady_clock::now();
@@ -191,6 +232,7 @@ int Run(const Options& opts) {
     }
   }
   if (!engine.QuitRequested()) engine.Quit();
+  headless_gui.Disconnect();
   engine.world().FlushDestroyed();
   game::SingletonRegistry::DestroyAll();
   return status;
@@ -242,9 +284,12 @@ int RunMain(int argc, char** argv) {
   app.add_option("--audio", opts.audio,
                  "Sound output: auto (real sound in a window, virtual otherwise), virtual or openal")
       ->check(CLI::IsMember({"auto", "virtual", "openal"}));
-  app.add_flag("--autoplay", opts.autoplay,
+  CLI::Option* frames_option = app.get_option("--frames");
+  CLI::Option* autoplay_option = app.add_flag("--autoplay", opts.autoplay,
                "Let the bot play from the lobby: next stage after each battle, back to the lobby every fifth; "
                "prints a line per battle and exits 0 when every battle ended");
+  // An auto-play run ends with its battles (--battles, --battle-frames), not at a frame count.
+  frames_option->excludes(autoplay_option);
   app.add_option("--battles", opts.autoplayOptions.battles, "Battles the bot plays with --autoplay (default 1)")
       ->check(CLI::PositiveNumber);
   app.add_option("--battle-frames", opts.autoplayOptions.battleFrames,
@@ -255,6 +300,15 @@ int RunMain(int argc, char** argv) {
       ->needs("--autoplay");
   app.add_option("--log-level", opts.log_level, "trace, debug, info, warning, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
+  app.add_option("--set", opts.sets,
+                 "KEY=VALUE: a configured value for this run, over the data folder's settings.ini "
+                 "(repeatable; docs/settings.md lists the keys)");
+  app.add_option("--update-root", opts.update_root,
+                 "Base URL of the update server for this run (https, or http on a loopback address); "
+                 "shorthand for --set update.root=URL");
+  app.add_option("--scene", opts.scene, "Start on this scene: Game (default) or VersionTest (the update test screen)");
+  // Global options also work after a subcommand (`parapet tables --check --content-dir D`).
+  app.fallthrough();
 
   // `parapet tables --check [DIR]`: the designers' check of the settings tables.
   CLI::App* tables = app.add_subcommand("tables", "Settings tables tools");
@@ -263,10 +317,30 @@ int RunMain(int argc, char** argv) {
   tables->add_flag("--check", check, "Check every table: types, duplicate keys, references, array lengths");
   tables->add_option("dir", tables_dir, "Folder of the .k tables (default: the shipped content's Config/)");
 
+  // `parapet net --connect HOST:PORT [--send HEX]... [--seconds N]`: the socket client by hand.
+  CLI::App* net = app.add_subcommand("net", "Connect to a game server, send bytes, print what arrives");
+  NetCommandOptions net_options;
+  net->add_option("--connect", net_options.connect, "HOST:PORT of the game server")->required();
+  net->add_option("--send", net_options.sends, "Hex bytes to send once connected, as given (repeatable)");
+  net->add_option("--seconds", net_options.seconds, "How long to listen once connected (default 3)")
+      ->check(CLI::NonNegativeNumber);
+
+  // `parapet update --check|--apply`: the hot update from the command line.
+  CLI::App* update = app.add_subcommand("update", "Check the update server and download changed resources");
+  UpdateCommandOptions update_options;
+  update->add_flag("--check", update_options.check, "Print the verdict, the notice and the files that differ");
+  update->add_flag("--apply", update_options.apply, "Check, then download the files that differ (progress on a terminal)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  }
+  if (net->parsed()) {
+    eng::log::SetLevel(ParseLevel(opts.log_level));
+    if (!SetUpDataFolder(opts) || !LoadSettings(opts)) return 2;
+    if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+    return RunNetCommand(net_options, std::cout, std::cerr);
   }
   if (tables->parsed()) {
     if (!check) {
@@ -277,6 +351,16 @@ int RunMain(int argc, char** argv) {
     const std::filesystem::path dir =
         tables_dir.empty() ? eng::Paths::ContentPath() / "Config" : std::filesystem::path(tables_dir);
     return CheckTables(dir);
+  }
+  if (update->parsed()) {
+    if (!update_options.check && !update_options.apply) {
+      std::cout << update->help();
+      return 2;
+    }
+    eng::log::SetLevel(ParseLevel(opts.log_level));
+    if (!SetUpDataFolder(opts) || !LoadSettings(opts)) return 2;
+    if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+    return RunUpdateCommand(update_options, std::cout, std::cerr);
   }
   return Run(opts);
 }

@@ -7,7 +7,7 @@
 #include <cctype>
 
 #include "client/core/owner_watch.h"
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 #include "client/diagnostics/log_w.h"
 
 namespace game {

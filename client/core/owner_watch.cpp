@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 #include "engine/log/log.h"
 
 namespace game::owner_watch {

@@ -14,6 +14,7 @@
 #include "engine/assets/image_decoder.h"
 #include "engine/core/engine.h"
 #include "engine/net/http_client.h"
+#include "engine/platform/config_store.h"
 
 namespace game {
 
@@ -36,6 +37,13 @@ std::string TransferProblem(const eng::HttpResponse& response, const std::string
 size_t PixelBytes(const eng::TextureAsset& texture) { return texture.pixels().size(); }
 
 }  // namespace
+
+WebTextureCache::WebTextureCache() {
+  const eng::ConfigStore& store = eng::ConfigStore::Process();
+  SetTimeoutSeconds(store.GetDouble("web_image.timeout_seconds", kDefaultTimeoutSeconds));
+  const int64_t bytes = store.GetInt("web_image.cache_bytes", static_cast<int64_t>(kDefaultCapacityBytes));
+  capacity_bytes_ = bytes > 0 ? static_cast<size_t>(bytes) : kDefaultCapacityBytes;
+}
 
 WebTextureCache::~WebTextureCache() {
   DisconnectPoll();

@@ -40,7 +40,8 @@ class WebTextureCache : public Singleton<WebTextureCache> {
   // Overall limit of one request by default: a server that drips its answer fails then.
   static constexpr double kDefaultTimeoutSeconds = 20;
 
-  WebTextureCache() = default;
+  // Limits from the settings: web_image.timeout_seconds, web_image.cache_bytes.
+  WebTextureCache();
   WebTextureCache(const WebTextureCache&) = delete;
   WebTextureCache& operator=(const WebTextureCache&) = delete;
   // Waits for decodes still running (they touch nothing of the cache's).

@@ -1,6 +1,7 @@
 // The repository's own content folder for client tests that run on the real prefabs and tables:
-// found through the build's content path (so a test runs from any folder), its settings tables
-// loaded, every prefab component kind registered, and the folder made the only resource root.
+// the engine's built-in default (the source tree's folder, so a test runs from any folder; this
+// file's own __FILE__ may be relative to the build folder under ccache), its settings tables loaded, every
+// prefab component kind registered, and the folder made the only resource root.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,11 +16,7 @@
 
 namespace game::test {
 
-inline std::filesystem::path ShippedContentDir() {
-  // The source tree's content folder as the build names it (an absolute path): __FILE__ may be
-  // relative to the build folder (compiler caches rewrite it), and tests run from the source root.
-  return eng::Paths::DefaultContentPath();
-}
+inline std::filesystem::path ShippedContentDir() { return eng::Paths::DefaultContentPath(); }
 
 // Call through ASSERT_NO_FATAL_FAILURE: a table of the content folder that does not load fails
 // the test here.

@@ -199,3 +199,91 @@ TEST_F(Lifecycle, EngineTeardownDestroysEverythingWhileCurrent) {
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+// The cached activity must equal the walk over the parents after any sequence of changes.
+class ActiveInHierarchyCache : public ::testing::Test, public EngineFixture {};
+
+bool Walked(const GameObject* go) {
+  for (const Transform* t = &go->transform(); t != nullptr; t = t->parent()) {
+    if (!t->gameObject()->activeSelf()) return false;
+  }
+  return true;
+}
+
+TEST_F(ActiveInHierarchyCache, FollowsSetActiveAndReparentingThroughDeepChains) {
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 6; ++i) objects.push_back(world().Create("o" + std::to_string(i)));
+  // a chain 0 <- 1 <- 2 <- 3, and 4 <- 5 beside it
+  for (int i = 1; i < 4; ++i) objects[i]->transform().SetParent(&objects[i - 1]->transform());
+  objects[5]->transform().SetParent(&objects[4]->transform());
+  uint32_t state = 12345;
+  for (int step = 0; step < 400; ++step) {
+    state = state * 1103515245u + 12345u;
+    const size_t a = (state >> 8) % objects.size();
+    const size_t b = (state >> 16) % objects.size();
+    switch ((state >> 4) % 3) {
+      case 0: objects[a]->SetActive(!objects[a]->activeSelf()); break;
+      case 1: objects[a]->transform().SetParent(&objects[b]->transform()); break;  // cycles are refused
+      default: objects[a]->transform().SetParent(nullptr); break;
+    }
+    for (const GameObject* go : objects) ASSERT_EQ(go->activeInHierarchy(), Walked(go)) << go->name() << " at step " << step;
+  }
+}
+
+}  // namespace
+}  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+// A behaviour with only a late update: it goes on no other per-frame list.
+class LateOnly : public Component {
+ public:
+  explicit LateOnly(Journal* journal) : journal_(journal) {}
+  void LateUpdate() override { journal_->push_back("late.LateUpdate"); }
+
+ private:
+  Journal* journal_;
+};
+
+class FrameHookLists : public ::testing::Test, public JournalHolder, public EngineFixture {};
+
+TEST_F(FrameHookLists, ClassesDeclareOnlyTheHooksTheyOverride) {
+  EXPECT_EQ(FrameHooksOf<Recorder>(), kHookAllFrame);
+  EXPECT_EQ(FrameHooksOf<LateOnly>(), kHookLateUpdate);
+  EXPECT_EQ(FrameHooksOf<Component>(), 0);
+}
+
+TEST_F(FrameHookLists, UpdatesKeepObjectOrderWhateverTheAttachOrder) {
+  GameObject* first = world().Create("first");
+  GameObject* second = world().Create("second");
+  second->AddComponent<Recorder>(&journal_, "b");
+  second->AddComponent<LateOnly>(&journal_);
+  first->AddComponent<Recorder>(&journal_, "a");  // attached last, runs first: its object is older
+  // Made inside a hook: waits for the next frame, then takes its place by its object's age.
+  second->GetComponent<Recorder>()->On("Update", [&] {
+    if (first->GetComponents<Recorder>().size() == 1) first->AddComponent<Recorder>(&journal_, "a2");
+  });
+  Step(1);
+  journal_.clear();
+  Step(1);
+  EXPECT_EQ(journal_, (Journal{"a2.Start", "a.FixedUpdate", "a2.FixedUpdate", "b.FixedUpdate", "a.Update", "a2.Update", "b.Update",
+                               "a.LateUpdate", "a2.LateUpdate", "b.LateUpdate", "late.LateUpdate"}));
+
+  // Removed and destroyed components leave the lists; a reused slot is not mistaken for them.
+  GameObject::DestroyComponent(first->GetComponent<Recorder>());
+  GameObject::Destroy(second);
+  Step(1);
+  GameObject* third = world().Create("third");
+  third->AddComponent<Recorder>(&journal_, "c");
+  journal_.clear();
+  Step(1);
+  EXPECT_EQ(journal_, (Journal{"c.Start", "a2.FixedUpdate", "c.FixedUpdate", "a2.Update", "c.Update", "a2.LateUpdate",
+                               "c.LateUpdate"}));
+}
+
+}  // namespace
+}  // namespace eng::test
