@@ -65,6 +65,13 @@ function(parapet_test name)
     add_dependencies(tsan_tests ${name})
   endif()
   target_link_libraries(${name} PRIVATE ${T_DEPS} ${T_SUPPORT} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${T_LABEL}
+  set(extra_properties)
+  if(PARAPET_SANITIZE AND T_LABEL STREQUAL "render")
+    # LeakSanitizer's exit-time scan crashes on the dynamic TLS of Mesa's driver under this
+    # glibc (a bogus DTLS range, depending on layout), so programs that load a GL driver keep
+    # AddressSanitizer but skip the leak check; every other program is leak-checked.
+    set(extra_properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${T_LABEL} ${extra_properties}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()
