@@ -13,12 +13,14 @@ namespace game {
 
 namespace {
 bool g_ended = false;
+bool g_running = false;
 bool g_win = false;
 int g_played_stage = 0;
 }  // namespace
 
 void BattleEnd::Begin(int playedStageId) {
   g_ended = false;
+  g_running = true;
   g_win = false;
   g_played_stage = playedStageId;
 }
@@ -28,6 +30,7 @@ int BattleEnd::PlayedStageId() { return g_played_stage; }
 bool BattleEnd::MarkEnded(bool isSucc) {
   if (g_ended) return false;
   g_ended = true;
+  g_running = false;
   g_win = isSucc;
   return true;
 }
@@ -39,6 +42,7 @@ bool BattleEnd::End(bool isSucc) {
     return false;
   }
   g_ended = true;
+  g_running = false;
   g_win = isSucc;
   if (isSucc) {
     GlobalHelper::OpenPanel<PanelBattleResultSucc>({}, false);
@@ -52,5 +56,13 @@ bool BattleEnd::End(bool isSucc) {
 bool BattleEnd::IsEnded() { return g_ended; }
 
 bool BattleEnd::IsWin() { return g_win; }
+
+bool BattleEnd::IsRunning() { return g_running; }
+
+void BattleEnd::Forget() {
+  g_running = false;
+  g_ended = false;
+  g_win = false;
+}
 
 }  // namespace game

@@ -20,6 +20,10 @@ class BattleEnd {
   // and then sends GAME_BATTLE_END with isSucc; later calls do nothing and return false.
   static bool End(bool isSucc);
   static bool IsEnded();
+  // Begun and not yet ended: a second start of the same battle is refused.
+  static bool IsRunning();
+  // No battle is under way any more (the client ends); the next Begin starts afresh.
+  static void Forget();
   // Whether the first outcome was a win; meaningful once IsEnded().
   static bool IsWin();
 };

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app_settings/stage_settings.h"
+#include "client/audio/audio_type.h"
+#include "client/battle/effects/battle_sounds.h"
 #include "client/battle/flow/battle_end.h"
 #include "client/battle/scene/scenes_manager.h"
 #include "client/core/msg_center.h"
@@ -38,7 +40,9 @@ void PanelBattleResult::InitAll() {
 }
 
 void PanelBattleResult::OnPopup(const std::any& param) {
+  pressed_ = false;
   AbsSpecialPopupPanel<UI_PanelBattleResultFail>::OnPopup(param);
+  BattleSounds::Play2D(isFail ? AudioIndex::AUDIO_FIGHT_LOSE : AudioIndex::AUDIO_FIGHT_WIN);
   if (ui && ui->b_c_showStyle != nullptr) ui->b_c_showStyle->SetSelectedIndex(isFail ? kPageFail : kPageSucc);
 }
 
@@ -47,7 +51,17 @@ void PanelBattleResult::BindButtons(UI_BtnWithTxt* back, UI_BtnWithTxt* next) {
   if (auto d = ClickSubscription(next, [this] { OnNextStage(); })) listDisposes.push_back(std::move(d));
 }
 
+bool PanelBattleResult::TakePress() {
+  if (pressed_) {
+    LogW::Info("PanelBattleResult: a second press while the first is under way is ignored");
+    return false;
+  }
+  pressed_ = true;
+  return true;
+}
+
 void PanelBattleResult::OnBackToMain() {
+  if (!TakePress()) return;
   MsgCenter::N(TypeMsgIds::GAME_BATTLE_DISPOSE);
   MsgCenter::N(TypeMsgIds::UI_CHANGE_SCENE_TO_MAIN);
   OnBtnClose();
@@ -62,6 +76,7 @@ int PanelBattleResult::NextStageId(int playedId) {
 }
 
 void PanelBattleResult::OnNextStage() {
+  if (!TakePress()) return;
   VOPlayer* player = ProxyPlayer::Inst()->VOPlayer();
   if (player == nullptr) {
     LogW::Error("PanelBattleResult: no player record; the next stage cannot be chosen");

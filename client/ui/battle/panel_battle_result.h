@@ -31,6 +31,11 @@ class PanelBattleResult : public AbsSpecialPopupPanel<UI_PanelBattleResultFail> 
   bool isFail = false;
 
  protected:
+  // True for the first press of back or next since the panel opened; later presses (a second
+  // tap while the next scene loads) are ignored, so a battle never starts twice.
+  bool TakePress();
+  bool pressed_ = false;
+
   void BindButtons(UI_BtnWithTxt* back, UI_BtnWithTxt* next);
 };
 

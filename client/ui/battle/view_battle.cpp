@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app_settings/stage_settings.h"
+#include "client/audio/audio_type.h"
 #include "client/battle/actor/npc_interfaces.h"
+#include "client/battle/effects/battle_sounds.h"
 #include "client/battle/enemies/enemy_blood_com.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
 #include "client/battle/enemies/enemy_vo.h"
@@ -51,10 +53,9 @@ ViewBattle::ViewBattle() { CreateUI(); }
 // The view lives for the run, so its end is the client's: the bars still shown are disposed
 // (back into the pool) and the static pools go with it, before the modules their bars use.
 ViewBattle::~ViewBattle() {
-  std::vector<EnemyBloodCom*> shown;
-  for (const auto& [id, bar] : enemyBloodUIDict) shown.push_back(bar);
-  for (EnemyBloodCom* bar : shown) bar->Dispose();
+  DisposeAllEnemyBloodUI();
   enemyBloodUIDict.clear();
+  BattleEnd::Forget();
   enemyUIPoolList.reset();
   shootUIPoolList.reset();
 }
@@ -84,6 +85,7 @@ void ViewBattle::Show() {
 
   listDisposes.push_back(MsgCenter::AAsObservable<int>(TypeMsgIds::BATTLE_EFFECT_GOLD_COMPLETE, this)
                              .Subscribe([this](const int&) {
+                               BattleSounds::Play2D(AudioIndex::AUDIO_FIGHT_COIN);
                                if (!_ui) return;
                                if (_ui->b_t_flash != nullptr) UiKitExtends::PlayOnce(*_ui->b_t_flash);
                                if (_ui->b_t_glod_font != nullptr) UiKitExtends::PlayOnce(*_ui->b_t_glod_font);
@@ -183,7 +185,17 @@ void ViewBattle::OnWinDelayDone() {
   BattleEnd::End(true);
 }
 
-void ViewBattle::OnBattleEndMsg(bool isSucc) { BattleEnd::MarkEnded(isSucc); }
+void ViewBattle::OnBattleEndMsg(bool isSucc) {
+  BattleEnd::MarkEnded(isSucc);
+  DisposeAllEnemyBloodUI();
+}
+
+void ViewBattle::DisposeAllEnemyBloodUI() {
+  // Enemy ids start at 1 again next battle: a bar left shown would follow another enemy.
+  std::vector<EnemyBloodCom*> shown;
+  for (const auto& [id, bar] : enemyBloodUIDict) shown.push_back(bar);
+  for (EnemyBloodCom* bar : shown) bar->Dispose();
+}
 
 // [SECTION] battle start, no-touch area and gold
 

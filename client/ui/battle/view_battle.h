@@ -51,6 +51,8 @@ class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
   void OnBeHitRed();
   void OnShowOrHideReload(bool isShow);
 
+  // Disposes every bar shown (each goes back to the pool); at the end of every battle.
+  static void DisposeAllEnemyBloodUI();
   // Returns the enemy's bar to the pool and forgets it; called by the bar's disposal.
   static void RemoveFromEnemyBloodDict(int enemyUniqueId);
 
