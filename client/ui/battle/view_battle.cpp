@@ -218,6 +218,15 @@ void ViewBattle::OnBattleStart() {
 }
 
 bool ViewBattle::IsInUnTouchArea(const glm::vec2& screenPoint) const {
+  if (!_ui) return false;
+  // Any touchable control under the finger (the gear, RELOAD, the health bar, the gold
+  // counter, a popup over the battle) takes the touch, wherever the art puts it.
+  const eng::ui::UIRoot& ui_root = eng::ui::UIRoot::Inst();
+  if (ui_root.HitTest(ui_root.ScreenToGlobal({screenPoint.x, screenPoint.y})) != nullptr) return true;
+  return IsInUnTouchRect(screenPoint);
+}
+
+bool ViewBattle::IsInUnTouchRect(const glm::vec2& screenPoint) const {
   if (!_ui || _ui->b_lad_unTouchArea == nullptr) return false;
   const eng::ui::UILoader& area = *_ui->b_lad_unTouchArea;
   const eng::ui::Vec2 centre = PosHelper::GetUiObjectScreenPoint(area);

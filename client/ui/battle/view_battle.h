@@ -40,8 +40,11 @@ class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
   void RefreshTarget();
   // The entry animation's end: moves the no-touch area to the scene's markers, hides reload.
   void OnBattleStart();
-  // Whether a screen point (bottom-left origin) lies in the no-touch area, bounds included.
+  // Whether a touch at a screen point (bottom-left origin) belongs to the HUD: a touchable UI
+  // object is there, or the point lies in the no-touch area (IsInUnTouchRect).
   bool IsInUnTouchArea(const glm::vec2& screenPoint) const;
+  // The no-touch area alone, bounds included.
+  bool IsInUnTouchRect(const glm::vec2& screenPoint) const;
   // Where flying gold ends, in the world.
   glm::vec3 GetUIGoldPos() const;
 
