@@ -104,6 +104,26 @@ TEST_F(ResultPanelTest, RestartAfterLosingTheLastStageStartsTheFirst) {
   EXPECT_EQ(log_, std::vector<std::string>{"battle"});
 }
 
+TEST_F(ResultPanelTest, TheFailButtonSaysWhatItDoesAndActsOncePerOpening) {
+  auto& panel = EndBattleOf<game::PanelBattleResultFail>(ids_.back(), false);
+  EXPECT_EQ(panel.UI()->b_btn_restart->title(), "NEXT STAGE") << "it starts the stage after the one played";
+  // The first stage's scene is another one: more presses come while it loads.
+  eng::ui::EventContext click;
+  panel.UI()->b_btn_restart->onClick.Emit(click);
+  panel.UI()->b_btn_restart->onClick.Emit(click);
+  panel.UI()->b_btn_back_fail->onClick.Emit(click);
+  ASSERT_TRUE(RunUntil([&] { return !log_.empty(); }, 60));
+  Step(30);
+  EXPECT_EQ(log_, std::vector<std::string>{"battle"}) << "one battle starts, once";
+  EXPECT_EQ(StoredStage(), ids_.front());
+
+  // The next opening takes a press again.
+  log_.clear();
+  auto& again = EndBattleOf<game::PanelBattleResultFail>(ids_[0], false);
+  Tap(*again.UI()->b_btn_back_fail);
+  EXPECT_EQ(log_, (std::vector<std::string>{"dispose", "main"}));
+}
+
 TEST_F(ResultPanelTest, BackDisposesTheBattleThenLeavesForTheLobby) {
   auto& panel = EndBattleOf<game::PanelBattleResultSucc>(ids_[0], true);
   Tap(*panel.UI()->b_btn_back_succ);
