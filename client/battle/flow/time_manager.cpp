@@ -6,6 +6,7 @@
 #include "client/core/type_msg_ids.h"
 #include "client/battle/player/self_battle_player_manager.h"
 #include "client/battle/player/self_player_vo.h"
+#include "client/battle/weapons/bullet_vo.h"
 #include "client/diagnostics/log_w.h"
 #include "client/timing/schedule_manager.h"
 #include "engine/core/engine.h"
@@ -45,8 +46,9 @@ void TimeManager::OnApplicationPause(bool paused) {
   }
   const SelfPlayerVo* vo =
       SelfBattlePlayerManager::HasInstance() ? SelfBattlePlayerManager::Inst()->curSelfPlayerVo.get() : nullptr;
-  LogW::Info("TimeManager: {0} at {1} s of the battle, player health {2}", paused ? "paused" : "resumed", timeCnt,
-             vo != nullptr ? vo->curHp.Value() : -1);
+  LogW::Info("TimeManager: {0} at {1} s of the battle, player health {2}, bullets fired {3}",
+             paused ? "paused" : "resumed", timeCnt, vo != nullptr ? vo->curHp.Value() : -1,
+             BulletVo::PeekNextUniqueId());
 }
 
 void TimeManager::BattleStart() {
