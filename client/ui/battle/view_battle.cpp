@@ -53,6 +53,8 @@ ViewBattle::ViewBattle() { CreateUI(); }
 // The view lives for the run, so its end is the client's: the bars still shown are disposed
 // (back into the pool) and the static pools go with it, before the modules their bars use.
 ViewBattle::~ViewBattle() {
+  if (shootCom_ != nullptr && !shootCom_->IsDispose()) shootCom_->Dispose();
+  shootCom_ = nullptr;
   DisposeAllEnemyBloodUI();
   enemyBloodUIDict.clear();
   BattleEnd::Forget();
@@ -93,6 +95,8 @@ void ViewBattle::Show() {
 }
 
 void ViewBattle::Hide() {
+  if (shootCom_ != nullptr && !shootCom_->IsDispose()) shootCom_->Dispose();
+  shootCom_ = nullptr;
   if (_ui) {
     if (_ui->b_t_flash != nullptr) _ui->b_t_flash->Stop();
     if (_ui->b_t_glod_font != nullptr) _ui->b_t_glod_font->Stop();
@@ -142,7 +146,7 @@ void ViewBattle::InitMsg() {
   MsgCenter::A(Ids::UI_SHOW_OR_HIDE_RELOAD, this, this, &ViewBattle::OnShowOrHideReload);
   MsgCenter::AG(Ids::BATTLE_GET_UI_GOLD_POS, this, this, &ViewBattle::GetUIGoldPos);
   MsgCenter::A(Ids::UI_TIME_REFRESH, this, CallbackId::Token(this, 1), [](int) {});
-  MsgCenter::A(Ids::UI_NEW_PLAYER_SHOOT_UI, this, CallbackId::Token(this, 2), [](glm::vec2) {});
+  MsgCenter::A(Ids::UI_NEW_PLAYER_SHOOT_UI, this, this, &ViewBattle::OnNewPlayerShootUI);
   MsgCenter::A(Ids::GAME_BATTLE_END, this, this, &ViewBattle::OnBattleEndMsg);
 }
 
@@ -188,6 +192,27 @@ void ViewBattle::OnWinDelayDone() {
 void ViewBattle::OnBattleEndMsg(bool isSucc) {
   BattleEnd::MarkEnded(isSucc);
   DisposeAllEnemyBloodUI();
+  if (shootCom_ != nullptr && !shootCom_->IsDispose()) shootCom_->Dispose();
+}
+
+// [SECTION] crosshair
+
+void ViewBattle::OnNewPlayerShootUI(glm::vec2 screenPoint) {
+  // One crosshair, at the finger for every shot while raised; it fades after the configured
+  // whole seconds without a shot.
+  if (!_ui || !shootUIPoolList) return;
+  if (shootCom_ == nullptr || shootCom_->IsDispose()) {
+    shootCom_ = shootUIPoolList->Get();
+    shootCom_->recover = [](PlayerShootCom* com) {
+      if (shootUIPoolList) shootUIPoolList->Recover(com);
+    };
+    if (_ui->b_com_effectParent != nullptr && shootCom_->GetCom()) {
+      shootCom_->GetCom()->SetTouchable(false);
+      _ui->b_com_effectParent->AddChild(shootCom_->GetCom());
+    }
+  }
+  shootCom_->Init(screenPoint);
+  if (auto com = shootCom_->GetCom(); com && com->b_t_anim != nullptr) UiKitExtends::PlayOnce(*com->b_t_anim);
 }
 
 void ViewBattle::DisposeAllEnemyBloodUI() {

@@ -53,6 +53,10 @@ class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
   void OnRefreshEnemyDeath(EnemyVo* vo);
   void OnBeHitRed();
   void OnShowOrHideReload(bool isShow);
+  // A shot at a screen point: the crosshair moves there (made from shootUIPoolList).
+  void OnNewPlayerShootUI(glm::vec2 screenPoint);
+  // The crosshair shown, or null.
+  PlayerShootCom* ShootCom() const { return shootCom_; }
 
   // Disposes every bar shown (each goes back to the pool); at the end of every battle.
   static void DisposeAllEnemyBloodUI();
@@ -66,6 +70,7 @@ class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
   static std::unique_ptr<ObjectPool<PlayerShootCom>> shootUIPoolList;
 
  private:
+  PlayerShootCom* shootCom_ = nullptr;  // owned by shootUIPoolList
   void OnWinDelayDone();
   void OnBattleEndMsg(bool isSucc);
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/battle/player/self_battle_player_manager.h"
+#include "client/battle/player/player_shoot_com.h"
 #include "client/battle/player/self_player_vo.h"
 #include "client/utils/pos_helper.h"
 #include "engine/render/camera.h"
@@ -124,6 +125,35 @@ TEST_F(HudTouchTest, ReloadWhileRaisedReloadsBehindTheCover) {
   TouchUp();
   ASSERT_TRUE(RunUntil([&] { return Player().curState == AllNpcState::PlayerDownIdle; }, 300));
   EXPECT_EQ(Vo().bulletCnt.Value(), Vo().GetMagazineSize());
+}
+
+TEST_F(HudTouchTest, ACrosshairFollowsTheFingerWhileRaisedAndGoesWithTheBattle) {
+  StartBattle(1);
+  if (HasFatalFailure()) return;
+  const glm::vec2 first(static_cast<float>(engine().screen().width) * 0.3F,
+                        static_cast<float>(engine().screen().height) * 0.55F);
+  TouchDown(first.x, first.y);
+  ASSERT_TRUE(RunUntil([&] { return View().ShootCom() != nullptr; }, 120)) << "a shot shows the crosshair";
+  game::PlayerShootCom* cross = View().ShootCom();
+  auto centre_of = [](const game::PlayerShootCom& c) {
+    const eng::ui::UIObject& obj = *c.GetCom();
+    return eng::ui::UIRoot::Inst().GlobalToScreen(obj.LocalToGlobal({0.0F, 0.0F}));
+  };
+  EXPECT_TRUE(cross->GetCom()->visible());
+  EXPECT_NEAR(centre_of(*cross).x, first.x, 1.0F);
+  EXPECT_NEAR(centre_of(*cross).y, first.y, 1.0F);
+  EXPECT_FALSE(cross->GetCom()->touchable()) << "the crosshair never takes the finger's touch";
+
+  const glm::vec2 second(first.x + 120.0F, first.y + 60.0F);
+  TouchDown(second.x, second.y);  // the finger moves
+  Step(30);
+  EXPECT_EQ(View().ShootCom(), cross) << "one crosshair, moved";
+  EXPECT_NEAR(centre_of(*cross).x, second.x, 1.0F);
+  EXPECT_NEAR(centre_of(*cross).y, second.y, 1.0F);
+
+  game::MsgCenter::N(game::TypeMsgIds::GAME_BATTLE_END, game::MsgArgs{false});
+  EXPECT_FALSE(cross->GetCom()->visible()) << "gone with the battle";
+  TouchUp();
 }
 
 }  // namespace
