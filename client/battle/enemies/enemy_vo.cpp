@@ -1,6 +1,7 @@
 // The enemy record: weapon and magazine, damage from the player's shots, blasts and the kill.
 #include "client/audio/audio_type.h"
 #include "client/battle/effects/battle_sounds.h"
+#include "client/battle/flow/battle_end.h"
 #include "client/battle/enemies/enemy_vo.h"
 
 #include <algorithm>
@@ -111,6 +112,7 @@ void EnemyVo::BeKilled() {
   eng::GameObject* go = GetSelfGo();
   const glm::vec3 start = go != nullptr ? go->transform().position() : glm::vec3(0.0F);
   const auto* row = GetSetting();
+  BattleEnd::AddEarnedGold(row != nullptr ? row->kill_gold : 0);
   BattleEffectCenter::CreateGold(start, end, kGoldCoins, row != nullptr ? row->kill_gold : 0);
 
   if (EnemyStateController* controller = EnemyGenerateManager::Inst()->GetStateController(uniqueId)) {

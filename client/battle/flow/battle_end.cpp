@@ -16,6 +16,7 @@ bool g_ended = false;
 bool g_running = false;
 bool g_win = false;
 int g_played_stage = 0;
+int g_earned_gold = 0;
 }  // namespace
 
 void BattleEnd::Begin(int playedStageId) {
@@ -23,6 +24,7 @@ void BattleEnd::Begin(int playedStageId) {
   g_running = true;
   g_win = false;
   g_played_stage = playedStageId;
+  g_earned_gold = 0;
 }
 
 int BattleEnd::PlayedStageId() { return g_played_stage; }
@@ -58,6 +60,10 @@ bool BattleEnd::IsEnded() { return g_ended; }
 bool BattleEnd::IsWin() { return g_win; }
 
 bool BattleEnd::IsRunning() { return g_running; }
+
+void BattleEnd::AddEarnedGold(int gold) { g_earned_gold += gold; }
+
+int BattleEnd::EarnedGold() { return g_earned_gold; }
 
 void BattleEnd::Forget() {
   g_running = false;

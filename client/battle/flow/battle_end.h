@@ -26,6 +26,10 @@ class BattleEnd {
   static void Forget();
   // Whether the first outcome was a win; meaningful once IsEnded().
   static bool IsWin();
+  // Gold the kills of the running (or last) battle are worth, counted as each kill happens
+  // (the coins land later); back to 0 at Begin.
+  static void AddEarnedGold(int gold);
+  static int EarnedGold();
 };
 
 }  // namespace game

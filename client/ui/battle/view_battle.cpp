@@ -171,6 +171,7 @@ void ViewBattle::RefreshTarget() {
     return;
   }
   const int target = row->target_enemy_num;
+  if (_ui && _ui->b_txt_stage != nullptr) _ui->b_txt_stage->SetText(LogW::Format(STR::Stage_Num, level->settingId));
   const SelfPlayerVo* vo = CurPlayerVo();
   const int kills = vo != nullptr ? vo->hasKillNum : 0;
   if (_ui && _ui->b_txt_target != nullptr)

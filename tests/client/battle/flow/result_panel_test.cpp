@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app_settings/stage_settings.h"
+#include "client/battle/flow/time_manager.h"
 #include "client/core/msg_args.h"
 #include "client/player/save_file.h"
 #include "client/ui/battle/panel_battle_result_fail.h"
@@ -122,6 +123,25 @@ TEST_F(ResultPanelTest, TheFailButtonSaysWhatItDoesAndActsOncePerOpening) {
   auto& again = EndBattleOf<game::PanelBattleResultFail>(ids_[0], false);
   Tap(*again.UI()->b_btn_back_fail);
   EXPECT_EQ(log_, (std::vector<std::string>{"dispose", "main"}));
+}
+
+TEST_F(ResultPanelTest, EachPageSumsUpTheBattle) {
+  // A win: the gold its kills were worth and the battle's time.
+  LoadStage(ids_[0]);
+  game::BattleEnd::Begin(ids_[0]);
+  game::BattleEnd::AddEarnedGold(30);
+  game::BattleEnd::AddEarnedGold(15);
+  game::TimeManager::Inst()->timeCnt = 75;
+  ASSERT_TRUE(game::BattleEnd::End(true));
+  Step(40);
+  auto* succ = dynamic_cast<game::PanelBattleResultSucc*>(
+      game::PopupManager::Inst()->GetInstance(game::PopupClass::Of<game::PanelBattleResultSucc>()));
+  ASSERT_NE(succ, nullptr);
+  EXPECT_EQ(succ->UI()->b_txt_succTip->text(), "Gold +45    Time 1:15");
+  // A loss: the kills the stage still wanted (none made: the whole target).
+  const int target = AppSettings::StageSettings::Get(ids_[1])->target_enemy_num;
+  auto& fail = EndBattleOf<game::PanelBattleResultFail>(ids_[1], false);
+  EXPECT_EQ(fail.UI()->b_txt_failTip->text(), std::to_string(target) + " more kills were needed");
 }
 
 TEST_F(ResultPanelTest, BackDisposesTheBattleThenLeavesForTheLobby) {

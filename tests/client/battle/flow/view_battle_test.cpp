@@ -56,6 +56,7 @@ TEST_F(ViewBattleTest, TextsFollowThePlayersRecord) {
   PlayerVo().hasKillNum = 3;
   MsgCenter::N(TypeMsgIds::UI_TARGET_REFRESH);
   EXPECT_EQ(ui.b_txt_target->text(), "3/10");
+  EXPECT_EQ(ui.b_txt_stage->text(), "STAGE 1");
 
   Player().gold.SetValue(1234);
   EXPECT_EQ(ui.b_txt_gold->text(), "1234");
