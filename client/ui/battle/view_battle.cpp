@@ -25,7 +25,10 @@
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
+#include "client/player/player_prefs_utils.h"
 #include "client/player/proxy_player.h"
+#include "client/ui/global_helper.h"
+#include "client/ui/hint_manager.h"
 #include "client/ui/views/str.h"
 #include "client/utils/pos_helper.h"
 #include "client/utils/ui_kit_extends.h"
@@ -241,6 +244,15 @@ void ViewBattle::OnBattleStart() {
     }
   }
   if (_ui->b_com_reload != nullptr) _ui->b_com_reload->SetVisible(false);
+  ShowHoldHintOnce();
+}
+
+void ViewBattle::ShowHoldHintOnce() {
+  // Only where hints can be shown (the lobby has set them up); the flag is set once shown.
+  if (!HintManager::HasInstance() || HintManager::Inst()->hintContainer == nullptr) return;
+  if (PlayerPrefsUtils::GetInt(kHoldHintShownKey, 0) != 0) return;
+  GlobalHelper::Hint(std::string(STR::Hint_Hold_To_Fire));
+  PlayerPrefsUtils::SetInt(kHoldHintShownKey, 1);
 }
 
 bool ViewBattle::IsInUnTouchArea(const glm::vec2& screenPoint) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include <glm/vec2.hpp>
@@ -23,6 +24,8 @@ class PlayerShootCom;
 class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
  public:
   static constexpr int kWinDelayFrames = 60;
+  // Player-prefs key: the first battle's "hold to fire" hint has been shown.
+  static constexpr std::string_view kHoldHintShownKey = "battle.holdHintShown";
 
   ViewBattle();
   // Disposes the bars still shown and drops the static pools (the end of the client).
@@ -40,6 +43,9 @@ class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
   void RefreshTarget();
   // The entry animation's end: moves the no-touch area to the scene's markers, hides reload.
   void OnBattleStart();
+  // The "hold to rise and fire" hint, the first time a battle starts (remembered in the
+  // player prefs).
+  void ShowHoldHintOnce();
   // Whether a touch at a screen point (bottom-left origin) belongs to the HUD: a touchable UI
   // object is there, or the point lies in the no-touch area (IsInUnTouchRect).
   bool IsInUnTouchArea(const glm::vec2& screenPoint) const;

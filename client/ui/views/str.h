@@ -15,6 +15,8 @@ struct STR {
   static constexpr std::string_view Result_Succ = "Gold +{0}    Time {1}";
   static constexpr std::string_view Result_Fail_One = "1 more kill was needed";
   static constexpr std::string_view Result_Fail_Many = "{0} more kills were needed";
+  // Shown once, at the start of the first battle played.
+  static constexpr std::string_view Hint_Hold_To_Fire = "Hold to rise and fire, release to take cover";
   static constexpr std::string_view Level_Prefix = "Lv.{0}";
   static constexpr std::string_view Prop_Num_Prefix = "X{0}";
   static constexpr std::string_view Cost_Gold_Prefix = "$";

@@ -9,6 +9,8 @@
 #include "client/battle/player/self_battle_player_manager.h"
 #include "client/battle/player/player_shoot_com.h"
 #include "client/battle/player/self_player_vo.h"
+#include "client/ui/hint_com.h"
+#include "client/ui/hint_manager.h"
 #include "client/utils/pos_helper.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui_root.h"
@@ -154,6 +156,24 @@ TEST_F(HudTouchTest, ACrosshairFollowsTheFingerWhileRaisedAndGoesWithTheBattle) 
   game::MsgCenter::N(game::TypeMsgIds::GAME_BATTLE_END, game::MsgArgs{false});
   EXPECT_FALSE(cross->GetCom()->visible()) << "gone with the battle";
   TouchUp();
+}
+
+TEST_F(HudTouchTest, TheFirstBattleShowsTheHoldHintOnce) {
+  game::HintManager::Inst()->Init(game::ViewManager::Inst()->HoldTipContainer());
+  auto shown = [] {
+    int n = 0;
+    for (const game::HintCom* hint : game::HintManager::Inst()->hintListShowing)
+      n += hint->Text() == "Hold to rise and fire, release to take cover" ? 1 : 0;
+    return n;
+  };
+  LoadStage(1);
+  View().Show();
+  EXPECT_TRUE(RunUntil([&] { return shown() == 1; }, 240)) << "when the first battle starts";
+  View().Hide();
+  game::SelfBattlePlayerManager::Inst()->Reset();
+  Step(60 * 6);  // the hint has gone
+  View().Show();
+  EXPECT_FALSE(RunUntil([&] { return shown() > 0; }, 240)) << "not again";
 }
 
 }  // namespace
