@@ -139,7 +139,7 @@ TEST_F(HudTouchTest, ACrosshairFollowsTheFingerWhileRaisedAndGoesWithTheBattle) 
   game::PlayerShootCom* cross = View().ShootCom();
   auto centre_of = [](const game::PlayerShootCom& c) {
     const eng::ui::UIObject& obj = *c.GetCom();
-    return eng::ui::UIRoot::Inst().GlobalToScreen(obj.LocalToGlobal({0.0F, 0.0F}));
+    return eng::ui::UIRoot::Inst().GlobalToScreen(obj.LocalToGlobal({obj.width() * 0.5F, obj.height() * 0.5F}));
   };
   EXPECT_TRUE(cross->GetCom()->visible());
   EXPECT_NEAR(centre_of(*cross).x, first.x, 1.0F);
