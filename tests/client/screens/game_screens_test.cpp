@@ -317,6 +317,7 @@ TEST_F(GameScreensTest, ASecondBattleAfterADeathAndABlastLooksLikeAFreshStart) {
   const game::PopupClass fail = game::PopupClass::Of<game::PanelBattleResultFail>();
   ASSERT_TRUE(RunUntil([&] { return game::PopupManager::Inst()->IsPopupOpen(fail); }, 600));
   Frames(40);
+  Read().Keep("fail_panel");
   auto* panel = dynamic_cast<game::PanelBattleResultFail*>(game::PopupManager::Inst()->GetInstance(fail));
   ASSERT_TRUE(panel != nullptr && panel->UI() && panel->UI()->b_btn_back_fail != nullptr);
   Tap(*panel->UI()->b_btn_back_fail);
