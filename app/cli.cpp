@@ -21,6 +21,7 @@
 #include "app/autoplay_run.h"
 #include "app/debug_log_setup.h"
 #include "app/desktop_output.h"
+#include "app/events_command.h"
 #include "app/net_command.h"
 #include "app/scenes.h"
 #include "app/update_command.h"
@@ -64,6 +65,7 @@ struct Options {
   std::vector<std::string> sets;  // --set KEY=VALUE, over the settings file
   std::string update_root;        // --update-root: shorthand for --set update.root=URL
   std::string scene = kDefaultScene;  // the scene the run starts on
+  bool no_events = false;         // the player's opt-out: services.backend = off
 };
 
 constexpr const char* kSettingsFile = "settings.ini";
@@ -85,6 +87,7 @@ bool LoadSettings(const Options& opts) {
     }
   }
   if (!opts.update_root.empty()) store.Set("update.root", opts.update_root);
+  if (opts.no_events) store.Set("services.backend", "off");
   return true;
 }
 
@@ -183,7 +186,10 @@ int Run(const Options& opts) {
   // Without a window the test screens' GUI is the headless one (drawn every frame, never pressed).
   eng::NullDebugGui headless_gui;
   if (!output) headless_gui.ConnectTo(engine);
-  if (!StartFirstScene(opts.scene)) return 2;
+  if (!StartFirstScene(opts.scene)) {
+    StopDebugLog();
+    return 2;
+  }
   InstallDebugLogPanel(opts.debug_log);
 
   const auto frame_length = std::chrono::microseconds(16667);
@@ -251,20 +257,9 @@ int CheckTables(const std::filesystem::path& config_dir) {
     std::cout << config_dir.string() << ": not a folder\n";
     return 1;
   }
-  // The Config load reads <content root>/Config; a folder named otherwise is reached through
-  // a temporary root holding a link to it.
-  std::filesystem::path content_root = config_dir.parent_path();
-  std::filesystem::path temp_root;
-  if (config_dir.filename() != "Config") {
-    temp_root = std::filesystem::temp_directory_path() / ("parapet-tables-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(temp_root, ec);
-    std::filesystem::create_directories(temp_root);
-    std::filesystem::create_directory_symlink(std::filesystem::absolute(config_dir), temp_root / "Config", ec);
-    content_root = temp_root;
-  }
+  // The folder is loaded as a resource root of its own, whatever it is named.
   std::string error;
-  const bool loaded = game::LoadConfigThroughResources(content_root, &error);
-  if (!temp_root.empty()) std::filesystem::remove_all(temp_root, ec);
+  const bool loaded = game::LoadConfigFolderThroughResources(config_dir, &error);
   const int status = game::RunTablesCheck(config_dir, std::cout);
   if (!loaded) {
     // The checker names every problem it knows; a load failure it did not see is said here.
@@ -326,6 +321,9 @@ int RunMain(int argc, char** argv) {
                  "Base URL of the update server for this run (https, or http on a loopback address); "
                  "shorthand for --set update.root=URL");
   app.add_option("--scene", opts.scene, "Start on this scene: Game (default) or VersionTest (the update test screen)");
+  app.add_flag("--no-events", opts.no_events,
+               "Keep and send no analytics, attribution or ads events (the player's opt-out; same as "
+               "--set services.backend=off)");
   // Global options also work after a subcommand (`parapet tables --check --content-dir D`).
   app.fallthrough();
 
@@ -349,6 +347,11 @@ int RunMain(int argc, char** argv) {
   UpdateCommandOptions update_options;
   update->add_flag("--check", update_options.check, "Print the verdict, the notice and the files that differ");
   update->add_flag("--apply", update_options.apply, "Check, then download the files that differ (progress on a terminal)");
+
+  // `parapet events [FILE]`: the local event file as a table.
+  CLI::App* events = app.add_subcommand("events", "Print the local event file (time, service, event, parameters)");
+  std::string events_file;
+  events->add_option("file", events_file, "Event file (default: events.jsonl of the data folder)");
 
   try {
     app.parse(argc, argv);
@@ -380,6 +383,10 @@ int RunMain(int argc, char** argv) {
     if (!SetUpDataFolder(opts) || !LoadSettings(opts)) return 2;
     if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
     return RunUpdateCommand(update_options, std::cout, std::cerr);
+  }
+  if (events->parsed()) {
+    if (events_file.empty() && !SetUpDataFolder(opts)) return 2;
+    return RunEventsCommand(events_file, std::cout, std::cerr);
   }
   return Run(opts);
 }
