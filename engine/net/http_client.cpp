@@ -17,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
+#include "engine/platform/app_options.h"
 
 namespace eng {
 
@@ -175,7 +176,7 @@ class EasyTransfer {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request_.max_redirects > 0 ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(request_.max_redirects));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "Parapet/1");
+    curl_easy_setopt(h, CURLOPT_USERAGENT, AppOptions::Current().user_agent.c_str());  // copied by curl
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!request_.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, request_.ca_file.c_str());

@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
+#include "engine/platform/app_options.h"
 
 namespace eng {
 
@@ -137,8 +138,9 @@ float Camera::EffectiveFar() const { return far_ > near_ ? far_ : near_ + 0.01F;
 // [SECTION] target
 
 Rect Camera::pixelRect() const {
-  float w = 640.0F;
-  float h = 1136.0F;
+  // Without a target or an engine: the application's design screen.
+  auto w = static_cast<float>(AppOptions::Current().design_width);
+  auto h = static_cast<float>(AppOptions::Current().design_height);
   if (target_) {
     w = static_cast<float>(target_->width());
     h = static_cast<float>(target_->height());
