@@ -66,12 +66,16 @@ class AutoPlayRun {
       return Fail(fmt::format("the lobby did not show within {} frames (the client is in {})", kStartUpFrames,
                               CurrentStateName()));
     }
-    game::MsgCenter::A(game::TypeMsgIds::GAME_BATTLE_START, this, game::CallbackId::Token(this, 1), [this] {
-      ++battleStarts_;
-      kills_ = 0;
-    });
-    game::MsgCenter::A(game::TypeMsgIds::BATTLE_ENEMY_BE_KILL, this, game::CallbackId::Token(this, 2),
-                       [this](int kills) { kills_ = kills; });
+    game::MsgCenter::A(
+        game::TypeMsgIds::GAME_BATTLE_START, this, game::CallbackId::Token(this, 1),
+        [this] {
+          ++battleStarts_;
+          kills_ = 0;
+        },
+        "OnBattleStart");
+    game::MsgCenter::A(
+        game::TypeMsgIds::BATTLE_ENEMY_BE_KILL, this, game::CallbackId::Token(this, 2),
+        [this](int kills) { kills_ = kills; }, "OnEnemyBeKill");
     bot_.Attach(&engine_);
 
     for (int battle = 1; battle <= options_.battles; ++battle) {

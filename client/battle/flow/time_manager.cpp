@@ -17,8 +17,8 @@ TimeManager::~TimeManager() {
 }
 
 void TimeManager::OnCreate() {
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_START, this, this, &TimeManager::BattleStart);
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &TimeManager::BattleEnd);
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_START, this, this, &TimeManager::BattleStart, "BattleStart");
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &TimeManager::BattleEnd, "BattleEnd");
 }
 
 void TimeManager::BattleStart() {

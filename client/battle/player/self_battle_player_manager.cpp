@@ -25,7 +25,7 @@ namespace game {
 namespace {
 
 Action ShotAction(SelfBattlePlayerManager* m) {
-  return Action::Of(m, &SelfBattlePlayerManager::ShowHitEffect, "SelfBattlePlayerManager.ShowHitEffect");
+  return Action::Of(m, &SelfBattlePlayerManager::ShowHitEffect, "ShowHitEffect");
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ SelfBattlePlayerManager::~SelfBattlePlayerManager() {
 
 void SelfBattlePlayerManager::OnCreate() {
   Singleton<SelfBattlePlayerManager>::OnCreate();
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &SelfBattlePlayerManager::OnGameBattleEnd);
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &SelfBattlePlayerManager::OnGameBattleEnd, "OnGameBattleEnd");
 }
 
 void SelfBattlePlayerManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {

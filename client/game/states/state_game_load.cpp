@@ -21,6 +21,7 @@
 #include "client/resources/res_queue_load_manager.h"
 #include "client/timing/schedule_manager.h"
 #include "client/ui/global_helper.h"
+#include "client/resources/type_ui_package.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/ui/ui_config.h"
 #include "ui_binders/common_binder.h"
@@ -36,8 +37,8 @@ StateGameLoad::~StateGameLoad() {
 void StateGameLoad::Enter(std::any param) {
   AbsStateGameView<ViewLoading>::Enter(std::move(param));
   const std::vector<VOResLoadInfo> queue{
-      VOResLoadInfo{ResLoadType::UI, kLoadingPackage, {}},
-      VOResLoadInfo{ResLoadType::UI, kCommonPackage, {}},
+      VOResLoadInfo{ResLoadType::UI, std::string(TypeUiPackage::Loading), {}},
+      VOResLoadInfo{ResLoadType::UI, std::string(TypeUiPackage::Common), {}},
       VOResLoadInfo{ResLoadType::Config, kConfig, {}},
   };
   totalLoadLen = static_cast<int>(queue.size());
@@ -55,7 +56,7 @@ void StateGameLoad::Exit() {
 void StateGameLoad::OnLoadProgress(const VOResLoadInfo& info) {
   LogW::Warning("LoadProgress:{0}", info.URL);
   ++loadedCount;
-  if (info.URL == kLoadingPackage) {
+  if (info.URL == TypeUiPackage::Loading) {
     LoadingBinder::BindAll();
     if (ViewLoading* v = View()) {
       v->InitViewLoading();
@@ -64,7 +65,7 @@ void StateGameLoad::OnLoadProgress(const VOResLoadInfo& info) {
     ScheduleManager::Inst()->Once(kSplashHideDelayMs,
                                   Action::Of(this, &StateGameLoad::HideSplash, "HideSplash"));
     PlayerManager::Inst()->PreInit();
-  } else if (info.URL == kCommonPackage) {
+  } else if (info.URL == TypeUiPackage::Common) {
     CommonBinder::BindAll();
     UpdateView(info.URL);
   } else {
