@@ -133,41 +133,4 @@ void GlyphAtlas::Clear() {
   dirty_ = true;
 }
 
-char32_t NextCodePoint(const std::string& text, size_t& i) {
-  const auto b0 = static_cast<uint8_t>(text[i]);
-  int extra = 0;
-  char32_t cp = 0;
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  if ((b0 & 0xE0U) == 0xC0U) {
-    extra = 1;
-    cp = b0 & 0x1FU;
-  } else if ((b0 & 0xF0U) == 0xE0U) {
-    extra = 2;
-    cp = b0 & 0x0FU;
-  } else if ((b0 & 0xF8U) == 0xF0U) {
-    extra = 3;
-    cp = b0 & 0x07U;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  if (i + static_cast<size_t>(extra) >= text.size()) {  // cut short at the end
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const auto b = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
-    if ((b & 0xC0U) != 0x80U) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6U) | (b & 0x3FU);
-  }
-  i += static_cast<size_t>(extra) + 1;
-  return cp;
-}
-
 }  // namespace eng
