@@ -95,7 +95,7 @@ class AutoPlayRun {
         player != nullptr && player->levelInfo.Value() ? player->levelInfo.Value()->settingId : 0;
     out_ << fmt::format(
         "autoplay: {} battles, {} frames in {:.2f} s ({:.0f} simulated frames/s), gold {}, stored stage {}\n",
-        options_.battles, totalFrames_, seconds, seconds > 0 ? totalFrames_ / seconds : 0.0,
+        options_.battles, totalFrames_, seconds, seconds > 0 ? static_cast<double>(totalFrames_) / seconds : 0.0,
         player != nullptr ? player->gold.Value() : 0, stage);
     return 0;
   }

@@ -60,11 +60,11 @@ std::shared_ptr<const WebTextureFetch> WebTextureCache::Fetch(const std::string&
   request.max_body_bytes = kMaxImageBytes;
   std::weak_ptr<WebTextureFetch> weak = fetch;
   eng::HttpClient::Current().Send(std::move(request), [weak](const eng::HttpResponse& response) {
-    const auto fetch = weak.lock();
-    if (fetch == nullptr) return;  // the cache was torn down and nobody waits any more
+    const auto waiting = weak.lock();
+    if (waiting == nullptr) return;  // the cache was torn down and nobody waits any more
     std::string error;
-    fetch->texture = Decode(response, fetch->url, error);
-    Finish(fetch, error);
+    waiting->texture = Decode(response, waiting->url, error);
+    Finish(waiting, error);
   });
   return fetch;
 }

@@ -201,9 +201,9 @@ glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
     ndc_x = SafeDivide(v.x, orthographic_size_ * a);
     ndc_y = SafeDivide(v.y, orthographic_size_);
   } else {
-    const float t = std::tan(glm::radians(field_of_view_) * 0.5F);
-    ndc_x = SafeDivide(v.x, v.z * t * a);
-    ndc_y = SafeDivide(v.y, v.z * t);
+    const float half_tan = std::tan(glm::radians(field_of_view_) * 0.5F);
+    ndc_x = SafeDivide(v.x, v.z * half_tan * a);
+    ndc_y = SafeDivide(v.y, v.z * half_tan);
   }
   return {(ndc_x + 1.0F) * 0.5F, (ndc_y + 1.0F) * 0.5F, v.z};
 }

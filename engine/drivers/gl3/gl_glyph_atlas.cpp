@@ -111,7 +111,10 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(const FaceRef& font, int pixel_size, ch
       for (int col = 0; col < g.width; ++col) {
         const size_t at = (static_cast<size_t>(g.y + row) * static_cast<size_t>(size_) +
                            static_cast<size_t>(g.x + col)) * 4U;
-        pixels_[at + 3] = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[col / 8] >> (7 - col % 8)) & 1U) * 255U : src[col];
+        const auto bit = static_cast<unsigned>(7 - col % 8);
+        pixels_[at + 3] = bm.pixel_mode == FT_PIXEL_MODE_MONO
+                              ? static_cast<uint8_t>(((static_cast<unsigned>(src[col / 8]) >> bit) & 1U) * 255U)
+                              : src[col];
       }
     }
     shelf_x_ += g.width + kPadding;

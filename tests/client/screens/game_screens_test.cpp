@@ -46,7 +46,7 @@ class Picture {
   explicit Picture(DesktopOutput::Frame frame) : f_(std::move(frame)) {}
   int width() const { return f_.width; }
   int height() const { return f_.height; }
-  const uint8_t* At(int x, int y) const { return &f_.rgba[(static_cast<size_t>(y) * f_.width + x) * 4]; }
+  const uint8_t* At(int x, int y) const { return &f_.rgba[(static_cast<size_t>(y) * static_cast<size_t>(f_.width) + static_cast<size_t>(x)) * 4]; }
 
   Box Clip(Box b) const {
     return {std::clamp(b.x0, 0, f_.width), std::clamp(b.y0, 0, f_.height), std::clamp(b.x1, 0, f_.width),

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ClipFormatTest,
                                            FormatCase{"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.01},
                                            FormatCase{"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
                                                       0.1}),
-                         [](const auto& info) { return std::string(info.param.file).substr(5); });
+                         [](const auto& case_info) { return std::string(case_info.param.file).substr(5); });
 
 TEST(AudioClipTest, DecodesFromMemoryLikeFromFile) {
   SoundDir dir;
