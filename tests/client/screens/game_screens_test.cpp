@@ -59,7 +59,10 @@ class Picture {
     for (int y = b.y0; y < b.y1; ++y)
       for (int x = b.x0; x < b.x1; ++x) {
         const uint8_t* p = At(x, y);
-        seen.insert((p[0] >> 3U) << 10U | (p[1] >> 3U) << 5U | (p[2] >> 3U));
+        const uint32_t r = p[0];
+        const uint32_t g = p[1];
+        const uint32_t bl = p[2];
+        seen.insert((r >> 3U) << 10U | (g >> 3U) << 5U | (bl >> 3U));
       }
     return seen.size();
   }
