@@ -15,6 +15,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/engine_driver.h"
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
 #include "engine/platform/app_options.h"
@@ -448,20 +449,10 @@ class HttpClientHost : public Component {
   HttpClient client_;
 };
 
-struct HostEntry {
-  Engine* engine;
-  HttpClientHost* host;
-};
-
-std::vector<HostEntry>& Hosts() {
-  static std::vector<HostEntry> hosts;
-  return hosts;
-}
-
 void HttpClientHost::OnDestroy() {
   client_.Disconnect();
   client_.Shutdown();
-  std::erase_if(Hosts(), [this](const HostEntry& e) { return e.host == this; });
+  if (Engine* engine = Engine::Current()) ForgetEngineDriver(*engine, this);
 }
 
 }  // namespace
@@ -504,15 +495,7 @@ HttpClient::~HttpClient() {
 }
 
 HttpClient& HttpClient::Current() {
-  Engine& engine = Engine::Get();
-  for (const auto& e : Hosts()) {
-    if (e.engine == &engine) return e.host->client();
-  }
-  GameObject* holder = engine.world().Create("[HttpClient]");
-  engine.world().DontDestroyOnLoad(holder);
-  auto* host = holder->AddComponent<HttpClientHost>();
-  Hosts().push_back({&engine, host});
-  return host->client();
+  return EngineDriver<HttpClientHost>(Engine::Get(), "[HttpClient]").client();
 }
 
 HttpTransferId HttpClient::Send(HttpRequest request, Callback on_done) {
@@ -593,17 +576,9 @@ void HttpClient::Pump() {
   }
 }
 
-void HttpClient::ConnectTo(Engine& engine) {
-  Disconnect();
-  engine_ = &engine;
-  update_token_ = engine.onUpdate.Connect([this] { Pump(); });
-}
+void HttpClient::ConnectTo(Engine& engine) { pump_ = FramePump(engine.onUpdate, [this] { Pump(); }); }
 
-void HttpClient::Disconnect() {
-  if (engine_ != nullptr) engine_->onUpdate.Disconnect(update_token_);
-  engine_ = nullptr;
-  update_token_ = 0;
-}
+void HttpClient::Disconnect() { pump_.Stop(); }
 
 void HttpClient::Shutdown() {
   {
