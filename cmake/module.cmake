@@ -8,8 +8,11 @@ target_compile_options(parapet_options INTERFACE -Wall -Wextra -Wpedantic)
 # Shadowed names, lossy or sign-changing conversions, C casts, and class hierarchies that
 # delete or hide wrongly: on by default (and errors with PARAPET_WERROR).
 if(PARAPET_STRICT_WARNINGS)
-  target_compile_options(parapet_options INTERFACE -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast
-    -Wnon-virtual-dtor -Woverloaded-virtual)
+  target_compile_options(parapet_options INTERFACE -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+  # The conversion pair guards the product code; test programs (PARAPET_TEST_PROGRAM) index
+  # vectors and build fixtures with int counters freely.
+  target_compile_options(parapet_options INTERFACE
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:PARAPET_TEST_PROGRAM>>>:-Wconversion$<SEMICOLON>-Wsign-conversion>)
 endif()
 if(PARAPET_WERROR)
   target_compile_options(parapet_options INTERFACE -Werror)
@@ -80,6 +83,7 @@ function(parapet_test name)
     add_dependencies(tsan_tests ${name})
   endif()
   target_link_libraries(${name} PRIVATE ${T_DEPS} ${T_SUPPORT} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES PARAPET_TEST_PROGRAM ON)  # see the strict warnings above
   set(extra_properties)
   if(PARAPET_SANITIZE AND T_LABEL STREQUAL "render")
     # LeakSanitizer's exit-time scan crashes on the dynamic TLS of Mesa's driver under this

@@ -70,14 +70,14 @@ std::shared_ptr<const WebTextureFetch> WebTextureCache::Fetch(const std::string&
   request.timeout_seconds = timeout_seconds_;
   std::weak_ptr<WebTextureFetch> weak = fetch;
   eng::HttpClient::Current().Send(std::move(request), [weak](const eng::HttpResponse& response) {
-    const auto fetch = weak.lock();
-    if (fetch == nullptr) return;  // the cache was torn down and nobody waits any more
-    const std::string problem = TransferProblem(response, fetch->url);
+    const auto waiting = weak.lock();
+    if (waiting == nullptr) return;  // the cache was torn down and nobody waits any more
+    const std::string problem = TransferProblem(response, waiting->url);
     if (!problem.empty() || !HasInstance()) {
-      Finish(fetch, problem.empty() ? fetch->url + ": the picture cache is gone" : problem);
+      Finish(waiting, problem.empty() ? waiting->url + ": the picture cache is gone" : problem);
       return;
     }
-    Inst()->StartDecode(fetch, response.body);
+    Inst()->StartDecode(waiting, response.body);
   });
   return fetch;
 }

@@ -71,7 +71,7 @@ int StaticBatching::Combine(GameObject* root) {
         g.index = free_slots.back();
         free_slots.pop_back();
       } else {
-        g.index = static_cast<int>(all.size() + appended++);
+        g.index = static_cast<int>(all.size()) + appended++;
       }
       g.root = root;
       g.materials = r->sharedMaterials();

@@ -33,6 +33,7 @@ class TempDir {
   }
 
   const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& path() const { return root_; }  // the same folder, by its older name
   // root/name, made when missing.
   std::filesystem::path Dir(std::string_view name) const {
     auto dir = root_ / name;

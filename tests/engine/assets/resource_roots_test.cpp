@@ -89,12 +89,12 @@ TEST(ResourceRootsTest, SearchesPackageFirstByDefaultAndFollowsThePrioritySwitch
 // A link inside a root used to be followed wherever it led (a table linked to /etc/passwd was
 // read and quoted). What a path resolves to must lie inside one of the roots.
 TEST(ResourceRootsTest, LinksThatLeadOutsideTheRootsAreRefused) {
-  TempTree tree;
+  TempDir tree;
   const auto pkg = tree.Dir("pkg");
   const auto data = tree.Dir("data");
   const auto outside = tree.Dir("outside");
-  TempTree::Write(outside / "secret.k", "secret");
-  TempTree::Write(pkg / "real.txt", "r");
+  TempDir::Write(outside / "secret.k", "secret");
+  TempDir::Write(pkg / "real.txt", "r");
   std::filesystem::create_symlink(outside / "secret.k", pkg / "table.k");
   std::filesystem::create_directory_symlink(outside, pkg / "Config");
   std::filesystem::create_symlink(pkg / "real.txt", pkg / "alias.txt");
