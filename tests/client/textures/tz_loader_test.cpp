@@ -209,10 +209,11 @@ class TexturesTest : public res_test::ResTest {
     return tz == nullptr ? nullptr : tz->asset;
   }
 
-  eng::test::TestServer server_;
   std::mutex mutex_;
   std::map<std::string, int> requests_;
   std::vector<std::shared_ptr<UILoader>> loaders_;
+  // Last: its handlers count into requests_, so it stops before that goes.
+  eng::test::TestServer server_;
 };
 
 TEST_F(TexturesTest, EveryLoaderIsTheGameClassAndShowsPackageItemsAndCachedTextures) {
