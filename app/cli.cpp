@@ -20,6 +20,7 @@
 
 #include "app/autoplay_run.h"
 #include "app/desktop_output.h"
+#include "app/net_command.h"
 #include "app/scenes.h"
 #include "app/update_command.h"
 #include "client/game/game.h"
@@ -327,6 +328,14 @@ int RunMain(int argc, char** argv) {
   tables->add_flag("--check", check, "Check every table: types, duplicate keys, references, array lengths");
   tables->add_option("dir", tables_dir, "Folder of the .k tables (default: the shipped content's Config/)");
 
+  // `parapet net --connect HOST:PORT [--send HEX]... [--seconds N]`: the socket client by hand.
+  CLI::App* net = app.add_subcommand("net", "Connect to a game server, send bytes, print what arrives");
+  NetCommandOptions net_options;
+  net->add_option("--connect", net_options.connect, "HOST:PORT of the game server")->required();
+  net->add_option("--send", net_options.sends, "Hex bytes to send once connected, as given (repeatable)");
+  net->add_option("--seconds", net_options.seconds, "How long to listen once connected (default 3)")
+      ->check(CLI::NonNegativeNumber);
+
   // `parapet update --check|--apply`: the hot update from the command line.
   CLI::App* update = app.add_subcommand("update", "Check the update server and download changed resources");
   UpdateCommandOptions update_options;
@@ -337,6 +346,12 @@ int RunMain(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  }
+  if (net->parsed()) {
+    eng::log::SetLevel(ParseLevel(opts.log_level));
+    if (!SetUpDataFolder(opts) || !LoadSettings(opts)) return 2;
+    if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+    return RunNetCommand(net_options, std::cout, std::cerr);
   }
   if (tables->parsed()) {
     if (!check) {

@@ -26,6 +26,15 @@ target_link_libraries(Bullet::Collision INTERFACE ${BULLET_COLLISION_LIBRARY} ${
 find_package(OpenAL REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_package(CURL REQUIRED)
+# Standalone Asio (header-only, no CMake file): the TCP client, the development game server.
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+add_library(parapet_asio INTERFACE)
+# /usr/include is searched already (and must not become -isystem: it breaks libstdc++'s include_next).
+if(NOT ASIO_INCLUDE_DIR STREQUAL "/usr/include")
+  target_include_directories(parapet_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
+endif()
+target_compile_definitions(parapet_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(parapet_asio INTERFACE Threads::Threads)
 # The hot update: XML files with XPath queries, and MD5 digests through OpenSSL's EVP.
 find_package(pugixml REQUIRED)
 find_package(OpenSSL REQUIRED)
