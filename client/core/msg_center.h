@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -298,7 +299,9 @@ class MsgCenter : public Singleton<MsgCenter> {
   bool HasId(std::string_view id) const { return ObserverCount(id) > 0; }
   std::size_t IdCount() const { return dictObserver.size(); }
   std::size_t PoolCount() const { return poolMsgObserver.size(); }
-  std::vector<std::string> Describe(std::string_view id) const;  // text forms, oldest first
+  std::vector<std::string> Describe(std::string_view id) const;
+  // "'id' Class:function" of every live registration, of one owner address or of all; sorted.
+  std::vector<std::string> Registrations(std::optional<std::uintptr_t> owner) const;  // text forms, oldest first
 
   // [SECTION] Stream adapters (cold: each subscription registers under the owner; disposing
   // the subscription calls R(id, owner)).

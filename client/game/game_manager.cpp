@@ -15,6 +15,11 @@ GameManager::~GameManager() {
   if (MsgCenter::HasInstance()) ClearMsgs();
 }
 
+void GameManager::OnCreate() {
+  Singleton<GameManager>::OnCreate();
+  MsgCenter::Inst();
+}
+
 eng::Routine GameManager::Init() {
   LogW::Info("------------ init ModuleGame ----------------");
   InitStates();

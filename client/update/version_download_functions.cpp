@@ -181,6 +181,7 @@ EDownloadResult RunBS(Job& job) {
     eng::HttpRequest request = MakeGet(job.url);
     request.range_from = offset;
     request.output_file = job.path;
+    update_url::SetDownloadLowSpeed(request);
     request.max_file_bytes = job.max_bytes;
     eng::HttpBlockingOptions options;
     options.cancel = &job.cancel;

@@ -185,7 +185,7 @@ class EasyTransfer {
     if (request_.timeout_seconds > 0)
       curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, Millis(request_.timeout_seconds));
     if (request_.stall_timeout_seconds > 0) {
-      curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max<int64_t>(1, request_.low_speed_bytes_per_second)));
       curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
                        std::max(1L, Millis(request_.stall_timeout_seconds) / 1000));
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/battle/effects/shake_camera.h"
+#include "client/battle/flow/battle_end.h"
 #include "client/battle/hits/hit_manager.h"
 #include "client/battle/player/player_input_controller.h"
 #include "client/battle/scene/scenes_manager.h"
@@ -65,11 +66,14 @@ void SelfBattlePlayerManager::InitPlayer() {
   vo->Reset();
   const AppSettings::GlobalSelfSetting* row = vo->GetSetting();
   if (row == nullptr) {
-    LogW::Error("global_self.k has no row 1: no player model");
+    EndWithoutPlayer("global_self.k has no row 1");
     return;
   }
   const std::string name = row->player_prefab;
-  if (name.empty()) return;
+  if (name.empty()) {
+    EndWithoutPlayer("global_self.k row 1: player_prefab is empty");
+    return;
+  }
   const float scale = row->player_scale;
   auto on_go = [this, vo, name, scale](const SceneObject& handle) {
     eng::GameObject* go = handle.Get();
@@ -87,8 +91,24 @@ void SelfBattlePlayerManager::InitPlayer() {
     vo->SetSelfGo(go);
     stateMac = std::make_unique<PlayerStateController>(0);
   };
-  auto on_error = [name](eng::rx::Error e) { LogW::Error("player model {0}: {1}", name, eng::rx::ErrorText(e)); };
+  auto on_error = [this, vo, name](eng::rx::Error e) {
+    if (curSelfPlayerVo.get() != vo) return;  // a later battle's player is on its way
+    EndWithoutPlayer("global_self.k row 1: player_prefab '" + name + "': " + eng::rx::ErrorText(e));
+  };
   listIDispose.push_back(playerGoPool->Get(name).Subscribe(on_go, on_error));
+}
+
+void SelfBattlePlayerManager::EndWithoutPlayer(const std::string& why) {
+  // A battle without a player never ends by itself: end it as lost, with the cause. Later in
+  // the frame, so the HUD showing it (which starts the player) has finished its set-up.
+  LogW::Error("The player cannot be made ({0}); the battle ends", why);
+  ScheduleManager::Inst()->callLater(Action::Of(this, &SelfBattlePlayerManager::EndBattleWithoutPlayer,
+                                                "SelfBattlePlayerManager.EndBattleWithoutPlayer"));
+}
+
+void SelfBattlePlayerManager::EndBattleWithoutPlayer() {
+  if (curSelfPlayerVo == nullptr || curSelfPlayerVo->GetSelfGo() != nullptr || BattleEnd::IsEnded()) return;
+  BattleEnd::End(false);
 }
 
 void SelfBattlePlayerManager::OnTouchEnterScreen(const glm::vec2& screenPos) {

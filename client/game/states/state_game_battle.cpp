@@ -8,6 +8,14 @@
 
 namespace game {
 
+StateGameBattle::~StateGameBattle() {
+  // Still entered when the client ends: its handlers go with it.
+  if (MsgCenter::HasInstance()) {
+    MsgCenter::R(TypeMsgIds::UI_CHANGE_SCENE_TO_MAIN, this);
+    MsgCenter::R(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this);
+  }
+}
+
 void StateGameBattle::Enter(std::any param) {
   AbsStateGameView<ViewBattle>::Enter(std::move(param));
   ShowView();

@@ -54,6 +54,12 @@ ViewBattle::ViewBattle() { CreateUI(); }
 // The view lives for the run, so its end is the client's: the bars still shown are disposed
 // (back into the pool) and the static pools go with it, before the modules their bars use.
 ViewBattle::~ViewBattle() {
+  // A view still shown at the end holds its message handlers and subscriptions: they go with
+  // it, so nothing calls into it afterwards.
+  if (MsgCenter::HasInstance()) {
+    UnBindUI();
+    ClearMsg();
+  }
   std::vector<EnemyBloodCom*> shown;
   for (const auto& [id, bar] : enemyBloodUIDict) shown.push_back(bar);
   for (EnemyBloodCom* bar : shown) bar->Dispose();

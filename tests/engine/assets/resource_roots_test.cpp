@@ -86,5 +86,38 @@ TEST(ResourceRootsTest, SearchesPackageFirstByDefaultAndFollowsThePrioritySwitch
   EXPECT_THROW(roots.Find("../pkg1/both.txt"), AssetError);
 }
 
+// A link inside a root used to be followed wherever it led (a table linked to /etc/passwd was
+// read and quoted). What a path resolves to must lie inside one of the roots.
+TEST(ResourceRootsTest, LinksThatLeadOutsideTheRootsAreRefused) {
+  TempTree tree;
+  const auto pkg = tree.Dir("pkg");
+  const auto data = tree.Dir("data");
+  const auto outside = tree.Dir("outside");
+  TempTree::Write(outside / "secret.k", "secret");
+  TempTree::Write(pkg / "real.txt", "r");
+  std::filesystem::create_symlink(outside / "secret.k", pkg / "table.k");
+  std::filesystem::create_directory_symlink(outside, pkg / "Config");
+  std::filesystem::create_symlink(pkg / "real.txt", pkg / "alias.txt");
+  std::filesystem::create_symlink(pkg / "real.txt", data / "from_data.txt");
+  std::filesystem::create_directory_symlink(pkg, tree.root() / "pkg_link");
+
+  ResourceRoots roots;
+  roots.Add(tree.root() / "pkg_link", RootKind::Package);  // a root reached through a link is fine
+  roots.Add(data, RootKind::Persistent);
+  for (const char* refused : {"table.k", "Config/secret.k"}) {
+    SCOPED_TRACE(refused);
+    try {
+      roots.Find(refused);
+      ADD_FAILURE() << "followed";
+    } catch (const AssetError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("is a link that leads outside the resource roots; refused"), std::string::npos) << text;
+      EXPECT_NE(text.find(std::string("resource path '") + refused + "'"), std::string::npos) << text;
+    }
+  }
+  EXPECT_EQ(roots.Find("alias.txt"), tree.root() / "pkg_link" / "alias.txt");
+  EXPECT_EQ(roots.Find("from_data.txt"), data / "from_data.txt") << "a link from one root into another";
+}
+
 }  // namespace
 }  // namespace eng::test

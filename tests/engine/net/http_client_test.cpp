@@ -229,12 +229,17 @@ TEST_F(HttpClientTest, FailedTransfersNameTheUrlAndTheCause) {
   with_password.url = "http://player:secret@127.0.0.1:" + std::to_string(test::ClosedPort()) + "/x";
   HttpRequest slow = Get("/slow");
   slow.timeout_seconds = 0.3;
+  // /slow moves 50 kB a second: under a floor of 100 kB a second for 1 s it fails.
+  HttpRequest too_slow = Get("/slow");
+  too_slow.low_speed_bytes_per_second = 100000;
+  too_slow.stall_timeout_seconds = 1;
   HttpRequest big = Get("/file.bin");
   big.max_body_bytes = 1000;
   const std::vector<Case> cases = {
       {"connection refused", refused, refused_url, "connect"},
       {"password left out", with_password, "http://127.0.0.1:", "connect"},
       {"time limit", slow, server_.Url("/slow"), "Timeout"},
+      {"low-speed floor", too_slow, server_.Url("/slow"), "too slow"},
       {"body over the limit", big, server_.Url("/file.bin"), "larger than the limit of 1000 bytes"},
       {"redirect to another scheme", Get("/to-file"), server_.Url("/to-file"), "rotocol"},
   };
@@ -460,8 +465,8 @@ TEST_F(HttpClientTest, ThrowingCallbackIsLoggedAndTheOthersStillRun) {
   bool second = false;
   client.Send(Get("/hello"), [](const HttpResponse&) { throw std::runtime_error("handler broke"); });
   client.Send(Get("/hello"), [&](const HttpResponse&) { second = true; });
-  ASSERT_TRUE(RunFramesUntil([&] { return second; }));
-  EXPECT_TRUE(fx_.LogContains("handler broke"));
+  // The two transfers may finish in either order: wait for both answers.
+  ASSERT_TRUE(RunFramesUntil([&] { return second && fx_.LogContains("handler broke"); }));
 }
 
 TEST_F(HttpClientTest, BlockingTransferReportsProgressAndStopsOnItsCancelFlag) {

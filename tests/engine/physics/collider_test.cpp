@@ -9,6 +9,7 @@
 
 #include "engine/assets/asset_error.h"
 #include "engine/assets/component_registry.h"
+#include "engine/assets/prefab.h"
 #include "engine/assets/property_reader.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/box_collider.h"
@@ -194,6 +195,18 @@ TEST_F(Colliders, RefusedSetterValuesKeepTheOldValueAndSaySo) {
   EXPECT_TRUE(LogContains("CapsuleCollider on \"crate\": direction 3 is not 0 (x), 1 (y) or 2 (z)"));
   capsule->SetRadius(std::numeric_limits<float>::infinity());
   EXPECT_FLOAT_EQ(capsule->radius(), 0.5F);
+
+  // A collider made from a prefab names the prefab too, on every object of the instance.
+  RegisterPhysicsComponents();
+  const PrefabTemplate tmpl = PrefabTemplate::Parse(
+      R"({"root": {"name": "stack", "children": [{"name": "crate", "components": [{"type": "BoxCollider"}]}]}})",
+      "Scene/crates.prefab");
+  GameObject* stack = tmpl.Instantiate();
+  auto* made = stack->transform().Find("crate")->gameObject()->GetComponent<BoxCollider>();
+  ASSERT_NE(made, nullptr);
+  made->SetSize({1, std::nanf(""), 1});
+  EXPECT_TRUE(LogContains("BoxCollider on \"crate\" (Scene/crates.prefab): size must be finite"));
+  EXPECT_EQ(stack->sourceFile(), "Scene/crates.prefab");
 }
 
 TEST_F(Colliders, EachEngineHasItsOwnWorldMadeByTheFirstCollider) {

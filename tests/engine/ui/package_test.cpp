@@ -363,7 +363,8 @@ TEST_F(PackageTest, FilesFromABytesLoaderAndDependencyList) {
 TEST_F(PackageTest, SelfContainingItemIsCutOff) {
   ASSERT_NE(UIPackage::AddPackage(R"({"name": "Loop", "items": [
       {"name": "A", "type": "component", "children": [{"src": "B", "name": "b"}]},
-      {"name": "B", "type": "component", "children": [{"src": "A", "name": "a"}, {"kind": "graph", "name": "g"}]}]})"),
+      {"name": "B", "type": "component", "children": [{"src": "A", "name": "a"}, {"kind": "graph", "name": "g"}]}]})",
+                                  {}, "Wdg/Loop_wdg.bytes"),
             nullptr);
   auto a = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Loop", "A"));
   ASSERT_NE(a, nullptr);
@@ -371,7 +372,8 @@ TEST_F(PackageTest, SelfContainingItemIsCutOff) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->GetChild("a"), nullptr);
   EXPECT_NE(b->GetChild("g"), nullptr);
-  EXPECT_TRUE(LogContains("contains itself (A > B > A)"));
+  EXPECT_TRUE(LogContains("UIPackage Wdg/Loop_wdg.bytes: item 'ui://Loop/A' contains itself (A > B > A)"))
+      << "the error names the package's file";
 }
 
 TEST_F(PackageTest, BadDescriptionsAreRefusedNamingTheField) {
@@ -384,8 +386,11 @@ TEST_F(PackageTest, BadDescriptionsAreRefusedNamingTheField) {
     std::string description;
     const char* expected;
   };
+  const std::string deep = R"({"name": "Bad", "items": [{"name": "A", "type": "component", "children": )" +
+                           std::string(100000, '[') + std::string(100000, ']') + "}]}";
   const Case cases[] = {
       {"{ not json", "not valid JSON"},
+      {deep, "JSON nested deeper than 64 levels at line 1, column 135"},
       {R"({"items": []})", "'name' is missing"},
       {R"({"name": "Bad", "items": [{"name": "A"}]})", "items[0] 'A': 'type' is missing"},
       {R"({"name": "Bad", "items": [{"name": "A", "type": "widget"}]})", "items[0] 'A'.type: unknown value 'widget'"},

@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app_settings/global_self_settings.h"
 #include "app_settings/global_settings.h"
 #include "client/battle/player/player_input_controller.h"
 #include "client/battle/player/player_shoot_com.h"
@@ -183,6 +184,21 @@ TEST_F(PlayerBattleTest, DamageDownToZeroKillsOnceAndTheDeathClipEndsTheBattleAs
   EXPECT_EQ(battleEnds.size(), 1U) << "death ends the battle once";
   EXPECT_EQ(Mgr()->curSelfPlayerVo, nullptr) << "the battle end takes the player down";
   EXPECT_EQ(Mgr()->GetInputController(), nullptr);
+}
+
+// A player prefab that does not load left a battle running without a player, never to end.
+// The battle ends as lost, with an error naming the table row and the prefab.
+TEST_F(PlayerBattleTest, APlayerThatCannotBeMadeEndsTheBattleWithAClearError) {
+  AppSettings::GlobalSelfSettings::Get(1)->player_prefab = "player_missing";
+  game::WeaponGenerateManager::Inst();  // made by the lobby in a game; its battle-end reset runs
+  Mgr()->InitPlayer();
+  ASSERT_TRUE(RunUntil([&] { return !battleEnds.empty(); }, 30));
+  EXPECT_EQ(battleEnds, std::vector<bool>{false});
+  EXPECT_EQ(outcomeLog, (std::vector<std::string>{"result false", "end false"})) << "announced as a loss";
+  EXPECT_EQ(LogCount("The player cannot be made (global_self.k row 1: player_prefab 'player_missing': "), 1);
+  EXPECT_TRUE(LogContains("Player/player_missing.prefab")) << "the cause names the file";
+  Step(30);
+  EXPECT_EQ(battleEnds.size(), 1U);
 }
 
 TEST_F(PlayerBattleTest, BattleEndReturnsThePlayerAndItsWeaponForTheNextBattle) {
