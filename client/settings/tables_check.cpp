@@ -3,6 +3,7 @@
 #include "client/settings/tables_check.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -138,6 +139,28 @@ void CheckEnemies(const Loaded<EnemySetting>& enemies, const Loaded<WeaponSettin
         report.Add(enemies.file, line,
                    std::string(a.column) + " has " + std::to_string(a.size) + " entries for " +
                        std::to_string(a.needed) + " " + a.kind + " actions in action_arr");
+      }
+    }
+    // An action that lasts no time is over at once: the enemy's action list moves on while the
+    // switch into its state is still running, and the enemy stays in that state with no timer.
+    const struct {
+      const char* column;
+      const std::vector<float>& times;
+      int needed;
+    } timed[] = {{"atk_time", e.atk_time, counts[1]},
+                 {"move_time", e.move_time, counts[2]},
+                 {"down_time", e.down_time, counts[3]},
+                 {"idle_time", e.idle_time, counts[4]}};
+    for (const auto& t : timed) {
+      for (int i = 0; i < t.needed && i < static_cast<int>(t.times.size()); ++i) {
+        const float seconds = t.times[static_cast<std::size_t>(i)];
+        if (!(seconds > 0.0F)) {
+          std::ostringstream value;
+          value << seconds;
+          report.Add(enemies.file, line,
+                     std::string(t.column) + ": entry " + std::to_string(i + 1) + " is " + value.str() +
+                         " s; an action must last more than 0 s (the enemy would stay in it for good)");
+        }
       }
     }
     for (int i = 0; i < counts[2] && i < static_cast<int>(e.move_endPosArr.size()); ++i) {

@@ -47,6 +47,10 @@ void EnemyBloodCom::RefreshUI(const EnemyVo* vo) {
     target = vo->selfGo;
     RefreshBloodPos();
     if (ui_com) ui_com->SetVisible(true);
+  } else if (!(target == vo->selfGo)) {
+    // Ids start again each battle: a bar still shown under this id follows the new enemy.
+    target = vo->selfGo;
+    RefreshBloodPos();
   }
   const int total = vo->GetTotalHP();
   if (ui_com && ui_com->b_prg_blood != nullptr) {

@@ -1,9 +1,12 @@
 // The player's battle life: creation, touches into shots, damage, reload requests and reset.
 #include "client/battle/player/self_battle_player_manager.h"
 
+#include "client/battle/actor/pooled_model.h"
 #include <exception>
 #include <string>
 
+#include "client/audio/audio_type.h"
+#include "client/battle/effects/battle_sounds.h"
 #include "client/battle/effects/shake_camera.h"
 #include "client/battle/flow/battle_end.h"
 #include "client/battle/hits/hit_manager.h"
@@ -32,7 +35,7 @@ Action ShotAction(SelfBattlePlayerManager* m) {
 }  // namespace
 
 SelfBattlePlayerManager::SelfBattlePlayerManager()
-    : playerGoPool(std::make_unique<ObjectPoolIObservable>(ObjectPoolIObservable::FromResources(), ResLoadType::Player)) {}
+    : playerGoPool(PooledModelState::MakePool(ObjectPoolIObservable::FromResources(), ResLoadType::Player)) {}
 
 SelfBattlePlayerManager::~SelfBattlePlayerManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
@@ -47,7 +50,7 @@ void SelfBattlePlayerManager::OnCreate() {
 }
 
 void SelfBattlePlayerManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {
-  playerGoPool = std::make_unique<ObjectPoolIObservable>(std::move(source), ResLoadType::Player);
+  playerGoPool = PooledModelState::MakePool(std::move(source), ResLoadType::Player);
 }
 
 PlayerInputController* SelfBattlePlayerManager::GetInputController() const {
@@ -131,6 +134,7 @@ void SelfBattlePlayerManager::OnTouchExitScreen() {
 }
 
 void SelfBattlePlayerManager::ShowHitEffect() {
+  BattleSounds::Play2D(AudioIndex::AUDIO_FIGHT_SHOT);
   HitManager::Inst()->HitScenePoint(curAttackScenePos);
   if (curSelfPlayerVo && curSelfPlayerVo->bulletCnt.Value() > 0) curSelfPlayerVo->ReduceBullet();
 }
@@ -138,6 +142,7 @@ void SelfBattlePlayerManager::ShowHitEffect() {
 void SelfBattlePlayerManager::PlayerBeHit(const BulletVo* bulletVo) {
   if (bulletVo == nullptr || !curSelfPlayerVo) return;
   const AppSettings::BulletSetting* row = bulletVo->GetSetting();
+  BattleSounds::Play2D(AudioIndex::AUDIO_FIGHT_IMPACT);
   curSelfPlayerVo->BeHit(row != nullptr ? row->damage : 0);
   SetCritCameraFade();
   MsgCenter::N(TypeMsgIds::UI_REFRESH_BE_HIT_RED);

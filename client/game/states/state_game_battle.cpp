@@ -3,8 +3,10 @@
 
 #include <utility>
 
+#include "client/battle/flow/battle_end.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
+#include "client/diagnostics/log_w.h"
 
 namespace game {
 
@@ -32,6 +34,14 @@ void StateGameBattle::Exit() {
 
 void StateGameBattle::OnChangeSceneToMain() { SwitchState(TypeStateGame::Lobby); }
 
-void StateGameBattle::OnChangeSceneToBattle() { SwitchState(TypeStateGame::Battle); }
+void StateGameBattle::OnChangeSceneToBattle() {
+  // Only a finished battle leads into the next; a second start request (a second press while
+  // the scene loads) would place every actor twice.
+  if (BattleEnd::IsRunning()) {
+    LogW::Warning("StateGameBattle: a battle is running; the request to start another is ignored");
+    return;
+  }
+  SwitchState(TypeStateGame::Battle);
+}
 
 }  // namespace game
