@@ -18,6 +18,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/app_options.h"
 #include "app/autoplay_run.h"
 #include "app/debug_log_setup.h"
 #include "app/desktop_output.h"
@@ -272,6 +273,7 @@ int CheckTables(const std::filesystem::path& config_dir) {
 }  // namespace
 
 int RunMain(int argc, char** argv) {
+  UseGameAppOptions();  // before anything asks for a folder, the screen or the log
   CLI::App app{"Parapet: a portrait 3D cover shooter. One finger raises the character from cover and fires."};
   Options opts;
   app.add_flag("--headless", opts.headless, "Run without a window on the manual clock (1/60 s per frame)");

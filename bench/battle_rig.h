@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app_settings/stage_settings.h"
+#include "app/app_options.h"
 #include "client/battle/component_kinds.h"
 #include "client/battle/flow/auto_play_bot.h"
 #include "client/battle/flow/battle_end.h"
@@ -66,6 +67,7 @@ class BattleRig {
             ("parapet-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(data_);
     eng::Paths::SetPersistentDataPath(data_);
+    parapet::UseGameAppOptions();  // the game's design screen, as the executable runs it
     eng::EngineOptions options;
     options.manual_clock = true;
     engine_ = std::make_unique<eng::Engine>(options);

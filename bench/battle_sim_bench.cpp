@@ -63,7 +63,7 @@ void BM_BattleLargestStage(benchmark::State& state) {
     state.ResumeTiming();  // the rig's teardown is outside the measured span
   }
   state.counters["stage"] = stage;
-  state.counters["frames_per_battle"] = state.iterations() > 0 ? static_cast<double>(frames) / state.iterations() : 0;
+  state.counters["frames_per_battle"] = state.iterations() > 0 ? static_cast<double>(frames) / static_cast<double>(state.iterations()) : 0;
   state.counters["allocations_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0.0;
   state.counters["sim_frames_per_s"] = seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
 }

@@ -5,6 +5,12 @@ target_compile_features(parapet_options INTERFACE cxx_std_20)
 target_include_directories(parapet_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 target_compile_definitions(parapet_options INTERFACE GLM_FORCE_LEFT_HANDED GLM_ENABLE_EXPERIMENTAL)
 target_compile_options(parapet_options INTERFACE -Wall -Wextra -Wpedantic)
+# Shadowed names, lossy or sign-changing conversions, C casts, and class hierarchies that
+# delete or hide wrongly: on by default (and errors with PARAPET_WERROR).
+if(PARAPET_STRICT_WARNINGS)
+  target_compile_options(parapet_options INTERFACE -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast
+    -Wnon-virtual-dtor -Woverloaded-virtual)
+endif()
 if(PARAPET_WERROR)
   target_compile_options(parapet_options INTERFACE -Werror)
 endif()

@@ -258,6 +258,16 @@ std::vector<std::string> MsgCenter::Describe(std::string_view id) const {
   return out;
 }
 
+std::vector<std::string> MsgCenter::DescribeAll() const {
+  std::vector<std::string> out;
+  dictObserver.ForEach([&out](std::string_view id, const ObserverList& list) {
+    for (const Item& item : list) {
+      if (item.call != nullptr) out.push_back(std::string(id) + " " + item.record->ToString());
+    }
+  });
+  return out;
+}
+
 void MsgCenter::ThrowBadAnswer(std::string_view id, const std::type_info& expected, const std::type_info& actual) {
   throw MsgArgError("answer to request '" + std::string(id) + "': expected " + MsgTypeName(expected) +
                     " but got " + (actual == typeid(void) ? std::string("an empty answer") : MsgTypeName(actual)));

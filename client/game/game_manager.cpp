@@ -37,7 +37,7 @@ void GameManager::InitStates() {
   states[TypeStateGame::Battle] = std::make_unique<StateGameBattle>();
 }
 
-void GameManager::InitMsgs() { MsgCenter::A(TypeMsgIds::GAME_START, this, this, &GameManager::OnGameStart); }
+void GameManager::InitMsgs() { MsgCenter::A(TypeMsgIds::GAME_START, this, this, &GameManager::OnGameStart, "OnGameStart"); }
 
 void GameManager::ClearMsgs() { MsgCenter::R(TypeMsgIds::GAME_START, this); }
 

@@ -164,7 +164,7 @@ void CheckEnemies(const Loaded<EnemySetting>& enemies, const Loaded<WeaponSettin
       }
     }
     for (int i = 0; i < counts[2] && i < static_cast<int>(e.move_endPosArr.size()); ++i) {
-      if (auto p = PositionProblem(e.move_endPosArr[i]))
+      if (auto p = PositionProblem(e.move_endPosArr[static_cast<std::size_t>(i)]))
         report.Add(enemies.file, line, "move_endPosArr: " + *p);
     }
   }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/frame_pump.h"
 #include "engine/core/signal.h"
 
 namespace eng {
@@ -189,8 +190,7 @@ class HttpClient {
   bool shut_down_ = false;
   void* multi_ = nullptr;  // the worker's transfer set
   std::thread worker_;
-  Engine* engine_ = nullptr;
-  Signal<>::Token update_token_ = 0;
+  FramePump pump_;  // Pump on the engine's update, while connected
 };
 
 }  // namespace eng

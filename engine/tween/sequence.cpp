@@ -63,7 +63,9 @@ Sequence& Sequence::Place(double start, TweenPtr tween, double length, bool appe
 Sequence& Sequence::PlaceSequence(double start, const SequencePtr& sequence, bool appended) {
   if (!sequence || sequence.get() == this) return *this;
   TweenPtr d = sequence->driver();
-  return Place(start, std::move(d), Seconds(d ? d->delay() : 0.0F) + sequence->end_, appended);
+  // The length is read before d is moved into the call (argument order is unspecified).
+  const double length = Seconds(d ? d->delay() : 0.0F) + sequence->end_;
+  return Place(start, std::move(d), length, appended);
 }
 
 Sequence& Sequence::Append(TweenPtr tween) {

@@ -11,6 +11,7 @@
 #include "engine/core/engine_driver.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/platform/app_options.h"
 #include "engine/ui/ui_config.h"
 #include "engine/ui/ui_group.h"
 #include "engine/ui/ui_label.h"
@@ -85,6 +86,9 @@ UIRoot::UIRoot() {
   if (Engine* engine = Engine::Current()) {
     screen_width_ = engine->screen().width;
     screen_height_ = engine->screen().height;
+  } else {
+    screen_width_ = AppOptions::Current().design_width;
+    screen_height_ = AppOptions::Current().design_height;
   }
   ApplyScale();
 }

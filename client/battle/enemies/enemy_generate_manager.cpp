@@ -34,7 +34,7 @@ EnemyGenerateManager::~EnemyGenerateManager() {
 void EnemyGenerateManager::OnCreate() {
   Singleton<EnemyGenerateManager>::OnCreate();
   MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &EnemyGenerateManager::OnGameBattleEnd,
-               "EnemyGenerateManager.OnGameBattleEnd");
+               "OnGameBattleEnd");
 }
 
 void EnemyGenerateManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {

@@ -29,9 +29,9 @@
 
 namespace game {
 
-EnemyVo::EnemyVo(int settingId, int uniqueId_in)
+EnemyVo::EnemyVo(int settingId_in, int uniqueId_in)
     : NpcVo(
-          settingId, [](int id) { return AppSettings::EnemySettings::Get(id); }, uniqueId_in) {
+          settingId_in, [](int id) { return AppSettings::EnemySettings::Get(id); }, uniqueId_in) {
   curHp = GetTotalHP();
 }
 

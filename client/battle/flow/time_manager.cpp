@@ -26,8 +26,8 @@ TimeManager::~TimeManager() {
 }
 
 void TimeManager::OnCreate() {
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_START, this, this, &TimeManager::BattleStart);
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &TimeManager::BattleEnd);
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_START, this, this, &TimeManager::BattleStart, "BattleStart");
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &TimeManager::BattleEnd, "BattleEnd");
   if (eng::Engine* engine = eng::Engine::Current()) {
     pauseEngine_ = engine;
     pauseToken_ = engine->onApplicationPause.Connect([this](bool paused) { OnApplicationPause(paused); });

@@ -51,7 +51,7 @@ void ExplosiveManager::OnCreate() {
   Singleton<ExplosiveManager>::OnCreate();
   RegisterHitComponents();  // explosive prefabs carry the marker; registering twice is harmless
   MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &ExplosiveManager::OnGameBattleEnd,
-               "ExplosiveManager.OnGameBattleEnd");
+               "OnGameBattleEnd");
 }
 
 void ExplosiveManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {

@@ -46,7 +46,7 @@ HitManager::~HitManager() {
 void HitManager::OnCreate() {
   Singleton<HitManager>::OnCreate();
   MsgCenter::A(TypeMsgIds::TRIGGER_ENTER_COLLIDER, this, this, &HitManager::OnHitTriggleEnter,
-               "HitManager.OnHitTriggleEnter");
+               "OnHitTriggleEnter");
 }
 
 void HitManager::HitScenePoint(const glm::vec2& screenPoint) {

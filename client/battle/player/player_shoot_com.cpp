@@ -12,7 +12,7 @@ namespace game {
 namespace {
 
 Action HideAction(PlayerShootCom* com) {
-  return Action::Of(com, &PlayerShootCom::Dispose, "PlayerShootCom.Dispose");
+  return Action::Of(com, &PlayerShootCom::Dispose, "Dispose");
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void PlayerShootCom::Init(const glm::vec2& screenPos) {
 
 void PlayerShootCom::ResetMsg() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_DISPOSE, this);
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_DISPOSE, this, this, &PlayerShootCom::Dispose);
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_DISPOSE, this, this, &PlayerShootCom::Dispose, "Dispose");
 }
 
 void PlayerShootCom::ClearMsg() { MsgCenter::R(TypeMsgIds::GAME_BATTLE_DISPOSE, this); }

@@ -29,7 +29,7 @@ namespace game {
 namespace {
 
 Action ShotAction(SelfBattlePlayerManager* m) {
-  return Action::Of(m, &SelfBattlePlayerManager::ShowHitEffect, "SelfBattlePlayerManager.ShowHitEffect");
+  return Action::Of(m, &SelfBattlePlayerManager::ShowHitEffect, "ShowHitEffect");
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ SelfBattlePlayerManager::~SelfBattlePlayerManager() {
 
 void SelfBattlePlayerManager::OnCreate() {
   Singleton<SelfBattlePlayerManager>::OnCreate();
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &SelfBattlePlayerManager::OnGameBattleEnd);
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &SelfBattlePlayerManager::OnGameBattleEnd, "OnGameBattleEnd");
 }
 
 void SelfBattlePlayerManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {

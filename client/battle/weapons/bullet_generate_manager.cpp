@@ -47,7 +47,7 @@ BulletGenerateManager::~BulletGenerateManager() {
 
 void BulletGenerateManager::OnCreate() {
   Singleton<BulletGenerateManager>::OnCreate();
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &BulletGenerateManager::OnGameBattleEnd);
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &BulletGenerateManager::OnGameBattleEnd, "OnGameBattleEnd");
 }
 
 void BulletGenerateManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {

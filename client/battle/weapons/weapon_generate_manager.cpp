@@ -25,7 +25,7 @@ WeaponGenerateManager::~WeaponGenerateManager() {
 
 void WeaponGenerateManager::OnCreate() {
   Singleton<WeaponGenerateManager>::OnCreate();
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &WeaponGenerateManager::OnGameBattleEnd);
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &WeaponGenerateManager::OnGameBattleEnd, "OnGameBattleEnd");
 }
 
 void WeaponGenerateManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {

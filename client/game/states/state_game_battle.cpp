@@ -21,8 +21,8 @@ StateGameBattle::~StateGameBattle() {
 void StateGameBattle::Enter(std::any param) {
   AbsStateGameView<ViewBattle>::Enter(std::move(param));
   ShowView();
-  MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_MAIN, this, this, &StateGameBattle::OnChangeSceneToMain);
-  MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this, this, &StateGameBattle::OnChangeSceneToBattle);
+  MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_MAIN, this, this, &StateGameBattle::OnChangeSceneToMain, "OnChangeSceneToMain");
+  MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this, this, &StateGameBattle::OnChangeSceneToBattle, "OnChangeSceneToBattle");
 }
 
 void StateGameBattle::Exit() {

@@ -23,6 +23,7 @@
 #include "client/timing/schedule_manager.h"
 #include "client/timing/coroutine_manager.h"
 #include "client/ui/global_helper.h"
+#include "client/resources/type_ui_package.h"
 #include "client/update/update_path_mapper.h"
 #include "client/update/version_checker.h"
 #include "client/update/version_setting.h"
@@ -41,8 +42,8 @@ StateGameLoad::~StateGameLoad() {
 void StateGameLoad::Enter(std::any param) {
   AbsStateGameView<ViewLoading>::Enter(std::move(param));
   const std::vector<VOResLoadInfo> queue{
-      VOResLoadInfo{ResLoadType::UI, kLoadingPackage, {}},
-      VOResLoadInfo{ResLoadType::UI, kCommonPackage, {}},
+      VOResLoadInfo{ResLoadType::UI, std::string(TypeUiPackage::Loading), {}},
+      VOResLoadInfo{ResLoadType::UI, std::string(TypeUiPackage::Common), {}},
       VOResLoadInfo{ResLoadType::Config, kConfig, {}},
   };
   totalLoadLen = static_cast<int>(queue.size());
@@ -117,7 +118,7 @@ void StateGameLoad::Exit() {
 void StateGameLoad::OnLoadProgress(const VOResLoadInfo& info) {
   LogW::Warning("LoadProgress:{0}", info.URL);
   ++loadedCount;
-  if (info.URL == kLoadingPackage) {
+  if (info.URL == TypeUiPackage::Loading) {
     LoadingBinder::BindAll();
     if (ViewLoading* v = View()) {
       v->InitViewLoading();
@@ -126,7 +127,7 @@ void StateGameLoad::OnLoadProgress(const VOResLoadInfo& info) {
     ScheduleManager::Inst()->Once(kSplashHideDelayMs,
                                   Action::Of(this, &StateGameLoad::HideSplash, "HideSplash"));
     PlayerManager::Inst()->PreInit();
-  } else if (info.URL == kCommonPackage) {
+  } else if (info.URL == TypeUiPackage::Common) {
     CommonBinder::BindAll();
     AdsManager::Inst()->PreInit();
     UpdateView(info.URL);

@@ -148,18 +148,18 @@ void ViewBattle::BindUI() {
 
 void ViewBattle::InitMsg() {
   using Ids = TypeMsgIds;
-  MsgCenter::A(Ids::BATTLE_ENEMY_BE_KILL, this, this, &ViewBattle::OnEnemyBeKill);
-  MsgCenter::A(Ids::UI_TARGET_REFRESH, this, this, &ViewBattle::RefreshTarget);
-  MsgCenter::AG(Ids::GET_IGNORE_UI_GAMEOBJECT, this, this, &ViewBattle::IsInUnTouchArea);
-  MsgCenter::A(Ids::UI_REFRESH_ENEMY_BLOOD_UI, this, this, &ViewBattle::OnRefreshEnemyBloodUI);
-  MsgCenter::A(Ids::UI_REFRESH_ENEMY_DEATH, this, this, &ViewBattle::OnRefreshEnemyDeath);
-  MsgCenter::A(Ids::UI_REFRESH_BE_HIT_RED, this, this, &ViewBattle::OnBeHitRed);
-  MsgCenter::A(Ids::UI_SHOW_OR_HIDE_RELOAD, this, this, &ViewBattle::OnShowOrHideReload);
-  MsgCenter::AG(Ids::BATTLE_GET_UI_GOLD_POS, this, this, &ViewBattle::GetUIGoldPos);
-  MsgCenter::A(Ids::UI_TIME_REFRESH, this, CallbackId::Token(this, 1), [](int) {});
-  MsgCenter::A(Ids::UI_NEW_PLAYER_SHOOT_UI, this, this, &ViewBattle::OnNewPlayerShootUI);
-  MsgCenter::A(Ids::GAME_BATTLE_RESULT, this, this, &ViewBattle::OnBattleResult);
-  MsgCenter::A(Ids::GAME_BATTLE_END, this, this, &ViewBattle::OnBattleEndMsg);
+  MsgCenter::A(Ids::BATTLE_ENEMY_BE_KILL, this, this, &ViewBattle::OnEnemyBeKill, "OnEnemyBeKill");
+  MsgCenter::A(Ids::UI_TARGET_REFRESH, this, this, &ViewBattle::RefreshTarget, "RefreshTarget");
+  MsgCenter::AG(Ids::GET_IGNORE_UI_GAMEOBJECT, this, this, &ViewBattle::IsInUnTouchArea, "IsInUnTouchArea");
+  MsgCenter::A(Ids::UI_REFRESH_ENEMY_BLOOD_UI, this, this, &ViewBattle::OnRefreshEnemyBloodUI, "OnRefreshEnemyBloodUI");
+  MsgCenter::A(Ids::UI_REFRESH_ENEMY_DEATH, this, this, &ViewBattle::OnRefreshEnemyDeath, "OnRefreshEnemyDeath");
+  MsgCenter::A(Ids::UI_REFRESH_BE_HIT_RED, this, this, &ViewBattle::OnBeHitRed, "OnBeHitRed");
+  MsgCenter::A(Ids::UI_SHOW_OR_HIDE_RELOAD, this, this, &ViewBattle::OnShowOrHideReload, "OnShowOrHideReload");
+  MsgCenter::AG(Ids::BATTLE_GET_UI_GOLD_POS, this, this, &ViewBattle::GetUIGoldPos, "GetUIGoldPos");
+  MsgCenter::A(Ids::UI_TIME_REFRESH, this, CallbackId::Token(this, 1), [](int) {}, "OnTimeRefresh");
+  MsgCenter::A(Ids::UI_NEW_PLAYER_SHOOT_UI, this, this, &ViewBattle::OnNewPlayerShootUI, "OnNewPlayerShootUI");
+  MsgCenter::A(Ids::GAME_BATTLE_RESULT, this, this, &ViewBattle::OnBattleResult, "OnBattleResult");
+  MsgCenter::A(Ids::GAME_BATTLE_END, this, this, &ViewBattle::OnBattleEndMsg, "OnBattleEndMsg");
 }
 
 void ViewBattle::ClearMsg() {

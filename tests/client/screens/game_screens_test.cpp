@@ -61,7 +61,7 @@ class Picture {
   explicit Picture(DesktopOutput::Frame frame) : f_(std::move(frame)) {}
   int width() const { return f_.width; }
   int height() const { return f_.height; }
-  const uint8_t* At(int x, int y) const { return &f_.rgba[(static_cast<size_t>(y) * f_.width + x) * 4]; }
+  const uint8_t* At(int x, int y) const { return &f_.rgba[(static_cast<size_t>(y) * static_cast<size_t>(f_.width) + static_cast<size_t>(x)) * 4]; }
 
   Box Clip(Box b) const {
     return {std::clamp(b.x0, 0, f_.width), std::clamp(b.y0, 0, f_.height), std::clamp(b.x1, 0, f_.width),
@@ -74,7 +74,10 @@ class Picture {
     for (int y = b.y0; y < b.y1; ++y)
       for (int x = b.x0; x < b.x1; ++x) {
         const uint8_t* p = At(x, y);
-        seen.insert((p[0] >> 3U) << 10U | (p[1] >> 3U) << 5U | (p[2] >> 3U));
+        const uint32_t r = p[0];
+        const uint32_t g = p[1];
+        const uint32_t bl = p[2];
+        seen.insert((r >> 3U) << 10U | (g >> 3U) << 5U | (bl >> 3U));
       }
     return seen.size();
   }

@@ -1,6 +1,7 @@
 // Prefab templates: parse, instance with nested children, tags, layers and components that
 // read their properties before Awake; templates live outside the world; errors name the file
 // and the object's path.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -267,12 +268,8 @@ TEST_F(PrefabTest, BadDescriptionsFailWithFileAndObjectPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      Load(c.json);
-      ADD_FAILURE() << "accepted";
-    } catch (const AssetError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { Load(c.json); },
+                ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(c.text)));
   }
   EXPECT_EQ(world().ObjectCount(), 0U) << "checking a template never touches the world";
 }

@@ -4,7 +4,7 @@
 
 #include "engine/assets/asset_error.h"
 #include "engine/assets/resource_roots.h"
-#include "tests/engine/assets/temp_tree.h"
+#include "tests/support/temp_dir.h"
 
 namespace eng::test {
 namespace {
@@ -46,15 +46,15 @@ TEST(ResourceRootsTest, NormalizesRelativePathsAndRefusesEscapes) {
 }
 
 TEST(ResourceRootsTest, SearchesPackageFirstByDefaultAndFollowsThePrioritySwitch) {
-  TempTree tree;
+  TempDir tree;
   const auto pkg1 = tree.Dir("pkg1");
   const auto pkg2 = tree.Dir("pkg2");
   const auto data = tree.Dir("data");
-  TempTree::Write(pkg1 / "both.txt", "p1");
-  TempTree::Write(data / "both.txt", "d");
-  TempTree::Write(pkg2 / "second.txt", "p2");
-  TempTree::Write(data / "second.txt", "d");
-  TempTree::Write(data / "downloaded.txt", "d");
+  TempDir::Write(pkg1 / "both.txt", "p1");
+  TempDir::Write(data / "both.txt", "d");
+  TempDir::Write(pkg2 / "second.txt", "p2");
+  TempDir::Write(data / "second.txt", "d");
+  TempDir::Write(data / "downloaded.txt", "d");
 
   ResourceRoots roots;
   roots.Add(data, RootKind::Persistent);  // added first, still searched after the package

@@ -332,7 +332,7 @@ TEST_F(HttpClientTest, RangeRequestContinuesAPartialFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto path = dir_.path() / "resume.bin";
+    const auto path = dir_.root() / "resume.bin";
     std::filesystem::remove(path);
     if (c.from > 0 || !c.partial.empty()) WriteAll(path, c.partial);
     HttpRequest request = Get("/file.bin");
@@ -365,7 +365,7 @@ TEST_F(HttpClientTest, ResumeAnswersThatDoNotFitLeaveTheFileAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto path = dir_.path() / "kept.bin";
+    const auto path = dir_.root() / "kept.bin";
     WriteAll(path, c.partial);
     HttpRequest request = Get(c.path);
     request.range_from = c.from;
@@ -380,7 +380,7 @@ TEST_F(HttpClientTest, ResumeAnswersThatDoNotFitLeaveTheFileAlone) {
 }
 
 TEST_F(HttpClientTest, ServerThatIgnoresTheRangeRewritesTheFileFromTheStart) {
-  const auto path = dir_.path() / "restart.bin";
+  const auto path = dir_.root() / "restart.bin";
   std::vector<uint8_t> partial(30000, uint8_t{0xAB});  // even wrong bytes are not kept
   WriteAll(path, partial);
   HttpRequest request = Get("/norange.bin");
@@ -513,7 +513,7 @@ TEST(HttpsTest, ServerCertificateIsVerified) {
     request.url = server.Url("/secure");
     request.version = c.version;
     if (c.trust) {
-      request.ca_file = dir.path() / "ca.pem";
+      request.ca_file = dir.root() / "ca.pem";
       std::ofstream(request.ca_file) << cert.pem;
     }
     const HttpResponse r = HttpClient::SendBlocking(request);

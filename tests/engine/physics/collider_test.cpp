@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/assets/asset_error.h"
@@ -174,12 +175,8 @@ TEST_F(Colliders, PrefabPropertiesAndTheirErrors) {
   for (const auto& b : bad) {
     SCOPED_TRACE(b.json);
     auto comp = ComponentRegistry::Create(b.type);
-    try {
-      comp->ReadProperties(PropertyReader::Parse(b.json, "wall.prefab"));
-      ADD_FAILURE() << "no error";
-    } catch (const AssetError& e) {
-      EXPECT_NE(std::string(e.what()).find(b.error), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { comp->ReadProperties(PropertyReader::Parse(b.json, "wall.prefab")); },
+                ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(b.error)));
   }
 }
 

@@ -129,6 +129,7 @@ TEST_F(ResultPanelTest, TheFailButtonSaysWhatItDoesAndActsOncePerOpening) {
 TEST_F(ResultPanelTest, EachPageSumsUpTheBattle) {
   // A win: the gold its kills were worth and the battle's time.
   LoadStage(ids_[0]);
+  View().Show();  // the HUD opens the result panel on the announced outcome
   game::BattleEnd::Begin(ids_[0]);
   game::BattleEnd::AddEarnedGold(30);
   game::BattleEnd::AddEarnedGold(15);
