@@ -107,7 +107,8 @@ eng::Routine StateGameLoad::RunUpdate() {
     LogW::Warning("update check failed: playing with what is installed");
   }
   InstallUpdatePathMapper();
-  LoadQueue({VOResLoadInfo{ResLoadType::UI, kCommonPackage, {}}, VOResLoadInfo{ResLoadType::Config, kConfig, {}}}, true);
+  LoadQueue({VOResLoadInfo{ResLoadType::UI, std::string(TypeUiPackage::Common), {}}, VOResLoadInfo{ResLoadType::Config, kConfig, {}}},
+            true);
 }
 
 void StateGameLoad::Exit() {

@@ -145,7 +145,7 @@ TEST(UpdateFilesTest, FollowingDigestMatchesTheWholeFileWrittenWhileItRuns) {
   {
     std::ofstream out(path, std::ios::binary | std::ios::app);
     for (int i = 0; i < 200; ++i) {
-      const std::string chunk(1000 + i * 37, static_cast<char>('a' + i % 26));
+      const std::string chunk(static_cast<size_t>(1000 + i * 37), static_cast<char>('a' + i % 26));
       out << chunk << std::flush;
       all += chunk;
       if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
