@@ -1,6 +1,7 @@
 // Load: the start-up queue, its progress on the loading page, the toolkit set-up, then Lobby.
 #include "client/game/states/state_game_load.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -78,17 +79,24 @@ eng::Routine StateGameLoad::RunUpdate() {
   VOLoadingUpdateInfo checking;
   checking.content = "检查更新...";
   checking.percent = Percent();
+  checking.showContent = true;
   MsgCenter::N(TypeMsgIds::LOADING_UI_UPDATE, MsgArgs{checking});
   co_yield VersionChecker::Inst()->CheckUpgrade(status);
   if (status->status == EClientStatus::NeedResources) {
-    co_yield VersionChecker::Inst()->UpdateResource(status, [](VOUpgrade& s) {
+    // The bar moves through the step between the loading page and the next load while the
+    // files arrive; the text names the file, its number and its own percentage.
+    const int from = Percent();
+    const int to = totalLoadLen > 0 ? (loadedCount + 1) * 100 / totalLoadLen : 100;
+    co_yield VersionChecker::Inst()->UpdateResource(status, [from, to](VOUpgrade& s) {
+      const double file = s.currentFileTotalSize > 0 ? std::min(1.0, static_cast<double>(s.currentFileDownloadedSize) /
+                                                                         static_cast<double>(s.currentFileTotalSize))
+                                                     : 0.0;
+      const double overall = s.diffResEle.empty() ? 1.0 : (s.downloadFileNum + file) / static_cast<double>(s.diffResEle.size());
       VOLoadingUpdateInfo update;
-      update.percent = s.currentFileTotalSize > 0
-                           ? static_cast<int>(static_cast<double>(s.currentFileDownloadedSize) /
-                                              static_cast<double>(s.currentFileTotalSize) * 100.0)
-                           : 0;
+      update.percent = from + static_cast<int>((to - from) * overall);
+      update.showContent = true;
       update.content = LogW::Format("更新:{0}({1}/{2}) {3}%", s.currentFileName, s.downloadFileNum + 1,
-                                    s.diffResEle.size(), update.percent);
+                                    s.diffResEle.size(), static_cast<int>(file * 100.0));
       MsgCenter::N(TypeMsgIds::LOADING_UI_UPDATE, MsgArgs{update});
     });
     if (status->status != EClientStatus::OK) LogW::Warning("update incomplete: playing with what is installed");
@@ -99,7 +107,8 @@ eng::Routine StateGameLoad::RunUpdate() {
     LogW::Warning("update check failed: playing with what is installed");
   }
   InstallUpdatePathMapper();
-  LoadQueue({VOResLoadInfo{ResLoadType::UI, std::string(TypeUiPackage::Common), {}}, VOResLoadInfo{ResLoadType::Config, kConfig, {}}}, true);
+  LoadQueue({VOResLoadInfo{ResLoadType::UI, std::string(TypeUiPackage::Common), {}}, VOResLoadInfo{ResLoadType::Config, kConfig, {}}},
+            true);
 }
 
 void StateGameLoad::Exit() {

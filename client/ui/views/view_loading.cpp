@@ -37,6 +37,9 @@ void ViewLoading::Hide() {
 void ViewLoading::OnLoadingUpdate(const VOLoadingUpdateInfo& info) {
   if (!_ui) return;
   if (_ui->b_prg_load != nullptr) _ui->b_prg_load->SetValue(info.percent);
+  if (info.showContent) {
+    if (auto* tip = _ui->GetChild<eng::ui::UITextField>(kTipTextName)) tip->SetText(info.content);
+  }
   if (!info.isError) return;
   errorText_ = info.content;
   if (auto* tip = _ui->GetChild<eng::ui::UITextField>(kTipTextName)) tip->SetText(info.content);
