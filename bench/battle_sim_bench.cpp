@@ -84,7 +84,7 @@ double EmptyFrameSeconds(int frames) {
   eng::Engine engine(options);
   const auto started = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) engine.RunFrame();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / frames;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / static_cast<double>(frames);
 }
 
 void BM_BattleLargestStage(benchmark::State& state) {
@@ -131,10 +131,10 @@ void BM_BattleLargestStage(benchmark::State& state) {
   const double empty = EmptyFrameSeconds(20000);
   const double per_frame = frames > 0 ? seconds / static_cast<double>(frames) : 0.0;
   state.counters["stage"] = stage;
-  state.counters["frames_per_battle"] = state.iterations() > 0 ? static_cast<double>(frames) / state.iterations() : 0;
-  state.counters["allocations_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0.0;
+  state.counters["frames_per_battle"] = state.iterations() > 0 ? static_cast<double>(frames) / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["allocations_per_frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   state.counters["steady_allocations_per_frame"] =
-      steady_frames > 0 ? static_cast<double>(steady_allocations) / steady_frames : 0.0;
+      steady_frames > 0 ? static_cast<double>(steady_allocations) / static_cast<double>(steady_frames) : 0.0;
   state.counters["sim_frames_per_s"] = per_frame > 0 ? 1.0 / per_frame : 0.0;
   state.counters["sim_us_per_frame"] = per_frame * 1e6;
   state.counters["empty_us_per_frame"] = empty * 1e6;
@@ -166,7 +166,7 @@ void BM_LobbyFrames(benchmark::State& state) {
   }
   const double empty = EmptyFrameSeconds(20000);
   const double per_frame = frames > 0 ? seconds / static_cast<double>(frames) : 0.0;
-  state.counters["steady_allocations_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0.0;
+  state.counters["steady_allocations_per_frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   state.counters["lobby_us_per_frame"] = per_frame * 1e6;
   state.counters["empty_us_per_frame"] = empty * 1e6;
   state.counters["x_empty_frame"] = empty > 0 ? per_frame / empty : 0.0;
