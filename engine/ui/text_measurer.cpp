@@ -69,7 +69,7 @@ std::set<std::pair<std::string, int>>& Failed() {
 }
 
 // The face for a font name, or null (reported once) when it cannot be opened.
-Face* FaceFor(const std::string& font_name) {
+Face* OpenFace(const std::string& font_name) {
   const FontSource source = FontRegistry::Resolve(font_name);
   const auto key = std::make_pair(source.file, source.face);
   auto& faces = Faces();
@@ -102,6 +102,21 @@ Face* FaceFor(const std::string& font_name) {
   Face* raw = face.get();
   faces.emplace(key, std::move(face));
   return raw;
+}
+
+// The face for a font name through a cache by name (a frame's measuring resolves no paths),
+// looked up again after any change of the font registry.
+Face* FaceFor(const std::string& font_name) {
+  struct Resolved {
+    uint64_t revision;
+    Face* face;
+  };
+  static std::unordered_map<std::string, Resolved> by_name;
+  const uint64_t revision = FontRegistry::revision();
+  if (auto it = by_name.find(font_name); it != by_name.end() && it->second.revision == revision) return it->second.face;
+  Face* face = OpenFace(font_name);
+  by_name.insert_or_assign(font_name, Resolved{revision, face});
+  return face;
 }
 
 float AdvanceUnits(Face& face, char32_t cp) {

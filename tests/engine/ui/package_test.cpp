@@ -315,6 +315,46 @@ TEST_F(PackageTest, MovieClipPlaysOnceAndRaisesItsEnd) {
   EXPECT_EQ(clip->frame(), 0);
 }
 
+// The root moves the clips shown under it at any depth and no others. An end listener that
+// drops a clip the frame has not reached yet and shows a new one leaves the frame sound: the
+// dropped clip is skipped, the new one moves from the next frame.
+TEST_F(PackageTest, ClipsOnStageMoveWhileEndListenersChangeThem) {
+  const auto make_clip = [](float interval) {
+    auto clip = std::make_shared<UIMovieClip>();
+    clip->SetFrames({MovieFrame{}, MovieFrame{}}, interval);
+    return clip;
+  };
+  auto panel = std::make_shared<UIComponent>();
+  root().AddChild(panel);
+  auto first = make_clip(0.1F);
+  first->SetPlaySettings(0, -1, 1, -1);  // one pass, then rests on its last frame
+  panel->AddChild(first);
+  auto victim = make_clip(0.1F);
+  panel->AddChild(victim);
+  auto off_stage = make_clip(0.01F);
+  std::shared_ptr<UIMovieClip> late;
+  int late_frame_when_made = -1;
+  first->onPlayEnd.Connect([&](UIMovieClip&) {
+    panel->RemoveChild(victim.get());
+    victim.reset();
+    late = make_clip(0.001F);  // would move at once if the same frame reached it
+    panel->AddChild(late);
+  });
+  for (int i = 0; i < 30 && late == nullptr; ++i) Step(1);
+  ASSERT_NE(late, nullptr);
+  late_frame_when_made = late->frame();
+  EXPECT_EQ(late_frame_when_made, 0);
+  EXPECT_EQ(first->frame(), 1);
+  EXPECT_FALSE(first->playing());
+  Step(1);
+  EXPECT_EQ(late->frame(), 1);
+  EXPECT_EQ(off_stage->frame(), 0);
+  panel->RemoveFromParent();  // the whole panel leaves the stage
+  const int resting = late->frame();
+  Step(3);
+  EXPECT_EQ(late->frame(), resting);
+}
+
 TEST_F(PackageTest, TooltipShowsWhilePressedAndHeld) {
   ASSERT_NE(LoadCommon(), nullptr);
   UIConfig::tooltipsWin = "ui://Common/PanelHoldTip";
