@@ -41,7 +41,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 constexpr uint32_t kFrames = 100'000;
-constexpr std::size_t kFrameBytes = 10;  // 6-byte header + 4-byte body
 
 std::vector<uint8_t> BurstRequest() {
   return devserver::EncodeFrame(devserver::kIdBurst, {static_cast<uint8_t>(kFrames >> 24), static_cast<uint8_t>(kFrames >> 16),
