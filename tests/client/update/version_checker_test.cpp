@@ -1,5 +1,6 @@
 // The version checker against a real HTTP server on 127.0.0.1: first run, verdicts, resumed
 // downloads, retries, hostile indexes and damaged records.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -310,17 +311,19 @@ TEST_F(VersionCheckerTest, RootsThatAreNotHttpsAreRefusedAndRedirectsAreChecked)
 }
 
 TEST_F(VersionCheckerTest, CancelStopsADownloadWithoutWaitingForTheServer) {
-  std::atomic<bool> release{false};
-  struct Release {  // the server's handler must end before the server can stop, whatever fails
-    std::atomic<bool>& flag;
-    ~Release() { flag = true; }
+  // The server's handler may still run after this test's frame is gone (the server stops with
+  // the fixture), so the flag it polls is shared, and set however the test ends.
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  struct Release {
+    std::shared_ptr<std::atomic<bool>> flag;
+    ~Release() { *flag = true; }
   } release_at_end{release};
   bed.Serve("/slow", std::string(1 << 20, 's'));
-  bed.Hook("/slow", [&](const httplib::Request& req, httplib::Response& res) {
+  bed.Hook("/slow", [release](const httplib::Request& req, httplib::Response& res) {
     if (req.method == "HEAD") return false;
-    res.set_content_provider(1 << 20, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+    res.set_content_provider(1 << 20, "application/octet-stream", [release](size_t offset, size_t, httplib::DataSink& sink) {
       if (offset == 0) sink.write("s", 1);
-      while (!release.load() && sink.is_writable()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      while (!release->load() && sink.is_writable()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       return false;
     });
     return true;
@@ -345,7 +348,7 @@ TEST_F(VersionCheckerTest, CancelStopsADownloadWithoutWaitingForTheServer) {
   EXPECT_FALSE(runner->IsRunning(handle));
   EXPECT_FALSE(ret->Value());
   EXPECT_EQ(VersionDownloadFunctions::RunningCount(), 0);
-  release = true;
+  *release = true;
 }
 
 }  // namespace
