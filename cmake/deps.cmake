@@ -26,6 +26,8 @@ target_link_libraries(Bullet::Collision INTERFACE ${BULLET_COLLISION_LIBRARY} ${
 find_package(OpenAL REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_package(CURL REQUIRED)
+# Lua 5.4, the C++ build: a Lua error is a C++ exception, so destructors in bound functions run.
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)
 if(PARAPET_TESTS)
   find_package(GTest REQUIRED)
   # cpp-httplib: the test HTTP server. Not header-only: its compile flags (OpenSSL, zlib,
