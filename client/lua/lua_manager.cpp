@@ -1,0 +1,58 @@
+// The client's Lua state: limits, the script reader over the asset loader, owner tracking.
+#include "client/lua/lua_manager.h"
+
+#include "client/core/msg_center.h"
+#include "client/lua/lua_owner.h"
+#include "client/resources/res_assets.h"
+#include "engine/assets/asset.h"
+#include "engine/lua/lua_bind.h"
+
+namespace game {
+
+eng::lua::LuaLimits ReadLuaLimits() {
+  // Defaults until the settings store carries the two keys.
+  return eng::lua::LuaLimits{};
+}
+
+LuaManager::~LuaManager() {
+  if (host_) host_->onOwnerReleased.Disconnect(release_token_);
+}
+
+void LuaManager::OnCreate() {
+  // Scripts come through the asset loader, so its roots (shipped first, then downloaded, or the
+  // order the update switched to) decide which copy runs.
+  host_ = std::make_unique<eng::lua::LuaHost>(
+      ReadLuaLimits(), [](const std::string& path, std::string& text, std::string& error) {
+        eng::AssetHandle handle = ResAssets::Inst()->Loader().LoadSync(path, eng::AssetKind::Text);
+        if (!handle.IsLoaded()) {
+          error = handle.Error().empty() ? "cannot read " + path : handle.Error();
+          return false;
+        }
+        text = handle.Get<eng::TextAsset>()->text();
+        return true;
+      });
+  release_token_ = host_->onOwnerReleased.Connect([this](const void* owner) { ReleaseOwner(owner); });
+  lua_State* L = host_->L();
+  eng::lua::OpenCoreKinds(L);
+  OpenMessageExports(L);
+  OpenClientExports(L);
+}
+
+void LuaManager::NoteRegistration(const void* owner, std::string_view id) { owners_[owner].emplace(id); }
+
+void LuaManager::ForgetRegistration(const void* owner, std::string_view id) {
+  const auto it = owners_.find(owner);
+  if (it == owners_.end()) return;
+  if (const auto at = it->second.find(id); at != it->second.end()) it->second.erase(at);
+  if (it->second.empty()) owners_.erase(it);
+}
+
+void LuaManager::ReleaseOwner(const void* owner) {
+  const auto it = owners_.find(owner);
+  if (it == owners_.end()) return;
+  const std::set<std::string, std::less<>> ids = std::move(it->second);
+  owners_.erase(it);
+  for (const std::string& id : ids) MsgCenter::R(id, LuaOwner(owner));
+}
+
+}  // namespace game

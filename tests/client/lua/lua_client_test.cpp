@@ -1,0 +1,171 @@
+// The client's Lua exports: message handlers written in Lua (arguments in order, removal by
+// owner, errors that do not stop other observers, conversion by declared type), requests in
+// both directions, Lua behaviours that drop their registrations when destroyed, scripts read
+// through the asset loader, settings rows as tables and the player record.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "client/core/msg_center.h"
+#include "client/core/type_msg_ids.h"
+#include "client/lua/lua_behaivour_extensions.h"
+#include "client/lua/lua_manager.h"
+#include "client/lua/lua_owner.h"
+#include "client/player/proxy_player.h"
+#include "client/resources/res_assets.h"
+#include "engine/core/game_object.h"
+#include "engine/platform/paths.h"
+#include "tests/support/client_harness.h"
+
+namespace lua_client_test {
+
+using game::LuaManager;
+using game::MsgCenter;
+
+class LuaClientTest : public ::testing::Test {
+ protected:
+  LuaClientTest() : harness_(game::test::ClientHarnessOptions{{}, false}) {
+    root_ = std::filesystem::temp_directory_path() / ("parapet-lua-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "content" / "Lua");
+    data_before_ = eng::Paths::PersistentDataPath();
+    eng::Paths::SetPersistentDataPath(root_ / "data");
+    eng::ResourceRoots roots;
+    roots.Add(root_ / "content", eng::RootKind::Package);
+    game::ResAssets::Inst()->SetRoots(roots);
+  }
+  ~LuaClientTest() override {
+    harness_.ShutdownEngine();
+    game::SingletonRegistry::DestroyAll();
+    eng::Paths::SetPersistentDataPath(data_before_);
+    std::filesystem::remove_all(root_);
+  }
+
+  void WriteScript(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories((root_ / "content" / path).parent_path());
+    std::ofstream(root_ / "content" / path) << text;
+  }
+  bool Run(const std::string& code) { return LuaManager::Inst()->Host().RunString(code, "Lua/test.lua"); }
+  bool Check(const std::string& code) {
+    lua_State* L = LuaManager::Inst()->L();
+    if (!LuaManager::Inst()->Host().RunString(code, "Lua/test.lua", 1)) return false;
+    const bool ok = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return ok;
+  }
+  const std::string& LastError() { return LuaManager::Inst()->Host().LastError(); }
+
+  game::test::ClientHarness harness_;
+  std::filesystem::path root_;
+  std::filesystem::path data_before_;
+};
+
+TEST_F(LuaClientTest, LuaHandlerGetsTheArgumentsInOrderAndGoesWithItsOwner) {
+  std::vector<std::string> calls;
+  int cpp_owner = 0;
+  MsgCenter::A("lua_test_msg", &cpp_owner, game::CallbackId::Token(&cpp_owner, 1),
+               [&](int a, const std::string& b, bool c) {
+                 calls.push_back("cpp " + std::to_string(a) + b + (c ? "T" : "F"));
+               });
+  ASSERT_TRUE(Run("owner = {} got = {}\n"
+                  "MsgCenter.A('lua_test_msg', owner, function(a, b, c) got[#got + 1] = tostring(a) .. b .. tostring(c) end)"));
+  MsgCenter::N("lua_test_msg", game::MsgArgs(7, std::string("x"), true));
+  ASSERT_TRUE(Run("MsgCenter.N('lua_test_msg', 8, 'y', false)"));
+  EXPECT_TRUE(Check("return #got == 2 and got[1] == '7xtrue' and got[2] == '8yfalse'")) << LastError();
+  EXPECT_EQ(calls, (std::vector<std::string>{"cpp 7xT", "cpp 8yF"}));
+  EXPECT_EQ(MsgCenter::Inst()->ObserverCount("lua_test_msg"), 2U);
+  EXPECT_EQ(MsgCenter::Inst()->Describe("lua_test_msg")[1].rfind("LuaTable:lua Lua/test.lua:2", 0), 0U);
+
+  ASSERT_TRUE(Run("MsgCenter.R('lua_test_msg', owner)"));
+  MsgCenter::N("lua_test_msg", game::MsgArgs(9, std::string("z"), true));
+  EXPECT_TRUE(Check("return #got == 2"));
+  EXPECT_EQ(MsgCenter::Inst()->ObserverCount("lua_test_msg"), 1U);
+  EXPECT_EQ(LuaManager::Inst()->TrackedOwners(), 0U);
+}
+
+TEST_F(LuaClientTest, ErrorInALuaHandlerIsLoggedAndTheOtherObserversRun) {
+  int cpp_calls = 0;
+  int cpp_owner = 0;
+  MsgCenter::A("lua_err_msg", &cpp_owner, game::CallbackId::Token(&cpp_owner, 1), [&](int) { ++cpp_calls; });
+  ASSERT_TRUE(Run("later = 0 owner = {}\n"
+                  "MsgCenter.A('lua_err_msg', owner, function(n)\n  error('handler broke ' .. n)\nend)\n"
+                  "MsgCenter.A('lua_err_msg', {}, function(n) later = later + n end)"));
+  MsgCenter::N("lua_err_msg", game::MsgArgs(5));
+  EXPECT_EQ(cpp_calls, 1);
+  EXPECT_TRUE(Check("return later == 5"));
+  EXPECT_NE(LastError().find("handler of 'lua_err_msg' (Lua/test.lua:2): Lua/test.lua:3: handler broke 5"),
+            std::string::npos)
+      << LastError();
+  EXPECT_NE(LastError().find("stack traceback:"), std::string::npos);
+  EXPECT_TRUE(harness_.LogContains("Lua/test.lua:3: handler broke 5"));
+}
+
+TEST_F(LuaClientTest, MessageArgumentsConvertByTheirDeclaredTypes) {
+  std::vector<int> wins;
+  int owner = 0;
+  MsgCenter::A(game::TypeMsgIds::DOT_FIGHT_WIN, &owner, game::CallbackId::Token(&owner, 1),
+               [&](int stage, int gold) { wins.push_back(stage * 1000 + gold); });
+  EXPECT_TRUE(Run("MsgCenter.N(TypeMsgIds.DOT_FIGHT_WIN, 3, 40.0)"));
+  EXPECT_EQ(wins, (std::vector<int>{3040}));
+  const std::pair<const char*, const char*> refused[] = {
+      {"MsgCenter.N(TypeMsgIds.DOT_FIGHT_WIN, 3, 2.5)",
+       "MsgCenter.N('dot_fight_win'): argument 2: expected int, got number 2.5"},
+      {"MsgCenter.N('dot_fight_win', '3', 1)", "MsgCenter.N('dot_fight_win'): argument 1: expected int, got string"},
+      {"MsgCenter.N('game_battle_end', 1)", "MsgCenter.N('game_battle_end'): argument 1: expected boolean, got number 1"},
+      {"MsgCenter.A('x', 5, function() end)", "MsgCenter.A: argument 2: expected table, got number 5"},
+  };
+  for (const auto& [code, error] : refused) {
+    EXPECT_FALSE(Run(code)) << code;
+    EXPECT_NE(LastError().find(error), std::string::npos) << code << ": " << LastError();
+  }
+  EXPECT_EQ(wins.size(), 1U);
+}
+
+TEST_F(LuaClientTest, RequestsGoBothWays) {
+  int owner = 0;
+  MsgCenter::AG("lua_ask_cpp", &owner, game::CallbackId::Token(&owner, 1), [](int x) { return x * 2; });
+  EXPECT_TRUE(Check("return MsgCenter.G('lua_ask_cpp', 21) == 42"));
+  ASSERT_TRUE(Run("MsgCenter.AG('lua_ask_lua', {}, function(v) return v.x > 10 end)"));
+  EXPECT_TRUE(MsgCenter::G<bool>("lua_ask_lua", game::MsgArgs(glm::vec2(11.0F, 0.0F))));
+  EXPECT_FALSE(MsgCenter::G<bool>("lua_ask_lua", game::MsgArgs(glm::vec2(1.0F, 0.0F))));
+}
+
+TEST_F(LuaClientTest, BehaviourLoadedThroughTheAssetLoaderDropsItsRegistrationsOnDestroy) {
+  WriteScript("Lua/menu/panel.lua",
+              "local util = require('menu.util')\n"
+              "local P = {}\n"
+              "function P:Awake() MsgCenter.A('panel_msg', self, function(n) self.n = util.double(n) end) end\n"
+              "function P:OnDestroy() gone = self.n end\n"
+              "return P\n");
+  WriteScript("Lua/menu/util.lua", "return { double = function(n) return n * 2 end }\n");
+  eng::GameObject* obj = eng::GameObject::Create("panel");
+  eng::lua::LuaBehaviour* b = game::LuaBehaivourExtensions::AddLuaComponent(obj, "menu.panel");
+  ASSERT_NE(b, nullptr) << LastError();
+  MsgCenter::N("panel_msg", game::MsgArgs(4));
+  EXPECT_EQ(MsgCenter::Inst()->ObserverCount("panel_msg"), 1U);
+  EXPECT_EQ(game::LuaBehaivourExtensions::CallFunc(b->table(), "Missing", {}).size(), 0U);
+  eng::GameObject::Destroy(obj);
+  harness_.Step();
+  EXPECT_EQ(MsgCenter::Inst()->ObserverCount("panel_msg"), 0U);
+  EXPECT_EQ(LuaManager::Inst()->TrackedOwners(), 0U);
+  EXPECT_TRUE(Check("return gone == 8"));
+}
+
+TEST_F(LuaClientTest, SettingsRowsAreTablesAndThePlayerRecordIsReachable) {
+  EXPECT_TRUE(Check("local ids = AppSettings.StageSettings.GetIds()\n"
+                    "local row = AppSettings.StageSettings.Get(ids[1])\n"
+                    "return #ids > 0 and row.id == ids[1] and #AppSettings.StageSettings.GetAll() == #ids "
+                    "and AppSettings.StageSettings.Get(-12345) == nil"))
+      << LastError();
+  EXPECT_TRUE(Check("local p = ProxyPlayer.VOPlayer p.gold = 250 return p.gold == 250 and p.stage >= 1"))
+      << LastError();
+  EXPECT_EQ(game::ProxyPlayer::Inst()->VOPlayer()->gold.Value(), 250);
+  EXPECT_FALSE(Run("ProxyPlayer.VOPlayer.gold = -1"));
+  EXPECT_FALSE(Run("ProxyPlayer.VOPlayer.stage = 99999"));
+  EXPECT_NE(LastError().find("the stage table has no stage 99999"), std::string::npos) << LastError();
+}
+
+}  // namespace lua_client_test
