@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "client/lua/lua_behaivour_extensions.h"
 #include "client/lua/lua_manager.h"
 #include "client/lua/lua_owner.h"
+#include "client/lua/lua_tools.h"
 #include "client/player/proxy_player.h"
 #include "client/resources/res_assets.h"
 #include "engine/core/game_object.h"
@@ -166,6 +168,29 @@ TEST_F(LuaClientTest, SettingsRowsAreTablesAndThePlayerRecordIsReachable) {
   EXPECT_FALSE(Run("ProxyPlayer.VOPlayer.gold = -1"));
   EXPECT_FALSE(Run("ProxyPlayer.VOPlayer.stage = 99999"));
   EXPECT_NE(LastError().find("the stage table has no stage 99999"), std::string::npos) << LastError();
+}
+
+}  // namespace lua_client_test
+
+namespace lua_client_test {
+
+TEST(LuaScriptCheck, ReportsEachBrokenScriptAsFileLineMessage) {
+  const auto dir = std::filesystem::temp_directory_path() / ("parapet-lua-check-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "Lua" / "menu");
+  std::ofstream(dir / "Lua" / "menu" / "good.lua") << "return { ok = true }\n";
+  std::ofstream(dir / "Lua" / "menu" / "bad.lua") << "local t = {\n  1,\n";
+  std::ofstream(dir / "Lua" / "notes.txt") << "not a script (";
+  std::ostringstream out;
+  EXPECT_EQ(game::CheckLuaScripts(dir, out), 1);
+  const std::string text = out.str();
+  EXPECT_NE(text.find((dir / "Lua" / "menu" / "bad.lua").string() + ":3:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("good.lua"), std::string::npos) << text;
+  EXPECT_NE(text.find("2 scripts checked, 1 with errors"), std::string::npos) << text;
+  std::filesystem::remove(dir / "Lua" / "menu" / "bad.lua");
+  std::ostringstream again;
+  EXPECT_EQ(game::CheckLuaScripts(dir, again), 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace lua_client_test

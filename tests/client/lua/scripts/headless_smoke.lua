@@ -1,0 +1,21 @@
+-- Run by `parapet lua` against a headless client: waits for the lobby's start-up, then checks
+-- that the exports a menu script leans on answer. Any error fails the run.
+local function expect(cond, what)
+  if not cond then error('expected ' .. what, 2) end
+end
+
+return function()
+  local seen = {}
+  local owner = {}
+  MsgCenter.A(TypeMsgIds.GAME_PAUSE, owner, function(paused) seen[#seen + 1] = paused end)
+  for _ = 1, 120 do coroutine.yield() end
+  MsgCenter.N(TypeMsgIds.GAME_PAUSE, true)
+  MsgCenter.R(TypeMsgIds.GAME_PAUSE, owner)
+  MsgCenter.N(TypeMsgIds.GAME_PAUSE, false)
+  expect(#seen == 1 and seen[1] == true, 'one pause message')
+  expect(#AppSettings.StageSettings.GetIds() > 0, 'stage rows')
+  expect(ProxyPlayer.VOPlayer.stage >= 1, 'a player record')
+  expect(GameObject.Find('Game') ~= nil, 'the entry object')
+  coroutine.yield(0.25)
+  LogW.Info('headless smoke done at frame {0}', Time.frameCount)
+end
