@@ -36,6 +36,7 @@ void LuaManager::OnCreate() {
   eng::lua::OpenCoreKinds(L);
   OpenMessageExports(L);
   OpenClientExports(L);
+  OpenEngineExports(L);
 }
 
 void LuaManager::NoteRegistration(const void* owner, std::string_view id) { owners_[owner].emplace(id); }

@@ -46,9 +46,11 @@ class LuaManager : public Singleton<LuaManager> {
   eng::Signal<const void*>::Token release_token_ = 0;
 };
 
-// The export tables, one function per area (lua_msg_export.cpp, lua_client_export.cpp).
+// The export tables, one function per area (lua_msg_export.cpp, lua_client_export.cpp,
+// lua_engine_export.cpp).
 void OpenMessageExports(lua_State* L);
 void OpenClientExports(lua_State* L);
+void OpenEngineExports(lua_State* L);
 
 struct PopupClass;
 // Makes a popup class openable from Lua by its name (GlobalHelper.OpenPanel("PanelX")).

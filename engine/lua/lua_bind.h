@@ -201,6 +201,8 @@ Component* ToComponent(lua_State* L, int idx);
 // Components of a registered type name are pushed as that Lua class (a class with base
 // "Component"), so GetComponent("Animator") gives an object with the animator's members.
 void RegisterComponentClass(const std::string& type_name, const std::string& cls);
+// GetComponent(kind) also finds a component for which is() holds (base classes by name).
+void RegisterComponentKind(const std::string& kind, bool (*is)(Component*));
 // Pushes a component as the class registered for its type name, nil for null.
 void PushComponentOf(lua_State* L, Component* c);
 

@@ -370,10 +370,15 @@ int ComponentEq(lua_State* L) {
   return 1;
 }
 
-// The Lua class for a component's registered type name ("Component" when none is known).
+// The Lua class for a component's type name ("Component" when none is known), and the kinds a
+// GetComponent by name may also mean (a base class: "Renderer" finds a MeshRenderer).
 std::unordered_map<std::string, std::string>& ComponentClasses() {
   static std::unordered_map<std::string, std::string> classes;
   return classes;
+}
+std::unordered_map<std::string, bool (*)(Component*)>& ComponentKinds() {
+  static std::unordered_map<std::string, bool (*)(Component*)> kinds;
+  return kinds;
 }
 
 void PushComponentTyped(lua_State* L, Component* c) {
@@ -388,6 +393,11 @@ void PushComponentTyped(lua_State* L, Component* c) {
 Component* FindComponent(GameObject& obj, std::string_view type) {
   for (const auto& c : obj.components()) {
     if (c->TypeName() == type) return c.get();
+  }
+  const auto kind = ComponentKinds().find(std::string(type));
+  if (kind == ComponentKinds().end()) return nullptr;
+  for (const auto& c : obj.components()) {
+    if (kind->second(c.get())) return c.get();
   }
   return nullptr;
 }
@@ -815,6 +825,8 @@ void OpenEngineTables(lua_State* L) {
 void RegisterComponentClass(const std::string& type_name, const std::string& cls) {
   ComponentClasses()[type_name] = cls;
 }
+
+void RegisterComponentKind(const std::string& kind, bool (*is)(Component*)) { ComponentKinds()[kind] = is; }
 
 void PushComponentOf(lua_State* L, Component* c) { PushComponentTyped(L, c); }
 

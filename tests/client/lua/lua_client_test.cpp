@@ -19,6 +19,7 @@
 #include "client/player/proxy_player.h"
 #include "client/resources/res_assets.h"
 #include "engine/core/game_object.h"
+#include "engine/core/tags_layers.h"
 #include "engine/platform/paths.h"
 #include "tests/support/client_harness.h"
 
@@ -191,6 +192,32 @@ TEST(LuaScriptCheck, ReportsEachBrokenScriptAsFileLineMessage) {
   std::ostringstream again;
   EXPECT_EQ(game::CheckLuaScripts(dir, again), 0);
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace lua_client_test
+
+#include "engine/physics/box_collider.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace lua_client_test {
+
+TEST_F(LuaClientTest, EngineKindsAnswerThroughHandles) {
+  eng::GameObject* wall = eng::GameObject::Create("wall");
+  wall->transform().SetPosition({0.0F, 0.0F, 5.0F});
+  wall->SetLayer(eng::Layers::NameToLayer("Walls"));
+  wall->AddComponent<eng::BoxCollider>()->SetSize({2.0F, 2.0F, 1.0F});
+  wall->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(std::make_shared<eng::Material>());
+  EXPECT_TRUE(Check("local hit = Physics.Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), 100, LayerMask.GetMask('Walls'))\n"
+                    "local miss = Physics.Raycast(Ray.New(Vector3(0, 0, 0), Vector3(0, 0, 1)), 100, LayerMask.GetMask('Enemy'))\n"
+                    "w = hit.gameObject\n"
+                    "local r = w:GetComponent('Renderer') r.material.color = Color.New(1, 0, 0, 1)\n"
+                    "return math.abs(hit.distance - 4.5) < 1e-4 and miss == nil and w.name == 'wall' "
+                    "and r.material.color == Color.red and w:GetComponent('BoxCollider').typeName == 'BoxCollider'"))
+      << LastError();
+  eng::GameObject::Destroy(wall);
+  harness_.Step();
+  EXPECT_TRUE(Check("return w.name == nil and w.GetComponent == nil")) << LastError();
 }
 
 }  // namespace lua_client_test
