@@ -2,6 +2,7 @@
 #include "client/lua/lua_manager.h"
 
 #include "client/core/msg_center.h"
+#include "client/lua/lua_export_lists.h"
 #include "client/lua/lua_owner.h"
 #include "client/resources/res_assets.h"
 #include "engine/assets/asset.h"
@@ -37,6 +38,7 @@ void LuaManager::OnCreate() {
   OpenMessageExports(L);
   OpenClientExports(L);
   OpenEngineExports(L);
+  LuaCustomExport::Apply(L);
 }
 
 void LuaManager::NoteRegistration(const void* owner, std::string_view id) { owners_[owner].emplace(id); }

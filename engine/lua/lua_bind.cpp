@@ -390,8 +390,9 @@ void RemoveMember(lua_State* L, const char* cls, const char* member) {
   lua_pop(L, 1);
   // Static members live in the global class table of the same name.
   if (lua_getglobal(L, cls) == LUA_TTABLE) {
+    lua_pushstring(L, member);
     lua_pushnil(L);
-    lua_setfield(L, -2, member);
+    lua_rawset(L, -3);  // raw: property tables refuse writes through their metatable
   }
   lua_pop(L, 1);
 }
@@ -409,7 +410,8 @@ bool HasMember(lua_State* L, const char* cls, const char* member) {
   if (found != 0) return true;
   bool in_table = false;
   if (lua_getglobal(L, cls) == LUA_TTABLE) {
-    lua_getfield(L, -1, member);
+    lua_pushstring(L, member);
+    lua_rawget(L, -2);
     in_table = !lua_isnil(L, -1);
     lua_pop(L, 1);
   }

@@ -14,6 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/lua/lua_behaviour.h"
 #include "engine/lua/lua_bind.h"
+#include "engine/lua/lua_task.h"
 
 namespace eng::lua {
 
@@ -837,6 +838,7 @@ void OpenCoreKinds(lua_State* L) {
   OpenHandles(L);
   OpenEngineTables(L);
   OpenBehaviourKind(L);
+  OpenTaskKind(L);
 }
 
 }  // namespace eng::lua

@@ -104,15 +104,11 @@ Routine MakeLuaTask(lua_State* L, int idx, int nargs) {
   return RunLuaTask(std::move(ref), std::move(where), nargs);
 }
 
-void PushWait(lua_State* L, std::shared_ptr<IWait> wait) {
-  luaL_getmetatable(L, kWait);
-  const bool defined = lua_istable(L, -1);
-  lua_pop(L, 1);
-  if (!defined) {
-    DefineClass(L, {kWait, nullptr, {}});
-    SetDestructor<std::shared_ptr<IWait>>(L, kWait);
-  }
-  NewUserdata(L, kWait, std::move(wait));
+void PushWait(lua_State* L, std::shared_ptr<IWait> wait) { NewUserdata(L, kWait, std::move(wait)); }
+
+void OpenTaskKind(lua_State* L) {
+  DefineClass(L, {kWait, nullptr, {}});
+  SetDestructor<std::shared_ptr<IWait>>(L, kWait);
 }
 
 }  // namespace eng::lua

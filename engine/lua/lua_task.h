@@ -17,5 +17,7 @@ Routine MakeLuaTask(lua_State* L, int idx, int nargs);
 
 // A C++ wait handed to Lua so a task can yield it (class "Wait").
 void PushWait(lua_State* L, std::shared_ptr<IWait> wait);
+// The class "Wait"; part of OpenCoreKinds.
+void OpenTaskKind(lua_State* L);
 
 }  // namespace eng::lua

@@ -221,3 +221,45 @@ TEST_F(LuaClientTest, EngineKindsAnswerThroughHandles) {
 }
 
 }  // namespace lua_client_test
+
+#include "client/lua/lua_export_lists.h"
+#include "lua_exports/lua_export_table.h"
+
+namespace lua_client_test {
+
+// The export lists cannot drift from the bindings: a kind marked bound is reachable, one
+// marked lacking is not, each client export answers through its namespace, and no black-listed
+// member is reachable.
+TEST_F(LuaClientTest, ExportListsMatchWhatLuaCanReach) {
+  lua_State* L = LuaManager::Inst()->L();
+  const auto reachable = [&](std::string_view name) {
+    const std::string n(name);
+    luaL_getmetatable(L, n.c_str());
+    const bool cls = lua_istable(L, -1);
+    lua_pop(L, 1);
+    const bool global = lua_getglobal(L, n.c_str()) != LUA_TNIL;
+    lua_pop(L, 1);
+    return cls || global;
+  };
+  for (const auto& k : game::lua_exports::kKinds) EXPECT_EQ(reachable(k.name), k.bound) << k.name;
+  for (const auto& v : game::lua_exports::kValueTypes) EXPECT_TRUE(reachable(v)) << v;
+  for (const auto& e : game::lua_exports::kClientExports) {
+    const std::string path = e.ns == e.global ? std::string(e.ns) : std::string(e.ns) + "." + std::string(e.global);
+    EXPECT_TRUE(Check("return " + path + " ~= nil")) << path;
+  }
+  EXPECT_TRUE(Check("return Core.MsgCenter == MsgCenter and Core.AudioHelper.PlayByCfg == AudioHelper.PlayByCfg"));
+  EXPECT_EQ(game::LuaParam::HotFix_NameSpace().size(), 19U);
+  EXPECT_EQ(game::LuaCustomExport::by_property(),
+            (std::vector<std::string>{"AppSettings", "View", "Core", "GameVersion", "Net", "Hint"}));
+
+  // The black list reaches members the bindings do offer: a banned one goes, the rest stay.
+  ASSERT_TRUE(Check("return GameObject.New('b').activeSelf == true and GameObject.Find ~= nil"));
+  game::LuaCustomExport::RemoveMembers(L, {{"GameObject", "activeSelf"}, {"GameObject", "Find"}});
+  EXPECT_TRUE(Check("local o = GameObject.New('c') return o.activeSelf == nil and GameObject.Find == nil "
+                    "and o.name == 'c'"));
+  for (const auto& [type, member] : game::LuaCustomExport::BlackList()) {
+    EXPECT_FALSE(eng::lua::HasMember(L, type.c_str(), member.c_str())) << type << "." << member;
+  }
+}
+
+}  // namespace lua_client_test
