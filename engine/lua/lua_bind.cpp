@@ -710,4 +710,26 @@ std::any ToAny(lua_State* L, int idx, ArgType type) {
   }
 }
 
+std::function<double(double, double)> ToFunc(lua_State* L, int idx, std::string context) {
+  LuaRef fn(L, idx);
+  return [fn, context](double a, double b) {
+    lua_State* s = fn.state();
+    if (s == nullptr) return 0.0;
+    double out = 0.0;
+    LuaHost::From(s)->Protected(
+        [&](lua_State* t) {
+          fn.Push(t);
+          lua_pushnumber(t, a);
+          lua_pushnumber(t, b);
+          lua_call(t, 2, 1);
+          if (lua_type(t, -1) != LUA_TNUMBER) {
+            luaL_error(t, "the function must return a number, it returned %s", DescribeValue(t, -1).c_str());
+          }
+          out = lua_tonumber(t, -1);
+        },
+        context);
+    return out;
+  };
+}
+
 }  // namespace eng::lua

@@ -8,6 +8,7 @@
 #include <any>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -226,6 +227,31 @@ class ArgError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 std::any ToAny(lua_State* L, int idx, ArgType type = ArgType::Any);
+
+// [SECTION] Callbacks
+
+// A Lua function as a C++ callback of the listed shapes: actions of zero to two parameters
+// (int, float, double, bool, std::string, glm::vec2, GameObject*, Transform*) and a function of
+// two doubles returning a double. The callback keeps the function referenced; each call is
+// protected (an error is logged with context and, for the function, the result is 0); once the
+// state is closed a call does nothing.
+template <class... A>
+std::function<void(A...)> ToAction(lua_State* L, int idx, std::string context) {
+  static_assert(sizeof...(A) <= 2, "actions take at most two parameters");
+  LuaRef fn(L, idx);
+  return [fn, context](A... a) {
+    lua_State* s = fn.state();
+    if (s == nullptr) return;
+    LuaHost::From(s)->Protected(
+        [&](lua_State* t) {
+          fn.Push(t);
+          (PushAny(t, std::any(a)), ...);
+          lua_call(t, static_cast<int>(sizeof...(A)), 0);
+        },
+        context);
+  };
+}
+std::function<double(double, double)> ToFunc(lua_State* L, int idx, std::string context);
 
 // The engine's core kinds: value types, GameObject, Transform, Component, Time, Screen,
 // Input, Mathf and LayerMask-free helpers. Called once per state by the host's owner.

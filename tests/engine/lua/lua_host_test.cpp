@@ -163,3 +163,27 @@ TEST_F(LuaHostTest, ArgumentsConvertOnlyWhenExact) {
 }
 
 }  // namespace lua_host_test
+
+namespace lua_host_test {
+
+TEST_F(LuaHostTest, LuaFunctionsBecomeCallbacksOfTheListedShapes) {
+  LuaHost host;
+  lua_State* L = host.L();
+  ASSERT_TRUE(host.RunString("got = '' return function(n, s) got = got .. n .. s end, "
+                             "function(a, b) return a * b end, function() return 'x' end",
+                             "Lua/cb.lua", 3));
+  const auto action = eng::lua::ToAction<int, std::string>(L, -3, "test action");
+  const auto func = eng::lua::ToFunc(L, -2, "test func");
+  const auto bad = eng::lua::ToFunc(L, -1, "bad func");
+  lua_pop(L, 3);
+  action(4, "a");
+  action(5, "b");
+  EXPECT_TRUE(Check(host, "return got == '4a5b'"));
+  EXPECT_DOUBLE_EQ(func(1.5, 4.0), 6.0);
+  EXPECT_DOUBLE_EQ(bad(1.0, 2.0), 0.0);
+  EXPECT_NE(host.LastError().find("bad func: the function must return a number, it returned string"),
+            std::string::npos)
+      << host.LastError();
+}
+
+}  // namespace lua_host_test
