@@ -13,7 +13,7 @@
 #include "client/battle/flow/auto_play_bot.h"
 #include "client/battle/flow/battle_end.h"
 #include "client/core/callback.h"
-#include "client/core/game_manager.h"
+#include "client/game/game_manager.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
 #include "client/player/proxy_player.h"

@@ -20,8 +20,8 @@
 
 #include "app/autoplay_run.h"
 #include "app/desktop_output.h"
-#include "client/core/game.h"
-#include "client/core/game_manager.h"
+#include "client/game/game.h"
+#include "client/game/game_manager.h"
 #include "client/core/singleton.h"
 #include "client/lua/lua_tools.h"
 #include "client/resources/load_config.h"
@@ -31,6 +31,7 @@
 #include "engine/drivers/null/virtual_audio_device.h"
 #include "engine/drivers/openal/openal_audio_device.h"
 #include "engine/log/log.h"
+#include "engine/platform/config_store.h"
 #include "engine/platform/paths.h"
 #include "engine/servers/display_server.h"
 
@@ -55,7 +56,41 @@ struct Options {
   std::string audio = "auto";  // auto, virtual or openal
   bool autoplay = false;       // the bot plays `battles` battles, then the run ends
   AutoPlayOptions autoplayOptions;
+  std::vector<std::string> sets;  // --set KEY=VALUE, over the settings file
 };
+
+constexpr const char* kSettingsFile = "settings.ini";
+
+// The configured values of this run: the settings file of the persistent folder, then every
+// --set over it. Problems are logged (a malformed line names the file and line); a --set
+// that is not an assignment stops the run, since the user asked for it on this command line.
+bool LoadSettings(const Options& opts) {
+  eng::ConfigStore& store = eng::ConfigStore::Process();
+  eng::ConfigStore::SetProblemHandler([](const std::string& text) { eng::log::Warning(text); });
+  std::vector<std::string> errors;
+  store.LoadFile(eng::Paths::PersistentDataPath() / kSettingsFile, &errors);
+  for (const std::string& error : errors) eng::log::Warning("settings file: " + error);
+  for (const std::string& assignment : opts.sets) {
+    std::string error;
+    if (!store.SetAssignment(assignment, &error)) {
+      std::cerr << "parapet: --set " << assignment << ": " << error << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The persistent folder (--data-dir or the default); false, said on stderr, when unusable.
+bool SetUpDataFolder(const Options& opts) {
+  try {
+    eng::Paths::SetPersistentDataPath(opts.data_dir.empty() ? eng::Paths::DefaultPersistentDataPath()
+                                                            : std::filesystem::path(opts.data_dir));
+  } catch (const std::exception& e) {
+    std::cerr << "parapet: cannot use the data folder: " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
 
 // The audio device every engine starts with. "auto" plays real sound in a window and keeps
 // headless and screenshot runs on the virtual device (same timing, no sound card needed).
@@ -88,13 +123,8 @@ eng::log::Level ParseLevel(const std::string& text) {
 // stopped, in a window when a display exists.
 int Run(const Options& opts) {
   eng::log::SetLevel(ParseLevel(opts.log_level));
-  try {
-    eng::Paths::SetPersistentDataPath(opts.data_dir.empty() ? eng::Paths::DefaultPersistentDataPath()
-                                                            : std::filesystem::path(opts.data_dir));
-  } catch (const std::exception& e) {
-    std::cerr << "parapet: cannot use the data folder: " << e.what() << "\n";
-    return 2;
-  }
+  if (!SetUpDataFolder(opts)) return 2;
+  if (!LoadSettings(opts)) return 2;
   if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
   const bool screenshot = !opts.screenshot.empty();
   const std::filesystem::path screenshot_folder = std::filesystem::path(opts.screenshot).parent_path();
@@ -310,9 +340,12 @@ int RunMain(int argc, char** argv) {
   app.add_option("--audio", opts.audio,
                  "Sound output: auto (real sound in a window, virtual otherwise), virtual or openal")
       ->check(CLI::IsMember({"auto", "virtual", "openal"}));
-  app.add_flag("--autoplay", opts.autoplay,
+  CLI::Option* frames_option = app.get_option("--frames");
+  CLI::Option* autoplay_option = app.add_flag("--autoplay", opts.autoplay,
                "Let the bot play from the lobby: next stage after each battle, back to the lobby every fifth; "
                "prints a line per battle and exits 0 when every battle ended");
+  // An auto-play run ends with its battles (--battles, --battle-frames), not at a frame count.
+  frames_option->excludes(autoplay_option);
   app.add_option("--battles", opts.autoplayOptions.battles, "Battles the bot plays with --autoplay (default 1)")
       ->check(CLI::PositiveNumber);
   app.add_option("--battle-frames", opts.autoplayOptions.battleFrames,
@@ -323,6 +356,11 @@ int RunMain(int argc, char** argv) {
       ->needs("--autoplay");
   app.add_option("--log-level", opts.log_level, "trace, debug, info, warning, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warning", "error", "off"}));
+  app.add_option("--set", opts.sets,
+                 "KEY=VALUE: a configured value for this run, over the data folder's settings.ini "
+                 "(repeatable; docs/settings.md lists the keys)");
+  // Global options also work after a subcommand (`parapet tables --check --content-dir D`).
+  app.fallthrough();
 
   // `parapet tables --check [DIR]`: the designers' check of the settings tables.
   CLI::App* tables = app.add_subcommand("tables", "Settings tables tools");

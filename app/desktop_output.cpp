@@ -103,7 +103,11 @@ void DesktopOutput::EndFrame() {
     stats.draw_calls = device_->drawCallCount() - draw_calls_at_start_;
     overlay_->Draw(stats);
   }
-  if (mode_ == Mode::Window) display_->Present();
+  if (mode_ == Mode::Window) {
+    display_->Present();
+  } else {
+    gl_->ThrottleFrame();
+  }
 }
 
 void DesktopOutput::SaveScreenshot(const std::filesystem::path& path) {

@@ -40,9 +40,8 @@
 
 namespace bench {
 
-inline std::filesystem::path ContentDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "content";
-}
+// The source tree's content folder, set by the build (the bench runs from any folder).
+inline std::filesystem::path ContentDir() { return PARAPET_CONTENT_DIR; }
 
 // The stage table's row with the most enemies (the first of equals).
 inline int LargestStageId() {

@@ -1,15 +1,9 @@
 // Message argument lists: storage growth and the error texts of a failed typed read.
 #include "client/core/msg_args.h"
 
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 
 namespace game {
-
-std::string MsgTypeName(const std::type_info& type) {
-  if (type == typeid(void)) return "nothing";
-  if (type == typeid(std::string)) return "std::string";
-  return ReadableTypeName(type);
-}
 
 void MsgArgs::Push(std::any value) {
   if (count_ < kInline) {

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "client/diagnostics/type_name.h"
+
 namespace game {
 
 // A value of the wrong type, or a missing value, asked from a message argument list.
@@ -22,9 +24,6 @@ class MsgArgError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// Readable name of a type ("int", "std::string", "game::Foo") for error texts.
-std::string MsgTypeName(const std::type_info& type);
 
 namespace detail {
 template <class V>

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 #include "engine/log/log.h"
 
 namespace game {

@@ -10,7 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 #include "engine/log/log.h"
 
 namespace game {

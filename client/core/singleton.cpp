@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 #include "engine/log/log.h"
 
 namespace game {

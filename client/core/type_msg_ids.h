@@ -60,6 +60,9 @@ struct TypeMsgIds {
   static constexpr std::string_view UI_CHANGE_SCENE_TO_BATTLE = "ui_change_scene_to_battle";
   static constexpr std::string_view UI_CHANGE_SCENE_TO_MAIN = "ui_change_scene_to_main";
   static constexpr std::string_view GAME_BATTLE_START = "game_battle_start";
+  // The outcome of a battle (bool, true = win), sent just before GAME_BATTLE_END with the same
+  // flag so the HUD opens the result panel first.
+  static constexpr std::string_view GAME_BATTLE_RESULT = "game_battle_result";
   static constexpr std::string_view GAME_BATTLE_END = "game_battle_end";
   static constexpr std::string_view GAME_WAVES_START = "game_waves_start";
   static constexpr std::string_view GAME_BATTLE_DISPOSE = "game_battle_dispose";

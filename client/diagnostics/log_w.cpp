@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "client/core/msg_args.h"
+#include "client/diagnostics/type_name.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 #include "client/resources/res_assets.h"
 #include "client/resources/res_load_msg_manager.h"
 #include "client/resources/ui_package_bridge.h"
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <typeinfo>
 
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 #include "client/diagnostics/log_w.h"
 #include "engine/core/engine.h"
 

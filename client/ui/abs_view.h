@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 #include "client/ui/i_view.h"
 #include "client/ui/view_manager.h"
 #include "engine/log/log.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <typeindex>
 
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 #include "engine/ui/ui_component.h"
 
 namespace game {

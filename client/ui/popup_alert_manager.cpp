@@ -5,7 +5,7 @@
 
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 #include "client/diagnostics/log_w.h"
 
 namespace game {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "client/core/singleton.h"
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 #include "client/ui/game_view.h"
 #include "client/ui/i_popup_helper.h"
 #include "client/ui/i_view.h"

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 #include "client/diagnostics/log_w.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"

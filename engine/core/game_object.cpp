@@ -65,17 +65,19 @@ void GameObject::SetLayer(int layer) {
   layer_ = layer;
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t != nullptr; t = t->parent()) {
-    if (!t->gameObject()->active_self_) return false;
-  }
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  const Transform* parent = transform_.parent();
+  const bool active = active_self_ && (parent == nullptr || parent->gameObject()->active_in_hierarchy_);
+  if (active == active_in_hierarchy_) return;  // the children's parent term did not change
+  active_in_hierarchy_ = active;
+  for (Transform* child : transform_.children()) child->gameObject()->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
   if (active_self_ == active) return;
   const bool was_active = activeInHierarchy();
   active_self_ = active;
+  RefreshActiveInHierarchy();
   PropagateActive(was_active);
 }
 
@@ -104,6 +106,7 @@ void GameObject::SyncComponent(Component* comp) {
   const bool want_enabled = !comp->destroyed_ && !dying_ && comp->enabled_ && activeInHierarchy();
   if (want_enabled && !comp->enable_called_) {
     comp->enable_called_ = true;
+    if (!comp->started_) world_->starts_pending_ = true;
     detail::CallHook(comp, "OnEnable", [comp] { comp->OnEnable(); });
   } else if (!want_enabled && comp->enable_called_) {
     comp->enable_called_ = false;

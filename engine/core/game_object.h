@@ -50,7 +50,9 @@ class GameObject {
   void SetLayer(int layer);
 
   bool activeSelf() const { return active_self_; }
-  bool activeInHierarchy() const;
+  // Kept current by SetActive and reparenting, so the per-frame dispatch reads one flag
+  // instead of walking the parents of every object.
+  bool activeInHierarchy() const { return active_in_hierarchy_; }
   void SetActive(bool active);
   bool IsDestroyed() const { return destroy_queued_; }
   bool keptAcrossLoads() const { return keep_across_loads_; }
@@ -118,6 +120,8 @@ class GameObject {
   }
   // Delivers Awake/OnEnable or OnDisable after an activity change of this subtree.
   void PropagateActive(bool was_active);
+  // Recomputes the cached activity of this subtree from its own flags and its parent's.
+  void RefreshActiveInHierarchy();
   // Brings one component's Awake/OnEnable/OnDisable in line with its enabled flag and the
   // object's activity. Idempotent, so hooks that change activity re-entrantly stay consistent.
   void SyncComponent(Component* comp);
@@ -130,6 +134,7 @@ class GameObject {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool active_self_ = true;
+  bool active_in_hierarchy_ = true;  // active_self_ of this object and of every parent
   bool destroy_queued_ = false;
   bool keep_across_loads_ = false;
   bool dying_ = false;  // its OnDisable/OnDestroy are running: activity changes deliver nothing

@@ -2,11 +2,14 @@
 // a callback connected during Emit is first called by the next Emit, one disconnected
 // during Emit and not yet reached is not called. Emit lets an exception through;
 // EmitCatching hands each one to on_error and goes on with the next callback.
+// Each callback lives in its own heap cell that stays put while the slot list grows, and a
+// disconnected one is freed only once no Emit runs, so emitting copies nothing.
 #pragma once
 
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,14 +22,13 @@ class Signal {
 
   Token Connect(std::function<void(Args...)> fn) {
     const Token token = ++next_token_;
-    slots_.push_back({token, std::move(fn)});
+    slots_.push_back({token, std::make_unique<std::function<void(Args...)>>(std::move(fn))});
     return token;
   }
   void Disconnect(Token token) {
     for (auto& s : slots_) {
       if (s.token == token) {
         s.token = 0;
-        s.fn = nullptr;
         dirty_ = true;
       }
     }
@@ -37,8 +39,9 @@ class Signal {
     const size_t n = slots_.size();  // connections made while emitting wait for the next Emit
     for (size_t i = 0; i < n; ++i) {
       if (slots_[i].token == 0) continue;
-      auto fn = slots_[i].fn;  // the slot vector may grow while fn runs
-      fn(args...);
+      // The cell outlives this call even if the slot list grows or the slot is disconnected.
+      std::function<void(Args...)>* fn = slots_[i].fn.get();
+      (*fn)(args...);
     }
   }
   // on_error(std::exception_ptr) is called for each callback that threw.
@@ -48,9 +51,9 @@ class Signal {
     const size_t n = slots_.size();
     for (size_t i = 0; i < n; ++i) {
       if (slots_[i].token == 0) continue;
-      auto fn = slots_[i].fn;
+      std::function<void(Args...)>* fn = slots_[i].fn.get();
       try {
-        fn(args...);
+        (*fn)(args...);
       } catch (...) {
         on_error(std::current_exception());
       }
@@ -62,10 +65,7 @@ class Signal {
     return n;
   }
   void Clear() {
-    for (auto& s : slots_) {
-      s.token = 0;
-      s.fn = nullptr;
-    }
+    for (auto& s : slots_) s.token = 0;
     dirty_ = true;
     if (depth_ == 0) Compact();
   }
@@ -73,7 +73,7 @@ class Signal {
  private:
   struct Slot {
     Token token;
-    std::function<void(Args...)> fn;
+    std::unique_ptr<std::function<void(Args...)>> fn;
   };
   // Keeps the nesting count right when a callback throws out of Emit.
   struct EmitDepth {

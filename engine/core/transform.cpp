@@ -161,6 +161,7 @@ void Transform::DetachFromParent() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
+  owner_->RefreshActiveInHierarchy();
 }
 
 void Transform::SetParent(Transform* parent, bool world_position_stays) {
@@ -184,6 +185,7 @@ void Transform::SetParent(Transform* parent, bool world_position_stays) {
   if (parent != nullptr) {
     parent_ = parent;
     parent->children_.push_back(this);
+    owner_->RefreshActiveInHierarchy();
   }
   MarkDirty();
 

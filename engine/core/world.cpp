@@ -179,6 +179,8 @@ void World::Visit(const char* hook, Pred&& pred, Fn&& fn) {
 }
 
 void World::RunStarts() {
+  if (!starts_pending_) return;
+  starts_pending_ = false;  // an OnEnable during this pass sets it again for the next
   Visit(
       "Start", [](Component* c) { return !c->started_ && c->enable_called_; },
       [](Component* c) {

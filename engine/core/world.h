@@ -82,6 +82,9 @@ class World {
   size_t live_count_ = 0;
   bool flushing_ = false;  // a flush or Clear is running; nested calls return at once
   int visit_depth_ = 0;    // component hooks are being dispatched
+  // An OnEnable was delivered since the last Start pass began, so some component may wait
+  // for its Start; while false, RunStarts visits nothing.
+  bool starts_pending_ = false;
 };
 
 }  // namespace eng

@@ -24,6 +24,11 @@ std::vector<Camera*>& Registry() {
   return cameras;
 }
 
+bool UsableIn(const Camera* cam, const World* world) {
+  const GameObject* obj = cam->gameObject();
+  return obj != nullptr && obj->world() == world && !obj->IsDestroyed() && cam->isActiveAndEnabled();
+}
+
 // The current world's usable cameras, in creation order.
 std::vector<Camera*> CurrentCameras() {
   std::vector<Camera*> out;
@@ -31,13 +36,25 @@ std::vector<Camera*> CurrentCameras() {
   if (engine == nullptr) return out;
   const World* world = &engine->world();
   for (Camera* cam : Registry()) {
-    const GameObject* obj = cam->gameObject();
-    if (obj != nullptr && obj->world() == world && !obj->IsDestroyed() && cam->isActiveAndEnabled())
-      out.push_back(cam);
+    if (UsableIn(cam, world)) out.push_back(cam);
   }
   std::sort(out.begin(), out.end(),
             [](const Camera* a, const Camera* b) { return a->Serial() < b->Serial(); });
   return out;
+}
+
+// The first-made usable camera of the current world that pred accepts; builds no list, since
+// Camera::main() is asked many times a frame.
+template <class Pred>
+Camera* FirstCurrentCamera(Pred pred) {
+  Engine* engine = Engine::Current();
+  if (engine == nullptr) return nullptr;
+  const World* world = &engine->world();
+  Camera* best = nullptr;
+  for (Camera* cam : Registry()) {
+    if (UsableIn(cam, world) && pred(cam) && (best == nullptr || cam->Serial() < best->Serial())) best = cam;
+  }
+  return best;
 }
 
 float SafeDivide(float a, float b) { return std::fabs(b) > 1e-12F ? a / b : 0.0F; }
@@ -54,17 +71,11 @@ void Camera::OnEnable() {
 void Camera::OnDisable() { std::erase(Registry(), this); }
 
 Camera* Camera::main() {
-  for (Camera* cam : CurrentCameras()) {
-    if (cam->gameObject()->CompareTag(kMainCameraTag)) return cam;
-  }
-  return nullptr;
+  return FirstCurrentCamera([](const Camera* cam) { return cam->gameObject()->CompareTag(kMainCameraTag); });
 }
 
 Camera* Camera::FindByName(std::string_view name) {
-  for (Camera* cam : CurrentCameras()) {
-    if (cam->gameObject()->name() == name) return cam;
-  }
-  return nullptr;
+  return FirstCurrentCamera([name](const Camera* cam) { return cam->gameObject()->name() == name; });
 }
 
 std::vector<Camera*> Camera::allCameras() {

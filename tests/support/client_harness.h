@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "client/core/game.h"
+#include "client/game/game.h"
 #include "tests/support/engine_fixture.h"
 
 namespace game::test {

@@ -1,5 +1,6 @@
 // The repository's own content folder for client tests that run on the real prefabs and tables:
-// found from this file's place (so a test runs from any folder), its settings tables loaded, every
+// the engine's built-in default (the source tree's folder, so a test runs from any folder; this
+// file's own __FILE__ may be relative to the build folder under ccache), its settings tables loaded, every
 // prefab component kind registered, and the folder made the only resource root.
 #pragma once
 
@@ -10,13 +11,11 @@
 #include "client/battle/component_kinds.h"
 #include "client/resources/res_assets.h"
 #include "client/settings/settings_manager.h"
+#include "engine/platform/paths.h"
 
 namespace game::test {
 
-inline std::filesystem::path ShippedContentDir() {
-  // tests/support/<file> -> the repository root
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content";
-}
+inline std::filesystem::path ShippedContentDir() { return eng::Paths::DefaultContentPath(); }
 
 // Call through ASSERT_NO_FATAL_FAILURE: a table of the content folder that does not load fails
 // the test here.

@@ -13,7 +13,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "client/core/object_pool_iobservable.h"
+#include "client/resources/object_pool_iobservable.h"
 #include "client/core/singleton_rx.h"
 #include "client/resources/go_3d_type.h"
 #include "engine/rx/disposable.h"

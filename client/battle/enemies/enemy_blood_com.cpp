@@ -10,7 +10,6 @@
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
 #include "client/timing/schedule_manager.h"
-#include "client/ui/battle/view_battle.h"
 #include "engine/rx/frame_sources.h"
 #include "engine/rx/observable.h"
 #include "engine/ui/ui_progress_bar.h"
@@ -75,7 +74,7 @@ void EnemyBloodCom::Dispose() {
   if (ui_com) ui_com->SetVisible(false);
   AbsCom<UI_ComEnemyBlood>::Dispose();
   target = {};
-  ViewBattle::RemoveFromEnemyBloodDict(enemyUniqueId);
+  if (onDispose) onDispose(enemyUniqueId);
 }
 
 }  // namespace game

@@ -3,6 +3,8 @@
 // enemy's "bloodPos" child every third frame and goes back to the HUD when it disposes.
 #pragma once
 
+#include <functional>
+
 #include "client/core/abs_com.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
@@ -30,6 +32,9 @@ class EnemyBloodCom : public AbsCom<UI_ComEnemyBlood> {
   int enemyUniqueId = 0;
   bool isDispose = true;
   eng::Handle<eng::GameObject> target;  // the enemy's model, not owned
+  // Set by the HUD that pooled the bar: called with enemyUniqueId when the bar disposes, to take
+  // it back (the battle code does not include the HUD).
+  std::function<void(int)> onDispose;
 };
 
 }  // namespace game

@@ -11,7 +11,7 @@
 
 #include "client/battle/enemies/enemy_state_controller.h"
 #include "client/battle/enemies/enemy_vo.h"
-#include "client/core/object_pool_iobservable.h"
+#include "client/resources/object_pool_iobservable.h"
 #include "client/core/singleton.h"
 #include "engine/rx/disposable.h"
 

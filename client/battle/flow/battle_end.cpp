@@ -5,9 +5,6 @@
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
-#include "client/ui/battle/panel_battle_result_fail.h"
-#include "client/ui/battle/panel_battle_result_succ.h"
-#include "client/ui/global_helper.h"
 
 namespace game {
 
@@ -40,11 +37,7 @@ bool BattleEnd::End(bool isSucc) {
   }
   g_ended = true;
   g_win = isSucc;
-  if (isSucc) {
-    GlobalHelper::OpenPanel<PanelBattleResultSucc>({}, false);
-  } else {
-    GlobalHelper::OpenPanel<PanelBattleResultFail>({}, false);
-  }
+  MsgCenter::N(TypeMsgIds::GAME_BATTLE_RESULT, MsgArgs{isSucc});  // the HUD opens the result panel
   MsgCenter::N(TypeMsgIds::GAME_BATTLE_END, MsgArgs{isSucc});
   return true;
 }

@@ -1,6 +1,7 @@
-// A battle ends once: the first outcome (the HUD's win or the player's death) opens its result
-// panel and sends GAME_BATTLE_END; any later outcome of the same battle is dropped, so no second
-// panel opens and the battle modules never reset twice. Begin() arms it for the next battle.
+// A battle ends once: the first outcome (the HUD's win or the player's death) is announced with
+// GAME_BATTLE_RESULT, on which the HUD opens its result panel, and then GAME_BATTLE_END; any
+// later outcome of the same battle is dropped, so no second panel opens and the battle modules
+// never reset twice. Begin() arms it for the next battle.
 #pragma once
 
 namespace game {
@@ -16,8 +17,8 @@ class BattleEnd {
   // Marks the battle ended with that outcome without opening a panel or sending anything (an
   // outside sender raised GAME_BATTLE_END). False, and nothing changes, when it had ended.
   static bool MarkEnded(bool isSucc);
-  // The first call of a battle opens PanelBattleResultSucc (isSucc) or PanelBattleResultFail
-  // and then sends GAME_BATTLE_END with isSucc; later calls do nothing and return false.
+  // The first call of a battle sends GAME_BATTLE_RESULT and then GAME_BATTLE_END, both with
+  // isSucc; later calls do nothing and return false.
   static bool End(bool isSucc);
   static bool IsEnded();
   // Whether the first outcome was a win; meaningful once IsEnded().

@@ -10,7 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "client/battle/hits/explosive_vo.h"
-#include "client/core/object_pool_iobservable.h"
+#include "client/resources/object_pool_iobservable.h"
 #include "client/core/singleton.h"
 #include "engine/rx/disposable.h"
 

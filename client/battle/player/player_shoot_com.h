@@ -8,7 +8,7 @@
 #include <glm/vec2.hpp>
 
 #include "client/core/abs_com.h"
-#include "client/ui/binders/common_binder.h"
+#include "ui_binders/common_binder.h"
 
 namespace game {
 

@@ -8,8 +8,6 @@
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
 #include "client/timing/schedule_manager.h"
-#include "client/ui/battle/panel_battle_result_fail.h"
-#include "client/ui/global_helper.h"
 
 namespace game {
 
@@ -129,7 +127,7 @@ void PlayerDeathState::OnEnter() {
 void PlayerDeathState::StopSchedule() { ClearTimer(this, &PlayerDeathState::OnDeathDone); }
 
 void PlayerDeathState::OnDeathDone() {
-  GlobalHelper::OpenPanel<PanelBattleResultFail>();
+  MsgCenter::N(TypeMsgIds::GAME_BATTLE_RESULT, MsgArgs(false));  // the HUD opens the fail panel
   MsgCenter::N(TypeMsgIds::GAME_BATTLE_END, MsgArgs(false));
 }
 

@@ -10,7 +10,7 @@
 
 #include "client/battle/player/player_state_controller.h"
 #include "client/battle/player/self_player_vo.h"
-#include "client/core/object_pool_iobservable.h"
+#include "client/resources/object_pool_iobservable.h"
 #include "client/core/singleton.h"
 #include "engine/core/handle.h"
 #include "engine/rx/disposable.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/battle/weapons/weapon_vo.h"
-#include "client/core/object_pool_iobservable.h"
+#include "client/resources/object_pool_iobservable.h"
 #include "client/core/singleton.h"
 #include "engine/rx/disposable.h"
 

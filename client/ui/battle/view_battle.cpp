@@ -24,6 +24,9 @@
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
 #include "client/player/proxy_player.h"
+#include "client/ui/battle/panel_battle_result_fail.h"
+#include "client/ui/battle/panel_battle_result_succ.h"
+#include "client/ui/global_helper.h"
 #include "client/ui/views/str.h"
 #include "client/utils/pos_helper.h"
 #include "client/utils/ui_kit_extends.h"
@@ -141,6 +144,7 @@ void ViewBattle::InitMsg() {
   MsgCenter::AG(Ids::BATTLE_GET_UI_GOLD_POS, this, this, &ViewBattle::GetUIGoldPos);
   MsgCenter::A(Ids::UI_TIME_REFRESH, this, CallbackId::Token(this, 1), [](int) {});
   MsgCenter::A(Ids::UI_NEW_PLAYER_SHOOT_UI, this, CallbackId::Token(this, 2), [](glm::vec2) {});
+  MsgCenter::A(Ids::GAME_BATTLE_RESULT, this, this, &ViewBattle::OnBattleResult);
   MsgCenter::A(Ids::GAME_BATTLE_END, this, this, &ViewBattle::OnBattleEndMsg);
 }
 
@@ -150,7 +154,7 @@ void ViewBattle::ClearMsg() {
        {Ids::BATTLE_ENEMY_BE_KILL, Ids::UI_TARGET_REFRESH, Ids::GET_IGNORE_UI_GAMEOBJECT,
         Ids::UI_REFRESH_ENEMY_BLOOD_UI, Ids::UI_REFRESH_ENEMY_DEATH, Ids::UI_REFRESH_BE_HIT_RED,
         Ids::UI_SHOW_OR_HIDE_RELOAD, Ids::BATTLE_GET_UI_GOLD_POS, Ids::UI_TIME_REFRESH,
-        Ids::UI_NEW_PLAYER_SHOOT_UI, Ids::GAME_BATTLE_END}) {
+        Ids::UI_NEW_PLAYER_SHOOT_UI, Ids::GAME_BATTLE_RESULT, Ids::GAME_BATTLE_END}) {
     MsgCenter::R(id, this);
   }
 }
@@ -184,6 +188,15 @@ void ViewBattle::OnWinDelayDone() {
 }
 
 void ViewBattle::OnBattleEndMsg(bool isSucc) { BattleEnd::MarkEnded(isSucc); }
+
+void ViewBattle::OnBattleResult(bool isSucc) {
+  // The battle code only announces its outcome; the panels belong to the HUD.
+  if (isSucc) {
+    GlobalHelper::OpenPanel<PanelBattleResultSucc>({}, false);
+  } else {
+    GlobalHelper::OpenPanel<PanelBattleResultFail>({}, false);
+  }
+}
 
 // [SECTION] battle start, no-touch area and gold
 
@@ -259,6 +272,7 @@ void ViewBattle::OnRefreshEnemyBloodUI(EnemyVo* vo) {
     bar = it->second;
   } else {
     bar = enemyUIPoolList->Get();
+    bar->onDispose = &ViewBattle::RemoveFromEnemyBloodDict;
     if (_ui && _ui->b_com_effectParent != nullptr && bar->GetCom())
       _ui->b_com_effectParent->AddChild(bar->GetCom());
     enemyBloodUIDict[id] = bar;

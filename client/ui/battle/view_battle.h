@@ -63,6 +63,8 @@ class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
  private:
   void OnWinDelayDone();
   void OnBattleEndMsg(bool isSucc);
+  // GAME_BATTLE_RESULT: opens PanelBattleResultSucc or PanelBattleResultFail (keep-last false).
+  void OnBattleResult(bool isSucc);
 };
 
 }  // namespace game

@@ -32,7 +32,20 @@ GlContext::GlContext(SDL_Window* window) : window_(window) {
 }
 
 GlContext::~GlContext() {
+  if (last_frame_fence_ != nullptr) glDeleteSync(static_cast<GLsync>(last_frame_fence_));
   if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+}
+
+void GlContext::ThrottleFrame() {
+  if (last_frame_fence_ != nullptr) {
+    auto fence = static_cast<GLsync>(last_frame_fence_);
+    // One second per try: a software rasteriser can take long on a big frame, never for ever.
+    constexpr GLuint64 kWaitNs = 1'000'000'000;
+    while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNs) == GL_TIMEOUT_EXPIRED) {
+    }
+    glDeleteSync(fence);
+  }
+  last_frame_fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void GlContext::MakeCurrent() {

@@ -42,9 +42,15 @@ class GlContext {
   // drawable pixels from the bottom-left. RGBA8, top row first, rows tightly packed.
   std::vector<uint8_t> ReadPixels(const ViewportRect& rect) const;
 
+  // Ends a frame that is not presented: waits until the previous frame's commands have run,
+  // then fences this one. An offscreen surface has no swap to hold the driver back, so without
+  // it the queued work (and its memory) grows without bound and frame times lie.
+  void ThrottleFrame();
+
  private:
   SDL_Window* window_ = nullptr;  // not owned
   void* context_ = nullptr;       // SDL_GLContext
+  void* last_frame_fence_ = nullptr;  // GLsync of the previous unpresented frame
 };
 
 // Writes RGBA8 pixels, top row first, as a PNG. Throws std::invalid_argument when the size

@@ -7,10 +7,10 @@
 
 #include "client/core/callback.h"
 #include "client/core/const.h"
-#include "client/core/game_manager.h"
+#include "client/game/game_manager.h"
 #include "client/core/msg_args.h"
 #include "client/core/msg_center.h"
-#include "client/core/states/state_game_load.h"
+#include "client/game/states/state_game_load.h"
 #include "client/core/type_msg_ids.h"
 #include "tests/support/client_harness.h"
 

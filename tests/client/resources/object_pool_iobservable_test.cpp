@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "client/core/object_pool_iobservable.h"
+#include "client/resources/object_pool_iobservable.h"
 #include "client/resources/res_manager.h"
 #include "engine/core/game_object.h"
 #include "res_test_support.h"

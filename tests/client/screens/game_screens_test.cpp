@@ -14,7 +14,7 @@
 #include "app/desktop_output.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
 #include "client/battle/flow/battle_end.h"
-#include "client/core/game_manager.h"
+#include "client/game/game_manager.h"
 #include "client/ui/battle/panel_battle_result_succ.h"
 #include "client/ui/battle/view_battle.h"
 #include "client/ui/global_helper.h"

@@ -199,3 +199,39 @@ TEST_F(Lifecycle, EngineTeardownDestroysEverythingWhileCurrent) {
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+// The cached activity must equal the walk over the parents after any sequence of changes.
+class ActiveInHierarchyCache : public ::testing::Test, public EngineFixture {};
+
+bool Walked(const GameObject* go) {
+  for (const Transform* t = &go->transform(); t != nullptr; t = t->parent()) {
+    if (!t->gameObject()->activeSelf()) return false;
+  }
+  return true;
+}
+
+TEST_F(ActiveInHierarchyCache, FollowsSetActiveAndReparentingThroughDeepChains) {
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 6; ++i) objects.push_back(world().Create("o" + std::to_string(i)));
+  // a chain 0 <- 1 <- 2 <- 3, and 4 <- 5 beside it
+  for (int i = 1; i < 4; ++i) objects[i]->transform().SetParent(&objects[i - 1]->transform());
+  objects[5]->transform().SetParent(&objects[4]->transform());
+  uint32_t state = 12345;
+  for (int step = 0; step < 400; ++step) {
+    state = state * 1103515245u + 12345u;
+    const size_t a = (state >> 8) % objects.size();
+    const size_t b = (state >> 16) % objects.size();
+    switch ((state >> 4) % 3) {
+      case 0: objects[a]->SetActive(!objects[a]->activeSelf()); break;
+      case 1: objects[a]->transform().SetParent(&objects[b]->transform()); break;  // cycles are refused
+      default: objects[a]->transform().SetParent(nullptr); break;
+    }
+    for (const GameObject* go : objects) ASSERT_EQ(go->activeInHierarchy(), Walked(go)) << go->name() << " at step " << step;
+  }
+}
+
+}  // namespace
+}  // namespace eng::test

@@ -16,7 +16,7 @@
 #include "client/battle/player/self_battle_player_manager.h"
 #include "client/battle/weapons/bullet_generate_manager.h"
 #include "client/battle/weapons/weapon_generate_manager.h"
-#include "client/core/game_manager.h"
+#include "client/game/game_manager.h"
 #include "client/resources/res_manager.h"
 #include "client/ui/battle/panel_battle_result_succ.h"
 #include "client/ui/global_helper.h"

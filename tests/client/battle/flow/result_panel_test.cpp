@@ -41,7 +41,8 @@ class ResultPanelTest : public flow_test::FlowTest {
   template <class Panel>
   Panel& EndBattleOf(int stage_id, bool win) {
     LoadStage(stage_id);
-    game::BattleEnd::Begin(stage_id);
+    View().Show();  // the HUD opens the result panel on the announced outcome
+    EXPECT_EQ(game::BattleEnd::PlayedStageId(), stage_id);
     EXPECT_TRUE(game::BattleEnd::End(win));
     Step(40);
     auto* popup = game::PopupManager::Inst()->GetInstance(game::PopupClass::Of<Panel>());

@@ -1,8 +1,8 @@
 // The battle game state: entering shows the battle view (which starts a battle); the result
 // panels' messages lead to the lobby or back into the battle state, which then observes each
 // of its two messages exactly once; leaving hides the view and stops observing.
-#include "client/core/states/state_game_battle.h"
-#include "client/core/game_manager.h"
+#include "client/game/states/state_game_battle.h"
+#include "client/game/game_manager.h"
 #include "flow_test_support.h"
 
 namespace {

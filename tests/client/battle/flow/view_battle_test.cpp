@@ -4,6 +4,7 @@
 // and pooled per enemy, and gold arrival plays the two gold transitions.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app_settings/global_self_settings.h"
 #include "app_settings/stage_settings.h"
@@ -134,6 +135,29 @@ TEST_F(ViewBattleTest, ThePlayersDeathDuringTheWaitOpensNoSecondPanel) {
   EXPECT_EQ(losses_, 0) << "the death's end came after the win and is dropped";
   EXPECT_TRUE(SuccOpen());
   EXPECT_FALSE(FailOpen());
+}
+
+TEST_F(ViewBattleTest, EachOutcomeOpensItsPanelBeforeTheBattleEnds) {
+  // The win comes from the HUD's own target check, the loss from the player's death clip; the
+  // battle code only announces them and the HUD opens the panel before GAME_BATTLE_END.
+  for (const bool win : {true, false}) {
+    SCOPED_TRACE(win ? "win" : "loss");
+    Stage1().target_enemy_num = win ? 0 : 1000;
+    std::vector<std::string> seen;  // the outcome and the panels open at GAME_BATTLE_END
+    MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, game::CallbackId::Token(this, 50), [&](bool isSucc) {
+      seen.push_back(std::string(isSucc ? "true" : "false") + (SuccOpen() ? " succ" : "") + (FailOpen() ? " fail" : ""));
+    });
+    View().Show();
+    auto* pm = game::SelfBattlePlayerManager::Inst();
+    ASSERT_TRUE(RunUntil([&] { return pm->stateMac != nullptr; }, 30)) << "the player's model arrives";
+    if (!win) PlayerVo().BeHit(PlayerVo().GetTotalHP());
+    ASSERT_TRUE(RunUntil([&] { return !seen.empty(); }, 60 * 5));
+    EXPECT_EQ(seen, std::vector<std::string>{win ? "true succ" : "false fail"});
+    MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
+    View().Hide();
+    game::GlobalHelper::CloseAllPanel();
+    Step(60);
+  }
 }
 
 TEST_F(ViewBattleTest, HealthBarsAreReusedPerEnemyAndPooledOnDeath) {

@@ -21,8 +21,6 @@
 #include "client/core/type_msg_ids.h"
 #include "client/player/proxy_player.h"
 #include "client/player/vo_player.h"
-#include "client/ui/battle/panel_battle_result_fail.h"
-#include "client/ui/i_popup.h"
 #include "engine/core/game_object.h"
 #include "tests/client/battle/world/world_test_support.h"
 
@@ -50,15 +48,17 @@ class PlayerBattleTest : public world_test::WorldTest {
     MsgCenter::AG(TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, this, game::CallbackId::Token(this, 1),
                   [](const glm::vec2& p) { return p.y <= kNoTouchTop; });
     MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, game::CallbackId::Token(this, 2),
-                 [this](bool isSucc) { battleEnds.push_back(isSucc); });
-    MsgCenter::A(
-        TypeMsgIds::POPUP_OPEN, this, game::CallbackId::Token(this, 3),
-        [this](const game::PopupClass& cls, const std::any&, bool) { opened.push_back(cls.ToString()); });
+                 [this](bool isSucc) {
+                   battleEnds.push_back(isSucc);
+                   outcomeLog.push_back(isSucc ? "end true" : "end false");
+                 });
+    MsgCenter::A(TypeMsgIds::GAME_BATTLE_RESULT, this, game::CallbackId::Token(this, 3),
+                 [this](bool isSucc) { outcomeLog.push_back(isSucc ? "result true" : "result false"); });
     MsgCenter::A(TypeMsgIds::UI_SHOW_OR_HIDE_RELOAD, this, game::CallbackId::Token(this, 4),
                  [this](bool show) { reloadShown.push_back(show); });
   }
   void TearDown() override {
-    for (auto id : {TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, TypeMsgIds::GAME_BATTLE_END, TypeMsgIds::POPUP_OPEN,
+    for (auto id : {TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, TypeMsgIds::GAME_BATTLE_END, TypeMsgIds::GAME_BATTLE_RESULT,
                     TypeMsgIds::UI_SHOW_OR_HIDE_RELOAD}) {
       MsgCenter::R(id, this);
     }
@@ -91,7 +91,7 @@ class PlayerBattleTest : public world_test::WorldTest {
   }
 
   std::vector<bool> battleEnds;
-  std::vector<std::string> opened;
+  std::vector<std::string> outcomeLog;  // GAME_BATTLE_RESULT and GAME_BATTLE_END in order
   std::vector<bool> reloadShown;
 };
 
@@ -177,7 +177,8 @@ TEST_F(PlayerBattleTest, DamageDownToZeroKillsOnceAndTheDeathClipEndsTheBattleAs
   EXPECT_TRUE(battleEnds.empty()) << "the battle ends when the death clip has played";
   ASSERT_TRUE(RunUntil([&] { return !battleEnds.empty(); }, 90));
   EXPECT_EQ(battleEnds, std::vector<bool>{false});
-  EXPECT_EQ(opened, std::vector<std::string>{game::PopupClass::Of<game::PanelBattleResultFail>().ToString()});
+  EXPECT_EQ(outcomeLog, (std::vector<std::string>{"result false", "end false"}))
+      << "the loss is announced (the HUD opens the fail panel on it) before the battle ends";
   Step(120);
   EXPECT_EQ(battleEnds.size(), 1U) << "death ends the battle once";
   EXPECT_EQ(Mgr()->curSelfPlayerVo, nullptr) << "the battle end takes the player down";

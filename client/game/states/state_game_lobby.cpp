@@ -1,5 +1,5 @@
 // Lobby: first-entry modules, music, and the switch to the battle.
-#include "client/core/states/state_game_lobby.h"
+#include "client/game/states/state_game_lobby.h"
 
 #include <utility>
 

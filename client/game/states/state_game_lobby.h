@@ -5,7 +5,7 @@
 
 #include <any>
 
-#include "client/core/states/abs_state_game.h"
+#include "client/game/states/abs_state_game.h"
 #include "client/ui/views/view_lobby.h"
 
 namespace game {

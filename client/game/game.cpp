@@ -1,10 +1,10 @@
 // The entry component: module list, start-up tasks and the application events.
-#include "client/core/game.h"
+#include "client/game/game.h"
 
 #include <string>
 
 #include "client/core/const.h"
-#include "client/core/game_manager.h"
+#include "client/game/game_manager.h"
 #include "client/core/msg_args.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"

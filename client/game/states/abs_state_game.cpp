@@ -1,9 +1,9 @@
 // Shared behaviour of the game states: first-entry set-up, view and background music.
-#include "client/core/states/abs_state_game.h"
+#include "client/game/states/abs_state_game.h"
 
 #include "client/audio/audio_helper.h"
 #include "client/audio/audio_manager.h"
-#include "client/core/game_manager.h"
+#include "client/game/game_manager.h"
 #include "engine/audio/audio_listener.h"
 
 namespace game {

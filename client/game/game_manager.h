@@ -11,7 +11,7 @@
 
 #include "client/core/i_state.h"
 #include "client/core/singleton.h"
-#include "client/core/type_state_game.h"
+#include "client/game/type_state_game.h"
 #include "engine/app/module.h"
 #include "engine/task/routine.h"
 

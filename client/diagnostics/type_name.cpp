@@ -1,5 +1,5 @@
 // Demangling of type names (GCC and Clang ABI).
-#include "client/core/type_name.h"
+#include "client/diagnostics/type_name.h"
 
 #include <cxxabi.h>
 
@@ -20,6 +20,12 @@ std::string ShortClassName(const std::type_info& type) {
   const size_t open = name.find('<');
   const size_t colon = name.rfind("::", open == std::string::npos ? std::string::npos : open);
   return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+std::string MsgTypeName(const std::type_info& type) {
+  if (type == typeid(void)) return "nothing";
+  if (type == typeid(std::string)) return "std::string";
+  return ReadableTypeName(type);
 }
 
 }  // namespace game

@@ -3,7 +3,7 @@
 // The engine paces frames at its own fixed rate and has no screen-sleep setting, so the frame
 // rate and keep-awake steps have nothing to set here. The gateway module does not exist in this
 // client yet and is left out of the module order.
-#include "client/core/states/state_game_init.h"
+#include "client/game/states/state_game_init.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // Battle: entry and exit of the state.
-#include "client/core/states/state_game_battle.h"
+#include "client/game/states/state_game_battle.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 
 #include <any>
 
-#include "client/core/states/abs_state_game.h"
+#include "client/game/states/abs_state_game.h"
 #include "client/ui/views/view_init.h"
 
 namespace game {

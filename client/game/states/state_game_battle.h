@@ -5,7 +5,7 @@
 
 #include <any>
 
-#include "client/core/states/abs_state_game.h"
+#include "client/game/states/abs_state_game.h"
 #include "client/ui/battle/view_battle.h"
 
 namespace game {

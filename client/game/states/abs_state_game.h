@@ -6,7 +6,7 @@
 #include <any>
 
 #include "client/core/i_state.h"
-#include "client/core/type_state_game.h"
+#include "client/game/type_state_game.h"
 #include "client/ui/i_view.h"
 #include "client/ui/view_manager.h"
 

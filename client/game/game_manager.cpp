@@ -1,11 +1,11 @@
 // The game state machine: state registration, GAME_START and the switch log lines.
-#include "client/core/game_manager.h"
+#include "client/game/game_manager.h"
 
 #include "client/core/msg_center.h"
-#include "client/core/states/state_game_battle.h"
-#include "client/core/states/state_game_init.h"
-#include "client/core/states/state_game_load.h"
-#include "client/core/states/state_game_lobby.h"
+#include "client/game/states/state_game_battle.h"
+#include "client/game/states/state_game_init.h"
+#include "client/game/states/state_game_load.h"
+#include "client/game/states/state_game_lobby.h"
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
 

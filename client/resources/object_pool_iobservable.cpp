@@ -1,5 +1,5 @@
 // The per-name scene object pool.
-#include "client/core/object_pool_iobservable.h"
+#include "client/resources/object_pool_iobservable.h"
 
 #include "client/resources/res_manager.h"
 

@@ -7,7 +7,7 @@
 #include <any>
 #include <string>
 
-#include "client/core/states/abs_state_game.h"
+#include "client/game/states/abs_state_game.h"
 #include "client/resources/vo_res_load_info.h"
 #include "client/ui/views/view_loading.h"
 

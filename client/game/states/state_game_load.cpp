@@ -1,6 +1,6 @@
 // Load: the start-up queue, its progress on the loading page, the toolkit set-up, then Lobby.
 // The ads module does not exist in this client yet: the "Common" step registers the binders only.
-#include "client/core/states/state_game_load.h"
+#include "client/game/states/state_game_load.h"
 
 #include <memory>
 #include <utility>
