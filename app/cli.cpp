@@ -263,30 +263,26 @@ struct LuaRunOptions {
   std::string target;  // the script file, or with --check the folder
   std::vector<std::string> args;
   int64_t maxFrames = 36000;
-  std::string data_dir;
-  std::string content_dir;
-  std::string log_level = "info";
 };
 
 // `parapet lua FILE [ARGS]`: the client boots headless on the manual clock (a throwaway data
-// folder unless --data-dir says otherwise, so the player's save is left alone), the script
-// runs, and a function it returns runs as a task, one step per frame, until it ends.
-int RunLuaScript(const LuaRunOptions& opts) {
+// folder unless --data-dir says otherwise, so the player's save is left alone), the settings
+// load as for a game run (--set too), the script runs, and a function it returns runs as a
+// task, one step per frame, until it ends.
+int RunLuaScript(const Options& opts, const LuaRunOptions& lua_opts) {
   eng::log::SetLevel(ParseLevel(opts.log_level));
   std::error_code ec;
   std::filesystem::path temp_data;
-  try {
-    if (opts.data_dir.empty()) {
-      temp_data = std::filesystem::temp_directory_path() / ("parapet-lua-" + std::to_string(::getpid()));
-      std::filesystem::remove_all(temp_data, ec);
-      eng::Paths::SetPersistentDataPath(temp_data);
-    } else {
-      eng::Paths::SetPersistentDataPath(opts.data_dir);
-    }
-  } catch (const std::exception& e) {
-    std::cerr << "parapet: cannot use the data folder: " << e.what() << "\n";
+  if (opts.data_dir.empty()) {
+    temp_data = std::filesystem::temp_directory_path() / ("parapet-lua-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(temp_data, ec);
+    Options with_temp = opts;
+    with_temp.data_dir = temp_data.string();
+    if (!SetUpDataFolder(with_temp)) return 2;
+  } else if (!SetUpDataFolder(opts)) {
     return 2;
   }
+  if (!LoadSettings(opts)) return 2;
   if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
   eng::EngineOptions engine_options;
   engine_options.manual_clock = true;
@@ -296,12 +292,12 @@ int RunLuaScript(const LuaRunOptions& opts) {
   int status = 1;
   {
     game::LuaScriptRun run;
-    if (run.Start(opts.target, opts.args)) {
-      for (int64_t frame = 0; frame < opts.maxFrames && !run.Done() && !engine.QuitRequested(); ++frame) {
+    if (run.Start(lua_opts.target, lua_opts.args)) {
+      for (int64_t frame = 0; frame < lua_opts.maxFrames && !run.Done() && !engine.QuitRequested(); ++frame) {
         engine.RunFrame();
       }
       if (!run.Done()) {
-        std::cerr << "parapet: the script's task did not end within " << opts.maxFrames << " frames\n";
+        std::cerr << "parapet: the script's task did not end within " << lua_opts.maxFrames << " frames\n";
       } else {
         status = run.ExitStatus();
       }
@@ -407,10 +403,7 @@ int RunMain(int argc, char** argv) {
       std::cout << lua->help();
       return 2;
     }
-    lua_opts.data_dir = opts.data_dir;
-    lua_opts.content_dir = opts.content_dir;
-    lua_opts.log_level = opts.log_level;
-    return RunLuaScript(lua_opts);
+    return RunLuaScript(opts, lua_opts);
   }
   return Run(opts);
 }

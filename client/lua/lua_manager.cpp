@@ -2,17 +2,34 @@
 #include "client/lua/lua_manager.h"
 
 #include "client/core/msg_center.h"
+#include "client/diagnostics/log_w.h"
 #include "client/lua/lua_export_lists.h"
 #include "client/lua/lua_owner.h"
 #include "client/resources/res_assets.h"
 #include "engine/assets/asset.h"
 #include "engine/lua/lua_bind.h"
+#include "engine/platform/config_store.h"
 
 namespace game {
 
 eng::lua::LuaLimits ReadLuaLimits() {
-  // Defaults until the settings store carries the two keys.
-  return eng::lua::LuaLimits{};
+  const eng::ConfigStore& store = eng::ConfigStore::Process();
+  eng::lua::LuaLimits limits;
+  const int64_t instructions = store.GetInt("lua.max_instructions", limits.maxInstructions);
+  if (instructions > 0) {
+    limits.maxInstructions = instructions;
+  } else {
+    LogW::Warning("lua.max_instructions must be positive, not {0}: using {1}", instructions, limits.maxInstructions);
+  }
+  constexpr int64_t kDefaultMiB = 64;
+  constexpr int64_t kMaxMiB = 4096;
+  const int64_t mib = store.GetInt("lua.max_memory_mb", kDefaultMiB);
+  if (mib > 0 && mib <= kMaxMiB) {
+    limits.maxMemoryBytes = static_cast<std::size_t>(mib) << 20;
+  } else {
+    LogW::Warning("lua.max_memory_mb must be 1 to {0}, not {1}: using {2}", kMaxMiB, mib, kDefaultMiB);
+  }
+  return limits;
 }
 
 LuaManager::~LuaManager() {

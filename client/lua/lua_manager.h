@@ -17,7 +17,8 @@ struct lua_State;
 
 namespace game {
 
-// The limits of the Lua state, read from the settings in one place.
+// The limits of the Lua state from the settings store (lua.max_instructions,
+// lua.max_memory_mb); a bad value is warned about and the default used.
 eng::lua::LuaLimits ReadLuaLimits();
 
 class LuaManager : public Singleton<LuaManager> {

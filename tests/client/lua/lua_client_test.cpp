@@ -263,3 +263,25 @@ TEST_F(LuaClientTest, ExportListsMatchWhatLuaCanReach) {
 }
 
 }  // namespace lua_client_test
+
+#include "engine/platform/config_store.h"
+
+namespace lua_client_test {
+
+TEST(LuaLimitsSettings, KeysOverrideTheDefaultsAndBadValuesFallBack) {
+  eng::ConfigStore& store = eng::ConfigStore::Process();
+  store.Set("lua.max_instructions", "5000");
+  store.Set("lua.max_memory_mb", "16");
+  eng::lua::LuaLimits limits = game::ReadLuaLimits();
+  EXPECT_EQ(limits.maxInstructions, 5000);
+  EXPECT_EQ(limits.maxMemoryBytes, std::size_t{16} << 20);
+  store.Set("lua.max_instructions", "-3");
+  store.Set("lua.max_memory_mb", "100000");
+  limits = game::ReadLuaLimits();
+  EXPECT_EQ(limits.maxInstructions, 10'000'000);
+  EXPECT_EQ(limits.maxMemoryBytes, std::size_t{64} << 20);
+  store.Erase("lua.max_instructions");
+  store.Erase("lua.max_memory_mb");
+}
+
+}  // namespace lua_client_test
