@@ -285,3 +285,25 @@ TEST(LuaLimitsSettings, KeysOverrideTheDefaultsAndBadValuesFallBack) {
 }
 
 }  // namespace lua_client_test
+
+namespace lua_client_test {
+
+// docs/lua.md lists every kind and callback shape the export lists mark as lacking.
+TEST(LuaDocs, ListTheKindsThisEngineLacks) {
+  std::ifstream in("docs/lua.md");
+  ASSERT_TRUE(in) << "run from the source tree";
+  std::ostringstream text;
+  text << in.rdbuf();
+  for (const auto& k : game::lua_exports::kKinds) {
+    if (!k.bound) {
+      EXPECT_NE(text.str().find("| `" + std::string(k.name) + "` |"), std::string::npos) << k.name;
+    }
+  }
+  for (const auto& c : game::lua_exports::kCallbacks) {
+    if (!c.bound) {
+      EXPECT_NE(text.str().find("| `" + std::string(c.name) + "` |"), std::string::npos) << c.name;
+    }
+  }
+}
+
+}  // namespace lua_client_test
