@@ -2,6 +2,7 @@
 // instruction hook, our require through the script reader, and the protected call boundary.
 #include "engine/lua/lua_host.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -83,6 +84,57 @@ int RunBody(lua_State* L) {
     error = e.what();
   }
   return luaL_error(L, "%s", error.c_str());
+}
+
+// Backtracking items of a Lua pattern ('*', '+', '-' after an item), outside sets and escapes.
+int PatternQuantifiers(std::string_view p) {
+  int count = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const char ch = p[i];
+    if (ch == '%') {
+      if (i + 1 < p.size() && p[i + 1] == 'b') i += 2;  // %bxy
+      ++i;
+    } else if (ch == '[') {
+      size_t j = i + 1;
+      if (j < p.size() && p[j] == '^') ++j;
+      if (j < p.size() && p[j] == ']') ++j;  // a leading ']' is part of the set
+      while (j < p.size() && p[j] != ']') j += p[j] == '%' ? 2 : 1;
+      i = j;
+    } else if ((ch == '*' || ch == '+' || ch == '-') && i > 0) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// string.find, match, gmatch and gsub run in C, where the instruction hook cannot stop them, and
+// a pattern with backtracking items can take time polynomial in the subject's length to the
+// power of their count. The guarded form refuses a call whose worst case (n^(k+1) steps for k
+// items over n bytes, n^k when anchored) is beyond a hundred times the instruction budget, with
+// an error naming both, instead of hanging the frame.
+int GuardedPattern(lua_State* L) {
+  const bool plain = lua_toboolean(L, 4) != 0 && lua_tointeger(L, lua_upvalueindex(2)) == 1;  // find's plain
+  if (!plain && lua_type(L, 2) == LUA_TSTRING && (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER)) {
+    size_t n = 0;
+    lua_tolstring(L, 1, &n);
+    size_t plen = 0;
+    const char* pat = lua_tolstring(L, 2, &plen);
+    const std::string_view pattern(pat, plen);
+    const int k = PatternQuantifiers(pattern);
+    if (k > 0) {
+      const bool anchored = !pattern.empty() && pattern[0] == '^';
+      const double steps = std::pow(static_cast<double>(n) + 1.0, anchored ? k : k + 1);
+      const double budget = static_cast<double>(LuaHost::From(L)->limits().maxInstructions) * 100.0;
+      if (steps > budget) {
+        return luaL_error(L, "pattern '%s' with %d backtracking items is too costly over %d bytes", pat, k,
+                          static_cast<int>(n));
+      }
+    }
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
 }
 
 bool ValidPathChar(char c) {
@@ -208,6 +260,12 @@ void LuaHost::OpenSandbox() {
   lua_getglobal(L, LUA_STRLIBNAME);
   lua_pushnil(L);
   lua_setfield(L, -2, "dump");
+  for (const char* name : {"find", "match", "gmatch", "gsub"}) {
+    lua_getfield(L, -1, name);
+    lua_pushinteger(L, std::strcmp(name, "find") == 0 ? 1 : 0);
+    lua_pushcclosure(L, &GuardedPattern, 2);
+    lua_setfield(L, -2, name);
+  }
   lua_newtable(L);
   lua_pushnil(L);
   while (lua_next(L, -3) != 0) {

@@ -187,3 +187,23 @@ TEST_F(LuaHostTest, LuaFunctionsBecomeCallbacksOfTheListedShapes) {
 }
 
 }  // namespace lua_host_test
+
+namespace lua_host_test {
+
+// Pattern matching runs in C, out of the instruction hook's reach: a costly backtracking pattern
+// over a long subject is refused instead of hanging the frame; ordinary patterns still work.
+TEST_F(LuaHostTest, CostlyPatternsAreRefusedInsteadOfHanging) {
+  LuaHost host;
+  EXPECT_TRUE(Check(host, "return ('key = value'):match('^(%w+)%s*=%s*(%w+)$') == 'key' "
+                          "and select(2, string.gsub('a b  c', '%s+', ' ')) == 2 "
+                          "and string.find(string.rep('a', 100000), '.-.-b', 1, true) == nil "
+                          "and ('[x]'):find('[]]') == 3"));
+  for (const char* code : {"string.find(string.rep('a', 1000), '.-.-.-b')",
+                           "local s = string.rep('a', 1000) s:match('a*a*a*b')",
+                           "string.gsub(string.rep('a', 100000), 'a-b', '')"}) {
+    EXPECT_FALSE(host.RunString(code, "Lua/pattern.lua")) << code;
+    EXPECT_NE(host.LastError().find("backtracking items is too costly"), std::string::npos) << host.LastError();
+  }
+}
+
+}  // namespace lua_host_test

@@ -16,6 +16,13 @@ return function()
   expect(#AppSettings.StageSettings.GetIds() > 0, 'stage rows')
   expect(ProxyPlayer.VOPlayer.stage >= 1, 'a player record')
   expect(GameObject.Find('Game') ~= nil, 'the entry object')
+  -- A task step that raises a message reaches Lua handlers from inside the coroutine.
+  local sum = 0
+  MsgCenter.A('smoke_msg', owner, function(n) sum = sum + n end)
+  MsgCenter.N('smoke_msg', 2)
+  coroutine.wrap(function() MsgCenter.N('smoke_msg', 3) end)()
+  MsgCenter.R('smoke_msg', owner)
+  expect(sum == 5, 'both messages handled')
   coroutine.yield(0.25)
   LogW.Info('headless smoke done at frame {0}', Time.frameCount)
 end
