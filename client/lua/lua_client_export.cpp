@@ -9,13 +9,13 @@
 #include "app_settings/app_settings.h"
 #include "client/audio/audio_helper.h"
 #include "client/audio/audio_manager.h"
-#include "engine/audio/audio_listener.h"
 #include "client/lua/lua_behaivour_extensions.h"
 #include "client/lua/lua_manager.h"
 #include "client/player/proxy_player.h"
 #include "client/ui/global_helper.h"
 #include "client/ui/hold_tip_manager.h"
 #include "client/ui/view_manager.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/lua/lua_bind.h"
 #include "engine/lua/lua_task.h"
 #include "engine/ui/ui_component.h"
@@ -170,7 +170,8 @@ eng::ui::UIObjectPtr ToUI(lua_State* L, int idx) {
 
 eng::ui::UIObject& SelfUI(lua_State* L, const char* fn) {
   auto obj = ToUI(L, 1);
-  if (!obj) luaL_error(L, "%s: the UI object is disposed or not one (%s)", fn, eng::lua::DescribeValue(L, 1).c_str());
+  if (!obj)
+    luaL_error(L, "%s: the UI object is disposed or not one (%s)", fn, eng::lua::DescribeValue(L, 1).c_str());
   return *obj;  // kept alive by its parent or the Lua value for the length of the call
 }
 
@@ -192,7 +193,8 @@ int ConnectEvent(lua_State* L, const char* fn, eng::ui::UIEvent eng::ui::UIObjec
   eng::ui::UIObject& obj = SelfUI(L, fn);
   const Args a(L, fn, 2);
   LuaRef handler(L, a.Function(1));
-  const std::string context = std::string(fn) + " handler (" + eng::lua::LuaHost::FunctionWhere(L, a.Index(1)) + ")";
+  const std::string context =
+      std::string(fn) + " handler (" + eng::lua::LuaHost::FunctionWhere(L, a.Index(1)) + ")";
   const UIWeak weak = obj.shared_from_this();
   const auto token = (obj.*event).Connect([handler, context, weak](eng::ui::EventContext& ev) {
     CallLater(handler, context, 3, [&](lua_State* s) {
@@ -207,185 +209,193 @@ int ConnectEvent(lua_State* L, const char* fn, eng::ui::UIEvent eng::ui::UIObjec
 
 void OpenUI(lua_State* L) {
   eng::lua::DefineClass(
-      L, {kUIObject,
-          nullptr,
-          {{"name", nullptr,
-            [](lua_State* s) {
-              lua_pushstring(s, SelfUI(s, "UIObject.name").name().c_str());
-              return 1;
-            }},
-           {"x", nullptr,
-            [](lua_State* s) {
-              lua_pushnumber(s, SelfUI(s, "UIObject.x").x());
-              return 1;
-            },
-            [](lua_State* s) {
-              SelfUI(s, "UIObject.x").SetX(Args(s, "UIObject.x", 3).Float(1));
-              return 0;
-            }},
-           {"y", nullptr,
-            [](lua_State* s) {
-              lua_pushnumber(s, SelfUI(s, "UIObject.y").y());
-              return 1;
-            },
-            [](lua_State* s) {
-              SelfUI(s, "UIObject.y").SetY(Args(s, "UIObject.y", 3).Float(1));
-              return 0;
-            }},
-           {"width", nullptr,
-            [](lua_State* s) {
-              lua_pushnumber(s, SelfUI(s, "UIObject.width").width());
-              return 1;
-            }},
-           {"height", nullptr,
-            [](lua_State* s) {
-              lua_pushnumber(s, SelfUI(s, "UIObject.height").height());
-              return 1;
-            }},
-           {"alpha", nullptr,
-            [](lua_State* s) {
-              lua_pushnumber(s, SelfUI(s, "UIObject.alpha").alpha());
-              return 1;
-            },
-            [](lua_State* s) {
-              SelfUI(s, "UIObject.alpha").SetAlpha(Args(s, "UIObject.alpha", 3).Float(1));
-              return 0;
-            }},
-           {"visible", nullptr,
-            [](lua_State* s) {
-              lua_pushboolean(s, SelfUI(s, "UIObject.visible").visible());
-              return 1;
-            },
-            [](lua_State* s) {
-              SelfUI(s, "UIObject.visible").SetVisible(Args(s, "UIObject.visible", 3).Bool(1));
-              return 0;
-            }},
-           // Whether the object takes touches.
-           {"enabled", nullptr,
-            [](lua_State* s) {
-              lua_pushboolean(s, SelfUI(s, "UIObject.enabled").touchable());
-              return 1;
-            },
-            [](lua_State* s) {
-              SelfUI(s, "UIObject.enabled").SetTouchable(Args(s, "UIObject.enabled", 3).Bool(1));
-              return 0;
-            }},
-           // A text field's text or a label's (and button's) title.
-           {"text", nullptr,
-            [](lua_State* s) {
-              eng::ui::UIObject& obj = SelfUI(s, "UIObject.text");
-              if (auto* field = dynamic_cast<eng::ui::UITextField*>(&obj)) {
-                lua_pushstring(s, field->text().c_str());
-              } else if (auto* label = dynamic_cast<eng::ui::UILabel*>(&obj)) {
-                lua_pushstring(s, label->title().c_str());
-              } else {
-                lua_pushnil(s);
-              }
-              return 1;
-            },
-            [](lua_State* s) {
-              eng::ui::UIObject& obj = SelfUI(s, "UIObject.text");
-              std::string text = Args(s, "UIObject.text", 3).String(1);
-              if (auto* field = dynamic_cast<eng::ui::UITextField*>(&obj)) {
-                field->SetText(std::move(text));
-              } else if (auto* label = dynamic_cast<eng::ui::UILabel*>(&obj)) {
-                label->SetTitle(std::move(text));
-              } else {
-                return luaL_error(s, "UIObject.text: %s shows no text", obj.name().c_str());
-              }
-              return 0;
-            }},
-           {"numChildren", nullptr,
-            [](lua_State* s) {
-              auto* c = dynamic_cast<eng::ui::UIComponent*>(&SelfUI(s, "UIObject.numChildren"));
-              lua_pushinteger(s, c != nullptr ? c->numChildren() : 0);
-              return 1;
-            }},
-           {"GetChild",
-            [](lua_State* s) {
-              PushUI(s, SelfComponent(s, "UIObject.GetChild").GetChild(Args(s, "UIObject.GetChild", 2).String(1)));
-              return 1;
-            }},
-           {"GetChildAt",
-            [](lua_State* s) {
-              eng::ui::UIComponent& c = SelfComponent(s, "UIObject.GetChildAt");
-              const int i = Args(s, "UIObject.GetChildAt", 2).Int(1);
-              PushUI(s, i >= 0 && i < c.numChildren() ? c.GetChildAt(i) : nullptr);
-              return 1;
-            }},
-           {"GetChildByPath",
-            [](lua_State* s) {
-              PushUI(s, SelfComponent(s, "UIObject.GetChildByPath")
-                            .GetChildByPath(Args(s, "UIObject.GetChildByPath", 2).String(1)));
-              return 1;
-            }},
-           {"SetXY",
-            [](lua_State* s) {
-              const Args a(s, "UIObject.SetXY", 2);
-              SelfUI(s, "UIObject.SetXY").SetXY(a.Float(1), a.Float(2));
-              return 0;
-            }},
-           {"OnClick", [](lua_State* s) { return ConnectEvent(s, "UIObject.OnClick", &eng::ui::UIObject::onClick); }},
-           {"OnTouchBegin",
-            [](lua_State* s) { return ConnectEvent(s, "UIObject.OnTouchBegin", &eng::ui::UIObject::onTouchBegin); }},
-           {"OnTouchMove",
-            [](lua_State* s) { return ConnectEvent(s, "UIObject.OnTouchMove", &eng::ui::UIObject::onTouchMove); }},
-           {"OnTouchEnd",
-            [](lua_State* s) { return ConnectEvent(s, "UIObject.OnTouchEnd", &eng::ui::UIObject::onTouchEnd); }},
-           // Disconnects what OnClick returned.
-           {"RemoveClick",
-            [](lua_State* s) {
-              SelfUI(s, "UIObject.RemoveClick")
-                  .onClick.Disconnect(static_cast<uint64_t>(Args(s, "UIObject.RemoveClick", 2).Int64(1)));
-              return 0;
-            }},
-           // Lists: item count, the renderer called per item (index from 0, item), item clicks.
-           {"numItems", nullptr,
-            [](lua_State* s) {
-              lua_pushinteger(s, SelfList(s, "UIObject.numItems").numItems());
-              return 1;
-            },
-            [](lua_State* s) {
-              SelfList(s, "UIObject.numItems").SetNumItems(Args(s, "UIObject.numItems", 3).Int(1));
-              return 0;
-            }},
-           {"SetItemRenderer",
-            [](lua_State* s) {
-              eng::ui::UIList& list = SelfList(s, "UIObject.SetItemRenderer");
-              const Args a(s, "UIObject.SetItemRenderer", 2);
-              LuaRef fn(s, a.Function(1));
-              const std::string context =
-                  "item renderer (" + eng::lua::LuaHost::FunctionWhere(s, a.Index(1)) + ")";
-              list.itemRenderer = [fn, context](int index, eng::ui::UIObject* item) {
-                CallLater(fn, context, 2, [&](lua_State* L) {
-                  lua_pushinteger(L, index);
-                  PushUI(L, item);
-                });
-              };
-              return 0;
-            }},
-           {"OnClickItem",
-            [](lua_State* s) {
-              eng::ui::UIList& list = SelfList(s, "UIObject.OnClickItem");
-              const Args a(s, "UIObject.OnClickItem", 2);
-              LuaRef fn(s, a.Function(1));
-              const std::string context = "item click (" + eng::lua::LuaHost::FunctionWhere(s, a.Index(1)) + ")";
-              list.onClickItem.Connect([fn, context](eng::ui::EventContext& ev) {
-                CallLater(fn, context, 1, [&](lua_State* L) { PushUI(L, ev.item); });
-              });
-              return 0;
-            }},
-           {"AddItemFromPool",
-            [](lua_State* s) {
-              eng::ui::UIList& list = SelfList(s, "UIObject.AddItemFromPool");
-              PushUI(s, list.AddItemFromPool(Args(s, "UIObject.AddItemFromPool", 2).OptString(1, "")));
-              return 1;
-            }},
-           {"RemoveChildrenToPool", [](lua_State* s) {
-              SelfList(s, "UIObject.RemoveChildrenToPool").RemoveChildrenToPool();
-              return 0;
-            }}},
-          [](lua_State* s, int idx) { return ToUI(s, idx) != nullptr; }});
+      L,
+      {kUIObject,
+       nullptr,
+       {{"name", nullptr,
+         [](lua_State* s) {
+           lua_pushstring(s, SelfUI(s, "UIObject.name").name().c_str());
+           return 1;
+         }},
+        {"x", nullptr,
+         [](lua_State* s) {
+           lua_pushnumber(s, SelfUI(s, "UIObject.x").x());
+           return 1;
+         },
+         [](lua_State* s) {
+           SelfUI(s, "UIObject.x").SetX(Args(s, "UIObject.x", 3).Float(1));
+           return 0;
+         }},
+        {"y", nullptr,
+         [](lua_State* s) {
+           lua_pushnumber(s, SelfUI(s, "UIObject.y").y());
+           return 1;
+         },
+         [](lua_State* s) {
+           SelfUI(s, "UIObject.y").SetY(Args(s, "UIObject.y", 3).Float(1));
+           return 0;
+         }},
+        {"width", nullptr,
+         [](lua_State* s) {
+           lua_pushnumber(s, SelfUI(s, "UIObject.width").width());
+           return 1;
+         }},
+        {"height", nullptr,
+         [](lua_State* s) {
+           lua_pushnumber(s, SelfUI(s, "UIObject.height").height());
+           return 1;
+         }},
+        {"alpha", nullptr,
+         [](lua_State* s) {
+           lua_pushnumber(s, SelfUI(s, "UIObject.alpha").alpha());
+           return 1;
+         },
+         [](lua_State* s) {
+           SelfUI(s, "UIObject.alpha").SetAlpha(Args(s, "UIObject.alpha", 3).Float(1));
+           return 0;
+         }},
+        {"visible", nullptr,
+         [](lua_State* s) {
+           lua_pushboolean(s, SelfUI(s, "UIObject.visible").visible());
+           return 1;
+         },
+         [](lua_State* s) {
+           SelfUI(s, "UIObject.visible").SetVisible(Args(s, "UIObject.visible", 3).Bool(1));
+           return 0;
+         }},
+        // Whether the object takes touches.
+        {"enabled", nullptr,
+         [](lua_State* s) {
+           lua_pushboolean(s, SelfUI(s, "UIObject.enabled").touchable());
+           return 1;
+         },
+         [](lua_State* s) {
+           SelfUI(s, "UIObject.enabled").SetTouchable(Args(s, "UIObject.enabled", 3).Bool(1));
+           return 0;
+         }},
+        // A text field's text or a label's (and button's) title.
+        {"text", nullptr,
+         [](lua_State* s) {
+           eng::ui::UIObject& obj = SelfUI(s, "UIObject.text");
+           if (auto* field = dynamic_cast<eng::ui::UITextField*>(&obj)) {
+             lua_pushstring(s, field->text().c_str());
+           } else if (auto* label = dynamic_cast<eng::ui::UILabel*>(&obj)) {
+             lua_pushstring(s, label->title().c_str());
+           } else {
+             lua_pushnil(s);
+           }
+           return 1;
+         },
+         [](lua_State* s) {
+           eng::ui::UIObject& obj = SelfUI(s, "UIObject.text");
+           std::string text = Args(s, "UIObject.text", 3).String(1);
+           if (auto* field = dynamic_cast<eng::ui::UITextField*>(&obj)) {
+             field->SetText(std::move(text));
+           } else if (auto* label = dynamic_cast<eng::ui::UILabel*>(&obj)) {
+             label->SetTitle(std::move(text));
+           } else {
+             return luaL_error(s, "UIObject.text: %s shows no text", obj.name().c_str());
+           }
+           return 0;
+         }},
+        {"numChildren", nullptr,
+         [](lua_State* s) {
+           auto* c = dynamic_cast<eng::ui::UIComponent*>(&SelfUI(s, "UIObject.numChildren"));
+           lua_pushinteger(s, c != nullptr ? c->numChildren() : 0);
+           return 1;
+         }},
+        {"GetChild",
+         [](lua_State* s) {
+           PushUI(s,
+                  SelfComponent(s, "UIObject.GetChild").GetChild(Args(s, "UIObject.GetChild", 2).String(1)));
+           return 1;
+         }},
+        {"GetChildAt",
+         [](lua_State* s) {
+           eng::ui::UIComponent& c = SelfComponent(s, "UIObject.GetChildAt");
+           const int i = Args(s, "UIObject.GetChildAt", 2).Int(1);
+           PushUI(s, i >= 0 && i < c.numChildren() ? c.GetChildAt(i) : nullptr);
+           return 1;
+         }},
+        {"GetChildByPath",
+         [](lua_State* s) {
+           PushUI(s, SelfComponent(s, "UIObject.GetChildByPath")
+                         .GetChildByPath(Args(s, "UIObject.GetChildByPath", 2).String(1)));
+           return 1;
+         }},
+        {"SetXY",
+         [](lua_State* s) {
+           const Args a(s, "UIObject.SetXY", 2);
+           SelfUI(s, "UIObject.SetXY").SetXY(a.Float(1), a.Float(2));
+           return 0;
+         }},
+        {"OnClick",
+         [](lua_State* s) { return ConnectEvent(s, "UIObject.OnClick", &eng::ui::UIObject::onClick); }},
+        {"OnTouchBegin",
+         [](lua_State* s) {
+           return ConnectEvent(s, "UIObject.OnTouchBegin", &eng::ui::UIObject::onTouchBegin);
+         }},
+        {"OnTouchMove",
+         [](lua_State* s) {
+           return ConnectEvent(s, "UIObject.OnTouchMove", &eng::ui::UIObject::onTouchMove);
+         }},
+        {"OnTouchEnd",
+         [](lua_State* s) { return ConnectEvent(s, "UIObject.OnTouchEnd", &eng::ui::UIObject::onTouchEnd); }},
+        // Disconnects what OnClick returned.
+        {"RemoveClick",
+         [](lua_State* s) {
+           SelfUI(s, "UIObject.RemoveClick")
+               .onClick.Disconnect(static_cast<uint64_t>(Args(s, "UIObject.RemoveClick", 2).Int64(1)));
+           return 0;
+         }},
+        // Lists: item count, the renderer called per item (index from 0, item), item clicks.
+        {"numItems", nullptr,
+         [](lua_State* s) {
+           lua_pushinteger(s, SelfList(s, "UIObject.numItems").numItems());
+           return 1;
+         },
+         [](lua_State* s) {
+           SelfList(s, "UIObject.numItems").SetNumItems(Args(s, "UIObject.numItems", 3).Int(1));
+           return 0;
+         }},
+        {"SetItemRenderer",
+         [](lua_State* s) {
+           eng::ui::UIList& list = SelfList(s, "UIObject.SetItemRenderer");
+           const Args a(s, "UIObject.SetItemRenderer", 2);
+           LuaRef fn(s, a.Function(1));
+           const std::string context =
+               "item renderer (" + eng::lua::LuaHost::FunctionWhere(s, a.Index(1)) + ")";
+           list.itemRenderer = [fn, context](int index, eng::ui::UIObject* item) {
+             CallLater(fn, context, 2, [&](lua_State* L) {
+               lua_pushinteger(L, index);
+               PushUI(L, item);
+             });
+           };
+           return 0;
+         }},
+        {"OnClickItem",
+         [](lua_State* s) {
+           eng::ui::UIList& list = SelfList(s, "UIObject.OnClickItem");
+           const Args a(s, "UIObject.OnClickItem", 2);
+           LuaRef fn(s, a.Function(1));
+           const std::string context = "item click (" + eng::lua::LuaHost::FunctionWhere(s, a.Index(1)) + ")";
+           list.onClickItem.Connect([fn, context](eng::ui::EventContext& ev) {
+             CallLater(fn, context, 1, [&](lua_State* L) { PushUI(L, ev.item); });
+           });
+           return 0;
+         }},
+        {"AddItemFromPool",
+         [](lua_State* s) {
+           eng::ui::UIList& list = SelfList(s, "UIObject.AddItemFromPool");
+           PushUI(s, list.AddItemFromPool(Args(s, "UIObject.AddItemFromPool", 2).OptString(1, "")));
+           return 1;
+         }},
+        {"RemoveChildrenToPool",
+         [](lua_State* s) {
+           SelfList(s, "UIObject.RemoveChildrenToPool").RemoveChildrenToPool();
+           return 0;
+         }}},
+       [](lua_State* s, int idx) { return ToUI(s, idx) != nullptr; }});
   eng::lua::SetDestructor<UIWeak>(L, kUIObject);
 }
 
@@ -423,92 +433,95 @@ const PopupClass& PopupByName(lua_State* L, const Args& a, int pos) {
 void OpenGlobalHelper(lua_State* L) {
   eng::lua::PushGlobalTable(L, "GlobalHelper");
   eng::lua::SetFunctions(
-      L, {{"Hint",
-           [](lua_State* s) {
-             GlobalHelper::Hint(Args(s, "GlobalHelper.Hint").String(1));
-             return 0;
-           }},
-          // Alert(content, fn) or Alert(title, content[, fn]); fn gets the button pressed.
-          {"Alert",
-           [](lua_State* s) {
-             const Args a(s, "GlobalHelper.Alert");
-             if (lua_type(s, 2) == LUA_TFUNCTION || a.Count() == 1) {
-               GlobalHelper::Alert(a.String(1), AlertCallback(s, 2));
-             } else {
-               GlobalHelper::Alert(a.String(1), a.String(2), AlertCallback(s, a.Has(3) ? a.Function(3) : 3));
-             }
-             return 0;
-           }},
-          {"AlertYesNo",
-           [](lua_State* s) {
-             const Args a(s, "GlobalHelper.AlertYesNo");
-             GlobalHelper::AlertYesNo(a.String(1), a.String(2), AlertCallback(s, a.Has(3) ? a.Function(3) : 3));
-             return 0;
-           }},
-          {"CloseAlert",
-           [](lua_State*) {
-             GlobalHelper::CloseAlert();
-             return 0;
-           }},
-          {"OpenPanel",
-           [](lua_State* s) {
-             const Args a(s, "GlobalHelper.OpenPanel");
-             const PopupClass& cls = PopupByName(s, a, 1);
-             std::any param;
-             if (a.Has(2)) param = eng::lua::ToAny(s, a.Index(2));
-             GlobalHelper::OpenPanel(cls, std::move(param), a.OptBool(3, false));
-             return 0;
-           }},
-          {"IsPanelOpen",
-           [](lua_State* s) {
-             const Args a(s, "GlobalHelper.IsPanelOpen");
-             lua_pushboolean(s, GlobalHelper::IsPanelOpen(PopupByName(s, a, 1)));
-             return 1;
-           }},
-          {"CloslastPanel",
-           [](lua_State*) {
-             GlobalHelper::CloslastPanel();
-             return 0;
-           }},
-          {"CloseAllPanel",
-           [](lua_State*) {
-             GlobalHelper::CloseAllPanel();
-             return 0;
-           }},
-          // StartCoroutine(fn, ...): fn runs as a Lua coroutine stepped by the task runner.
-          {"StartCoroutine",
-           [](lua_State* s) {
-             const Args a(s, "GlobalHelper.StartCoroutine");
-             if (lua_type(s, 1) != LUA_TFUNCTION && lua_type(s, 1) != LUA_TTHREAD) a.Fail(1, "function or coroutine");
-             eng::Routine task;
-             try {
-               task = eng::lua::MakeLuaTask(s, 1, lua_gettop(s) - 1);
-             } catch (const eng::lua::ArgError& e) {
-               return luaL_error(s, "GlobalHelper.StartCoroutine: argument 1: %s", e.what());
-             }
-             const eng::RoutineHandle handle = GlobalHelper::StartCoroutine(std::move(task));
-             lua_pushinteger(s, static_cast<lua_Integer>(handle.id));
-             return 1;
-           }},
-          {"StopCoroutine",
-           [](lua_State* s) {
-             GlobalHelper::StopCoroutine(
-                 eng::RoutineHandle{static_cast<uint64_t>(Args(s, "GlobalHelper.StopCoroutine").Int64(1))});
-             return 0;
-           }},
-          {"GetItemUrl",
-           [](lua_State* s) {
-             lua_pushstring(s, GlobalHelper::GetItemUrl(Args(s, "GlobalHelper.GetItemUrl").String(1)).c_str());
-             return 1;
-           }},
-          {"CreateObject", [](lua_State* s) {
-             PushUI(s, GlobalHelper::CreateObject(Args(s, "GlobalHelper.CreateObject").String(1)));
-             return 1;
-           }}});
+      L,
+      {{"Hint",
+        [](lua_State* s) {
+          GlobalHelper::Hint(Args(s, "GlobalHelper.Hint").String(1));
+          return 0;
+        }},
+       // Alert(content, fn) or Alert(title, content[, fn]); fn gets the button pressed.
+       {"Alert",
+        [](lua_State* s) {
+          const Args a(s, "GlobalHelper.Alert");
+          if (lua_type(s, 2) == LUA_TFUNCTION || a.Count() == 1) {
+            GlobalHelper::Alert(a.String(1), AlertCallback(s, 2));
+          } else {
+            GlobalHelper::Alert(a.String(1), a.String(2), AlertCallback(s, a.Has(3) ? a.Function(3) : 3));
+          }
+          return 0;
+        }},
+       {"AlertYesNo",
+        [](lua_State* s) {
+          const Args a(s, "GlobalHelper.AlertYesNo");
+          GlobalHelper::AlertYesNo(a.String(1), a.String(2), AlertCallback(s, a.Has(3) ? a.Function(3) : 3));
+          return 0;
+        }},
+       {"CloseAlert",
+        [](lua_State*) {
+          GlobalHelper::CloseAlert();
+          return 0;
+        }},
+       {"OpenPanel",
+        [](lua_State* s) {
+          const Args a(s, "GlobalHelper.OpenPanel");
+          const PopupClass& cls = PopupByName(s, a, 1);
+          std::any param;
+          if (a.Has(2)) param = eng::lua::ToAny(s, a.Index(2));
+          GlobalHelper::OpenPanel(cls, std::move(param), a.OptBool(3, false));
+          return 0;
+        }},
+       {"IsPanelOpen",
+        [](lua_State* s) {
+          const Args a(s, "GlobalHelper.IsPanelOpen");
+          lua_pushboolean(s, GlobalHelper::IsPanelOpen(PopupByName(s, a, 1)));
+          return 1;
+        }},
+       {"CloslastPanel",
+        [](lua_State*) {
+          GlobalHelper::CloslastPanel();
+          return 0;
+        }},
+       {"CloseAllPanel",
+        [](lua_State*) {
+          GlobalHelper::CloseAllPanel();
+          return 0;
+        }},
+       // StartCoroutine(fn, ...): fn runs as a Lua coroutine stepped by the task runner.
+       {"StartCoroutine",
+        [](lua_State* s) {
+          const Args a(s, "GlobalHelper.StartCoroutine");
+          if (lua_type(s, 1) != LUA_TFUNCTION && lua_type(s, 1) != LUA_TTHREAD)
+            a.Fail(1, "function or coroutine");
+          eng::Routine task;
+          try {
+            task = eng::lua::MakeLuaTask(s, 1, lua_gettop(s) - 1);
+          } catch (const eng::lua::ArgError& e) {
+            return luaL_error(s, "GlobalHelper.StartCoroutine: argument 1: %s", e.what());
+          }
+          const eng::RoutineHandle handle = GlobalHelper::StartCoroutine(std::move(task));
+          lua_pushinteger(s, static_cast<lua_Integer>(handle.id));
+          return 1;
+        }},
+       {"StopCoroutine",
+        [](lua_State* s) {
+          GlobalHelper::StopCoroutine(
+              eng::RoutineHandle{static_cast<uint64_t>(Args(s, "GlobalHelper.StopCoroutine").Int64(1))});
+          return 0;
+        }},
+       {"GetItemUrl",
+        [](lua_State* s) {
+          lua_pushstring(s, GlobalHelper::GetItemUrl(Args(s, "GlobalHelper.GetItemUrl").String(1)).c_str());
+          return 1;
+        }},
+       {"CreateObject", [](lua_State* s) {
+          PushUI(s, GlobalHelper::CreateObject(Args(s, "GlobalHelper.CreateObject").String(1)));
+          return 1;
+        }}});
   lua_pop(L, 1);
 
   eng::lua::PushGlobalTable(L, "TypeAlertBtn");
-  for (const auto& [name, value] : {std::pair{"None", 0}, {"Yes", 1}, {"No", 2}, {"Comfirm", 4}, {"Cancel", 8}}) {
+  for (const auto& [name, value] :
+       {std::pair{"None", 0}, {"Yes", 1}, {"No", 2}, {"Comfirm", 4}, {"Cancel", 8}}) {
     lua_pushinteger(L, value);
     lua_setfield(L, -2, name);
   }
@@ -535,34 +548,33 @@ void OpenGlobalHelper(lua_State* L) {
 
   // Views: UI objects placed in the view layers.
   eng::lua::PushGlobalTable(L, "View.ViewManager");
-  eng::lua::SetFunctions(
-      L, {{"AddFace",
-           [](lua_State* s) {
-             auto obj = ToUI(s, 1);
-             if (!obj) Args(s, "View.ViewManager.AddFace").Fail(1, "UIObject");
-             ViewManager::Inst()->AddFace(obj);
-             return 0;
-           }},
-          {"RemFace",
-           [](lua_State* s) {
-             auto obj = ToUI(s, 1);
-             if (!obj) Args(s, "View.ViewManager.RemFace").Fail(1, "UIObject");
-             ViewManager::Inst()->RemFace(obj);
-             return 0;
-           }},
-          {"AddBg",
-           [](lua_State* s) {
-             auto obj = ToUI(s, 1);
-             if (!obj) Args(s, "View.ViewManager.AddBg").Fail(1, "UIObject");
-             ViewManager::Inst()->AddBg(obj);
-             return 0;
-           }},
-          {"RemBg", [](lua_State* s) {
-             auto obj = ToUI(s, 1);
-             if (!obj) Args(s, "View.ViewManager.RemBg").Fail(1, "UIObject");
-             ViewManager::Inst()->RemBg(obj);
-             return 0;
-           }}});
+  eng::lua::SetFunctions(L, {{"AddFace",
+                              [](lua_State* s) {
+                                auto obj = ToUI(s, 1);
+                                if (!obj) Args(s, "View.ViewManager.AddFace").Fail(1, "UIObject");
+                                ViewManager::Inst()->AddFace(obj);
+                                return 0;
+                              }},
+                             {"RemFace",
+                              [](lua_State* s) {
+                                auto obj = ToUI(s, 1);
+                                if (!obj) Args(s, "View.ViewManager.RemFace").Fail(1, "UIObject");
+                                ViewManager::Inst()->RemFace(obj);
+                                return 0;
+                              }},
+                             {"AddBg",
+                              [](lua_State* s) {
+                                auto obj = ToUI(s, 1);
+                                if (!obj) Args(s, "View.ViewManager.AddBg").Fail(1, "UIObject");
+                                ViewManager::Inst()->AddBg(obj);
+                                return 0;
+                              }},
+                             {"RemBg", [](lua_State* s) {
+                                auto obj = ToUI(s, 1);
+                                if (!obj) Args(s, "View.ViewManager.RemBg").Fail(1, "UIObject");
+                                ViewManager::Inst()->RemBg(obj);
+                                return 0;
+                              }}});
   lua_pop(L, 1);
 }
 
@@ -582,49 +594,51 @@ void OpenAudio(lua_State* L) {
   }
   lua_pop(L, 1);
   eng::lua::PushGlobalTable(L, "AudioHelper");
-  eng::lua::SetFunctions(L, {{"PlayByCfg",
-                              [](lua_State* s) {
-                                const Args a(s, "AudioHelper.PlayByCfg");
-                                lua_pushinteger(s, AudioHelper::PlayByCfg(a.Int(1), ReadAudioType(a, 2), a.OptBool(3, false)));
-                                return 1;
-                              }},
-                             {"StopBg",
-                              [](lua_State*) {
-                                AudioHelper::StopBg();
-                                return 0;
-                              }},
-                             {"StopByType",
-                              [](lua_State* s) {
-                                AudioHelper::StopByType(ReadAudioType(Args(s, "AudioHelper.StopByType"), 1));
-                                return 0;
-                              }},
-                             {"SetMute", [](lua_State* s) {
-                                AudioHelper::SetMute(Args(s, "AudioHelper.SetMute").Bool(1));
-                                return 0;
-                              }}});
+  eng::lua::SetFunctions(
+      L, {{"PlayByCfg",
+           [](lua_State* s) {
+             const Args a(s, "AudioHelper.PlayByCfg");
+             lua_pushinteger(s, AudioHelper::PlayByCfg(a.Int(1), ReadAudioType(a, 2), a.OptBool(3, false)));
+             return 1;
+           }},
+          {"StopBg",
+           [](lua_State*) {
+             AudioHelper::StopBg();
+             return 0;
+           }},
+          {"StopByType",
+           [](lua_State* s) {
+             AudioHelper::StopByType(ReadAudioType(Args(s, "AudioHelper.StopByType"), 1));
+             return 0;
+           }},
+          {"SetMute", [](lua_State* s) {
+             AudioHelper::SetMute(Args(s, "AudioHelper.SetMute").Bool(1));
+             return 0;
+           }}});
   lua_pop(L, 1);
   eng::lua::PushGlobalTable(L, "AudioManager");
-  eng::lua::SetFunctions(L, {{"MuteAudio",
-                              [](lua_State* s) {
-                                const Args a(s, "AudioManager.MuteAudio");
-                                AudioManager::Inst()->MuteAudio(ReadAudioType(a, 1), a.Bool(2));
-                                return 0;
-                              }},
-                             {"SetAudioVolume",
-                              [](lua_State* s) {
-                                const Args a(s, "AudioManager.SetAudioVolume");
-                                AudioManager::Inst()->SetAudioVolume(ReadAudioType(a, 1), a.Float(2));
-                                return 0;
-                              }},
-                             {"MuteAudioCurrentAll",
-                              [](lua_State* s) {
-                                AudioManager::Inst()->MuteAudioCurrentAll(Args(s, "AudioManager.MuteAudioCurrentAll").Bool(1));
-                                return 0;
-                              }},
-                             {"StopAudio", [](lua_State* s) {
-                                AudioManager::Inst()->StopAudio(ReadAudioType(Args(s, "AudioManager.StopAudio"), 1));
-                                return 0;
-                              }}});
+  eng::lua::SetFunctions(
+      L, {{"MuteAudio",
+           [](lua_State* s) {
+             const Args a(s, "AudioManager.MuteAudio");
+             AudioManager::Inst()->MuteAudio(ReadAudioType(a, 1), a.Bool(2));
+             return 0;
+           }},
+          {"SetAudioVolume",
+           [](lua_State* s) {
+             const Args a(s, "AudioManager.SetAudioVolume");
+             AudioManager::Inst()->SetAudioVolume(ReadAudioType(a, 1), a.Float(2));
+             return 0;
+           }},
+          {"MuteAudioCurrentAll",
+           [](lua_State* s) {
+             AudioManager::Inst()->MuteAudioCurrentAll(Args(s, "AudioManager.MuteAudioCurrentAll").Bool(1));
+             return 0;
+           }},
+          {"StopAudio", [](lua_State* s) {
+             AudioManager::Inst()->StopAudio(ReadAudioType(Args(s, "AudioManager.StopAudio"), 1));
+             return 0;
+           }}});
   lua_pop(L, 1);
 }
 
@@ -637,55 +651,57 @@ VOPlayer& Record(lua_State* L, const char* fn) {
 }
 
 void OpenPlayer(lua_State* L) {
-  eng::lua::DefineClass(
-      L, {"VOPlayer",
-          nullptr,
-          {{"name", nullptr,
-            [](lua_State* s) {
-              lua_pushstring(s, Record(s, "VOPlayer.name").name.c_str());
-              return 1;
-            }},
-           {"playerID", nullptr,
-            [](lua_State* s) {
-              lua_pushinteger(s, Record(s, "VOPlayer.playerID").playerID);
-              return 1;
-            }},
-           {"isMute", nullptr,
-            [](lua_State* s) {
-              lua_pushboolean(s, Record(s, "VOPlayer.isMute").isMute.Value());
-              return 1;
-            }},
-           {"gold", nullptr,
-            [](lua_State* s) {
-              lua_pushinteger(s, Record(s, "VOPlayer.gold").gold.Value());
-              return 1;
-            },
-            [](lua_State* s) {
-              const int gold = Args(s, "VOPlayer.gold", 3).Int(1);
-              if (gold < 0) return luaL_error(s, "VOPlayer.gold: gold cannot be negative (%d)", gold);
-              Record(s, "VOPlayer.gold").gold.SetValue(gold);
-              return 0;
-            }},
-           // The current stage's id in the stage table.
-           {"stage", nullptr,
-            [](lua_State* s) {
-              const auto& level = Record(s, "VOPlayer.stage").levelInfo.Value();
-              lua_pushinteger(s, level ? level->settingId : 1);
-              return 1;
-            },
-            [](lua_State* s) {
-              const int stage = Args(s, "VOPlayer.stage", 3).Int(1);
-              if (AppSettings::StageSettings::Get(stage) == nullptr) {
-                return luaL_error(s, "VOPlayer.stage: the stage table has no stage %d", stage);
-              }
-              Record(s, "VOPlayer.stage").levelInfo.SetValue(std::make_shared<VOLevel>(stage));
-              return 0;
-            }},
-           {"PassCurLevel", [](lua_State* s) {
-              Record(s, "VOPlayer.PassCurLevel").PassCurLevel();
-              return 0;
-            }}},
-          nullptr});
+  eng::lua::DefineClass(L,
+                        {"VOPlayer",
+                         nullptr,
+                         {{"name", nullptr,
+                           [](lua_State* s) {
+                             lua_pushstring(s, Record(s, "VOPlayer.name").name.c_str());
+                             return 1;
+                           }},
+                          {"playerID", nullptr,
+                           [](lua_State* s) {
+                             lua_pushinteger(s, Record(s, "VOPlayer.playerID").playerID);
+                             return 1;
+                           }},
+                          {"isMute", nullptr,
+                           [](lua_State* s) {
+                             lua_pushboolean(s, Record(s, "VOPlayer.isMute").isMute.Value());
+                             return 1;
+                           }},
+                          {"gold", nullptr,
+                           [](lua_State* s) {
+                             lua_pushinteger(s, Record(s, "VOPlayer.gold").gold.Value());
+                             return 1;
+                           },
+                           [](lua_State* s) {
+                             const int gold = Args(s, "VOPlayer.gold", 3).Int(1);
+                             if (gold < 0)
+                               return luaL_error(s, "VOPlayer.gold: gold cannot be negative (%d)", gold);
+                             Record(s, "VOPlayer.gold").gold.SetValue(gold);
+                             return 0;
+                           }},
+                          // The current stage's id in the stage table.
+                          {"stage", nullptr,
+                           [](lua_State* s) {
+                             const auto& level = Record(s, "VOPlayer.stage").levelInfo.Value();
+                             lua_pushinteger(s, level ? level->settingId : 1);
+                             return 1;
+                           },
+                           [](lua_State* s) {
+                             const int stage = Args(s, "VOPlayer.stage", 3).Int(1);
+                             if (AppSettings::StageSettings::Get(stage) == nullptr) {
+                               return luaL_error(s, "VOPlayer.stage: the stage table has no stage %d", stage);
+                             }
+                             Record(s, "VOPlayer.stage").levelInfo.SetValue(std::make_shared<VOLevel>(stage));
+                             return 0;
+                           }},
+                          {"PassCurLevel",
+                           [](lua_State* s) {
+                             Record(s, "VOPlayer.PassCurLevel").PassCurLevel();
+                             return 0;
+                           }}},
+                         nullptr});
   eng::lua::PushGlobalTable(L, "ProxyPlayer");
   lua_newuserdatauv(L, 1, 0);
   luaL_getmetatable(L, "VOPlayer");

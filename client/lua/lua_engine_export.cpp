@@ -27,8 +27,9 @@ glm::vec4 ToVec(const eng::Color& c) { return {c.r, c.g, c.b, c.a}; }
 template <class T>
 T& Self(lua_State* L, const char* fn) {
   auto* c = dynamic_cast<T*>(eng::lua::ToComponent(L, 1));
-  if (c == nullptr) luaL_error(L, "%s: the component is destroyed or of another kind (%s)", fn,
-                               eng::lua::DescribeValue(L, 1).c_str());
+  if (c == nullptr)
+    luaL_error(L, "%s: the component is destroyed or of another kind (%s)", fn,
+               eng::lua::DescribeValue(L, 1).c_str());
   return *c;
 }
 
@@ -76,7 +77,8 @@ RayArgs ReadRay(lua_State* L, const char* fn) {
 }
 
 void PushHit(lua_State* L, const eng::RaycastHit& hit) {
-  eng::lua::NewUserdata(L, kHit, LuaHit{eng::Handle<eng::GameObject>(hit.gameObject), hit.point, hit.normal, hit.distance});
+  eng::lua::NewUserdata(
+      L, kHit, LuaHit{eng::Handle<eng::GameObject>(hit.gameObject), hit.point, hit.normal, hit.distance});
 }
 
 void OpenPhysics(lua_State* L) {
@@ -109,27 +111,28 @@ void OpenPhysics(lua_State* L) {
                                 return 1;
                               }}}});
   eng::lua::PushGlobalTable(L, "Physics");
-  eng::lua::SetFunctions(L, {{"Raycast",
-                              [](lua_State* s) {
-                                const RayArgs r = ReadRay(s, "Physics.Raycast");
-                                const auto hit = eng::Physics::Raycast(r.origin, r.direction, r.max_distance, r.mask);
-                                if (!hit) {
-                                  lua_pushnil(s);
-                                } else {
-                                  PushHit(s, *hit);
-                                }
-                                return 1;
-                              }},
-                             {"RaycastAll", [](lua_State* s) {
-                                const RayArgs r = ReadRay(s, "Physics.RaycastAll");
-                                const auto hits = eng::Physics::RaycastAll(r.origin, r.direction, r.max_distance, r.mask);
-                                lua_createtable(s, static_cast<int>(hits.size()), 0);
-                                for (std::size_t i = 0; i < hits.size(); ++i) {
-                                  PushHit(s, hits[i]);
-                                  lua_rawseti(s, -2, static_cast<lua_Integer>(i + 1));
-                                }
-                                return 1;
-                              }}});
+  eng::lua::SetFunctions(
+      L, {{"Raycast",
+           [](lua_State* s) {
+             const RayArgs r = ReadRay(s, "Physics.Raycast");
+             const auto hit = eng::Physics::Raycast(r.origin, r.direction, r.max_distance, r.mask);
+             if (!hit) {
+               lua_pushnil(s);
+             } else {
+               PushHit(s, *hit);
+             }
+             return 1;
+           }},
+          {"RaycastAll", [](lua_State* s) {
+             const RayArgs r = ReadRay(s, "Physics.RaycastAll");
+             const auto hits = eng::Physics::RaycastAll(r.origin, r.direction, r.max_distance, r.mask);
+             lua_createtable(s, static_cast<int>(hits.size()), 0);
+             for (std::size_t i = 0; i < hits.size(); ++i) {
+               PushHit(s, hits[i]);
+               lua_rawseti(s, -2, static_cast<lua_Integer>(i + 1));
+             }
+             return 1;
+           }}});
   lua_pop(L, 1);
 }
 
@@ -145,7 +148,8 @@ void OpenCamera(lua_State* L) {
               return 1;
             },
             [](lua_State* s) {
-              Self<eng::Camera>(s, "Camera.fieldOfView").SetFieldOfView(Args(s, "Camera.fieldOfView", 3).Float(1));
+              Self<eng::Camera>(s, "Camera.fieldOfView")
+                  .SetFieldOfView(Args(s, "Camera.fieldOfView", 3).Float(1));
               return 0;
             }},
            {"orthographic", nullptr,
@@ -154,7 +158,8 @@ void OpenCamera(lua_State* L) {
               return 1;
             },
             [](lua_State* s) {
-              Self<eng::Camera>(s, "Camera.orthographic").SetOrthographic(Args(s, "Camera.orthographic", 3).Bool(1));
+              Self<eng::Camera>(s, "Camera.orthographic")
+                  .SetOrthographic(Args(s, "Camera.orthographic", 3).Bool(1));
               return 0;
             }},
            {"orthographicSize", nullptr,
@@ -199,19 +204,23 @@ void OpenCamera(lua_State* L) {
                                         .ScreenToWorldPoint(Args(s, "Camera.ScreenToWorldPoint", 2).Vec3(1)));
               return 1;
             }},
-           {"ScreenPointToRay", [](lua_State* s) {
+           {"ScreenPointToRay",
+            [](lua_State* s) {
               const eng::Ray r = Self<eng::Camera>(s, "Camera.ScreenPointToRay")
                                      .ScreenPointToRay(Args(s, "Camera.ScreenPointToRay", 2).Vec3(1));
               eng::lua::PushRay(s, {r.origin, r.direction});
               return 1;
             }}},
-          [](lua_State* s, int idx) { return dynamic_cast<eng::Camera*>(eng::lua::ToComponent(s, idx)) != nullptr; }});
+          [](lua_State* s, int idx) {
+            return dynamic_cast<eng::Camera*>(eng::lua::ToComponent(s, idx)) != nullptr;
+          }});
   eng::lua::RegisterComponentClass("Camera", "Camera");
   // Camera.main: read through the class table's metatable, so it follows the current camera.
   eng::lua::PushGlobalTable(L, "Camera");
   eng::lua::SetFunctions(L, {{"FindByName", [](lua_State* s) {
-                                eng::lua::PushComponent(s, eng::Camera::FindByName(Args(s, "Camera.FindByName").String(1)),
-                                                        "Camera");
+                                eng::lua::PushComponent(
+                                    s, eng::Camera::FindByName(Args(s, "Camera.FindByName").String(1)),
+                                    "Camera");
                                 return 1;
                               }}});
   lua_newtable(L);
@@ -286,44 +295,51 @@ void OpenAudioSource(lua_State* L) {
               Self<AudioSource>(s, "AudioSource.UnPause").UnPause();
               return 0;
             }}},
-          [](lua_State* s, int idx) { return dynamic_cast<AudioSource*>(eng::lua::ToComponent(s, idx)) != nullptr; }});
+          [](lua_State* s, int idx) {
+            return dynamic_cast<AudioSource*>(eng::lua::ToComponent(s, idx)) != nullptr;
+          }});
   eng::lua::RegisterComponentClass("AudioSource", "AudioSource");
 
   using eng::Animator;
   eng::lua::DefineClass(
-      L, {"Animator",
-          "Component",
-          {{"speed", nullptr,
-            [](lua_State* s) {
-              lua_pushnumber(s, Self<Animator>(s, "Animator.speed").speed());
-              return 1;
-            },
-            [](lua_State* s) {
-              Self<Animator>(s, "Animator.speed").SetSpeed(Args(s, "Animator.speed", 3).Float(1));
-              return 0;
-            }},
-           {"currentStateName", nullptr,
-            [](lua_State* s) {
-              lua_pushstring(s, Self<Animator>(s, "Animator.currentStateName").currentStateName().c_str());
-              return 1;
-            }},
-           {"SetTrigger",
-            [](lua_State* s) {
-              Self<Animator>(s, "Animator.SetTrigger").SetTrigger(Args(s, "Animator.SetTrigger", 2).String(1));
-              return 0;
-            }},
-           {"ResetTrigger",
-            [](lua_State* s) {
-              Self<Animator>(s, "Animator.ResetTrigger").ResetTrigger(Args(s, "Animator.ResetTrigger", 2).String(1));
-              return 0;
-            }},
-           {"IsPlaying", [](lua_State* s) {
-              Animator& a = Self<Animator>(s, "Animator.IsPlaying");
-              const Args args(s, "Animator.IsPlaying", 2);
-              lua_pushboolean(s, args.Has(1) ? a.IsPlaying(args.String(1)) : a.IsPlaying());
-              return 1;
-            }}},
-          [](lua_State* s, int idx) { return dynamic_cast<Animator*>(eng::lua::ToComponent(s, idx)) != nullptr; }});
+      L,
+      {"Animator",
+       "Component",
+       {{"speed", nullptr,
+         [](lua_State* s) {
+           lua_pushnumber(s, Self<Animator>(s, "Animator.speed").speed());
+           return 1;
+         },
+         [](lua_State* s) {
+           Self<Animator>(s, "Animator.speed").SetSpeed(Args(s, "Animator.speed", 3).Float(1));
+           return 0;
+         }},
+        {"currentStateName", nullptr,
+         [](lua_State* s) {
+           lua_pushstring(s, Self<Animator>(s, "Animator.currentStateName").currentStateName().c_str());
+           return 1;
+         }},
+        {"SetTrigger",
+         [](lua_State* s) {
+           Self<Animator>(s, "Animator.SetTrigger").SetTrigger(Args(s, "Animator.SetTrigger", 2).String(1));
+           return 0;
+         }},
+        {"ResetTrigger",
+         [](lua_State* s) {
+           Self<Animator>(s, "Animator.ResetTrigger")
+               .ResetTrigger(Args(s, "Animator.ResetTrigger", 2).String(1));
+           return 0;
+         }},
+        {"IsPlaying",
+         [](lua_State* s) {
+           Animator& a = Self<Animator>(s, "Animator.IsPlaying");
+           const Args args(s, "Animator.IsPlaying", 2);
+           lua_pushboolean(s, args.Has(1) ? a.IsPlaying(args.String(1)) : a.IsPlaying());
+           return 1;
+         }}},
+       [](lua_State* s, int idx) {
+         return dynamic_cast<Animator*>(eng::lua::ToComponent(s, idx)) != nullptr;
+       }});
   eng::lua::RegisterComponentClass("Animator", "Animator");
 }
 
@@ -334,7 +350,8 @@ using MaterialPtr = std::shared_ptr<eng::Material>;
 
 eng::Material& SelfMaterial(lua_State* L, const char* fn) {
   auto* m = eng::lua::To<MaterialPtr>(L, 1, kMaterial);
-  if (m == nullptr || !*m) luaL_error(L, "%s: not a Material (%s)", fn, eng::lua::DescribeValue(L, 1).c_str());
+  if (m == nullptr || !*m)
+    luaL_error(L, "%s: not a Material (%s)", fn, eng::lua::DescribeValue(L, 1).c_str());
   return **m;
 }
 
@@ -348,84 +365,93 @@ void PushMaterial(lua_State* L, MaterialPtr m) {
 
 void OpenRendering(lua_State* L) {
   eng::lua::DefineClass(
-      L, {kMaterial,
-          nullptr,
-          {{"name", nullptr,
-            [](lua_State* s) {
-              lua_pushstring(s, SelfMaterial(s, "Material.name").name().c_str());
-              return 1;
-            }},
-           {"color", nullptr,
-            [](lua_State* s) {
-              eng::lua::PushColor(s, ToVec(SelfMaterial(s, "Material.color").color()));
-              return 1;
-            },
-            [](lua_State* s) {
-              SelfMaterial(s, "Material.color").SetColor(eng::Color::FromVec4(Args(s, "Material.color", 3).Color(1)));
-              return 0;
-            }},
-           {"renderQueue", nullptr,
-            [](lua_State* s) {
-              lua_pushinteger(s, SelfMaterial(s, "Material.renderQueue").renderQueue());
-              return 1;
-            },
-            [](lua_State* s) {
-              SelfMaterial(s, "Material.renderQueue").SetRenderQueue(Args(s, "Material.renderQueue", 3).Int(1));
-              return 0;
-            }},
-           {"GetFloat",
-            [](lua_State* s) {
-              lua_pushnumber(s, SelfMaterial(s, "Material.GetFloat").GetFloat(Args(s, "Material.GetFloat", 2).String(1)));
-              return 1;
-            }},
-           {"SetFloat",
-            [](lua_State* s) {
-              const Args a(s, "Material.SetFloat", 2);
-              SelfMaterial(s, "Material.SetFloat").SetFloat(a.String(1), a.Float(2));
-              return 0;
-            }},
-           {"GetColor",
-            [](lua_State* s) {
-              eng::lua::PushColor(
-                  s, ToVec(SelfMaterial(s, "Material.GetColor").GetColor(Args(s, "Material.GetColor", 2).String(1))));
-              return 1;
-            }},
-           {"SetColor", [](lua_State* s) {
-              const Args a(s, "Material.SetColor", 2);
-              SelfMaterial(s, "Material.SetColor").SetColor(a.String(1), eng::Color::FromVec4(a.Color(2)));
-              return 0;
-            }}}});
+      L,
+      {kMaterial,
+       nullptr,
+       {{"name", nullptr,
+         [](lua_State* s) {
+           lua_pushstring(s, SelfMaterial(s, "Material.name").name().c_str());
+           return 1;
+         }},
+        {"color", nullptr,
+         [](lua_State* s) {
+           eng::lua::PushColor(s, ToVec(SelfMaterial(s, "Material.color").color()));
+           return 1;
+         },
+         [](lua_State* s) {
+           SelfMaterial(s, "Material.color")
+               .SetColor(eng::Color::FromVec4(Args(s, "Material.color", 3).Color(1)));
+           return 0;
+         }},
+        {"renderQueue", nullptr,
+         [](lua_State* s) {
+           lua_pushinteger(s, SelfMaterial(s, "Material.renderQueue").renderQueue());
+           return 1;
+         },
+         [](lua_State* s) {
+           SelfMaterial(s, "Material.renderQueue").SetRenderQueue(Args(s, "Material.renderQueue", 3).Int(1));
+           return 0;
+         }},
+        {"GetFloat",
+         [](lua_State* s) {
+           lua_pushnumber(
+               s, SelfMaterial(s, "Material.GetFloat").GetFloat(Args(s, "Material.GetFloat", 2).String(1)));
+           return 1;
+         }},
+        {"SetFloat",
+         [](lua_State* s) {
+           const Args a(s, "Material.SetFloat", 2);
+           SelfMaterial(s, "Material.SetFloat").SetFloat(a.String(1), a.Float(2));
+           return 0;
+         }},
+        {"GetColor",
+         [](lua_State* s) {
+           eng::lua::PushColor(
+               s,
+               ToVec(
+                   SelfMaterial(s, "Material.GetColor").GetColor(Args(s, "Material.GetColor", 2).String(1))));
+           return 1;
+         }},
+        {"SetColor", [](lua_State* s) {
+           const Args a(s, "Material.SetColor", 2);
+           SelfMaterial(s, "Material.SetColor").SetColor(a.String(1), eng::Color::FromVec4(a.Color(2)));
+           return 0;
+         }}}});
   eng::lua::SetDestructor<MaterialPtr>(L, kMaterial);
 
   using eng::Renderer;
-  eng::lua::DefineClass(
-      L, {"Renderer",
-          "Component",
-          {// The renderer's own copy of its first material (made on first use).
-           {"material", nullptr,
-            [](lua_State* s) {
-              PushMaterial(s, Self<Renderer>(s, "Renderer.material").material());
-              return 1;
-            }},
-           {"sharedMaterial", nullptr,
-            [](lua_State* s) {
-              PushMaterial(s, Self<Renderer>(s, "Renderer.sharedMaterial").sharedMaterial());
-              return 1;
-            }},
-           {"sortingOrder", nullptr,
-            [](lua_State* s) {
-              lua_pushinteger(s, Self<Renderer>(s, "Renderer.sortingOrder").sortingOrder());
-              return 1;
-            },
-            [](lua_State* s) {
-              Self<Renderer>(s, "Renderer.sortingOrder").SetSortingOrder(Args(s, "Renderer.sortingOrder", 3).Int(1));
-              return 0;
-            }}},
-          [](lua_State* s, int idx) { return dynamic_cast<Renderer*>(eng::lua::ToComponent(s, idx)) != nullptr; }});
+  eng::lua::DefineClass(L, {"Renderer",
+                            "Component",
+                            {// The renderer's own copy of its first material (made on first use).
+                             {"material", nullptr,
+                              [](lua_State* s) {
+                                PushMaterial(s, Self<Renderer>(s, "Renderer.material").material());
+                                return 1;
+                              }},
+                             {"sharedMaterial", nullptr,
+                              [](lua_State* s) {
+                                PushMaterial(s,
+                                             Self<Renderer>(s, "Renderer.sharedMaterial").sharedMaterial());
+                                return 1;
+                              }},
+                             {"sortingOrder", nullptr,
+                              [](lua_State* s) {
+                                lua_pushinteger(s, Self<Renderer>(s, "Renderer.sortingOrder").sortingOrder());
+                                return 1;
+                              },
+                              [](lua_State* s) {
+                                Self<Renderer>(s, "Renderer.sortingOrder")
+                                    .SetSortingOrder(Args(s, "Renderer.sortingOrder", 3).Int(1));
+                                return 0;
+                              }}},
+                            [](lua_State* s, int idx) {
+                              return dynamic_cast<Renderer*>(eng::lua::ToComponent(s, idx)) != nullptr;
+                            }});
   for (const char* type : {"MeshRenderer", "SkinnedMeshRenderer", "TrailRenderer"}) {
     eng::lua::RegisterComponentClass(type, "Renderer");
   }
-  eng::lua::RegisterComponentKind("Renderer", [](eng::Component* c) { return dynamic_cast<Renderer*>(c) != nullptr; });
+  eng::lua::RegisterComponentKind("Renderer",
+                                  [](eng::Component* c) { return dynamic_cast<Renderer*>(c) != nullptr; });
 
   // RenderSettings.fog, fogColor, fogDensity, fogStartDistance, fogEndDistance, fogMode (1 to 3).
   eng::lua::PushGlobalTable(L, "RenderSettings");

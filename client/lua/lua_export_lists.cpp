@@ -37,7 +37,8 @@ std::vector<std::pair<std::string, std::string>> LuaCustomExport::BlackList() {
   return out;
 }
 
-void LuaCustomExport::RemoveMembers(lua_State* L, const std::vector<std::pair<std::string, std::string>>& members) {
+void LuaCustomExport::RemoveMembers(lua_State* L,
+                                    const std::vector<std::pair<std::string, std::string>>& members) {
   for (const auto& [type, member] : members) eng::lua::RemoveMember(L, type.c_str(), member.c_str());
 }
 

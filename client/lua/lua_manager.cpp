@@ -19,7 +19,8 @@ eng::lua::LuaLimits ReadLuaLimits() {
   if (instructions > 0) {
     limits.maxInstructions = instructions;
   } else {
-    LogW::Warning("lua.max_instructions must be positive, not {0}: using {1}", instructions, limits.maxInstructions);
+    LogW::Warning("lua.max_instructions must be positive, not {0}: using {1}", instructions,
+                  limits.maxInstructions);
   }
   constexpr int64_t kDefaultMiB = 64;
   constexpr int64_t kMaxMiB = 4096;

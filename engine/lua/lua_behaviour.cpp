@@ -22,7 +22,8 @@ LuaBehaviour* LuaBehaviour::Attach(LuaHost& host, GameObject* obj, std::string_v
   const int top = lua_gettop(L);
   if (!host.RunScript(path, 1)) return nullptr;
   if (!lua_istable(L, -1)) {
-    host.ReportError(path, "the script of a Lua behaviour must return a table, it returned " + DescribeValue(L, -1), {});
+    host.ReportError(
+        path, "the script of a Lua behaviour must return a table, it returned " + DescribeValue(L, -1), {});
     lua_settop(L, top);
     return nullptr;
   }
@@ -72,7 +73,8 @@ void LuaBehaviour::OnDestroy() {
   table_.Reset();
 }
 
-std::vector<std::any> CallFunc(const LuaRef& table, std::string_view name, const std::vector<std::any>& args) {
+std::vector<std::any> CallFunc(const LuaRef& table, std::string_view name,
+                               const std::vector<std::any>& args) {
   lua_State* L = table.state();
   if (L == nullptr) return {};
   const int top = lua_gettop(L);
@@ -114,9 +116,11 @@ void OpenBehaviourKind(lua_State* L) {
                       b->table().Push(s);
                       return 1;
                     }},
-                   {"scriptPath", nullptr, [](lua_State* s) {
+                   {"scriptPath", nullptr,
+                    [](lua_State* s) {
                       auto* b = dynamic_cast<LuaBehaviour*>(ToComponent(s, 1));
-                      if (b == nullptr) return luaL_error(s, "LuaBehaviour.scriptPath: not a live LuaBehaviour");
+                      if (b == nullptr)
+                        return luaL_error(s, "LuaBehaviour.scriptPath: not a live LuaBehaviour");
                       lua_pushstring(s, b->scriptPath().c_str());
                       return 1;
                     }}},

@@ -44,7 +44,8 @@ LuaRef::LuaRef(const LuaRef& other) : token_(other.token_), ptr_(other.ptr_) {
   }
 }
 
-LuaRef::LuaRef(LuaRef&& other) noexcept : token_(std::move(other.token_)), ref_(other.ref_), ptr_(other.ptr_) {
+LuaRef::LuaRef(LuaRef&& other) noexcept
+    : token_(std::move(other.token_)), ref_(other.ref_), ptr_(other.ptr_) {
   other.ref_ = LUA_NOREF;
   other.ptr_ = nullptr;
 }
@@ -136,7 +137,8 @@ bool Args::Has(int pos) const { return !lua_isnoneornil(L_, Index(pos)); }
 
 void Args::Fail(int pos, std::string_view expected) const {
   const std::string got = DescribeValue(L_, Index(pos));
-  luaL_error(L_, "%s: argument %d: expected %s, got %s", fn_, pos, std::string(expected).c_str(), got.c_str());
+  luaL_error(L_, "%s: argument %d: expected %s, got %s", fn_, pos, std::string(expected).c_str(),
+             got.c_str());
   std::abort();  // luaL_error does not return
 }
 
@@ -302,7 +304,8 @@ int ClassNewIndex(lua_State* L) {
   const std::string cls = lua_tostring(L, -1);
   lua_pop(L, 1);
   const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?";
-  if (!IsAlive(L, 1)) return luaL_error(L, "cannot set %s.%s: the %s is destroyed", cls.c_str(), key, cls.c_str());
+  if (!IsAlive(L, 1))
+    return luaL_error(L, "cannot set %s.%s: the %s is destroyed", cls.c_str(), key, cls.c_str());
   if (FindMember(L, lua_upvalueindex(1), 2, nullptr, "setters") == 0) {
     return luaL_error(L, "%s has no writable member '%s'", cls.c_str(), key);
   }
@@ -447,7 +450,8 @@ void* ToUserdata(lua_State* L, int idx, const char* cls) {
 const char* ClassOf(lua_State* L, int idx) {
   if (lua_type(L, idx) != LUA_TUSERDATA || lua_getmetatable(L, idx) == 0) return nullptr;
   const char* name = nullptr;
-  if (lua_getfield(L, -1, "__name") == LUA_TSTRING) name = lua_tostring(L, -1);  // kept alive by the metatable
+  if (lua_getfield(L, -1, "__name") == LUA_TSTRING)
+    name = lua_tostring(L, -1);  // kept alive by the metatable
   lua_pop(L, 2);
   return name;
 }

@@ -76,7 +76,7 @@ class Args {
   int64_t Int64(int pos) const;
   float Float(int pos) const;  // any finite number within float range (nearest float)
   double Double(int pos) const;
-  bool Bool(int pos) const;  // booleans only
+  bool Bool(int pos) const;           // booleans only
   std::string String(int pos) const;  // strings only
   glm::vec2 Vec2(int pos) const;
   glm::vec3 Vec3(int pos) const;

@@ -47,7 +47,8 @@ int V3Call(lua_State* L) {  // Vector3(x, y, z)
 }
 glm::vec3 V3Arg(lua_State* L, int idx, const char* fn) {
   const auto* v = To<glm::vec3>(L, idx, "Vector3");
-  if (v == nullptr) luaL_error(L, "%s: argument %d: expected Vector3, got %s", fn, idx, DescribeValue(L, idx).c_str());
+  if (v == nullptr)
+    luaL_error(L, "%s: argument %d: expected Vector3, got %s", fn, idx, DescribeValue(L, idx).c_str());
   return v != nullptr ? *v : glm::vec3{};
 }
 int V3Add(lua_State* L) {
@@ -84,13 +85,16 @@ int V3Eq(lua_State* L) {
 }
 int V3ToString(lua_State* L) {
   const glm::vec3 v = Self<glm::vec3>(L, "Vector3");
-  lua_pushfstring(L, "(%f, %f, %f)", static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
+  lua_pushfstring(L, "(%f, %f, %f)", static_cast<double>(v.x), static_cast<double>(v.y),
+                  static_cast<double>(v.z));
   return 1;
 }
 int V3Distance(lua_State* L) {
   return PushNum(L, glm::distance(V3Arg(L, 1, "Vector3.Distance"), V3Arg(L, 2, "Vector3.Distance")));
 }
-int V3Dot(lua_State* L) { return PushNum(L, glm::dot(V3Arg(L, 1, "Vector3.Dot"), V3Arg(L, 2, "Vector3.Dot"))); }
+int V3Dot(lua_State* L) {
+  return PushNum(L, glm::dot(V3Arg(L, 1, "Vector3.Dot"), V3Arg(L, 2, "Vector3.Dot")));
+}
 int V3Cross(lua_State* L) {
   PushVec3(L, glm::cross(V3Arg(L, 1, "Vector3.Cross"), V3Arg(L, 2, "Vector3.Cross")));
   return 1;
@@ -209,17 +213,17 @@ int RayGetPoint(lua_State* L) {
 }
 
 // Getters and setters of the components of the value types.
-#define PARAPET_LUA_FIELD(T, cls, field)                                 \
-  Member {                                                               \
-    #field, nullptr,                                                     \
-        [](lua_State* L) -> int {                                        \
-          lua_pushnumber(L, Self<T>(L, cls).field);                      \
-          return 1;                                                      \
-        },                                                               \
-        [](lua_State* L) -> int {                                        \
-          Self<T>(L, cls).field = Args(L, cls "." #field, 3).Float(1);   \
-          return 0;                                                      \
-        }                                                                \
+#define PARAPET_LUA_FIELD(T, cls, field)                               \
+  Member {                                                             \
+    #field, nullptr,                                                   \
+        [](lua_State* L) -> int {                                      \
+          lua_pushnumber(L, Self<T>(L, cls).field);                    \
+          return 1;                                                    \
+        },                                                             \
+        [](lua_State* L) -> int {                                      \
+          Self<T>(L, cls).field = Args(L, cls "." #field, 3).Float(1); \
+          return 0;                                                    \
+        }                                                              \
   }
 
 void SetMeta(lua_State* L, const char* cls, const char* event, lua_CFunction fn) {
@@ -230,7 +234,8 @@ void SetMeta(lua_State* L, const char* cls, const char* event, lua_CFunction fn)
 }
 
 // A global class table with its static functions; calling it constructs when ctor is given.
-void ClassTable(lua_State* L, const char* name, const std::vector<Function>& fns, lua_CFunction ctor = nullptr) {
+void ClassTable(lua_State* L, const char* name, const std::vector<Function>& fns,
+                lua_CFunction ctor = nullptr) {
   PushGlobalTable(L, name);
   SetFunctions(L, fns);
   if (ctor != nullptr) {
@@ -252,9 +257,11 @@ void SetConstant(lua_State* L, const char* cls, const char* name, void (*push)(l
 void OpenValueTypes(lua_State* L) {
   DefineClass(L, {"Vector3",
                   nullptr,
-                  {PARAPET_LUA_FIELD(glm::vec3, "Vector3", x), PARAPET_LUA_FIELD(glm::vec3, "Vector3", y),
+                  {PARAPET_LUA_FIELD(glm::vec3, "Vector3", x),
+                   PARAPET_LUA_FIELD(glm::vec3, "Vector3", y),
                    PARAPET_LUA_FIELD(glm::vec3, "Vector3", z),
-                   {"magnitude", nullptr, [](lua_State* L) { return PushNum(L, glm::length(Self<glm::vec3>(L, "Vector3"))); }},
+                   {"magnitude", nullptr,
+                    [](lua_State* L) { return PushNum(L, glm::length(Self<glm::vec3>(L, "Vector3"))); }},
                    {"sqrMagnitude", nullptr,
                     [](lua_State* L) { return PushNum(L, glm::length2(Self<glm::vec3>(L, "Vector3"))); }},
                    {"normalized", nullptr, [](lua_State* L) {
@@ -270,9 +277,10 @@ void OpenValueTypes(lua_State* L) {
   SetMeta(L, "Vector3", "__unm", &V3Unm);
   SetMeta(L, "Vector3", "__eq", &V3Eq);
   SetMeta(L, "Vector3", "__tostring", &V3ToString);
-  ClassTable(L, "Vector3",
-             {{"New", &V3New}, {"Distance", &V3Distance}, {"Dot", &V3Dot}, {"Cross", &V3Cross}, {"Lerp", &V3Lerp}},
-             &V3Call);
+  ClassTable(
+      L, "Vector3",
+      {{"New", &V3New}, {"Distance", &V3Distance}, {"Dot", &V3Dot}, {"Cross", &V3Cross}, {"Lerp", &V3Lerp}},
+      &V3Call);
   SetConstant(L, "Vector3", "zero", [](lua_State* s) { PushVec3(s, {0, 0, 0}); });
   SetConstant(L, "Vector3", "one", [](lua_State* s) { PushVec3(s, {1, 1, 1}); });
   SetConstant(L, "Vector3", "up", [](lua_State* s) { PushVec3(s, {0, 1, 0}); });
@@ -281,7 +289,8 @@ void OpenValueTypes(lua_State* L) {
 
   DefineClass(L, {"Vector2",
                   nullptr,
-                  {PARAPET_LUA_FIELD(glm::vec2, "Vector2", x), PARAPET_LUA_FIELD(glm::vec2, "Vector2", y),
+                  {PARAPET_LUA_FIELD(glm::vec2, "Vector2", x),
+                   PARAPET_LUA_FIELD(glm::vec2, "Vector2", y),
                    {"magnitude", nullptr,
                     [](lua_State* L) { return PushNum(L, glm::length(Self<glm::vec2>(L, "Vector2"))); }}}});
   SetMeta(L, "Vector2", "__add", &V2Add);
@@ -295,8 +304,10 @@ void OpenValueTypes(lua_State* L) {
 
   DefineClass(L, {"Quaternion",
                   nullptr,
-                  {PARAPET_LUA_FIELD(glm::quat, "Quaternion", x), PARAPET_LUA_FIELD(glm::quat, "Quaternion", y),
-                   PARAPET_LUA_FIELD(glm::quat, "Quaternion", z), PARAPET_LUA_FIELD(glm::quat, "Quaternion", w),
+                  {PARAPET_LUA_FIELD(glm::quat, "Quaternion", x),
+                   PARAPET_LUA_FIELD(glm::quat, "Quaternion", y),
+                   PARAPET_LUA_FIELD(glm::quat, "Quaternion", z),
+                   PARAPET_LUA_FIELD(glm::quat, "Quaternion", w),
                    {"eulerAngles", nullptr, [](lua_State* L) {
                       PushVec3(L, QuatToEuler(Self<glm::quat>(L, "Quaternion")));
                       return 1;
@@ -341,17 +352,20 @@ bool ComponentAlive(lua_State* L, int idx) { return ToComponent(L, idx) != nullp
 
 GameObject& SelfObject(lua_State* L, const char* fn) {
   GameObject* obj = ToObject(L, 1);
-  if (obj == nullptr) luaL_error(L, "%s: the GameObject is destroyed or not one (%s)", fn, DescribeValue(L, 1).c_str());
+  if (obj == nullptr)
+    luaL_error(L, "%s: the GameObject is destroyed or not one (%s)", fn, DescribeValue(L, 1).c_str());
   return *obj;
 }
 Transform& SelfTransform(lua_State* L, const char* fn) {
   Transform* t = ToTransform(L, 1);
-  if (t == nullptr) luaL_error(L, "%s: the Transform is destroyed or not one (%s)", fn, DescribeValue(L, 1).c_str());
+  if (t == nullptr)
+    luaL_error(L, "%s: the Transform is destroyed or not one (%s)", fn, DescribeValue(L, 1).c_str());
   return *t;
 }
 Component& SelfComponent(lua_State* L, const char* fn) {
   Component* c = ToComponent(L, 1);
-  if (c == nullptr) luaL_error(L, "%s: the Component is destroyed or not one (%s)", fn, DescribeValue(L, 1).c_str());
+  if (c == nullptr)
+    luaL_error(L, "%s: the Component is destroyed or not one (%s)", fn, DescribeValue(L, 1).c_str());
   return *c;
 }
 
@@ -503,169 +517,173 @@ void OpenHandles(lua_State* L) {
                }}});
 
   DefineClass(
-      L, {"Transform",
-          nullptr,
-          {{"position", nullptr,
-            [](lua_State* L) {
-              PushVec3(L, SelfTransform(L, "Transform.position").position());
-              return 1;
-            },
-            [](lua_State* L) {
-              SelfTransform(L, "Transform.position").SetPosition(Args(L, "Transform.position", 3).Vec3(1));
-              return 0;
-            }},
-           {"localPosition", nullptr,
-            [](lua_State* L) {
-              PushVec3(L, SelfTransform(L, "Transform.localPosition").localPosition());
-              return 1;
-            },
-            [](lua_State* L) {
-              SelfTransform(L, "Transform.localPosition")
-                  .SetLocalPosition(Args(L, "Transform.localPosition", 3).Vec3(1));
-              return 0;
-            }},
-           {"rotation", nullptr,
-            [](lua_State* L) {
-              PushQuat(L, SelfTransform(L, "Transform.rotation").rotation());
-              return 1;
-            },
-            [](lua_State* L) {
-              SelfTransform(L, "Transform.rotation").SetRotation(Args(L, "Transform.rotation", 3).Quat(1));
-              return 0;
-            }},
-           {"eulerAngles", nullptr,
-            [](lua_State* L) {
-              PushVec3(L, SelfTransform(L, "Transform.eulerAngles").eulerAngles());
-              return 1;
-            },
-            [](lua_State* L) {
-              SelfTransform(L, "Transform.eulerAngles").SetEulerAngles(Args(L, "Transform.eulerAngles", 3).Vec3(1));
-              return 0;
-            }},
-           {"localEulerAngles", nullptr,
-            [](lua_State* L) {
-              PushVec3(L, SelfTransform(L, "Transform.localEulerAngles").localEulerAngles());
-              return 1;
-            },
-            [](lua_State* L) {
-              SelfTransform(L, "Transform.localEulerAngles")
-                  .SetLocalEulerAngles(Args(L, "Transform.localEulerAngles", 3).Vec3(1));
-              return 0;
-            }},
-           {"localScale", nullptr,
-            [](lua_State* L) {
-              PushVec3(L, SelfTransform(L, "Transform.localScale").localScale());
-              return 1;
-            },
-            [](lua_State* L) {
-              SelfTransform(L, "Transform.localScale").SetLocalScale(Args(L, "Transform.localScale", 3).Vec3(1));
-              return 0;
-            }},
-           {"forward", nullptr,
-            [](lua_State* L) {
-              PushVec3(L, SelfTransform(L, "Transform.forward").forward());
-              return 1;
-            }},
-           {"right", nullptr,
-            [](lua_State* L) {
-              PushVec3(L, SelfTransform(L, "Transform.right").right());
-              return 1;
-            }},
-           {"up", nullptr,
-            [](lua_State* L) {
-              PushVec3(L, SelfTransform(L, "Transform.up").up());
-              return 1;
-            }},
-           {"parent", nullptr,
-            [](lua_State* L) {
-              PushTransform(L, SelfTransform(L, "Transform.parent").parent());
-              return 1;
-            }},
-           {"childCount", nullptr,
-            [](lua_State* L) {
-              lua_pushinteger(L, SelfTransform(L, "Transform.childCount").childCount());
-              return 1;
-            }},
-           {"gameObject", nullptr,
-            [](lua_State* L) {
-              PushObject(L, SelfTransform(L, "Transform.gameObject").gameObject());
-              return 1;
-            }},
-           {"name", nullptr,
-            [](lua_State* L) {
-              lua_pushstring(L, SelfTransform(L, "Transform.name").gameObject()->name().c_str());
-              return 1;
-            }},
-           {"GetChild",
-            [](lua_State* L) {
-              Transform& t = SelfTransform(L, "Transform.GetChild");
-              const int i = Args(L, "Transform.GetChild", 2).Int(1);
-              PushTransform(L, i >= 0 && i < t.childCount() ? t.GetChild(i) : nullptr);
-              return 1;
-            }},
-           {"Find",
-            [](lua_State* L) {
-              PushTransform(L, SelfTransform(L, "Transform.Find").Find(Args(L, "Transform.Find", 2).String(1)));
-              return 1;
-            }},
-           {"SetParent",
-            [](lua_State* L) {
-              Transform& t = SelfTransform(L, "Transform.SetParent");
-              const Args a(L, "Transform.SetParent", 2);
-              Transform* parent = nullptr;
-              if (a.Has(1)) {
-                parent = ToTransform(L, a.Index(1));
-                if (parent == nullptr) a.Fail(1, "live Transform or nil");
-              }
-              t.SetParent(parent, a.OptBool(2, true));
-              return 0;
-            }},
-           {"LookAt",
-            [](lua_State* L) {
-              SelfTransform(L, "Transform.LookAt").LookAt(Args(L, "Transform.LookAt", 2).Vec3(1));
-              return 0;
-            }},
-           {"TransformPoint",
-            [](lua_State* L) {
-              PushVec3(L, SelfTransform(L, "Transform.TransformPoint")
-                              .TransformPoint(Args(L, "Transform.TransformPoint", 2).Vec3(1)));
-              return 1;
-            }},
-           {"InverseTransformPoint",
-            [](lua_State* L) {
-              PushVec3(L, SelfTransform(L, "Transform.InverseTransformPoint")
-                              .InverseTransformPoint(Args(L, "Transform.InverseTransformPoint", 2).Vec3(1)));
-              return 1;
-            }}},
-          &TransformAlive});
+      L,
+      {"Transform",
+       nullptr,
+       {{"position", nullptr,
+         [](lua_State* L) {
+           PushVec3(L, SelfTransform(L, "Transform.position").position());
+           return 1;
+         },
+         [](lua_State* L) {
+           SelfTransform(L, "Transform.position").SetPosition(Args(L, "Transform.position", 3).Vec3(1));
+           return 0;
+         }},
+        {"localPosition", nullptr,
+         [](lua_State* L) {
+           PushVec3(L, SelfTransform(L, "Transform.localPosition").localPosition());
+           return 1;
+         },
+         [](lua_State* L) {
+           SelfTransform(L, "Transform.localPosition")
+               .SetLocalPosition(Args(L, "Transform.localPosition", 3).Vec3(1));
+           return 0;
+         }},
+        {"rotation", nullptr,
+         [](lua_State* L) {
+           PushQuat(L, SelfTransform(L, "Transform.rotation").rotation());
+           return 1;
+         },
+         [](lua_State* L) {
+           SelfTransform(L, "Transform.rotation").SetRotation(Args(L, "Transform.rotation", 3).Quat(1));
+           return 0;
+         }},
+        {"eulerAngles", nullptr,
+         [](lua_State* L) {
+           PushVec3(L, SelfTransform(L, "Transform.eulerAngles").eulerAngles());
+           return 1;
+         },
+         [](lua_State* L) {
+           SelfTransform(L, "Transform.eulerAngles")
+               .SetEulerAngles(Args(L, "Transform.eulerAngles", 3).Vec3(1));
+           return 0;
+         }},
+        {"localEulerAngles", nullptr,
+         [](lua_State* L) {
+           PushVec3(L, SelfTransform(L, "Transform.localEulerAngles").localEulerAngles());
+           return 1;
+         },
+         [](lua_State* L) {
+           SelfTransform(L, "Transform.localEulerAngles")
+               .SetLocalEulerAngles(Args(L, "Transform.localEulerAngles", 3).Vec3(1));
+           return 0;
+         }},
+        {"localScale", nullptr,
+         [](lua_State* L) {
+           PushVec3(L, SelfTransform(L, "Transform.localScale").localScale());
+           return 1;
+         },
+         [](lua_State* L) {
+           SelfTransform(L, "Transform.localScale").SetLocalScale(Args(L, "Transform.localScale", 3).Vec3(1));
+           return 0;
+         }},
+        {"forward", nullptr,
+         [](lua_State* L) {
+           PushVec3(L, SelfTransform(L, "Transform.forward").forward());
+           return 1;
+         }},
+        {"right", nullptr,
+         [](lua_State* L) {
+           PushVec3(L, SelfTransform(L, "Transform.right").right());
+           return 1;
+         }},
+        {"up", nullptr,
+         [](lua_State* L) {
+           PushVec3(L, SelfTransform(L, "Transform.up").up());
+           return 1;
+         }},
+        {"parent", nullptr,
+         [](lua_State* L) {
+           PushTransform(L, SelfTransform(L, "Transform.parent").parent());
+           return 1;
+         }},
+        {"childCount", nullptr,
+         [](lua_State* L) {
+           lua_pushinteger(L, SelfTransform(L, "Transform.childCount").childCount());
+           return 1;
+         }},
+        {"gameObject", nullptr,
+         [](lua_State* L) {
+           PushObject(L, SelfTransform(L, "Transform.gameObject").gameObject());
+           return 1;
+         }},
+        {"name", nullptr,
+         [](lua_State* L) {
+           lua_pushstring(L, SelfTransform(L, "Transform.name").gameObject()->name().c_str());
+           return 1;
+         }},
+        {"GetChild",
+         [](lua_State* L) {
+           Transform& t = SelfTransform(L, "Transform.GetChild");
+           const int i = Args(L, "Transform.GetChild", 2).Int(1);
+           PushTransform(L, i >= 0 && i < t.childCount() ? t.GetChild(i) : nullptr);
+           return 1;
+         }},
+        {"Find",
+         [](lua_State* L) {
+           PushTransform(L, SelfTransform(L, "Transform.Find").Find(Args(L, "Transform.Find", 2).String(1)));
+           return 1;
+         }},
+        {"SetParent",
+         [](lua_State* L) {
+           Transform& t = SelfTransform(L, "Transform.SetParent");
+           const Args a(L, "Transform.SetParent", 2);
+           Transform* parent = nullptr;
+           if (a.Has(1)) {
+             parent = ToTransform(L, a.Index(1));
+             if (parent == nullptr) a.Fail(1, "live Transform or nil");
+           }
+           t.SetParent(parent, a.OptBool(2, true));
+           return 0;
+         }},
+        {"LookAt",
+         [](lua_State* L) {
+           SelfTransform(L, "Transform.LookAt").LookAt(Args(L, "Transform.LookAt", 2).Vec3(1));
+           return 0;
+         }},
+        {"TransformPoint",
+         [](lua_State* L) {
+           PushVec3(L, SelfTransform(L, "Transform.TransformPoint")
+                           .TransformPoint(Args(L, "Transform.TransformPoint", 2).Vec3(1)));
+           return 1;
+         }},
+        {"InverseTransformPoint",
+         [](lua_State* L) {
+           PushVec3(L, SelfTransform(L, "Transform.InverseTransformPoint")
+                           .InverseTransformPoint(Args(L, "Transform.InverseTransformPoint", 2).Vec3(1)));
+           return 1;
+         }}},
+       &TransformAlive});
   SetMeta(L, "Transform", "__eq", &HandleEq);
 
-  DefineClass(L, {"Component",
-                  nullptr,
-                  {{"enabled", nullptr,
-                    [](lua_State* L) {
-                      lua_pushboolean(L, SelfComponent(L, "Component.enabled").enabled());
-                      return 1;
-                    },
-                    [](lua_State* L) {
-                      SelfComponent(L, "Component.enabled").SetEnabled(Args(L, "Component.enabled", 3).Bool(1));
-                      return 0;
-                    }},
-                   {"gameObject", nullptr,
-                    [](lua_State* L) {
-                      PushObject(L, SelfComponent(L, "Component.gameObject").gameObject());
-                      return 1;
-                    }},
-                   {"transform", nullptr,
-                    [](lua_State* L) {
-                      PushTransform(L, &SelfComponent(L, "Component.transform").transform());
-                      return 1;
-                    }},
-                   {"typeName", nullptr, [](lua_State* L) {
-                      lua_pushstring(L, SelfComponent(L, "Component.typeName").TypeName().c_str());
-                      return 1;
-                    }}},
-                  &ComponentAlive});
+  DefineClass(L,
+              {"Component",
+               nullptr,
+               {{"enabled", nullptr,
+                 [](lua_State* L) {
+                   lua_pushboolean(L, SelfComponent(L, "Component.enabled").enabled());
+                   return 1;
+                 },
+                 [](lua_State* L) {
+                   SelfComponent(L, "Component.enabled").SetEnabled(Args(L, "Component.enabled", 3).Bool(1));
+                   return 0;
+                 }},
+                {"gameObject", nullptr,
+                 [](lua_State* L) {
+                   PushObject(L, SelfComponent(L, "Component.gameObject").gameObject());
+                   return 1;
+                 }},
+                {"transform", nullptr,
+                 [](lua_State* L) {
+                   PushTransform(L, &SelfComponent(L, "Component.transform").transform());
+                   return 1;
+                 }},
+                {"typeName", nullptr,
+                 [](lua_State* L) {
+                   lua_pushstring(L, SelfComponent(L, "Component.typeName").TypeName().c_str());
+                   return 1;
+                 }}},
+               &ComponentAlive});
   SetMeta(L, "Component", "__eq", &ComponentEq);
 }
 
@@ -707,7 +725,8 @@ void PropertyTable(lua_State* L, const char* name, const std::vector<Member>& me
       [](lua_State* s) -> int {
         lua_pushvalue(s, 2);
         if (lua_rawget(s, lua_upvalueindex(1)) == LUA_TNIL) {
-          return luaL_error(s, "%s is not a writable field", lua_tostring(s, 2) != nullptr ? lua_tostring(s, 2) : "?");
+          return luaL_error(s, "%s is not a writable field",
+                            lua_tostring(s, 2) != nullptr ? lua_tostring(s, 2) : "?");
         }
         lua_pushvalue(s, 3);
         lua_call(s, 1, 0);
@@ -723,29 +742,31 @@ void PropertyTable(lua_State* L, const char* name, const std::vector<Member>& me
 Engine* Current() { return Engine::Current(); }
 
 void OpenEngineTables(lua_State* L) {
-  PropertyTable(L, "Time",
-                {{"deltaTime", nullptr, [](lua_State* L) { return PushNum(L, Current() ? Current()->time().deltaTime : 0); }},
-                 {"unscaledDeltaTime", nullptr,
-                  [](lua_State* L) { return PushNum(L, Current() ? Current()->time().unscaledDeltaTime : 0); }},
-                 {"time", nullptr, [](lua_State* L) { return PushNum(L, Current() ? Current()->time().time : 0); }},
-                 {"unscaledTime", nullptr,
-                  [](lua_State* L) { return PushNum(L, Current() ? Current()->time().unscaledTime : 0); }},
-                 {"realtimeSinceStartup", nullptr,
-                  [](lua_State* L) { return PushNum(L, Current() ? Current()->time().realtimeSinceStartup : 0); }},
-                 {"fixedDeltaTime", nullptr,
-                  [](lua_State* L) { return PushNum(L, Current() ? Current()->time().fixedDeltaTime : 0); }},
-                 {"frameCount", nullptr,
-                  [](lua_State* L) {
-                    lua_pushinteger(L, Current() ? static_cast<lua_Integer>(Current()->time().frameCount) : 0);
-                    return 1;
-                  }},
-                 {"timeScale", nullptr,
-                  [](lua_State* L) { return PushNum(L, Current() ? Current()->time().timeScale : 1); },
-                  [](lua_State* L) {
-                    const float scale = Args(L, "Time.timeScale").Float(1);
-                    if (Current() != nullptr) Current()->SetTimeScale(scale);
-                    return 0;
-                  }}});
+  PropertyTable(
+      L, "Time",
+      {{"deltaTime", nullptr,
+        [](lua_State* L) { return PushNum(L, Current() ? Current()->time().deltaTime : 0); }},
+       {"unscaledDeltaTime", nullptr,
+        [](lua_State* L) { return PushNum(L, Current() ? Current()->time().unscaledDeltaTime : 0); }},
+       {"time", nullptr, [](lua_State* L) { return PushNum(L, Current() ? Current()->time().time : 0); }},
+       {"unscaledTime", nullptr,
+        [](lua_State* L) { return PushNum(L, Current() ? Current()->time().unscaledTime : 0); }},
+       {"realtimeSinceStartup", nullptr,
+        [](lua_State* L) { return PushNum(L, Current() ? Current()->time().realtimeSinceStartup : 0); }},
+       {"fixedDeltaTime", nullptr,
+        [](lua_State* L) { return PushNum(L, Current() ? Current()->time().fixedDeltaTime : 0); }},
+       {"frameCount", nullptr,
+        [](lua_State* L) {
+          lua_pushinteger(L, Current() ? static_cast<lua_Integer>(Current()->time().frameCount) : 0);
+          return 1;
+        }},
+       {"timeScale", nullptr,
+        [](lua_State* L) { return PushNum(L, Current() ? Current()->time().timeScale : 1); },
+        [](lua_State* L) {
+          const float scale = Args(L, "Time.timeScale").Float(1);
+          if (Current() != nullptr) Current()->SetTimeScale(scale);
+          return 0;
+        }}});
   PropertyTable(L, "Screen",
                 {{"width", nullptr,
                   [](lua_State* L) {
@@ -789,7 +810,8 @@ void OpenEngineTables(lua_State* L) {
   SetFunctions(L, {{"Clamp",
                     [](lua_State* L) {
                       const Args a(L, "Mathf.Clamp");
-                      return PushNum(L, std::clamp(a.Double(1), a.Double(2), std::max(a.Double(2), a.Double(3))));
+                      return PushNum(
+                          L, std::clamp(a.Double(1), a.Double(2), std::max(a.Double(2), a.Double(3))));
                     }},
                    {"Lerp", [](lua_State* L) {
                       const Args a(L, "Mathf.Lerp");

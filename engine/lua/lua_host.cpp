@@ -114,7 +114,8 @@ int PatternQuantifiers(std::string_view p) {
 // an error naming both, instead of hanging the frame.
 int GuardedPattern(lua_State* L) {
   const bool plain = lua_toboolean(L, 4) != 0 && lua_tointeger(L, lua_upvalueindex(2)) == 1;  // find's plain
-  if (!plain && lua_type(L, 2) == LUA_TSTRING && (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER)) {
+  if (!plain && lua_type(L, 2) == LUA_TSTRING &&
+      (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER)) {
     size_t n = 0;
     lua_tolstring(L, 1, &n);
     size_t plen = 0;
@@ -166,7 +167,8 @@ LuaHost::LuaHost(LuaLimits limits, ScriptReader reader) : limits_(limits), reade
   // otherwise end the process; it becomes a C++ exception for the caller instead.
   lua_atpanic(L_, [](lua_State* L) -> int {
     const char* msg = lua_tostring(L, -1);
-    throw std::runtime_error(std::string("Lua error outside a protected call: ") + (msg != nullptr ? msg : "?"));
+    throw std::runtime_error(std::string("Lua error outside a protected call: ") +
+                             (msg != nullptr ? msg : "?"));
   });
   OpenSandbox();
   lua_sethook(L_, &LuaHost::CountHook, LUA_MASKCOUNT, kHookStep);
@@ -300,7 +302,8 @@ void LuaHost::InstallRequire() {
     lua_getfield(L, LUA_REGISTRYINDEX, kModulesKey);
     const int modules = lua_gettop(L);
     lua_getfield(L, modules, path.c_str());
-    if (lua_islightuserdata(L, -1)) return luaL_error(L, "require '%s': circular require of %s", name, path.c_str());
+    if (lua_islightuserdata(L, -1))
+      return luaL_error(L, "require '%s': circular require of %s", name, path.c_str());
     if (!lua_isnil(L, -1)) return 1;
     lua_pop(L, 1);
     LuaHost* host = From(L);
@@ -341,8 +344,8 @@ std::string LuaHost::ScriptPath(std::string_view name, std::string* error) {
     if (!ValidPathChar(c)) return fail("bad character in script name '" + std::string(name) + "'");
   }
   std::string path;
-  const bool is_path = name.find('/') != std::string_view::npos ||
-                       (name.size() > 4 && name.substr(name.size() - 4) == ".lua");
+  const bool is_path =
+      name.find('/') != std::string_view::npos || (name.size() > 4 && name.substr(name.size() - 4) == ".lua");
   if (is_path) {
     path = std::string(name);
     if (path.rfind(kScriptFolder, 0) != 0) path = std::string(kScriptFolder) + path;

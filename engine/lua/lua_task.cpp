@@ -65,7 +65,8 @@ Routine RunLuaTask(LuaRef thread, std::string where, int nargs) {
       if (const char* msg = lua_tostring(co, -1)) message = msg;
       std::string traceback;
       if (status == LUA_ERRMEM) {
-        message = "memory limit of " + std::to_string(host->limits().maxMemoryBytes) + " bytes reached (" + message + ")";
+        message = "memory limit of " + std::to_string(host->limits().maxMemoryBytes) + " bytes reached (" +
+                  message + ")";
       } else {
         luaL_traceback(L, co, nullptr, 0);
         traceback = lua_tostring(L, -1);

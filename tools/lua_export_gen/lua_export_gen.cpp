@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
   std::string line;
   int line_no = 0;
   try {
-    const auto fail = [&](const std::string& why) { throw Failure{file + ":" + std::to_string(line_no) + ": " + why}; };
+    const auto fail = [&](const std::string& why) {
+      throw Failure{file + ":" + std::to_string(line_no) + ": " + why};
+    };
     const auto state = [&](const std::vector<std::string>& f, std::size_t at) {
       if (f.size() <= at) fail("missing state (bound or lacks)");
       if (f[at] != "bound" && f[at] != "lacks") fail("state must be bound or lacks, not '" + f[at] + "'");
@@ -72,8 +74,8 @@ int main(int argc, char** argv) {
       if (line.empty() || line[0] == '#') continue;
       if (line[0] == '[') {
         section = line;
-        if (section != "[namespaces]" && section != "[client]" && section != "[callbacks]" && section != "[values]" &&
-            section != "[kinds]" && section != "[blacklist]") {
+        if (section != "[namespaces]" && section != "[client]" && section != "[callbacks]" &&
+            section != "[values]" && section != "[kinds]" && section != "[blacklist]") {
           fail("unknown section " + section);
         }
         continue;
@@ -88,16 +90,19 @@ int main(int argc, char** argv) {
         if (f.size() != 2) fail("a client line is: global, namespace");
         client << "    {" << Quote(f[0]) << ", " << Quote(f[1]) << "},\n";
       } else if (section == "[callbacks]") {
-        callbacks << "    {" << Quote(f[0]) << ", " << state(f, 1) << ", " << Quote(f.size() > 2 ? f[2] : "") << "},\n";
+        callbacks << "    {" << Quote(f[0]) << ", " << state(f, 1) << ", " << Quote(f.size() > 2 ? f[2] : "")
+                  << "},\n";
       } else if (section == "[values]") {
         if (f.size() != 1) fail("a value line is one type name");
         values << "    " << Quote(f[0]) << ",\n";
       } else if (section == "[kinds]") {
         if (!seen_kinds.insert(f[0]).second) fail("kind " + f[0] + " listed twice");
-        kinds << "    {" << Quote(f[0]) << ", " << state(f, 1) << ", " << Quote(f.size() > 2 ? f[2] : "") << "},\n";
+        kinds << "    {" << Quote(f[0]) << ", " << state(f, 1) << ", " << Quote(f.size() > 2 ? f[2] : "")
+              << "},\n";
       } else {
         if (f.size() < 2) fail("a black list line is: type, member[, parameter types]");
-        banned << "    {" << Quote(f[0]) << ", " << Quote(f[1]) << ", " << Quote(f.size() > 2 ? f[2] : "") << "},\n";
+        banned << "    {" << Quote(f[0]) << ", " << Quote(f[1]) << ", " << Quote(f.size() > 2 ? f[2] : "")
+               << "},\n";
       }
     }
   } catch (const Failure& e) {
@@ -111,13 +116,20 @@ int main(int argc, char** argv) {
          "struct Namespace {\n  std::string_view name;\n  bool client;\n};\n"
          "struct ClientExport {\n  std::string_view global;\n  std::string_view ns;\n};\n"
          "struct Entry {\n  std::string_view name;\n  bool bound;\n  std::string_view note;\n};\n"
-         "struct Banned {\n  std::string_view type;\n  std::string_view member;\n  std::string_view params;\n};\n\n"
-      << "inline constexpr Namespace kNamespaces[] = {\n" << ns.str() << "};\n"
-      << "inline constexpr ClientExport kClientExports[] = {\n" << client.str() << "};\n"
-      << "inline constexpr Entry kCallbacks[] = {\n" << callbacks.str() << "};\n"
-      << "inline constexpr std::string_view kValueTypes[] = {\n" << values.str() << "};\n"
-      << "inline constexpr Entry kKinds[] = {\n" << kinds.str() << "};\n"
-      << "inline constexpr Banned kBlackList[] = {\n" << banned.str() << "};\n\n"
+         "struct Banned {\n  std::string_view type;\n  std::string_view member;\n  std::string_view "
+         "params;\n};\n\n"
+      << "inline constexpr Namespace kNamespaces[] = {\n"
+      << ns.str() << "};\n"
+      << "inline constexpr ClientExport kClientExports[] = {\n"
+      << client.str() << "};\n"
+      << "inline constexpr Entry kCallbacks[] = {\n"
+      << callbacks.str() << "};\n"
+      << "inline constexpr std::string_view kValueTypes[] = {\n"
+      << values.str() << "};\n"
+      << "inline constexpr Entry kKinds[] = {\n"
+      << kinds.str() << "};\n"
+      << "inline constexpr Banned kBlackList[] = {\n"
+      << banned.str() << "};\n\n"
       << "}  // namespace game::lua_exports\n";
 
   const std::string header = argv[2];

@@ -73,8 +73,10 @@ TEST_F(LuaClientTest, LuaHandlerGetsTheArgumentsInOrderAndGoesWithItsOwner) {
                [&](int a, const std::string& b, bool c) {
                  calls.push_back("cpp " + std::to_string(a) + b + (c ? "T" : "F"));
                });
-  ASSERT_TRUE(Run("owner = {} got = {}\n"
-                  "MsgCenter.A('lua_test_msg', owner, function(a, b, c) got[#got + 1] = tostring(a) .. b .. tostring(c) end)"));
+  ASSERT_TRUE(
+      Run("owner = {} got = {}\n"
+          "MsgCenter.A('lua_test_msg', owner, function(a, b, c) got[#got + 1] = tostring(a) .. b .. "
+          "tostring(c) end)"));
   MsgCenter::N("lua_test_msg", game::MsgArgs(7, std::string("x"), true));
   ASSERT_TRUE(Run("MsgCenter.N('lua_test_msg', 8, 'y', false)"));
   EXPECT_TRUE(Check("return #got == 2 and got[1] == '7xtrue' and got[2] == '8yfalse'")) << LastError();
@@ -93,9 +95,10 @@ TEST_F(LuaClientTest, ErrorInALuaHandlerIsLoggedAndTheOtherObserversRun) {
   int cpp_calls = 0;
   int cpp_owner = 0;
   MsgCenter::A("lua_err_msg", &cpp_owner, game::CallbackId::Token(&cpp_owner, 1), [&](int) { ++cpp_calls; });
-  ASSERT_TRUE(Run("later = 0 owner = {}\n"
-                  "MsgCenter.A('lua_err_msg', owner, function(n)\n  error('handler broke ' .. n)\nend)\n"
-                  "MsgCenter.A('lua_err_msg', {}, function(n) later = later + n end)"));
+  ASSERT_TRUE(
+      Run("later = 0 owner = {}\n"
+          "MsgCenter.A('lua_err_msg', owner, function(n)\n  error('handler broke ' .. n)\nend)\n"
+          "MsgCenter.A('lua_err_msg', {}, function(n) later = later + n end)"));
   MsgCenter::N("lua_err_msg", game::MsgArgs(5));
   EXPECT_EQ(cpp_calls, 1);
   EXPECT_TRUE(Check("return later == 5"));
@@ -116,8 +119,10 @@ TEST_F(LuaClientTest, MessageArgumentsConvertByTheirDeclaredTypes) {
   const std::pair<const char*, const char*> refused[] = {
       {"MsgCenter.N(TypeMsgIds.DOT_FIGHT_WIN, 3, 2.5)",
        "MsgCenter.N('dot_fight_win'): argument 2: expected int, got number 2.5"},
-      {"MsgCenter.N('dot_fight_win', '3', 1)", "MsgCenter.N('dot_fight_win'): argument 1: expected int, got string"},
-      {"MsgCenter.N('game_battle_end', 1)", "MsgCenter.N('game_battle_end'): argument 1: expected boolean, got number 1"},
+      {"MsgCenter.N('dot_fight_win', '3', 1)",
+       "MsgCenter.N('dot_fight_win'): argument 1: expected int, got string"},
+      {"MsgCenter.N('game_battle_end', 1)",
+       "MsgCenter.N('game_battle_end'): argument 1: expected boolean, got number 1"},
       {"MsgCenter.A('x', 5, function() end)", "MsgCenter.A: argument 2: expected table, got number 5"},
   };
   for (const auto& [code, error] : refused) {
@@ -137,12 +142,13 @@ TEST_F(LuaClientTest, RequestsGoBothWays) {
 }
 
 TEST_F(LuaClientTest, BehaviourLoadedThroughTheAssetLoaderDropsItsRegistrationsOnDestroy) {
-  WriteScript("Lua/menu/panel.lua",
-              "local util = require('menu.util')\n"
-              "local P = {}\n"
-              "function P:Awake() MsgCenter.A('panel_msg', self, function(n) self.n = util.double(n) end) end\n"
-              "function P:OnDestroy() gone = self.n end\n"
-              "return P\n");
+  WriteScript(
+      "Lua/menu/panel.lua",
+      "local util = require('menu.util')\n"
+      "local P = {}\n"
+      "function P:Awake() MsgCenter.A('panel_msg', self, function(n) self.n = util.double(n) end) end\n"
+      "function P:OnDestroy() gone = self.n end\n"
+      "return P\n");
   WriteScript("Lua/menu/util.lua", "return { double = function(n) return n * 2 end }\n");
   eng::GameObject* obj = eng::GameObject::Create("panel");
   eng::lua::LuaBehaviour* b = game::LuaBehaivourExtensions::AddLuaComponent(obj, "menu.panel");
@@ -158,10 +164,11 @@ TEST_F(LuaClientTest, BehaviourLoadedThroughTheAssetLoaderDropsItsRegistrationsO
 }
 
 TEST_F(LuaClientTest, SettingsRowsAreTablesAndThePlayerRecordIsReachable) {
-  EXPECT_TRUE(Check("local ids = AppSettings.StageSettings.GetIds()\n"
-                    "local row = AppSettings.StageSettings.Get(ids[1])\n"
-                    "return #ids > 0 and row.id == ids[1] and #AppSettings.StageSettings.GetAll() == #ids "
-                    "and AppSettings.StageSettings.Get(-12345) == nil"))
+  EXPECT_TRUE(
+      Check("local ids = AppSettings.StageSettings.GetIds()\n"
+            "local row = AppSettings.StageSettings.Get(ids[1])\n"
+            "return #ids > 0 and row.id == ids[1] and #AppSettings.StageSettings.GetAll() == #ids "
+            "and AppSettings.StageSettings.Get(-12345) == nil"))
       << LastError();
   EXPECT_TRUE(Check("local p = ProxyPlayer.VOPlayer p.gold = 250 return p.gold == 250 and p.stage >= 1"))
       << LastError();
@@ -176,7 +183,8 @@ TEST_F(LuaClientTest, SettingsRowsAreTablesAndThePlayerRecordIsReachable) {
 namespace lua_client_test {
 
 TEST(LuaScriptCheck, ReportsEachBrokenScriptAsFileLineMessage) {
-  const auto dir = std::filesystem::temp_directory_path() / ("parapet-lua-check-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("parapet-lua-check-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "Lua" / "menu");
   std::ofstream(dir / "Lua" / "menu" / "good.lua") << "return { ok = true }\n";
@@ -208,12 +216,14 @@ TEST_F(LuaClientTest, EngineKindsAnswerThroughHandles) {
   wall->SetLayer(eng::Layers::NameToLayer("Walls"));
   wall->AddComponent<eng::BoxCollider>()->SetSize({2.0F, 2.0F, 1.0F});
   wall->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(std::make_shared<eng::Material>());
-  EXPECT_TRUE(Check("local hit = Physics.Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), 100, LayerMask.GetMask('Walls'))\n"
-                    "local miss = Physics.Raycast(Ray.New(Vector3(0, 0, 0), Vector3(0, 0, 1)), 100, LayerMask.GetMask('Enemy'))\n"
-                    "w = hit.gameObject\n"
-                    "local r = w:GetComponent('Renderer') r.material.color = Color.New(1, 0, 0, 1)\n"
-                    "return math.abs(hit.distance - 4.5) < 1e-4 and miss == nil and w.name == 'wall' "
-                    "and r.material.color == Color.red and w:GetComponent('BoxCollider').typeName == 'BoxCollider'"))
+  EXPECT_TRUE(Check(
+      "local hit = Physics.Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), 100, LayerMask.GetMask('Walls'))\n"
+      "local miss = Physics.Raycast(Ray.New(Vector3(0, 0, 0), Vector3(0, 0, 1)), 100, "
+      "LayerMask.GetMask('Enemy'))\n"
+      "w = hit.gameObject\n"
+      "local r = w:GetComponent('Renderer') r.material.color = Color.New(1, 0, 0, 1)\n"
+      "return math.abs(hit.distance - 4.5) < 1e-4 and miss == nil and w.name == 'wall' "
+      "and r.material.color == Color.red and w:GetComponent('BoxCollider').typeName == 'BoxCollider'"))
       << LastError();
   eng::GameObject::Destroy(wall);
   harness_.Step();
@@ -244,10 +254,12 @@ TEST_F(LuaClientTest, ExportListsMatchWhatLuaCanReach) {
   for (const auto& k : game::lua_exports::kKinds) EXPECT_EQ(reachable(k.name), k.bound) << k.name;
   for (const auto& v : game::lua_exports::kValueTypes) EXPECT_TRUE(reachable(v)) << v;
   for (const auto& e : game::lua_exports::kClientExports) {
-    const std::string path = e.ns == e.global ? std::string(e.ns) : std::string(e.ns) + "." + std::string(e.global);
+    const std::string path =
+        e.ns == e.global ? std::string(e.ns) : std::string(e.ns) + "." + std::string(e.global);
     EXPECT_TRUE(Check("return " + path + " ~= nil")) << path;
   }
-  EXPECT_TRUE(Check("return Core.MsgCenter == MsgCenter and Core.AudioHelper.PlayByCfg == AudioHelper.PlayByCfg"));
+  EXPECT_TRUE(
+      Check("return Core.MsgCenter == MsgCenter and Core.AudioHelper.PlayByCfg == AudioHelper.PlayByCfg"));
   EXPECT_EQ(game::LuaParam::HotFix_NameSpace().size(), 19U);
   EXPECT_EQ(game::LuaCustomExport::by_property(),
             (std::vector<std::string>{"AppSettings", "View", "Core", "GameVersion", "Net", "Hint"}));
@@ -255,8 +267,9 @@ TEST_F(LuaClientTest, ExportListsMatchWhatLuaCanReach) {
   // The black list reaches members the bindings do offer: a banned one goes, the rest stay.
   ASSERT_TRUE(Check("return GameObject.New('b').activeSelf == true and GameObject.Find ~= nil"));
   game::LuaCustomExport::RemoveMembers(L, {{"GameObject", "activeSelf"}, {"GameObject", "Find"}});
-  EXPECT_TRUE(Check("local o = GameObject.New('c') return o.activeSelf == nil and GameObject.Find == nil "
-                    "and o.name == 'c'"));
+  EXPECT_TRUE(
+      Check("local o = GameObject.New('c') return o.activeSelf == nil and GameObject.Find == nil "
+            "and o.name == 'c'"));
   for (const auto& [type, member] : game::LuaCustomExport::BlackList()) {
     EXPECT_FALSE(eng::lua::HasMember(L, type.c_str(), member.c_str())) << type << "." << member;
   }

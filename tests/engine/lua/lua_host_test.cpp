@@ -39,7 +39,8 @@ TEST_F(LuaHostTest, SandboxLeavesOutWhatReachesTheMachine) {
       "return string.dump == nil and ('x').dump == nil",
       "return getmetatable('') == false",
       // A precompiled chunk is refused even when the caller asks for binary mode.
-      "local f, err = load('\\27LuaT\\0\\25\\147\\r\\n\\26\\n', 'bin', 'b') return f == nil and err:find('binary') ~= nil",
+      "local f, err = load('\\27LuaT\\0\\25\\147\\r\\n\\26\\n', 'bin', 'b') return f == nil and "
+      "err:find('binary') ~= nil",
       // Changing the global string table does not change the methods of every string.
       "string.upper = nil return ('a'):upper() == 'A'",
       "return os.time() > 0 and os.clock() >= 0 and os.date('%Y') ~= nil and os.difftime(2, 1) == 1",
@@ -61,7 +62,8 @@ TEST_F(LuaHostTest, EndlessLoopEndsWithAnErrorNamingTheScriptAndTheNextCallRuns)
 
 TEST_F(LuaHostTest, MemoryBombEndsWithAnErrorAndTheStateRecovers) {
   LuaHost host(eng::lua::LuaLimits{1'000'000'000, std::size_t{8} << 20});
-  EXPECT_FALSE(host.RunString("local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end", "Lua/bomb.lua"));
+  EXPECT_FALSE(
+      host.RunString("local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end", "Lua/bomb.lua"));
   EXPECT_NE(host.LastError().find("Lua/bomb.lua"), std::string::npos) << host.LastError();
   EXPECT_NE(host.LastError().find("memory limit of 8388608 bytes"), std::string::npos) << host.LastError();
   EXPECT_LT(host.MemoryInUse(), std::size_t{4} << 20);
@@ -70,10 +72,12 @@ TEST_F(LuaHostTest, MemoryBombEndsWithAnErrorAndTheStateRecovers) {
 
 TEST_F(LuaHostTest, RuntimeErrorIsLoggedWithFileLineAndTraceback) {
   LuaHost host;
-  EXPECT_FALSE(host.RunString("local function inner()\n  error('boom')\nend\ninner()\n", "Lua/menu/broken.lua"));
+  EXPECT_FALSE(
+      host.RunString("local function inner()\n  error('boom')\nend\ninner()\n", "Lua/menu/broken.lua"));
   bool found = false;
   for (const auto& line : fixture_.LogLines()) {
-    if (line.kind == eng::log::LogKind::Error && line.text.find("Lua/menu/broken.lua:2: boom") != std::string::npos) {
+    if (line.kind == eng::log::LogKind::Error &&
+        line.text.find("Lua/menu/broken.lua:2: boom") != std::string::npos) {
       found = line.text.find("stack traceback:") != std::string::npos &&
               line.text.find("Lua/menu/broken.lua:4:") != std::string::npos;
     }
@@ -87,7 +91,8 @@ TEST_F(LuaHostTest, CppExceptionInABoundFunctionBecomesALuaError) {
   eng::lua::PushGlobalTable(L, "Test");
   eng::lua::SetFunctions(L, {{"Throw", [](lua_State*) -> int { throw std::runtime_error("bad thing"); }}});
   lua_pop(L, 1);
-  EXPECT_TRUE(Check(host, "local ok, err = pcall(Test.Throw) return not ok and err:find('bad thing') ~= nil"));
+  EXPECT_TRUE(
+      Check(host, "local ok, err = pcall(Test.Throw) return not ok and err:find('bad thing') ~= nil"));
 }
 
 TEST_F(LuaHostTest, RequireLoadsModulesOnceThroughTheReader) {
@@ -105,8 +110,9 @@ TEST_F(LuaHostTest, RequireLoadsModulesOnceThroughTheReader) {
     text = it->second;
     return true;
   });
-  EXPECT_TRUE(Check(host, "local a = require('menu.common') local b = require('menu/common.lua') "
-                          "return a == b and a.value == 42 and loads == 1"));
+  EXPECT_TRUE(Check(host,
+                    "local a = require('menu.common') local b = require('menu/common.lua') "
+                    "return a == b and a.value == 42 and loads == 1"));
   EXPECT_TRUE(Check(host, "return require('menu.nothing') == true"));
   const std::pair<const char*, const char*> refused[] = {
       {"require('menu.self')", "circular require"},
@@ -133,10 +139,12 @@ TEST_F(LuaHostTest, ArgumentsConvertOnlyWhenExact) {
   lua_State* L = host.L();
   eng::lua::PushGlobalTable(L, "Test");
   eng::lua::SetFunctions(
-      L, {{"Int", [](lua_State* s) { return lua_pushinteger(s, eng::lua::Args(s, "Test.Int").Int(2)), 1; }},
-          {"Float", [](lua_State* s) { return lua_pushnumber(s, eng::lua::Args(s, "Test.Float").Float(2)), 1; }},
-          {"Bool", [](lua_State* s) { return lua_pushboolean(s, eng::lua::Args(s, "Test.Bool").Bool(2)), 1; }},
-          {"Str", [](lua_State* s) { return lua_pushstring(s, eng::lua::Args(s, "Test.Str").String(2).c_str()), 1; }}});
+      L,
+      {{"Int", [](lua_State* s) { return lua_pushinteger(s, eng::lua::Args(s, "Test.Int").Int(2)), 1; }},
+       {"Float", [](lua_State* s) { return lua_pushnumber(s, eng::lua::Args(s, "Test.Float").Float(2)), 1; }},
+       {"Bool", [](lua_State* s) { return lua_pushboolean(s, eng::lua::Args(s, "Test.Bool").Bool(2)), 1; }},
+       {"Str",
+        [](lua_State* s) { return lua_pushstring(s, eng::lua::Args(s, "Test.Str").String(2).c_str()), 1; }}});
   lua_pop(L, 1);
   const std::pair<const char*, const char*> cases[] = {
       {"return Test.Int(0, 3) == 3", nullptr},
@@ -169,9 +177,10 @@ namespace lua_host_test {
 TEST_F(LuaHostTest, LuaFunctionsBecomeCallbacksOfTheListedShapes) {
   LuaHost host;
   lua_State* L = host.L();
-  ASSERT_TRUE(host.RunString("got = '' return function(n, s) got = got .. n .. s end, "
-                             "function(a, b) return a * b end, function() return 'x' end",
-                             "Lua/cb.lua", 3));
+  ASSERT_TRUE(
+      host.RunString("got = '' return function(n, s) got = got .. n .. s end, "
+                     "function(a, b) return a * b end, function() return 'x' end",
+                     "Lua/cb.lua", 3));
   const auto action = eng::lua::ToAction<int, std::string>(L, -3, "test action");
   const auto func = eng::lua::ToFunc(L, -2, "test func");
   const auto bad = eng::lua::ToFunc(L, -1, "bad func");
@@ -194,15 +203,17 @@ namespace lua_host_test {
 // over a long subject is refused instead of hanging the frame; ordinary patterns still work.
 TEST_F(LuaHostTest, CostlyPatternsAreRefusedInsteadOfHanging) {
   LuaHost host;
-  EXPECT_TRUE(Check(host, "return ('key = value'):match('^(%w+)%s*=%s*(%w+)$') == 'key' "
-                          "and select(2, string.gsub('a b  c', '%s+', ' ')) == 2 "
-                          "and string.find(string.rep('a', 100000), '.-.-b', 1, true) == nil "
-                          "and ('[x]'):find('[]]') == 3"));
-  for (const char* code : {"string.find(string.rep('a', 1000), '.-.-.-b')",
-                           "local s = string.rep('a', 1000) s:match('a*a*a*b')",
-                           "string.gsub(string.rep('a', 100000), 'a-b', '')"}) {
+  EXPECT_TRUE(Check(host,
+                    "return ('key = value'):match('^(%w+)%s*=%s*(%w+)$') == 'key' "
+                    "and select(2, string.gsub('a b  c', '%s+', ' ')) == 2 "
+                    "and string.find(string.rep('a', 100000), '.-.-b', 1, true) == nil "
+                    "and ('[x]'):find('[]]') == 3"));
+  for (const char* code :
+       {"string.find(string.rep('a', 1000), '.-.-.-b')", "local s = string.rep('a', 1000) s:match('a*a*a*b')",
+        "string.gsub(string.rep('a', 100000), 'a-b', '')"}) {
     EXPECT_FALSE(host.RunString(code, "Lua/pattern.lua")) << code;
-    EXPECT_NE(host.LastError().find("backtracking items is too costly"), std::string::npos) << host.LastError();
+    EXPECT_NE(host.LastError().find("backtracking items is too costly"), std::string::npos)
+        << host.LastError();
   }
 }
 

@@ -53,27 +53,32 @@ class LuaObjectsTest : public ::testing::Test {
 };
 
 TEST_F(LuaObjectsTest, DestroyedObjectAndItsTransformReadNil) {
-  ASSERT_TRUE(Check("obj = GameObject.New('crate') obj.transform.position = Vector3(1, 2, 3) "
-                    "child = GameObject.New('lid') child.transform:SetParent(obj.transform) "
-                    "t = obj.transform return obj.name == 'crate' and t.position == Vector3(1, 2, 3) "
-                    "and t.childCount == 1 and GameObject.Find('lid') == child"));
+  ASSERT_TRUE(
+      Check("obj = GameObject.New('crate') obj.transform.position = Vector3(1, 2, 3) "
+            "child = GameObject.New('lid') child.transform:SetParent(obj.transform) "
+            "t = obj.transform return obj.name == 'crate' and t.position == Vector3(1, 2, 3) "
+            "and t.childCount == 1 and GameObject.Find('lid') == child"));
   eng::GameObject::Destroy(eng::GameObject::Find("crate"));
   fixture_.Step();
-  EXPECT_TRUE(Check("return obj.name == nil and obj.transform == nil and t.position == nil "
-                    "and child.name == nil and not GameObject.IsAlive(obj) and GameObject.Find('crate') == nil"));
+  EXPECT_TRUE(
+      Check("return obj.name == nil and obj.transform == nil and t.position == nil "
+            "and child.name == nil and not GameObject.IsAlive(obj) and GameObject.Find('crate') == nil"));
   // Calling a method kept from before is a clear error, not a crash.
-  EXPECT_TRUE(Check("local ok, err = pcall(GameObject.New('x').SetActive, obj, true) "
-                    "return not ok and err:find('GameObject.SetActive: the GameObject is destroyed') ~= nil"));
+  EXPECT_TRUE(
+      Check("local ok, err = pcall(GameObject.New('x').SetActive, obj, true) "
+            "return not ok and err:find('GameObject.SetActive: the GameObject is destroyed') ~= nil"));
   EXPECT_FALSE(host_.RunString("obj.name = 'again'", "Lua/set.lua"));
-  EXPECT_NE(host_.LastError().find("cannot set GameObject.name: the GameObject is destroyed"), std::string::npos);
+  EXPECT_NE(host_.LastError().find("cannot set GameObject.name: the GameObject is destroyed"),
+            std::string::npos);
 }
 
 TEST_F(LuaObjectsTest, CoroutineRunsAsAResumableTask) {
   eng::GameObject* holder = eng::GameObject::Create("runner");
   auto* runner = holder->AddComponent<eng::RoutineRunner>();
-  ASSERT_TRUE(host_.RunString("steps = 0 return function(n) for i = 1, n do steps = steps + 1 coroutine.yield() end "
-                              "coroutine.yield(0.1) steps = 100 end",
-                              "Lua/task.lua", 1));
+  ASSERT_TRUE(
+      host_.RunString("steps = 0 return function(n) for i = 1, n do steps = steps + 1 coroutine.yield() end "
+                      "coroutine.yield(0.1) steps = 100 end",
+                      "Lua/task.lua", 1));
   lua_pushinteger(host_.L(), 2);
   const eng::RoutineHandle handle = runner->StartCoroutine(eng::lua::MakeLuaTask(host_.L(), -2, 1));
   lua_pop(host_.L(), 2);
@@ -86,24 +91,28 @@ TEST_F(LuaObjectsTest, CoroutineRunsAsAResumableTask) {
   EXPECT_EQ(Global("steps"), 100);
 
   // An error ends the task with the coroutine's traceback; the frame goes on.
-  ASSERT_TRUE(host_.RunString("return function() coroutine.yield() error('task failed') end", "Lua/bad_task.lua", 1));
+  ASSERT_TRUE(
+      host_.RunString("return function() coroutine.yield() error('task failed') end", "Lua/bad_task.lua", 1));
   const eng::RoutineHandle bad = runner->StartCoroutine(eng::lua::MakeLuaTask(host_.L(), -1, 0));
   lua_pop(host_.L(), 1);
   fixture_.Step(2);
   EXPECT_FALSE(runner->IsRunning(bad));
-  EXPECT_NE(host_.LastError().find("Lua/bad_task.lua:1: task failed"), std::string::npos) << host_.LastError();
+  EXPECT_NE(host_.LastError().find("Lua/bad_task.lua:1: task failed"), std::string::npos)
+      << host_.LastError();
   EXPECT_NE(host_.LastError().find("stack traceback:"), std::string::npos);
 }
 
 TEST_F(LuaObjectsTest, EndlessTaskStepIsStoppedAndTheNextFrameRuns) {
   host_.SetLimits({50'000, std::size_t{64} << 20});
   auto* runner = eng::GameObject::Create("runner")->AddComponent<eng::RoutineRunner>();
-  ASSERT_TRUE(host_.RunString("return function() coroutine.yield() while true do end end", "Lua/spin.lua", 1));
+  ASSERT_TRUE(
+      host_.RunString("return function() coroutine.yield() while true do end end", "Lua/spin.lua", 1));
   const eng::RoutineHandle handle = runner->StartCoroutine(eng::lua::MakeLuaTask(host_.L(), -1, 0));
   lua_pop(host_.L(), 1);
   fixture_.Step(2);
   EXPECT_FALSE(runner->IsRunning(handle));
-  EXPECT_NE(host_.LastError().find("Lua/spin.lua:1: instruction limit"), std::string::npos) << host_.LastError();
+  EXPECT_NE(host_.LastError().find("Lua/spin.lua:1: instruction limit"), std::string::npos)
+      << host_.LastError();
 }
 
 TEST_F(LuaObjectsTest, BehaviourHooksComeFromTheScriptsTable) {
@@ -145,7 +154,8 @@ TEST_F(LuaObjectsTest, ErrorInAHookIsLoggedEveryFrameAndTheFrameGoesOn) {
   const int before = host_.ErrorCount();
   fixture_.Step(3);
   EXPECT_EQ(host_.ErrorCount(), before + 3);
-  EXPECT_NE(host_.LastError().find("Lua/faulty.lua Update: Lua/faulty.lua:3: update failed"), std::string::npos)
+  EXPECT_NE(host_.LastError().find("Lua/faulty.lua Update: Lua/faulty.lua:3: update failed"),
+            std::string::npos)
       << host_.LastError();
 }
 
