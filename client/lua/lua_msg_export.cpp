@@ -59,34 +59,45 @@ const std::unordered_map<std::string_view, std::vector<ArgType>>& MessageSignatu
 // other observers of the notification still run.
 class LuaMsgCallable final : public MsgCallable {
  public:
-  LuaMsgCallable(LuaRef fn, LuaRef owner, std::string where)
-      : MsgCallable(&InvokeImpl), fn_(std::move(fn)), owner_(std::move(owner)), where_(std::move(where)) {}
+  // context: the error log's "handler of 'id' (file:line)", made once here, not per call.
+  LuaMsgCallable(LuaRef fn, LuaRef owner, std::string context)
+      : MsgCallable(&InvokeImpl),
+        fn_(std::move(fn)),
+        owner_(std::move(owner)),
+        context_(std::move(context)) {}
 
  private:
   static void InvokeImpl(MsgCallable* self, std::string_view msg_id, const MsgArgs& args, std::any* result) {
     auto* me = static_cast<LuaMsgCallable*>(self);
     lua_State* L = me->fn_.state();
     if (L == nullptr) return;
-    eng::lua::LuaHost* host = eng::lua::LuaHost::From(L);
-    host->Protected(
-        [&](lua_State* s) {
-          me->fn_.Push(s);
-          for (std::size_t i = 0; i < args.size(); ++i) eng::lua::PushAny(s, args[i]);
-          lua_call(s, static_cast<int>(args.size()), 1);
-          if (result != nullptr) {
-            try {
-              *result = eng::lua::ToAny(s, -1);
-            } catch (const eng::lua::ArgError& e) {
-              luaL_error(s, "the answer to '%s': %s", std::string(msg_id).c_str(), e.what());
-            }
-          }
-        },
-        "handler of '" + std::string(msg_id) + "' (" + me->where_ + ")");
+    Call call{me, msg_id, &args, result};
+    eng::lua::LuaHost::From(L)->Protected(&Body, &call, me->context_);
+  }
+
+  struct Call {
+    LuaMsgCallable* me;
+    std::string_view msg_id;
+    const MsgArgs* args;
+    std::any* result;
+  };
+  static void Body(lua_State* s, void* data) {
+    const Call& c = *static_cast<const Call*>(data);
+    c.me->fn_.Push(s);
+    for (std::size_t i = 0; i < c.args->size(); ++i) eng::lua::PushAny(s, (*c.args)[i]);
+    lua_call(s, static_cast<int>(c.args->size()), 1);
+    if (c.result != nullptr) {
+      try {
+        *c.result = eng::lua::ToAny(s, -1);
+      } catch (const eng::lua::ArgError& e) {
+        luaL_error(s, "the answer to '%s': %s", std::string(c.msg_id).c_str(), e.what());
+      }
+    }
   }
 
   LuaRef fn_;
   LuaRef owner_;
-  std::string where_;
+  std::string context_;
 };
 
 std::string IdArg(lua_State* L, const char* fn) { return Args(L, fn).String(1); }
@@ -103,7 +114,8 @@ int Register(lua_State* L, const char* fn_name) {
   handler.id = CallbackId::Token(lua_topointer(L, fn_idx), kLuaHandlerToken);
   handler.paramCount = ar.nparams;
   const std::string where = eng::lua::LuaHost::FunctionWhere(L, fn_idx);
-  handler.call = std::make_unique<LuaMsgCallable>(LuaRef(L, fn_idx), LuaRef(L, owner_idx), where);
+  handler.call = std::make_unique<LuaMsgCallable>(LuaRef(L, fn_idx), LuaRef(L, owner_idx),
+                                                  "handler of '" + id + "' (" + where + ")");
   handler.name = "lua " + where;
   const void* owner = lua_topointer(L, owner_idx);
   MsgCenter::Inst()->Add(id, LuaOwner(owner), std::move(handler));

@@ -46,7 +46,13 @@ void LuaBehaviour::CallHook(const char* name) {
     return;
   }
   lua_insert(L, -2);  // function, self
-  LuaHost::From(L)->PCall(1, 0, path_ + " " + name);
+  if (std::string_view(name) == "Update") {
+    // Every frame: its error context is made once.
+    if (update_context_.empty()) update_context_ = path_ + " Update";
+    LuaHost::From(L)->PCall(1, 0, update_context_);
+  } else {
+    LuaHost::From(L)->PCall(1, 0, path_ + " " + name);
+  }
   lua_settop(L, top);
 }
 

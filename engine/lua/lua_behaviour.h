@@ -42,6 +42,7 @@ class LuaBehaviour : public Component {
 
   LuaRef table_;
   std::string path_;
+  std::string update_context_;
 };
 
 // Looks up the function named name in the table; when there is one, calls it with args

@@ -72,13 +72,19 @@ int TextLoad(lua_State* L) {
   return lua_gettop(L) - n;
 }
 
-// Runs the std::function whose address is argument 1; a C++ exception becomes a Lua error.
+// What Protected hands to RunBody, as one light userdata on the caller's stack frame.
+struct BodyCall {
+  void (*body)(lua_State*, void*);
+  void* data;
+};
+
+// Runs the BodyCall that argument 1 points to; a C++ exception becomes a Lua error.
 int RunBody(lua_State* L) {
-  const auto* body = static_cast<const std::function<void(lua_State*)>*>(lua_touserdata(L, 1));
+  const BodyCall call = *static_cast<const BodyCall*>(lua_touserdata(L, 1));
   lua_settop(L, 0);
   std::string error;
   try {
-    (*body)(L);
+    call.body(L, call.data);
     return 0;
   } catch (const std::exception& e) {
     error = e.what();
@@ -432,13 +438,20 @@ bool LuaHost::PCall(int nargs, int nresults, std::string_view context) {
   return false;
 }
 
-bool LuaHost::Protected(const std::function<void(lua_State*)>& body, std::string_view context) {
+bool LuaHost::Protected(void (*body)(lua_State*, void*), void* data, std::string_view context) {
   const int top = lua_gettop(L_);
+  BodyCall call{body, data};
   lua_pushcfunction(L_, &RunBody);
-  lua_pushlightuserdata(L_, const_cast<std::function<void(lua_State*)>*>(&body));
+  lua_pushlightuserdata(L_, &call);  // pushing light values allocates nothing
   const bool ok = PCall(1, 0, context);
   lua_settop(L_, top);
   return ok;
+}
+
+bool LuaHost::Protected(const std::function<void(lua_State*)>& body, std::string_view context) {
+  return Protected(
+      [](lua_State* L, void* fn) { (*static_cast<const std::function<void(lua_State*)>*>(fn))(L); },
+      const_cast<std::function<void(lua_State*)>*>(&body), context);
 }
 
 std::string LuaHost::CheckSyntax(std::string_view code, std::string_view file) {

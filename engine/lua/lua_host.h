@@ -74,6 +74,8 @@ class LuaHost {
   // C++ exceptions alike) is caught, logged with context and the traceback, and false returned.
   // The stack is left as it was.
   bool Protected(const std::function<void(lua_State*)>& body, std::string_view context);
+  // The same without a std::function (hot paths: message handlers): body(L, data).
+  bool Protected(void (*body)(lua_State*, void*), void* data, std::string_view context);
   // Compiles text without running it (no state needed): empty when fine, else "file:line: message".
   static std::string CheckSyntax(std::string_view code, std::string_view file);
 

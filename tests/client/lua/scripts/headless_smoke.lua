@@ -23,6 +23,14 @@ return function()
   coroutine.wrap(function() MsgCenter.N('smoke_msg', 3) end)()
   MsgCenter.R('smoke_msg', owner)
   expect(sum == 5, 'both messages handled')
+  -- A task started from Lua runs beside this one and can be stopped.
+  local ticks = 0
+  local ticker = GlobalHelper.StartCoroutine(function(step) while true do ticks = ticks + step coroutine.yield() end end, 2)
+  for _ = 1, 3 do coroutine.yield() end
+  GlobalHelper.StopCoroutine(ticker)
+  local stopped_at = ticks
+  coroutine.yield()
+  expect(stopped_at >= 6 and ticks == stopped_at, 'the ticker ran and stopped')
   coroutine.yield(0.25)
   LogW.Info('headless smoke done at frame {0}', Time.frameCount)
 end
