@@ -14,6 +14,7 @@
 #include "client/player/proxy_player.h"
 #include "client/ui/global_helper.h"
 #include "client/ui/hold_tip_manager.h"
+#include "client/ui/tips_manager.h"
 #include "client/ui/view_manager.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/lua/lua_bind.h"
@@ -525,6 +526,24 @@ void OpenGlobalHelper(lua_State* L) {
     lua_pushinteger(L, value);
     lua_setfield(L, -2, name);
   }
+  lua_pop(L, 1);
+
+  // Tip panels by popup class name (shown outside the popup stack).
+  eng::lua::PushGlobalTable(L, "Hint.Tips");
+  eng::lua::SetFunctions(L, {{"Show",
+                              [](lua_State* s) {
+                                const Args a(s, "Hint.Tips.Show");
+                                const PopupClass& cls = PopupByName(s, a, 1);
+                                std::any data;
+                                if (a.Has(2)) data = eng::lua::ToAny(s, a.Index(2));
+                                TipsManager::Inst()->Show(cls, data);
+                                return 0;
+                              }},
+                             {"Hide", [](lua_State* s) {
+                                const Args a(s, "Hint.Tips.Hide");
+                                TipsManager::Inst()->Hide(PopupByName(s, a, 1));
+                                return 0;
+                              }}});
   lua_pop(L, 1);
 
   // Hold tips over a UI object or at a screen point.
