@@ -20,6 +20,9 @@
 
 #include "app/autoplay_run.h"
 #include "app/desktop_output.h"
+#include "app/net_command.h"
+#include "app/scenes.h"
+#include "app/update_command.h"
 #include "client/game/game.h"
 #include "client/game/game_manager.h"
 #include "client/core/singleton.h"
@@ -28,6 +31,7 @@
 #include "client/settings/tables_check.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
+#include "engine/drivers/null/null_debug_gui.h"
 #include "engine/drivers/null/virtual_audio_device.h"
 #include "engine/drivers/openal/openal_audio_device.h"
 #include "engine/log/log.h"
@@ -57,6 +61,8 @@ struct Options {
   bool autoplay = false;       // the bot plays `battles` battles, then the run ends
   AutoPlayOptions autoplayOptions;
   std::vector<std::string> sets;  // --set KEY=VALUE, over the settings file
+  std::string update_root;        // --update-root: shorthand for --set update.root=URL
+  std::string scene = kDefaultScene;  // the scene the run starts on
 };
 
 constexpr const char* kSettingsFile = "settings.ini";
@@ -77,6 +83,7 @@ bool LoadSettings(const Options& opts) {
       return false;
     }
   }
+  if (!opts.update_root.empty()) store.Set("update.root", opts.update_root);
   return true;
 }
 
@@ -171,7 +178,10 @@ int Run(const Options& opts) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  game::BootClient();
+  // Without a window the test screens' GUI is the headless one (drawn every frame, never pressed).
+  eng::NullDebugGui headless_gui;
+  if (!output) headless_gui.ConnectTo(engine);
+  if (!StartFirstScene(opts.scene)) return 2;
 
   const auto frame_length = std::chrono::microseconds(16667);
   auto next_frame = std::chrono::steady_clock::now();
@@ -223,6 +233,7 @@ int Run(const Options& opts) {
     }
   }
   if (!engine.QuitRequested()) engine.Quit();
+  headless_gui.Disconnect();
   engine.world().FlushDestroyed();
   game::SingletonRegistry::DestroyAll();
   return status;
@@ -355,6 +366,10 @@ int RunMain(int argc, char** argv) {
   app.add_option("--set", opts.sets,
                  "KEY=VALUE: a configured value for this run, over the data folder's settings.ini "
                  "(repeatable; docs/settings.md lists the keys)");
+  app.add_option("--update-root", opts.update_root,
+                 "Base URL of the update server for this run (https, or http on a loopback address); "
+                 "shorthand for --set update.root=URL");
+  app.add_option("--scene", opts.scene, "Start on this scene: Game (default) or VersionTest (the update test screen)");
   // Global options also work after a subcommand (`parapet tables --check --content-dir D`).
   app.fallthrough();
 
@@ -377,10 +392,30 @@ int RunMain(int argc, char** argv) {
   lua->add_option("target", lua_opts.target, "The script to run, or with --check the folder to check");
   lua->add_option("args", lua_opts.args, "Arguments for the script (its arg table); put -- before any starting with -");
 
+  // `parapet net --connect HOST:PORT [--send HEX]... [--seconds N]`: the socket client by hand.
+  CLI::App* net = app.add_subcommand("net", "Connect to a game server, send bytes, print what arrives");
+  NetCommandOptions net_options;
+  net->add_option("--connect", net_options.connect, "HOST:PORT of the game server")->required();
+  net->add_option("--send", net_options.sends, "Hex bytes to send once connected, as given (repeatable)");
+  net->add_option("--seconds", net_options.seconds, "How long to listen once connected (default 3)")
+      ->check(CLI::NonNegativeNumber);
+
+  // `parapet update --check|--apply`: the hot update from the command line.
+  CLI::App* update = app.add_subcommand("update", "Check the update server and download changed resources");
+  UpdateCommandOptions update_options;
+  update->add_flag("--check", update_options.check, "Print the verdict, the notice and the files that differ");
+  update->add_flag("--apply", update_options.apply, "Check, then download the files that differ (progress on a terminal)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  }
+  if (net->parsed()) {
+    eng::log::SetLevel(ParseLevel(opts.log_level));
+    if (!SetUpDataFolder(opts) || !LoadSettings(opts)) return 2;
+    if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+    return RunNetCommand(net_options, std::cout, std::cerr);
   }
   if (tables->parsed()) {
     if (!check) {
@@ -404,6 +439,16 @@ int RunMain(int argc, char** argv) {
       return 2;
     }
     return RunLuaScript(opts, lua_opts);
+  }
+  if (update->parsed()) {
+    if (!update_options.check && !update_options.apply) {
+      std::cout << update->help();
+      return 2;
+    }
+    eng::log::SetLevel(ParseLevel(opts.log_level));
+    if (!SetUpDataFolder(opts) || !LoadSettings(opts)) return 2;
+    if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+    return RunUpdateCommand(update_options, std::cout, std::cerr);
   }
   return Run(opts);
 }

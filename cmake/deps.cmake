@@ -28,13 +28,24 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_package(CURL REQUIRED)
 # Lua 5.4, the C++ build: a Lua error is a C++ exception, so destructors in bound functions run.
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)
+# Standalone Asio (header-only, no CMake file): the TCP client, the development game server.
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+add_library(parapet_asio INTERFACE)
+# /usr/include is searched already (and must not become -isystem: it breaks libstdc++'s include_next).
+if(NOT ASIO_INCLUDE_DIR STREQUAL "/usr/include")
+  target_include_directories(parapet_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
+endif()
+target_compile_definitions(parapet_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(parapet_asio INTERFACE Threads::Threads)
+# The hot update: XML files with XPath queries, and MD5 digests through OpenSSL's EVP.
+find_package(pugixml REQUIRED)
+find_package(OpenSSL REQUIRED)
 if(PARAPET_TESTS)
   find_package(GTest REQUIRED)
   # cpp-httplib: the test HTTP server. Not header-only: its compile flags (OpenSSL, zlib,
   # brotli) must match the shared library, so the pkg-config target carries them.
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-  find_package(OpenSSL REQUIRED)  # the HTTPS test server and its throw-away certificates
 endif()
 if(PARAPET_BENCH)
   find_package(benchmark REQUIRED)

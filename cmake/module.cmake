@@ -17,6 +17,19 @@ if(PARAPET_SANITIZE)
   target_compile_options(parapet_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(parapet_options INTERFACE -fsanitize=address,undefined)
 endif()
+# ThreadSanitizer (the tsan preset): only the threaded test programs are built (the list
+# PARAPET_TSAN_TESTS in tests/CMakeLists.txt, built together by the target tsan_tests).
+option(PARAPET_TSAN "Build with ThreadSanitizer" OFF)
+if(PARAPET_TSAN)
+  if(PARAPET_SANITIZE)
+    message(FATAL_ERROR "PARAPET_TSAN and PARAPET_SANITIZE cannot be combined")
+  endif()
+  target_compile_options(parapet_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(parapet_options INTERFACE -fsanitize=thread)
+  # Asio's fenced blocks are fences ThreadSanitizer cannot model; its scheduler's own mutex
+  # already orders handlers, so they go in this build.
+  target_compile_definitions(parapet_asio INTERFACE ASIO_DISABLE_FENCED_BLOCK)
+endif()
 
 # parapet_module(<target> DIR <dir> [DEPS <targets...>])
 # One static library per source folder, so a module and its tests build on their own.
@@ -40,12 +53,25 @@ function(parapet_test name)
   if(NOT T_SUPPORT)
     set(T_SUPPORT parapet_test_support)
   endif()
+  if(PARAPET_TSAN AND NOT name IN_LIST PARAPET_TSAN_TESTS)
+    return()
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
+  if(PARAPET_TSAN)
+    add_dependencies(tsan_tests ${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_DEPS} ${T_SUPPORT} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${T_LABEL}
+  set(extra_properties)
+  if(PARAPET_SANITIZE AND T_LABEL STREQUAL "render")
+    # LeakSanitizer's exit-time scan crashes on the dynamic TLS of Mesa's driver under this
+    # glibc (a bogus DTLS range, depending on layout), so programs that load a GL driver keep
+    # AddressSanitizer but skip the leak check; every other program is leak-checked.
+    set(extra_properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${T_LABEL} ${extra_properties}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()

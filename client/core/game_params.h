@@ -1,6 +1,7 @@
 // Build constants of the client: UI design size, frame rate, listener volume, default font and
-// the server list. The server address is a configured value of the build; it defaults to
-// kDefaultServerAddress and can be replaced once at start-up with SetServerAddress.
+// the server list. The server list is a configured value: the settings store's key
+// net.server_list (entries address:label:port, separated by ','), by default one entry for
+// kDefaultServerAddress.
 #pragma once
 
 #include <string>
@@ -17,17 +18,21 @@ struct GameParams {
   static constexpr int FPS = 60;
   static constexpr std::string_view FONT_DEFAULT = "FZLTYJT_C";
 
-  // The one place the default game-server address lives.
+  // The one place the default game-server entry lives.
   static constexpr std::string_view kDefaultServerAddress = "127.0.0.1";
   static constexpr std::string_view kServerLabel = "外网正式服";
   static constexpr int kServerPort = 8011;
+  static constexpr std::string_view kServerListKey = "net.server_list";
+  static std::string DefaultServerList();
 
-  // Entries of the form address:label:port.
+  // Entries of the form address:label:port, from the settings store. An entry whose address
+  // is not a host name or IPv4 address (letters, digits, '.', '-') or whose port is not
+  // 1..65535 is left out with an error naming it, so a configured value cannot change the
+  // entry's form.
   static std::vector<std::string> SERVER_LIST();
-  static const std::string& ServerAddress();
-  // Accepts a host name or IPv4 address (letters, digits, '.', '-'); anything else is
-  // refused with an error naming the value, and the previous address stays.
-  static bool SetServerAddress(std::string_view address);
+  // Reads one entry into its address and port; false, with `error` naming the entry and the
+  // fault, when it is not of that form.
+  static bool SplitServerEntry(std::string_view entry, std::string* address, int* port, std::string* error);
 };
 
 }  // namespace game

@@ -2,6 +2,8 @@
 #include "client/resources/res_load_msg_config.h"
 
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app_settings/app_settings.h"
@@ -40,7 +42,15 @@ std::string LoadTable(ISettingsTable* table) {
     file = *found;
     // The table's other files, if any, sit beside its first one.
     SettingsManager::SetConfigDir(file.parent_path());
-    table->ReloadAll();
+    if (file.filename() != table->FilePaths()[0] && table->FilePaths().size() == 1) {
+      // The roots' path mapper chose a copy under another name (an updated file): read that one.
+      std::ifstream in(file, std::ios::binary);
+      if (!in) return file.string() + ": cannot be read";
+      const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      table->ReloadAllWithString(content);
+    } else {
+      table->ReloadAll();
+    }
   } catch (const eng::TableError& e) {
     return e.what();
   } catch (const std::exception& e) {

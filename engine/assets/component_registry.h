@@ -22,7 +22,7 @@ class ComponentRegistry {
   template <class T>
   static void Register(std::string_view type_name) {
     static_assert(std::is_base_of_v<Component, T>, "only components can be registered");
-    RegisterFactory(type_name, typeid(T), [] { return std::make_unique<T>(); });
+    RegisterFactory(type_name, typeid(T), [] { return MakeComponent<T>(); });
   }
   static void RegisterFactory(std::string_view type_name, std::type_index type, Factory factory);
 

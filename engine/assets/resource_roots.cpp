@@ -1,6 +1,8 @@
 // Resource roots: path checks and lookup in search order.
 #include "engine/assets/resource_roots.h"
 
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "engine/assets/asset_error.h"
@@ -62,8 +64,26 @@ std::string ResourceRoots::NormalizeRelative(std::string_view path) {
   return out;
 }
 
+namespace {
+std::mutex g_mapper_mutex;
+std::shared_ptr<const ResourceRoots::PathMapper> g_mapper;
+}  // namespace
+
+void ResourceRoots::SetPathMapper(PathMapper mapper) {
+  std::lock_guard lock(g_mapper_mutex);
+  g_mapper = mapper ? std::make_shared<const PathMapper>(std::move(mapper)) : nullptr;
+}
+
 std::optional<std::filesystem::path> ResourceRoots::FindIn(const std::vector<std::filesystem::path>& order,
                                                            const std::string& normalized) {
+  std::shared_ptr<const PathMapper> mapper;
+  {
+    std::lock_guard lock(g_mapper_mutex);
+    mapper = g_mapper;
+  }
+  if (mapper) {
+    if (auto mapped = (*mapper)(normalized)) return mapped;
+  }
   for (const auto& root : order) {
     std::filesystem::path candidate = root / normalized;
     std::error_code ec;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,13 @@ class ResourceRoots {
                                                      const std::string& normalized);
   static std::string NotFoundMessage(const std::vector<std::filesystem::path>& order,
                                      const std::string& normalized);
+
+  // A process-wide mapper asked first for every lookup, with the normalized path: a file it
+  // names is used instead of searching the roots (the game points updated resources at their
+  // downloaded copies; the engine knows nothing of updates). It runs on loader threads too, so
+  // it must be thread-safe. Null removes it.
+  using PathMapper = std::function<std::optional<std::filesystem::path>(const std::string& normalized)>;
+  static void SetPathMapper(PathMapper mapper);
 
  private:
   struct Root {

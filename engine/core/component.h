@@ -7,7 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+
+#include <type_traits>
 
 #include "engine/core/handle.h"
 
@@ -17,6 +21,15 @@ class GameObject;
 class Transform;
 class Collider;
 class PropertyReader;
+
+// The per-frame hooks a component class overrides; the world keeps one dispatch list per hook
+// and puts a component only on the lists of hooks its class overrides.
+enum ComponentHook : uint8_t {
+  kHookUpdate = 1U << 0U,
+  kHookFixedUpdate = 1U << 1U,
+  kHookLateUpdate = 1U << 2U,
+  kHookAllFrame = kHookUpdate | kHookFixedUpdate | kHookLateUpdate,
+};
 
 class Component {
  public:
@@ -37,6 +50,11 @@ class Component {
   virtual std::string TypeName() const;
 
   uint64_t Serial() const { return serial_; }
+
+  // Which per-frame hooks the class overrides (ComponentHook bits). Set by MakeComponent and
+  // AddComponent<T>; a component made another way is assumed to override all of them.
+  uint8_t frameHooks() const { return frame_hooks_; }
+  void DeclareFrameHooks(uint8_t hooks) { frame_hooks_ = hooks; }
 
   // [SECTION] lifecycle hooks
   virtual void Awake() {}
@@ -68,6 +86,29 @@ class Component {
   bool enable_called_ = false;  // OnEnable delivered and OnDisable not yet
   bool destroyed_ = false;       // destroy requested: no more hooks but OnDisable/OnDestroy
   bool destroy_delivered_ = false;  // OnDestroy ran (or was skipped because Awake never did)
+  uint8_t frame_hooks_ = kHookAllFrame;
 };
+
+// The ComponentHook bits of the per-frame hooks class T overrides: a hook T does not declare
+// (nor a class between it and Component) leaves &T::Update naming Component's own member. A
+// name that does not resolve to that (declared, or ambiguous) counts as overridden.
+template <class T>
+constexpr uint8_t FrameHooksOf() {
+  uint8_t hooks = 0;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; }) hooks |= kHookUpdate;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; })
+    hooks |= kHookFixedUpdate;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; })
+    hooks |= kHookLateUpdate;
+  return hooks;
+}
+
+// A new component of class T with its per-frame hooks declared.
+template <class T, class... Args>
+std::unique_ptr<T> MakeComponent(Args&&... args) {
+  auto comp = std::make_unique<T>(std::forward<Args>(args)...);
+  comp->DeclareFrameHooks(FrameHooksOf<T>());
+  return comp;
+}
 
 }  // namespace eng

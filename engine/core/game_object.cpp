@@ -122,6 +122,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> comp) {
   raw->owner_ = this;
   raw->serial_ = world_->NextSerial();
   components_.push_back(std::move(comp));
+  world_->ListComponent(this, raw);
   SyncComponent(raw);
   return raw;
 }

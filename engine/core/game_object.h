@@ -64,7 +64,7 @@ class GameObject {
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
-    auto comp = std::make_unique<T>(std::forward<Args>(args)...);
+    auto comp = MakeComponent<T>(std::forward<Args>(args)...);
     T* raw = comp.get();
     Attach(std::move(comp));
     return raw;

@@ -189,16 +189,94 @@ void World::RunStarts() {
       });
 }
 
+// [SECTION] per-frame hook lists
+
+namespace {
+constexpr std::array<uint8_t, 3> kListHooks = {kHookUpdate, kHookFixedUpdate, kHookLateUpdate};
+constexpr size_t kUpdateList = 0;
+constexpr size_t kFixedUpdateList = 1;
+constexpr size_t kLateUpdateList = 2;
+}  // namespace
+
+void World::ListComponent(GameObject* owner, Component* comp) {
+  for (size_t list = 0; list < kFrameHookCount; ++list) {
+    if ((comp->frameHooks() & kListHooks[list]) == 0) continue;
+    const HookEntry entry{owner->id_, owner->serial_, comp->serial_, comp};
+    if (visit_depth_ > 0) {
+      pending_hook_entries_.emplace_back(list, entry);
+      continue;
+    }
+    auto& entries = hook_lists_[list];
+    const auto before = [](const HookEntry& a, const HookEntry& b) {
+      return a.object_serial != b.object_serial ? a.object_serial < b.object_serial : a.serial < b.serial;
+    };
+    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, before), entry);
+  }
+}
+
+void World::MergePendingHookEntries() {
+  if (visit_depth_ > 0 || pending_hook_entries_.empty()) return;
+  std::vector<std::pair<size_t, HookEntry>> pending;
+  pending.swap(pending_hook_entries_);
+  for (const auto& [list, entry] : pending) {
+    GameObject* owner = Resolve(entry.owner);
+    if (owner == nullptr) continue;  // freed before it was listed
+    const bool still_attached = std::any_of(owner->components_.begin(), owner->components_.end(),
+                                            [&](const auto& c) { return c->serial_ == entry.serial; });
+    if (!still_attached) continue;
+    auto& entries = hook_lists_[list];
+    const auto before = [](const HookEntry& a, const HookEntry& b) {
+      return a.object_serial != b.object_serial ? a.object_serial < b.object_serial : a.serial < b.serial;
+    };
+    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, before), entry);
+  }
+  pending_hook_entries_.swap(pending);
+  pending_hook_entries_.clear();  // keeps the capacity for the next visit
+}
+
+void World::UnlistComponent(uint64_t serial) {
+  for (auto& entries : hook_lists_) std::erase_if(entries, [serial](const HookEntry& e) { return e.serial == serial; });
+  std::erase_if(pending_hook_entries_, [serial](const auto& p) { return p.second.serial == serial; });
+}
+
+void World::UnlistFreedObjects() {
+  if (!freed_since_unlist_) return;
+  freed_since_unlist_ = false;
+  for (auto& entries : hook_lists_) {
+    std::erase_if(entries, [this](const HookEntry& e) { return Resolve(e.owner) == nullptr; });
+  }
+  std::erase_if(pending_hook_entries_, [this](const auto& p) { return Resolve(p.second.owner) == nullptr; });
+}
+
+template <class Fn>
+void World::VisitFrameHook(size_t list, const char* hook, Fn&& fn) {
+  MergePendingHookEntries();
+  const uint64_t last_serial = NextSerial();  // made during this visit: next pass
+  const VisitScope visiting(visit_depth_);
+  // Entries are neither added (they wait as pending) nor removed (flushes wait) meanwhile.
+  const std::vector<HookEntry>& entries = hook_lists_[list];
+  const size_t count = entries.size();
+  for (size_t i = 0; i < count; ++i) {
+    const HookEntry& entry = entries[i];
+    GameObject* obj = Resolve(entry.owner);
+    // Re-read each time: a hook may deactivate or destroy its own object or another.
+    if (obj == nullptr || obj->destroy_queued_ || obj->dying_ || !obj->activeInHierarchy()) continue;
+    Component* comp = entry.component;
+    if (comp->serial_ > last_serial || comp->destroyed_ || !comp->enabled_ || !comp->started_) continue;
+    detail::CallHook(comp, hook, [&] { fn(comp); });
+  }
+}
+
 void World::RunUpdate() {
-  Visit("Update", [](Component* c) { return c->started_; }, [](Component* c) { c->Update(); });
+  VisitFrameHook(kUpdateList, "Update", [](Component* c) { c->Update(); });
 }
 
 void World::RunFixedUpdate() {
-  Visit("FixedUpdate", [](Component* c) { return c->started_; }, [](Component* c) { c->FixedUpdate(); });
+  VisitFrameHook(kFixedUpdateList, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
 }
 
 void World::RunLateUpdate() {
-  Visit("LateUpdate", [](Component* c) { return c->started_; }, [](Component* c) { c->LateUpdate(); });
+  VisitFrameHook(kLateUpdateList, "LateUpdate", [](Component* c) { c->LateUpdate(); });
 }
 
 void World::BroadcastApplicationPause(bool paused) {
@@ -285,6 +363,7 @@ void World::FreeSubtree(GameObject* obj) {
   if (++slot.generation == 0) slot.generation = 1;  // 0 never names a live object
   free_.push_back(obj->id_.index);
   --live_count_;
+  freed_since_unlist_ = true;
   doomed.reset();  // component destructors run with the slot already reading null
 }
 
@@ -318,6 +397,7 @@ void World::FlushDestroyed() {
       if (again != list.end()) {
         std::unique_ptr<Component> doomed = std::move(*again);
         list.erase(again);
+        UnlistComponent(q.serial);
         doomed.reset();
       }
     }
@@ -328,6 +408,8 @@ void World::FlushDestroyed() {
     }
   }
   std::erase_if(order_, [this](ObjectId id) { return Resolve(id) == nullptr; });
+  UnlistFreedObjects();
+  MergePendingHookEntries();
   flushing_ = false;
 }
 
@@ -356,6 +438,8 @@ void World::Clear() {
   order_.clear();
   destroy_queue_.clear();
   component_destroy_queue_.clear();
+  for (auto& entries : hook_lists_) entries.clear();
+  pending_hook_entries_.clear();
   flushing_ = false;
 }
 

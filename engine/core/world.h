@@ -3,6 +3,7 @@
 // resolve to null. Objects marked with DontDestroyOnLoad survive UnloadScene.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +67,24 @@ class World {
     ObjectId owner;
     uint64_t serial;
   };
+  // One component on a per-frame hook's dispatch list, ordered as the objects were made and
+  // then as the components were attached (the order every visit uses).
+  struct HookEntry {
+    ObjectId owner;
+    uint64_t object_serial;
+    uint64_t serial;
+    Component* component;  // valid while owner resolves and the entry is listed
+  };
+  static constexpr size_t kFrameHookCount = 3;  // Update, FixedUpdate, LateUpdate
+  // Puts a newly attached component on the lists of the hooks its class overrides; while a
+  // visit runs it waits in pending_hook_entries_, so the lists never change under a visit.
+  void ListComponent(GameObject* owner, Component* comp);
+  void MergePendingHookEntries();
+  void UnlistComponent(uint64_t serial);
+  void UnlistFreedObjects();
+  // Visits one frame hook's list; each call runs behind the hook boundary.
+  template <class Fn>
+  void VisitFrameHook(size_t list, const char* hook, Fn&& fn);
   void DestroyNow(GameObject* obj);
   void FreeSubtree(GameObject* obj);
   // Visits components of live objects in creation order, skipping those made after the visit
@@ -85,6 +104,9 @@ class World {
   // An OnEnable was delivered since the last Start pass began, so some component may wait
   // for its Start; while false, RunStarts visits nothing.
   bool starts_pending_ = false;
+  std::array<std::vector<HookEntry>, kFrameHookCount> hook_lists_;
+  std::vector<std::pair<size_t, HookEntry>> pending_hook_entries_;
+  bool freed_since_unlist_ = false;  // an object was freed: its entries are still listed
 };
 
 }  // namespace eng

@@ -348,6 +348,7 @@ class EasyTransfer {
       }
       mode = "ab";
       resumed_ = true;
+      file_bytes_ = from;
     }
     file_ = std::fopen(path.c_str(), mode);
     if (file_ == nullptr) {
@@ -375,6 +376,14 @@ class EasyTransfer {
     const size_t n = size * count;
     if (!self->started_ && !self->StartBody()) return CURL_WRITEFUNC_ERROR;
     if (self->file_ != nullptr) {
+      const int64_t limit = self->request_.max_file_bytes;
+      if (limit > 0 && self->file_bytes_ + static_cast<int64_t>(n) > limit) {
+        const auto room = static_cast<size_t>(std::max<int64_t>(0, limit - self->file_bytes_));
+        if (std::fwrite(data, 1, room, self->file_) == room) self->file_bytes_ += static_cast<int64_t>(room);
+        self->fail_ = "the body runs past the file limit of " + std::to_string(limit) + " bytes";
+        return CURL_WRITEFUNC_ERROR;
+      }
+      self->file_bytes_ += static_cast<int64_t>(n);
       if (std::fwrite(data, 1, n, self->file_) != n) {
         self->fail_ =
             "cannot write output file " + self->request_.output_file.string() + ": " + std::strerror(errno);
@@ -430,6 +439,7 @@ class EasyTransfer {
   std::vector<uint8_t> body_;
   std::FILE* file_ = nullptr;
   int64_t received_ = 0;
+  int64_t file_bytes_ = 0;  // length of the output file as written so far
   bool started_ = false;
   bool resumed_ = false;
   std::string fail_;

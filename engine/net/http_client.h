@@ -65,6 +65,9 @@ struct HttpRequest {
   HttpVersion version = HttpVersion::Default;
   int max_redirects = 5;                     // 0: redirects are not followed; http and https only
   size_t max_body_bytes = size_t{64} << 20;  // bodies kept in memory; larger ones fail
+  // With output_file: the file may not grow past this many bytes (kept bytes of a resumed file
+  // included). A longer body is cut there and the transfer fails. 0: no limit.
+  int64_t max_file_bytes = 0;
 };
 
 struct HttpResponse {

@@ -1,14 +1,14 @@
 // Init: the core modules in their start-up order, the analytics messages, then Load.
 //
 // The engine paces frames at its own fixed rate and has no screen-sleep setting, so the frame
-// rate and keep-awake steps have nothing to set here. The gateway module does not exist in this
-// client yet and is left out of the module order.
+// rate and keep-awake steps have nothing to set here.
 #include "client/game/states/state_game_init.h"
 
 #include <utility>
 
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
+#include "client/net/gateway_manager.h"
 #include "client/player/proxy_player.h"
 #include "client/resources/res_assets.h"
 #include "client/resources/res_load_helper.h"
@@ -37,6 +37,7 @@ void StateGameInit::InitOnlyOnce() {
   PopupAlertManager::Inst()->Init(ViewManager::Inst());
   ResLoadMsgManager::Inst()->Init(ResLoadHelper::Inst());
   ResManager::Inst()->PreInit();
+  GatewayManager::Inst()->PreInit();
 
   AbsStateGameView<ViewInit>::InitOnlyOnce();
 }

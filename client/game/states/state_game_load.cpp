@@ -20,7 +20,11 @@
 #include "client/resources/res_manager.h"
 #include "client/resources/res_queue_load_manager.h"
 #include "client/timing/schedule_manager.h"
+#include "client/timing/coroutine_manager.h"
 #include "client/ui/global_helper.h"
+#include "client/update/update_path_mapper.h"
+#include "client/update/version_checker.h"
+#include "client/update/version_setting.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/ui/ui_config.h"
 #include "ui_binders/common_binder.h"
@@ -42,9 +46,59 @@ void StateGameLoad::Enter(std::any param) {
   };
   totalLoadLen = static_cast<int>(queue.size());
   loadedCount = 0;
+  // Files brought by earlier updates are loaded from their downloaded copies.
+  InstallUpdatePathMapper();
+  if (VersionSetting::update_root().empty()) {
+    LoadQueue(queue, true);
+    return;
+  }
+  // The loading page first, so the update shows its progress; then the rest with what it brought.
+  LoadQueue({queue.front()}, false);
+}
+
+void StateGameLoad::LoadQueue(std::vector<VOResLoadInfo> queue, bool last) {
   ResQueueLoadManager::Inst()->Load(
-      queue, [this] { OnLoadComplete(); }, [this](const VOResLoadInfo& info) { OnLoadError(info); },
+      std::move(queue),
+      [this, last] {
+        if (last) {
+          OnLoadComplete();
+        } else {
+          CoroutineManager::Inst()->StartCoroutine(RunUpdate());
+        }
+      },
+      [this](const VOResLoadInfo& info) { OnLoadError(info); },
       [this](const VOResLoadInfo& info) { OnLoadProgress(info); });
+}
+
+eng::Routine StateGameLoad::RunUpdate() {
+  // Started from the queued loader's completion: the next Load must come from a later step.
+  co_yield nullptr;
+  auto status = std::make_shared<VOUpgrade>();
+  VOLoadingUpdateInfo checking;
+  checking.content = "检查更新...";
+  checking.percent = Percent();
+  MsgCenter::N(TypeMsgIds::LOADING_UI_UPDATE, MsgArgs{checking});
+  co_yield VersionChecker::Inst()->CheckUpgrade(status);
+  if (status->status == EClientStatus::NeedResources) {
+    co_yield VersionChecker::Inst()->UpdateResource(status, [](VOUpgrade& s) {
+      VOLoadingUpdateInfo update;
+      update.percent = s.currentFileTotalSize > 0
+                           ? static_cast<int>(static_cast<double>(s.currentFileDownloadedSize) /
+                                              static_cast<double>(s.currentFileTotalSize) * 100.0)
+                           : 0;
+      update.content = LogW::Format("更新:{0}({1}/{2}) {3}%", s.currentFileName, s.downloadFileNum + 1,
+                                    s.diffResEle.size(), update.percent);
+      MsgCenter::N(TypeMsgIds::LOADING_UI_UPDATE, MsgArgs{update});
+    });
+    if (status->status != EClientStatus::OK) LogW::Warning("update incomplete: playing with what is installed");
+  } else if (status->status == EClientStatus::NeedNewClient) {
+    newClientAlert = status->notice.empty() ? status->clientUrl : status->notice + "\n" + status->clientUrl;
+  } else if (status->status == EClientStatus::Error) {
+    // Offline play is never blocked.
+    LogW::Warning("update check failed: playing with what is installed");
+  }
+  InstallUpdatePathMapper();
+  LoadQueue({VOResLoadInfo{ResLoadType::UI, kCommonPackage, {}}, VOResLoadInfo{ResLoadType::Config, kConfig, {}}}, true);
 }
 
 void StateGameLoad::Exit() {
@@ -88,6 +142,7 @@ void StateGameLoad::OnLoadComplete() {
   MsgCenter::N(TypeMsgIds::ADS_INIT);
   ConfigUiToolkit();
   SwitchState(TypeStateGame::Lobby);
+  if (!newClientAlert.empty()) GlobalHelper::Alert(newClientAlert, nullptr);
 }
 
 void StateGameLoad::UpdateView(const std::string& item) {

@@ -9,6 +9,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "engine/drivers/imgui/imgui_debug_gui.h"
 #include "engine/log/log.h"
 
 namespace eng {
@@ -103,8 +104,14 @@ void DebugOverlay::Draw(const DebugFrameStats& stats) {
     }
     ImGui::End();
   }
+  // Test screens' buttons and labels show whether or not the statistics do.
+  const bool gui = !DebugGuiDrawers::Empty();
+  if (gui) {
+    ImGuiDebugGui debug_gui;
+    debug_gui.DrawWindow();
+  }
   ImGui::Render();
-  if (visible_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (visible_ || gui) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/core/game_params.h"
+#include "engine/platform/config_store.h"
 
 namespace game {
 namespace {
@@ -34,18 +35,19 @@ TEST(Const, IsPauseHoldsWhileAnyReasonHolds) {
   }
 }
 
-TEST(GameParams, ServerListUsesTheConfiguredAddress) {
-  ASSERT_EQ(GameParams::ServerAddress(), GameParams::kDefaultServerAddress);
+TEST(GameParams, ServerListComesFromTheSettingsStoreAndRefusesMalformedEntries) {
+  eng::ConfigStore& store = eng::ConfigStore::Process();
+  store.Erase(GameParams::kServerListKey);
   EXPECT_EQ(GameParams::SERVER_LIST(), (std::vector<std::string>{"127.0.0.1:外网正式服:8011"}));
   EXPECT_EQ(GameParams::UI_DESIGN_WIDTH_HALF, 320);
 
-  ASSERT_TRUE(GameParams::SetServerAddress("game-1.example.net"));
-  EXPECT_EQ(GameParams::SERVER_LIST().front(), "game-1.example.net:外网正式服:8011");
-  for (const char* bad : {"", "host:9000", "a b", "evil\n:x:1", "x/y"}) {
-    EXPECT_FALSE(GameParams::SetServerAddress(bad)) << bad;
-    EXPECT_EQ(GameParams::ServerAddress(), "game-1.example.net") << bad;
-  }
-  ASSERT_TRUE(GameParams::SetServerAddress(GameParams::kDefaultServerAddress));
+  store.Set(GameParams::kServerListKey, "game-1.example.net:外网正式服:8011, 10.0.0.2:test:9000");
+  EXPECT_EQ(GameParams::SERVER_LIST(),
+            (std::vector<std::string>{"game-1.example.net:外网正式服:8011", "10.0.0.2:test:9000"}));
+  // Entries that would change the form (or name no usable port) are left out; the rest stay.
+  store.Set(GameParams::kServerListKey, "a b:x:1,evil\n:x:1,x/y:l:2,host:9000,h:l:0,h:l:65536,ok:l:7");
+  EXPECT_EQ(GameParams::SERVER_LIST(), (std::vector<std::string>{"ok:l:7"}));
+  store.Erase(GameParams::kServerListKey);
 }
 
 }  // namespace

@@ -235,3 +235,55 @@ TEST_F(ActiveInHierarchyCache, FollowsSetActiveAndReparentingThroughDeepChains) 
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+// A behaviour with only a late update: it goes on no other per-frame list.
+class LateOnly : public Component {
+ public:
+  explicit LateOnly(Journal* journal) : journal_(journal) {}
+  void LateUpdate() override { journal_->push_back("late.LateUpdate"); }
+
+ private:
+  Journal* journal_;
+};
+
+class FrameHookLists : public ::testing::Test, public JournalHolder, public EngineFixture {};
+
+TEST_F(FrameHookLists, ClassesDeclareOnlyTheHooksTheyOverride) {
+  EXPECT_EQ(FrameHooksOf<Recorder>(), kHookAllFrame);
+  EXPECT_EQ(FrameHooksOf<LateOnly>(), kHookLateUpdate);
+  EXPECT_EQ(FrameHooksOf<Component>(), 0);
+}
+
+TEST_F(FrameHookLists, UpdatesKeepObjectOrderWhateverTheAttachOrder) {
+  GameObject* first = world().Create("first");
+  GameObject* second = world().Create("second");
+  second->AddComponent<Recorder>(&journal_, "b");
+  second->AddComponent<LateOnly>(&journal_);
+  first->AddComponent<Recorder>(&journal_, "a");  // attached last, runs first: its object is older
+  // Made inside a hook: waits for the next frame, then takes its place by its object's age.
+  second->GetComponent<Recorder>()->On("Update", [&] {
+    if (first->GetComponents<Recorder>().size() == 1) first->AddComponent<Recorder>(&journal_, "a2");
+  });
+  Step(1);
+  journal_.clear();
+  Step(1);
+  EXPECT_EQ(journal_, (Journal{"a2.Start", "a.FixedUpdate", "a2.FixedUpdate", "b.FixedUpdate", "a.Update", "a2.Update", "b.Update",
+                               "a.LateUpdate", "a2.LateUpdate", "b.LateUpdate", "late.LateUpdate"}));
+
+  // Removed and destroyed components leave the lists; a reused slot is not mistaken for them.
+  GameObject::DestroyComponent(first->GetComponent<Recorder>());
+  GameObject::Destroy(second);
+  Step(1);
+  GameObject* third = world().Create("third");
+  third->AddComponent<Recorder>(&journal_, "c");
+  journal_.clear();
+  Step(1);
+  EXPECT_EQ(journal_, (Journal{"c.Start", "a2.FixedUpdate", "c.FixedUpdate", "a2.Update", "c.Update", "a2.LateUpdate",
+                               "c.LateUpdate"}));
+}
+
+}  // namespace
+}  // namespace eng::test

@@ -1,0 +1,16 @@
+// The scenes the parapet executable can start on: "Game" (the client's own start-up) and
+// "VersionTest" (the hot update's test screen, without the client's start-up).
+#pragma once
+
+#include <string>
+
+namespace parapet {
+
+inline constexpr const char* kDefaultScene = "Game";
+
+// Registers every scene by name. Idempotent.
+void RegisterAppScenes();
+// Registers the scenes and loads name; false, with the known names on stderr, when unknown.
+bool StartFirstScene(const std::string& name);
+
+}  // namespace parapet
