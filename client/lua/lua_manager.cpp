@@ -4,7 +4,9 @@
 #include "client/core/msg_center.h"
 #include "client/diagnostics/log_w.h"
 #include "client/lua/lua_export_lists.h"
+#include "client/lua/lua_net_handler.h"
 #include "client/lua/lua_owner.h"
+#include "client/net/socket_manager.h"
 #include "client/resources/res_assets.h"
 #include "engine/assets/asset.h"
 #include "engine/lua/lua_bind.h"
@@ -33,8 +35,15 @@ eng::lua::LuaLimits ReadLuaLimits() {
   return limits;
 }
 
+LuaManager::LuaManager() = default;
+
 LuaManager::~LuaManager() {
   if (host_) host_->onOwnerReleased.Disconnect(release_token_);
+  if (SocketManager::HasInstance()) {
+    for (uint64_t token : socketEvents_) SocketManager::inst()->socketEvent.Remove(token);
+  }
+  host_.reset();
+  netHandlers_.clear();  // each leaves the socket client
 }
 
 void LuaManager::OnCreate() {
@@ -56,6 +65,7 @@ void LuaManager::OnCreate() {
   OpenMessageExports(L);
   OpenClientExports(L);
   OpenEngineExports(L);
+  OpenNetExports(L);
   LuaCustomExport::Apply(L);
 }
 

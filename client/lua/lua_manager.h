@@ -4,6 +4,7 @@
 // registrations go when it is destroyed. Created on first use; lives for the run.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +17,10 @@
 struct lua_State;
 
 namespace game {
+class LuaNetHandler;
+}
+
+namespace game {
 
 // The limits of the Lua state from the settings store (lua.max_instructions,
 // lua.max_memory_mb); a bad value is warned about and the default used.
@@ -23,7 +28,7 @@ eng::lua::LuaLimits ReadLuaLimits();
 
 class LuaManager : public Singleton<LuaManager> {
  public:
-  LuaManager() = default;
+  LuaManager();
   ~LuaManager() override;
 
   void OnCreate() override;
@@ -41,8 +46,16 @@ class LuaManager : public Singleton<LuaManager> {
   void ReleaseOwner(const void* owner);
   std::size_t TrackedOwners() const { return owners_.size(); }
 
+  // Lua functions registered with the socket client, by function identity (kept for the run).
+  std::map<const void*, std::unique_ptr<LuaNetHandler>>& NetHandlers() { return netHandlers_; }
+  // Socket event subscriptions made from Lua, removed when the state goes.
+  void NoteSocketEvent(uint64_t token) { socketEvents_.insert(token); }
+  void ForgetSocketEvent(uint64_t token) { socketEvents_.erase(token); }
+
  private:
-  std::unique_ptr<eng::lua::LuaHost> host_;
+  std::map<const void*, std::unique_ptr<LuaNetHandler>> netHandlers_;
+  std::set<uint64_t> socketEvents_;
+  std::unique_ptr<eng::lua::LuaHost> host_;  // last member: goes first, before what refers to it
   std::map<const void*, std::set<std::string, std::less<>>> owners_;
   eng::Signal<const void*>::Token release_token_ = 0;
 };
@@ -52,6 +65,7 @@ class LuaManager : public Singleton<LuaManager> {
 void OpenMessageExports(lua_State* L);
 void OpenClientExports(lua_State* L);
 void OpenEngineExports(lua_State* L);
+void OpenNetExports(lua_State* L);
 
 struct PopupClass;
 // Makes a popup class openable from Lua by its name (GlobalHelper.OpenPanel("PanelX")).
