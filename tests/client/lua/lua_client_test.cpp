@@ -320,3 +320,19 @@ TEST(LuaDocs, ListTheKindsThisEngineLacks) {
 }
 
 }  // namespace lua_client_test
+
+namespace lua_client_test {
+
+// An owner table nobody else refers to stays alive while it has registrations, and goes once
+// they are removed.
+TEST_F(LuaClientTest, OwnerStaysReferencedWhileItHasRegistrations) {
+  ASSERT_TRUE(Run("weak = setmetatable({}, { __mode = 'v' })\n"
+                  "do local owner = {} weak[1] = owner MsgCenter.A('kept_msg', owner, function() end) end\n"
+                  "collectgarbage() collectgarbage()"));
+  EXPECT_TRUE(Check("return weak[1] ~= nil"));
+  ASSERT_TRUE(Run("MsgCenter.R('kept_msg', weak[1])"));
+  harness_.Step();  // records removed during no call are released at once; a frame to be sure
+  EXPECT_TRUE(Check("collectgarbage() collectgarbage() return weak[1] == nil"));
+}
+
+}  // namespace lua_client_test
