@@ -16,6 +16,9 @@
 
 struct lua_State;
 
+namespace eng::ui {
+class UIObject;
+}
 namespace game {
 class LuaNetHandler;
 }
@@ -68,6 +71,8 @@ void OpenEngineExports(lua_State* L);
 void OpenNetExports(lua_State* L);
 
 struct PopupClass;
+// Pushes a UI toolkit object as a UIObject (nil when null or disposed).
+void PushUIObject(lua_State* L, const std::shared_ptr<eng::ui::UIObject>& obj);
 // Makes a popup class openable from Lua by its name (GlobalHelper.OpenPanel("PanelX")).
 void RegisterLuaPopup(const PopupClass& cls);
 

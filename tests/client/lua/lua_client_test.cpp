@@ -326,13 +326,51 @@ namespace lua_client_test {
 // An owner table nobody else refers to stays alive while it has registrations, and goes once
 // they are removed.
 TEST_F(LuaClientTest, OwnerStaysReferencedWhileItHasRegistrations) {
-  ASSERT_TRUE(Run("weak = setmetatable({}, { __mode = 'v' })\n"
-                  "do local owner = {} weak[1] = owner MsgCenter.A('kept_msg', owner, function() end) end\n"
-                  "collectgarbage() collectgarbage()"));
+  ASSERT_TRUE(
+      Run("weak = setmetatable({}, { __mode = 'v' })\n"
+          "do local owner = {} weak[1] = owner MsgCenter.A('kept_msg', owner, function() end) end\n"
+          "collectgarbage() collectgarbage()"));
   EXPECT_TRUE(Check("return weak[1] ~= nil"));
   ASSERT_TRUE(Run("MsgCenter.R('kept_msg', weak[1])"));
   harness_.Step();  // records removed during no call are released at once; a frame to be sure
   EXPECT_TRUE(Check("collectgarbage() collectgarbage() return weak[1] == nil"));
+}
+
+}  // namespace lua_client_test
+
+#include "engine/ui/ui_component.h"
+#include "engine/ui/ui_text_field.h"
+
+namespace lua_client_test {
+
+TEST_F(LuaClientTest, UIObjectsAnswerAndReadNilOnceDisposed) {
+  auto panel = std::make_shared<eng::ui::UIComponent>();
+  panel->SetName("panel");
+  auto label = std::make_shared<eng::ui::UITextField>();
+  label->SetName("b_txt_gold");
+  panel->AddChild(label);
+  lua_State* L = LuaManager::Inst()->L();
+  game::PushUIObject(L, panel);
+  lua_setglobal(L, "panel");
+  ASSERT_TRUE(
+      Run("clicks = 0\n"
+          "txt = panel:GetChild('b_txt_gold') txt.text = 'gold 5' txt.visible = false panel.enabled = false\n"
+          "token = panel:OnClick(function(obj, x, y) clicks = clicks + 1 where = obj.name .. '@' .. x end)"))
+      << LastError();
+  EXPECT_EQ(label->text(), "gold 5");
+  EXPECT_FALSE(label->visible());
+  EXPECT_FALSE(panel->touchable());
+  eng::ui::EventContext ev;
+  ev.position = {12.0F, 30.0F};
+  panel->onClick.Emit(ev);
+  EXPECT_TRUE(
+      Check("return clicks == 1 and where == 'panel@12.0' and panel.numChildren == 1 "
+            "and panel:GetChild('missing') == nil"))
+      << LastError();
+  EXPECT_FALSE(Run("txt.text = 5"));
+  EXPECT_NE(LastError().find("UIObject.text: argument 1: expected string, got number 5"), std::string::npos);
+  panel->Dispose();
+  EXPECT_TRUE(Check("return panel.name == nil and txt.text == nil")) << LastError();
 }
 
 }  // namespace lua_client_test
