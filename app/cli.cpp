@@ -19,7 +19,9 @@
 #include <CLI/CLI.hpp>
 
 #include "app/autoplay_run.h"
+#include "app/debug_log_setup.h"
 #include "app/desktop_output.h"
+#include "app/events_command.h"
 #include "app/net_command.h"
 #include "app/scenes.h"
 #include "app/update_command.h"
@@ -56,6 +58,7 @@ struct Options {
   std::string log_level = "info";
   std::string screenshot;  // PNG path: render offscreen, write the last frame
   bool debug_overlay = false;  // shown from the first frame (F1 toggles it in a window)
+  bool debug_log = false;      // the on-screen log from the first frame (F2 toggles it in a window)
   int64_t screenshot_frame = -1;  // >= 1: write the screenshot after this frame of the run instead
   std::string audio = "auto";  // auto, virtual or openal
   bool autoplay = false;       // the bot plays `battles` battles, then the run ends
@@ -63,6 +66,7 @@ struct Options {
   std::vector<std::string> sets;  // --set KEY=VALUE, over the settings file
   std::string update_root;        // --update-root: shorthand for --set update.root=URL
   std::string scene = kDefaultScene;  // the scene the run starts on
+  bool no_events = false;         // the player's opt-out: services.backend = off
 };
 
 constexpr const char* kSettingsFile = "settings.ini";
@@ -84,6 +88,7 @@ bool LoadSettings(const Options& opts) {
     }
   }
   if (!opts.update_root.empty()) store.Set("update.root", opts.update_root);
+  if (opts.no_events) store.Set("services.backend", "off");
   return true;
 }
 
@@ -145,6 +150,7 @@ int Run(const Options& opts) {
   engine_options.manual_clock = opts.headless || screenshot;
   engine_options.seed = opts.seed;
   eng::Engine engine(engine_options);
+  StartDebugLog();
   std::unique_ptr<DesktopOutput> output;
   try {
     if (screenshot) {
@@ -181,7 +187,11 @@ int Run(const Options& opts) {
   // Without a window the test screens' GUI is the headless one (drawn every frame, never pressed).
   eng::NullDebugGui headless_gui;
   if (!output) headless_gui.ConnectTo(engine);
-  if (!StartFirstScene(opts.scene)) return 2;
+  if (!StartFirstScene(opts.scene)) {
+    StopDebugLog();
+    return 2;
+  }
+  InstallDebugLogPanel(opts.debug_log);
 
   const auto frame_length = std::chrono::microseconds(16667);
   auto next_frame = std::chrono::steady_clock::now();
@@ -236,6 +246,7 @@ int Run(const Options& opts) {
   headless_gui.Disconnect();
   engine.world().FlushDestroyed();
   game::SingletonRegistry::DestroyAll();
+  StopDebugLog();
   return status;
 }
 
@@ -344,6 +355,9 @@ int RunMain(int argc, char** argv) {
   app.add_flag("--debug-overlay", opts.debug_overlay,
                "Show the debug overlay (frames per second, frame time, draw calls, game state, last log "
                "lines) from the first frame, screenshots included; F1 toggles it in a window");
+  app.add_flag("--debug-log", opts.debug_log,
+               "Show the on-screen log (the log lines, level toggles, Upload) from the first frame, "
+               "screenshots included; F2 toggles it in a window");
   app.add_option("--audio", opts.audio,
                  "Sound output: auto (real sound in a window, virtual otherwise), virtual or openal")
       ->check(CLI::IsMember({"auto", "virtual", "openal"}));
@@ -370,6 +384,9 @@ int RunMain(int argc, char** argv) {
                  "Base URL of the update server for this run (https, or http on a loopback address); "
                  "shorthand for --set update.root=URL");
   app.add_option("--scene", opts.scene, "Start on this scene: Game (default) or VersionTest (the update test screen)");
+  app.add_flag("--no-events", opts.no_events,
+               "Keep and send no analytics, attribution or ads events (the player's opt-out; same as "
+               "--set services.backend=off)");
   // Global options also work after a subcommand (`parapet tables --check --content-dir D`).
   app.fallthrough();
 
@@ -405,6 +422,11 @@ int RunMain(int argc, char** argv) {
   UpdateCommandOptions update_options;
   update->add_flag("--check", update_options.check, "Print the verdict, the notice and the files that differ");
   update->add_flag("--apply", update_options.apply, "Check, then download the files that differ (progress on a terminal)");
+
+  // `parapet events [FILE]`: the local event file as a table.
+  CLI::App* events = app.add_subcommand("events", "Print the local event file (time, service, event, parameters)");
+  std::string events_file;
+  events->add_option("file", events_file, "Event file (default: events.jsonl of the data folder)");
 
   try {
     app.parse(argc, argv);
@@ -449,6 +471,10 @@ int RunMain(int argc, char** argv) {
     if (!SetUpDataFolder(opts) || !LoadSettings(opts)) return 2;
     if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
     return RunUpdateCommand(update_options, std::cout, std::cerr);
+  }
+  if (events->parsed()) {
+    if (events_file.empty() && !SetUpDataFolder(opts)) return 2;
+    return RunEventsCommand(events_file, std::cout, std::cerr);
   }
   return Run(opts);
 }

@@ -39,13 +39,14 @@ target_compile_definitions(parapet_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPREC
 target_link_libraries(parapet_asio INTERFACE Threads::Threads)
 # The hot update: XML files with XPath queries, and MD5 digests through OpenSSL's EVP.
 find_package(pugixml REQUIRED)
-find_package(OpenSSL REQUIRED)
+# cpp-httplib: the test HTTP server and the development log server. Not header-only: its
+# compile flags (OpenSSL, zlib, brotli) must match the shared library, so the pkg-config
+# target carries them.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+find_package(OpenSSL REQUIRED)  # the HTTPS test server and its throw-away certificates
 if(PARAPET_TESTS)
   find_package(GTest REQUIRED)
-  # cpp-httplib: the test HTTP server. Not header-only: its compile flags (OpenSSL, zlib,
-  # brotli) must match the shared library, so the pkg-config target carries them.
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(PARAPET_BENCH)
   find_package(benchmark REQUIRED)

@@ -10,6 +10,7 @@
 #include "client/core/type_msg_ids.h"
 #include "client/battle/component_kinds.h"
 #include "client/resources/ui_package_bridge.h"
+#include "client/services/samp.h"
 #include "engine/core/game_object.h"
 
 namespace game {
@@ -38,6 +39,7 @@ void Game::OnApplicationQuit() { MsgCenter::N(TypeMsgIds::GAME_STOP); }
 void RegisterClientServices() {
   // Component kinds first: prefabs loaded from now on name them.
   RegisterComponentKinds();
+  RegisterServiceComponents();
   RegisterUiToolkitPackages();
 }
 

@@ -1,4 +1,4 @@
-// Pointer state: writes from a backend or a script are held until the next BeginFrame, so a
+// Pointer, wheel and key state: writes from a backend or a script are held until the next BeginFrame, so a
 // press or release shows as an edge for exactly one frame, even a tap shorter than a frame.
 #include "engine/input/input.h"
 
@@ -15,7 +15,21 @@ void Input::SetPointer(bool down, glm::vec2 position) {
   }
 }
 
+bool Input::GetKeyDown(Key key) const {
+  const auto i = static_cast<size_t>(key);
+  return i < kKeyCount && keys_down_[i];
+}
+
+void Input::PressKey(Key key) {
+  const auto i = static_cast<size_t>(key);
+  if (i < kKeyCount) pending_keys_[i] = true;
+}
+
 void Input::BeginFrame() {
+  wheel_ = pending_wheel_;
+  pending_wheel_ = {0.0F, 0.0F};
+  keys_down_ = pending_keys_;
+  pending_keys_ = {};
   pressed_this_frame_ = press_pending_;
   released_this_frame_ = release_pending_;
   down_ = pending_down_;

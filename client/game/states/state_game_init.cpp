@@ -1,12 +1,15 @@
 // Init: the core modules in their start-up order, the analytics messages, then Load.
 //
 // The engine paces frames at its own fixed rate and has no screen-sleep setting, so the frame
-// rate and keep-awake steps have nothing to set here.
+// rate and keep-awake steps have nothing to set here. The services step runs right after the
+// core modules: the bridges need the message center and the scheduler, and must exist before
+// Enter raises the start-up dots and before Load schedules the splash hiding.
 #include "client/game/states/state_game_init.h"
 
 #include <utility>
 
 #include "client/core/msg_center.h"
+#include "client/core/splash_manager.h"
 #include "client/core/type_msg_ids.h"
 #include "client/net/gateway_manager.h"
 #include "client/player/proxy_player.h"
@@ -15,6 +18,9 @@
 #include "client/resources/res_load_msg_manager.h"
 #include "client/resources/res_manager.h"
 #include "client/resources/tz_loader.h"
+#include "client/services/sdk_ad_mob.h"
+#include "client/services/sdk_analytics.h"
+#include "client/services/sdk_apps_flyer.h"
 #include "client/timing/coroutine_manager.h"
 #include "client/timing/refresh_manager.h"
 #include "client/timing/schedule_manager.h"
@@ -38,8 +44,16 @@ void StateGameInit::InitOnlyOnce() {
   ResLoadMsgManager::Inst()->Init(ResLoadHelper::Inst());
   ResManager::Inst()->PreInit();
   GatewayManager::Inst()->PreInit();
+  InitSdk();
 
   AbsStateGameView<ViewInit>::InitOnlyOnce();
+}
+
+void StateGameInit::InitSdk() {
+  SDKAppsFlyer::Inst()->PreInit();
+  SDKAnalytics::Inst()->PreInit();
+  SplashManager::Inst()->PreInit();
+  SDKAdMob::Inst()->PreInit();
 }
 
 void StateGameInit::Enter(std::any param) {

@@ -13,6 +13,8 @@ class StateGameInit : public AbsStateGameView<ViewInit> {
  public:
   // Resource priority, the loader widget class, the core modules in their order, the view.
   void InitOnlyOnce() override;
+  // The services step: SDKAppsFlyer, SDKAnalytics, SplashManager, SDKAdMob, in this order.
+  void InitSdk();
   // Base entry, CheckDot, then Load.
   void Enter(std::any param) override;
   // DOT_GAME_FIRST_OPEN when there is no save yet, then DOT_GAME_OPEN, DOT_GAME_LOGIN and

@@ -1,5 +1,4 @@
 // Load: the start-up queue, its progress on the loading page, the toolkit set-up, then Lobby.
-// The ads module does not exist in this client yet: the "Common" step registers the binders only.
 #include "client/game/states/state_game_load.h"
 
 #include <memory>
@@ -19,6 +18,7 @@
 #include "client/resources/lambda_need_resource.h"
 #include "client/resources/res_manager.h"
 #include "client/resources/res_queue_load_manager.h"
+#include "client/services/ads_manager.h"
 #include "client/timing/schedule_manager.h"
 #include "client/timing/coroutine_manager.h"
 #include "client/ui/global_helper.h"
@@ -120,6 +120,7 @@ void StateGameLoad::OnLoadProgress(const VOResLoadInfo& info) {
     PlayerManager::Inst()->PreInit();
   } else if (info.URL == kCommonPackage) {
     CommonBinder::BindAll();
+    AdsManager::Inst()->PreInit();
     UpdateView(info.URL);
   } else {
     UpdateView(info.URL);

@@ -1,5 +1,5 @@
-// SDL2 window and offscreen surface, event translation into the engine's pointer, pause and
-// quit, and the letterboxed viewport kept up to date with the drawable's size.
+// SDL2 window and offscreen surface, event translation into the engine's pointer, wheel and
+// keys, pause and quit, and the letterboxed viewport kept up to date with the drawable's size.
 #include "engine/drivers/sdl2/sdl_display.h"
 
 #include <cstdlib>
@@ -180,7 +180,24 @@ void SdlDisplay::HandleEvent(const SDL_Event& event, Engine& engine) {
       }
       UpdatePause(engine);
       break;
+    case SDL_MOUSEWHEEL:
+      if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.windowID != window_id_) break;
+      {
+        // Steps as the wheel reports them; "flipped" (natural scrolling) is turned back, so a
+        // positive y always means scroll up.
+        const float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0F : 1.0F;
+        engine.input().AddWheel({sign * static_cast<float>(event.wheel.x), sign * static_cast<float>(event.wheel.y)});
+      }
+      break;
     case SDL_KEYDOWN:
+      if (event.key.windowID == window_id_ && event.key.repeat == 0) {
+        const SDL_Keycode sym = event.key.keysym.sym;
+        if (sym == SDLK_ESCAPE) {
+          engine.input().PressKey(Key::Escape);
+        } else if (sym >= SDLK_F1 && sym <= SDLK_F12) {
+          engine.input().PressKey(static_cast<Key>(static_cast<int>(Key::F1) + (sym - SDLK_F1)));
+        }
+      }
       // F11 and Alt+Enter switch between the window and the desktop's full screen; the game
       // keeps its letterboxed aspect in both.
       if (event.key.windowID == window_id_ && event.key.repeat == 0 &&

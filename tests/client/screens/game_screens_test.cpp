@@ -14,7 +14,11 @@
 #include "app/desktop_output.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
 #include "client/battle/flow/battle_end.h"
+#include "client/core/msg_center.h"
+#include "client/core/type_msg_ids.h"
 #include "client/game/game_manager.h"
+#include "client/services/ad_panel.h"
+#include "client/services/service_backends.h"
 #include "client/ui/battle/panel_battle_result_succ.h"
 #include "client/ui/battle/view_battle.h"
 #include "client/ui/global_helper.h"
@@ -230,6 +234,45 @@ TEST_F(GameScreensTest, AlertDimsWhatIsUnderIt) {
   const Box strip{0, 0, plain.width(), plain.height() / 10};
   EXPECT_LT(alert.MeanBrightness(strip), plain.MeanBrightness(strip) * 0.8)
       << "before " << plain.MeanBrightness(strip) << ", with the alert " << alert.MeanBrightness(strip);
+}
+
+TEST_F(GameScreensTest, SimulatedAdCoversTheLobbyWithItsTitleCountdownAndCloseButton) {
+  const Picture lobby = Read();
+  Frames(90);  // the simulator's first loads
+  bool answer = true;
+  bool done = false;
+  auto sub = game::MsgCenter::GAsObservable<bool>(game::TypeMsgIds::ADS_REQUEST_REWARD_VIDEO)
+                 .Subscribe([&answer](const bool& v) { answer = v; }, {}, [&done] { done = true; });
+  Frames(30);
+  game::AdsSimulator* sim = game::ServiceBackends::Inst()->Simulator();
+  ASSERT_TRUE(sim != nullptr && sim->Panel() != nullptr) << "no ad shown";
+  game::AdPanel& panel = *sim->Panel();
+  const Picture ad = Read();
+  // Over everything: the lobby's start button is gone under the panel.
+  auto* view = game::ViewManager::Inst()->GetView<game::ViewLobby>();
+  ASSERT_TRUE(view != nullptr && view->UI() && view->UI()->b_btn_start != nullptr);
+  const Box start = BoxOf(*view->UI()->b_btn_start);
+  EXPECT_GT(ad.MeanDifference(lobby, start), 40.0);
+  // A dark sheet at the top, where the lobby is bright.
+  const Box top{0, 150, ad.width(), 250};
+  EXPECT_LT(ad.MeanBrightness(top), 80.0);
+  // "Ad" in white in its title box, the countdown in its gold.
+  const Box title = BoxOf(*panel.View()->GetChild("title"));
+  EXPECT_GT(ad.CountNear(title, eng::ui::Color::White(), 40), 200);
+  EXPECT_GT(ad.CountNear(BoxOf(*panel.Countdown()), panel.Countdown()->color(), 40), 50);
+  const Box close = BoxOf(*panel.CloseButton());
+  EXPECT_LT(ad.CountNear(close, eng::ui::Color::White(), 40), 10);  // not before its time
+
+  Frames(160);  // past the few seconds after which the close button shows
+  const Picture later = Read();
+  EXPECT_GT(later.CountNear(close, eng::ui::Color::White(), 40), 100);
+  Tap(*panel.CloseButton());
+  ASSERT_TRUE(RunUntil([&done] { return done; }, 120));
+  EXPECT_FALSE(answer);  // closed before its end: no reward
+  Frames(2);
+  const Picture back = Read();
+  EXPECT_LT(back.MeanDifference(lobby, start), 10.0);
+  sub->Dispose();
 }
 
 }  // namespace

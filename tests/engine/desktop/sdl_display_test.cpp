@@ -235,3 +235,51 @@ TEST_F(DisplayEvents, FullScreenKeysToggleTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wheel steps add up within a frame and show for that frame only; natural scrolling is turned
+// back so up is always positive. Function keys and Escape show as one-frame presses, repeats
+// do not.
+TEST_F(DisplayEvents, WheelStepsAndKeysReachTheEngineForOneFrame) {
+  const auto wheel = [this](int x, int y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = display_.windowId();
+    e.wheel.x = x;
+    e.wheel.y = y;
+    e.wheel.direction = direction;
+    return e;
+  };
+  display_.HandleEvent(wheel(0, 1), fixture_.engine());
+  display_.HandleEvent(wheel(0, 2), fixture_.engine());
+  display_.HandleEvent(wheel(0, 1, SDL_MOUSEWHEEL_FLIPPED), fixture_.engine());
+  input().BeginFrame();
+  EXPECT_EQ(input().mouseScrollDelta(), glm::vec2(0.0F, 2.0F));
+  Send(wheel(-1, 0));
+  EXPECT_EQ(input().mouseScrollDelta(), glm::vec2(-1.0F, 0.0F));
+  input().BeginFrame();
+  EXPECT_EQ(input().mouseScrollDelta(), glm::vec2(0.0F, 0.0F));
+
+  const auto key = [this](SDL_Keycode sym, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = display_.windowId();
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat;
+    return e;
+  };
+  Send(key(SDLK_F2));
+  EXPECT_TRUE(input().GetKeyDown(eng::Key::F2));
+  EXPECT_FALSE(input().GetKeyDown(eng::Key::F3));
+  input().BeginFrame();
+  EXPECT_FALSE(input().GetKeyDown(eng::Key::F2));
+  Send(key(SDLK_F2, 1));
+  EXPECT_FALSE(input().GetKeyDown(eng::Key::F2));
+  Send(key(SDLK_ESCAPE));
+  EXPECT_TRUE(input().GetKeyDown(eng::Key::Escape));
+  Send(key(SDLK_F12));
+  EXPECT_TRUE(input().GetKeyDown(eng::Key::F12));
+}
+
+}  // namespace

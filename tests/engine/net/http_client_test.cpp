@@ -460,8 +460,8 @@ TEST_F(HttpClientTest, ThrowingCallbackIsLoggedAndTheOthersStillRun) {
   bool second = false;
   client.Send(Get("/hello"), [](const HttpResponse&) { throw std::runtime_error("handler broke"); });
   client.Send(Get("/hello"), [&](const HttpResponse&) { second = true; });
-  ASSERT_TRUE(RunFramesUntil([&] { return second; }));
-  EXPECT_TRUE(fx_.LogContains("handler broke"));
+  // The two transfers may finish in either order: wait for both answers.
+  ASSERT_TRUE(RunFramesUntil([&] { return second && fx_.LogContains("handler broke"); }));
 }
 
 TEST_F(HttpClientTest, BlockingTransferReportsProgressAndStopsOnItsCancelFlag) {
