@@ -66,6 +66,7 @@ void LuaManager::OnCreate() {
   OpenClientExports(L);
   OpenEngineExports(L);
   OpenNetExports(L);
+  OpenServiceExports(L);
   LuaCustomExport::Apply(L);
 }
 

@@ -69,6 +69,7 @@ void OpenMessageExports(lua_State* L);
 void OpenClientExports(lua_State* L);
 void OpenEngineExports(lua_State* L);
 void OpenNetExports(lua_State* L);
+void OpenServiceExports(lua_State* L);
 
 struct PopupClass;
 // Pushes a UI toolkit object as a UIObject (nil when null or disposed).

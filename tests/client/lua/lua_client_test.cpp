@@ -374,3 +374,42 @@ TEST_F(LuaClientTest, UIObjectsAnswerAndReadNilOnceDisposed) {
 }
 
 }  // namespace lua_client_test
+
+#include "client/diagnostics/debug_log.h"
+#include "engine/rx/subject.h"
+
+namespace lua_client_test {
+
+TEST_F(LuaClientTest, LogSinkAndAdsRequestsFromLua) {
+  // The log sink's switches and a module buffer.
+  ASSERT_TRUE(Run(
+      "DebugLog.SetOpenLog(true) DebugLog.SwitchModule('menu', true) DebugLog.SwitchBuffer('menu', true)\n"
+      "DebugLog.SwitchTarget(OutputTarget.eBuffer, true) DebugLog.SwitchLevel(OutputLevel.eLog, true)\n"
+      "DebugLog.Log('menu', 'opened')"))
+      << LastError();
+  EXPECT_TRUE(
+      Check("local b = DebugLog.GetBuffer('menu') return b ~= nil and #b == 1 and b[1]:find('opened') ~= nil "
+            "and DebugLog.IsModuleOn('menu') and DebugLog.GetBuffer('other') == nil"))
+      << LastError();
+  EXPECT_FALSE(Run("DebugLog.OutputBufferToFile('menu', '../escape.txt')"));
+  EXPECT_NE(LastError().find("argument 2: expected a plain file name"), std::string::npos) << LastError();
+  ASSERT_TRUE(Run("DebugLog.ClearBuffer('menu') DebugLog.SetOpenLog(false)"));
+  game::DebugLog::Shutdown();
+
+  // An ads request: the callback gets the answer stream's outcome.
+  EXPECT_TRUE(Check("return Core.Sdk.Ads.RequestRewardVideo(function() end) == false"));  // nobody answers
+  int owner = 0;
+  MsgCenter::AG(game::TypeMsgIds::ADS_REQUEST_REWARD_VIDEO, &owner, game::CallbackId::Token(&owner, 1), [] {
+    auto subject = std::make_shared<eng::rx::ReplaySubject<bool>>(1);
+    subject->OnNext(true);
+    subject->OnCompleted();
+    return eng::rx::Observable<bool>(
+        [subject](eng::rx::Observer<bool> o) { return subject->AsObservable().Subscribe(std::move(o)); });
+  });
+  EXPECT_TRUE(
+      Check("rewarded = nil local asked = Core.Sdk.Ads.RequestRewardVideo(function(r) rewarded = r end) "
+            "return asked and rewarded == true"))
+      << LastError();
+}
+
+}  // namespace lua_client_test
