@@ -330,8 +330,8 @@ void PushFunction(lua_State* L, lua_CFunction fn) {
   lua_pushcclosure(L, &SafeCall, 1);
 }
 
-void DefineClass(lua_State* L, const ClassSpec& spec) {
-  const bool is_new = luaL_newmetatable(L, spec.name) != 0;
+void DefineClass(lua_State* L, const ClassSpec& def) {
+  const bool is_new = luaL_newmetatable(L, def.name) != 0;
   const int mt = lua_gettop(L);
   if (is_new) {
     for (const char* table : {"methods", "getters", "setters"}) {
@@ -340,24 +340,24 @@ void DefineClass(lua_State* L, const ClassSpec& spec) {
     }
     lua_pushvalue(L, mt);
     void* alive = lua_newuserdatauv(L, sizeof(AliveFn), 0);
-    *static_cast<AliveFn*>(alive) = spec.alive;
+    *static_cast<AliveFn*>(alive) = def.alive;
     lua_pushcclosure(L, &ClassIndex, 2);
     lua_setfield(L, mt, "__index");
     lua_pushvalue(L, mt);
     alive = lua_newuserdatauv(L, sizeof(AliveFn), 0);
-    *static_cast<AliveFn*>(alive) = spec.alive;
+    *static_cast<AliveFn*>(alive) = def.alive;
     lua_pushcclosure(L, &ClassNewIndex, 2);
     lua_setfield(L, mt, "__newindex");
     lua_pushcfunction(L, &ClassToString);
     lua_setfield(L, mt, "__tostring");
     lua_pushboolean(L, 0);
     lua_setfield(L, mt, "__metatable");  // scripts cannot reach or change a class
-    if (spec.base != nullptr) {
-      lua_pushstring(L, spec.base);
+    if (def.base != nullptr) {
+      lua_pushstring(L, def.base);
       lua_setfield(L, mt, "base");
     }
   }
-  for (const Member& m : spec.members) {
+  for (const Member& m : def.members) {
     if (m.method != nullptr) {
       lua_getfield(L, mt, "methods");
       PushFunction(L, m.method);

@@ -129,7 +129,7 @@ struct ClassSpec {
 };
 
 // Creates (or extends) the class's metatable. Members named in the black list are left out.
-void DefineClass(lua_State* L, const ClassSpec& spec);
+void DefineClass(lua_State* L, const ClassSpec& def);
 // Drops a member from a defined class (the export black list).
 void RemoveMember(lua_State* L, const char* cls, const char* member);
 // Whether the class's metatable (or a base) offers the member.
