@@ -367,9 +367,9 @@ void OpenUI(lua_State* L) {
            const std::string context =
                "item renderer (" + eng::lua::LuaHost::FunctionWhere(s, a.Index(1)) + ")";
            list.itemRenderer = [fn, context](int index, eng::ui::UIObject* item) {
-             CallLater(fn, context, 2, [&](lua_State* L) {
-               lua_pushinteger(L, index);
-               PushUI(L, item);
+             CallLater(fn, context, 2, [&](lua_State* t) {
+               lua_pushinteger(t, index);
+               PushUI(t, item);
              });
            };
            return 0;
@@ -381,7 +381,7 @@ void OpenUI(lua_State* L) {
            LuaRef fn(s, a.Function(1));
            const std::string context = "item click (" + eng::lua::LuaHost::FunctionWhere(s, a.Index(1)) + ")";
            list.onClickItem.Connect([fn, context](eng::ui::EventContext& ev) {
-             CallLater(fn, context, 1, [&](lua_State* L) { PushUI(L, ev.item); });
+             CallLater(fn, context, 1, [&](lua_State* t) { PushUI(t, ev.item); });
            });
            return 0;
          }},

@@ -242,13 +242,13 @@ void OpenNetExports(lua_State* L) {
                  SocketManager::inst()->socketEvent.Add([fn, context, main](SocketStatus st) {
                    // Events are raised on the main thread; Lua is never entered from another one.
                    if (std::this_thread::get_id() != main) return;
-                   lua_State* L = fn.state();
-                   if (L == nullptr) return;
+                   lua_State* state = fn.state();
+                   if (state == nullptr) return;
                    struct Call {
                      const eng::lua::LuaRef* fn;
                      int status;
                    } call{&fn, static_cast<int>(st)};
-                   eng::lua::LuaHost::From(L)->Protected(
+                   eng::lua::LuaHost::From(state)->Protected(
                        [](lua_State* t, void* data) {
                          const Call& c = *static_cast<const Call*>(data);
                          c.fn->Push(t);

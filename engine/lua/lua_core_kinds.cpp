@@ -216,12 +216,12 @@ int RayGetPoint(lua_State* L) {
 #define PARAPET_LUA_FIELD(T, cls, field)                               \
   Member {                                                             \
     #field, nullptr,                                                   \
-        [](lua_State* L) -> int {                                      \
-          lua_pushnumber(L, Self<T>(L, cls).field);                    \
+        [](lua_State* s) -> int {                                      \
+          lua_pushnumber(s, Self<T>(s, cls).field);                    \
           return 1;                                                    \
         },                                                             \
-        [](lua_State* L) -> int {                                      \
-          Self<T>(L, cls).field = Args(L, cls "." #field, 3).Float(1); \
+        [](lua_State* s) -> int {                                      \
+          Self<T>(s, cls).field = Args(s, cls "." #field, 3).Float(1); \
           return 0;                                                    \
         }                                                              \
   }
@@ -261,13 +261,13 @@ void OpenValueTypes(lua_State* L) {
                    PARAPET_LUA_FIELD(glm::vec3, "Vector3", y),
                    PARAPET_LUA_FIELD(glm::vec3, "Vector3", z),
                    {"magnitude", nullptr,
-                    [](lua_State* L) { return PushNum(L, glm::length(Self<glm::vec3>(L, "Vector3"))); }},
+                    [](lua_State* s) { return PushNum(s, glm::length(Self<glm::vec3>(s, "Vector3"))); }},
                    {"sqrMagnitude", nullptr,
-                    [](lua_State* L) { return PushNum(L, glm::length2(Self<glm::vec3>(L, "Vector3"))); }},
-                   {"normalized", nullptr, [](lua_State* L) {
-                      const glm::vec3 v = Self<glm::vec3>(L, "Vector3");
+                    [](lua_State* s) { return PushNum(s, glm::length2(Self<glm::vec3>(s, "Vector3"))); }},
+                   {"normalized", nullptr, [](lua_State* s) {
+                      const glm::vec3 v = Self<glm::vec3>(s, "Vector3");
                       const float len = glm::length(v);
-                      PushVec3(L, len > 1e-6F ? v / len : glm::vec3(0.0F));
+                      PushVec3(s, len > 1e-6F ? v / len : glm::vec3(0.0F));
                       return 1;
                     }}}});
   SetMeta(L, "Vector3", "__add", &V3Add);
@@ -292,7 +292,7 @@ void OpenValueTypes(lua_State* L) {
                   {PARAPET_LUA_FIELD(glm::vec2, "Vector2", x),
                    PARAPET_LUA_FIELD(glm::vec2, "Vector2", y),
                    {"magnitude", nullptr,
-                    [](lua_State* L) { return PushNum(L, glm::length(Self<glm::vec2>(L, "Vector2"))); }}}});
+                    [](lua_State* s) { return PushNum(s, glm::length(Self<glm::vec2>(s, "Vector2"))); }}}});
   SetMeta(L, "Vector2", "__add", &V2Add);
   SetMeta(L, "Vector2", "__sub", &V2Sub);
   SetMeta(L, "Vector2", "__mul", &V2Mul);
@@ -308,8 +308,8 @@ void OpenValueTypes(lua_State* L) {
                    PARAPET_LUA_FIELD(glm::quat, "Quaternion", y),
                    PARAPET_LUA_FIELD(glm::quat, "Quaternion", z),
                    PARAPET_LUA_FIELD(glm::quat, "Quaternion", w),
-                   {"eulerAngles", nullptr, [](lua_State* L) {
-                      PushVec3(L, QuatToEuler(Self<glm::quat>(L, "Quaternion")));
+                   {"eulerAngles", nullptr, [](lua_State* s) {
+                      PushVec3(s, QuatToEuler(Self<glm::quat>(s, "Quaternion")));
                       return 1;
                     }}}});
   SetMeta(L, "Quaternion", "__mul", &QMul);
@@ -331,13 +331,13 @@ void OpenValueTypes(lua_State* L) {
   DefineClass(L, {"Ray",
                   nullptr,
                   {{"origin", nullptr,
-                    [](lua_State* L) {
-                      PushVec3(L, Self<Ray>(L, "Ray").origin);
+                    [](lua_State* s) {
+                      PushVec3(s, Self<Ray>(s, "Ray").origin);
                       return 1;
                     }},
                    {"direction", nullptr,
-                    [](lua_State* L) {
-                      PushVec3(L, Self<Ray>(L, "Ray").direction);
+                    [](lua_State* s) {
+                      PushVec3(s, Self<Ray>(s, "Ray").direction);
                       return 1;
                     }},
                    {"GetPoint", &RayGetPoint}}});
@@ -422,97 +422,97 @@ void OpenHandles(lua_State* L) {
       L, {"GameObject",
           nullptr,
           {{"name", nullptr,
-            [](lua_State* L) {
-              lua_pushstring(L, SelfObject(L, "GameObject.name").name().c_str());
+            [](lua_State* s) {
+              lua_pushstring(s, SelfObject(s, "GameObject.name").name().c_str());
               return 1;
             },
-            [](lua_State* L) {
-              SelfObject(L, "GameObject.name").SetName(Args(L, "GameObject.name", 3).String(1));
+            [](lua_State* s) {
+              SelfObject(s, "GameObject.name").SetName(Args(s, "GameObject.name", 3).String(1));
               return 0;
             }},
            {"tag", nullptr,
-            [](lua_State* L) {
-              lua_pushstring(L, SelfObject(L, "GameObject.tag").tag().c_str());
+            [](lua_State* s) {
+              lua_pushstring(s, SelfObject(s, "GameObject.tag").tag().c_str());
               return 1;
             },
-            [](lua_State* L) {
-              SelfObject(L, "GameObject.tag").SetTag(Args(L, "GameObject.tag", 3).String(1));
+            [](lua_State* s) {
+              SelfObject(s, "GameObject.tag").SetTag(Args(s, "GameObject.tag", 3).String(1));
               return 0;
             }},
            {"layer", nullptr,
-            [](lua_State* L) {
-              lua_pushinteger(L, SelfObject(L, "GameObject.layer").layer());
+            [](lua_State* s) {
+              lua_pushinteger(s, SelfObject(s, "GameObject.layer").layer());
               return 1;
             },
-            [](lua_State* L) {
-              SelfObject(L, "GameObject.layer").SetLayer(Args(L, "GameObject.layer", 3).Int(1));
+            [](lua_State* s) {
+              SelfObject(s, "GameObject.layer").SetLayer(Args(s, "GameObject.layer", 3).Int(1));
               return 0;
             }},
            {"activeSelf", nullptr,
-            [](lua_State* L) {
-              lua_pushboolean(L, SelfObject(L, "GameObject.activeSelf").activeSelf());
+            [](lua_State* s) {
+              lua_pushboolean(s, SelfObject(s, "GameObject.activeSelf").activeSelf());
               return 1;
             }},
            {"activeInHierarchy", nullptr,
-            [](lua_State* L) {
-              lua_pushboolean(L, SelfObject(L, "GameObject.activeInHierarchy").activeInHierarchy());
+            [](lua_State* s) {
+              lua_pushboolean(s, SelfObject(s, "GameObject.activeInHierarchy").activeInHierarchy());
               return 1;
             }},
            {"transform", nullptr,
-            [](lua_State* L) {
-              PushTransform(L, &SelfObject(L, "GameObject.transform").transform());
+            [](lua_State* s) {
+              PushTransform(s, &SelfObject(s, "GameObject.transform").transform());
               return 1;
             }},
            {"SetActive",
-            [](lua_State* L) {
-              SelfObject(L, "GameObject.SetActive").SetActive(Args(L, "GameObject.SetActive", 2).Bool(1));
+            [](lua_State* s) {
+              SelfObject(s, "GameObject.SetActive").SetActive(Args(s, "GameObject.SetActive", 2).Bool(1));
               return 0;
             }},
            {"CompareTag",
-            [](lua_State* L) {
-              lua_pushboolean(L, SelfObject(L, "GameObject.CompareTag")
-                                     .CompareTag(Args(L, "GameObject.CompareTag", 2).String(1)));
+            [](lua_State* s) {
+              lua_pushboolean(s, SelfObject(s, "GameObject.CompareTag")
+                                     .CompareTag(Args(s, "GameObject.CompareTag", 2).String(1)));
               return 1;
             }},
            {"GetComponent",
-            [](lua_State* L) {
-              GameObject& obj = SelfObject(L, "GameObject.GetComponent");
-              PushComponentTyped(L, FindComponent(obj, Args(L, "GameObject.GetComponent", 2).String(1)));
+            [](lua_State* s) {
+              GameObject& obj = SelfObject(s, "GameObject.GetComponent");
+              PushComponentTyped(s, FindComponent(obj, Args(s, "GameObject.GetComponent", 2).String(1)));
               return 1;
             }}},
           &ObjectAlive});
   SetMeta(L, "GameObject", "__eq", &HandleEq);
   ClassTable(L, "GameObject",
              {{"New",
-               [](lua_State* L) {
-                 PushObject(L, GameObject::Create(Args(L, "GameObject.New").OptString(1, "GameObject")));
+               [](lua_State* s) {
+                 PushObject(s, GameObject::Create(Args(s, "GameObject.New").OptString(1, "GameObject")));
                  return 1;
                }},
               {"Find",
-               [](lua_State* L) {
-                 PushObject(L, GameObject::Find(Args(L, "GameObject.Find").String(1)));
+               [](lua_State* s) {
+                 PushObject(s, GameObject::Find(Args(s, "GameObject.Find").String(1)));
                  return 1;
                }},
               {"FindWithTag",
-               [](lua_State* L) {
-                 PushObject(L, GameObject::FindWithTag(Args(L, "GameObject.FindWithTag").String(1)));
+               [](lua_State* s) {
+                 PushObject(s, GameObject::FindWithTag(Args(s, "GameObject.FindWithTag").String(1)));
                  return 1;
                }},
               {"Destroy",
-               [](lua_State* L) {
+               [](lua_State* s) {
                  // Destroying what is already gone does nothing, as in C++.
-                 if (GameObject* obj = ToObject(L, 1)) GameObject::Destroy(obj);
+                 if (GameObject* obj = ToObject(s, 1)) GameObject::Destroy(obj);
                  return 0;
                }},
               {"DontDestroyOnLoad",
-               [](lua_State* L) {
-                 GameObject::DontDestroyOnLoad(Args(L, "GameObject.DontDestroyOnLoad").Object(1));
+               [](lua_State* s) {
+                 GameObject::DontDestroyOnLoad(Args(s, "GameObject.DontDestroyOnLoad").Object(1));
                  return 0;
                }},
               // Whether v is a live scene object, transform or component.
-              {"IsAlive", [](lua_State* L) {
-                 lua_pushboolean(L, ToObject(L, 1) != nullptr || ToTransform(L, 1) != nullptr ||
-                                        ToComponent(L, 1) != nullptr);
+              {"IsAlive", [](lua_State* s) {
+                 lua_pushboolean(s, ToObject(s, 1) != nullptr || ToTransform(s, 1) != nullptr ||
+                                        ToComponent(s, 1) != nullptr);
                  return 1;
                }}});
 
@@ -521,136 +521,136 @@ void OpenHandles(lua_State* L) {
       {"Transform",
        nullptr,
        {{"position", nullptr,
-         [](lua_State* L) {
-           PushVec3(L, SelfTransform(L, "Transform.position").position());
+         [](lua_State* s) {
+           PushVec3(s, SelfTransform(s, "Transform.position").position());
            return 1;
          },
-         [](lua_State* L) {
-           SelfTransform(L, "Transform.position").SetPosition(Args(L, "Transform.position", 3).Vec3(1));
+         [](lua_State* s) {
+           SelfTransform(s, "Transform.position").SetPosition(Args(s, "Transform.position", 3).Vec3(1));
            return 0;
          }},
         {"localPosition", nullptr,
-         [](lua_State* L) {
-           PushVec3(L, SelfTransform(L, "Transform.localPosition").localPosition());
+         [](lua_State* s) {
+           PushVec3(s, SelfTransform(s, "Transform.localPosition").localPosition());
            return 1;
          },
-         [](lua_State* L) {
-           SelfTransform(L, "Transform.localPosition")
-               .SetLocalPosition(Args(L, "Transform.localPosition", 3).Vec3(1));
+         [](lua_State* s) {
+           SelfTransform(s, "Transform.localPosition")
+               .SetLocalPosition(Args(s, "Transform.localPosition", 3).Vec3(1));
            return 0;
          }},
         {"rotation", nullptr,
-         [](lua_State* L) {
-           PushQuat(L, SelfTransform(L, "Transform.rotation").rotation());
+         [](lua_State* s) {
+           PushQuat(s, SelfTransform(s, "Transform.rotation").rotation());
            return 1;
          },
-         [](lua_State* L) {
-           SelfTransform(L, "Transform.rotation").SetRotation(Args(L, "Transform.rotation", 3).Quat(1));
+         [](lua_State* s) {
+           SelfTransform(s, "Transform.rotation").SetRotation(Args(s, "Transform.rotation", 3).Quat(1));
            return 0;
          }},
         {"eulerAngles", nullptr,
-         [](lua_State* L) {
-           PushVec3(L, SelfTransform(L, "Transform.eulerAngles").eulerAngles());
+         [](lua_State* s) {
+           PushVec3(s, SelfTransform(s, "Transform.eulerAngles").eulerAngles());
            return 1;
          },
-         [](lua_State* L) {
-           SelfTransform(L, "Transform.eulerAngles")
-               .SetEulerAngles(Args(L, "Transform.eulerAngles", 3).Vec3(1));
+         [](lua_State* s) {
+           SelfTransform(s, "Transform.eulerAngles")
+               .SetEulerAngles(Args(s, "Transform.eulerAngles", 3).Vec3(1));
            return 0;
          }},
         {"localEulerAngles", nullptr,
-         [](lua_State* L) {
-           PushVec3(L, SelfTransform(L, "Transform.localEulerAngles").localEulerAngles());
+         [](lua_State* s) {
+           PushVec3(s, SelfTransform(s, "Transform.localEulerAngles").localEulerAngles());
            return 1;
          },
-         [](lua_State* L) {
-           SelfTransform(L, "Transform.localEulerAngles")
-               .SetLocalEulerAngles(Args(L, "Transform.localEulerAngles", 3).Vec3(1));
+         [](lua_State* s) {
+           SelfTransform(s, "Transform.localEulerAngles")
+               .SetLocalEulerAngles(Args(s, "Transform.localEulerAngles", 3).Vec3(1));
            return 0;
          }},
         {"localScale", nullptr,
-         [](lua_State* L) {
-           PushVec3(L, SelfTransform(L, "Transform.localScale").localScale());
+         [](lua_State* s) {
+           PushVec3(s, SelfTransform(s, "Transform.localScale").localScale());
            return 1;
          },
-         [](lua_State* L) {
-           SelfTransform(L, "Transform.localScale").SetLocalScale(Args(L, "Transform.localScale", 3).Vec3(1));
+         [](lua_State* s) {
+           SelfTransform(s, "Transform.localScale").SetLocalScale(Args(s, "Transform.localScale", 3).Vec3(1));
            return 0;
          }},
         {"forward", nullptr,
-         [](lua_State* L) {
-           PushVec3(L, SelfTransform(L, "Transform.forward").forward());
+         [](lua_State* s) {
+           PushVec3(s, SelfTransform(s, "Transform.forward").forward());
            return 1;
          }},
         {"right", nullptr,
-         [](lua_State* L) {
-           PushVec3(L, SelfTransform(L, "Transform.right").right());
+         [](lua_State* s) {
+           PushVec3(s, SelfTransform(s, "Transform.right").right());
            return 1;
          }},
         {"up", nullptr,
-         [](lua_State* L) {
-           PushVec3(L, SelfTransform(L, "Transform.up").up());
+         [](lua_State* s) {
+           PushVec3(s, SelfTransform(s, "Transform.up").up());
            return 1;
          }},
         {"parent", nullptr,
-         [](lua_State* L) {
-           PushTransform(L, SelfTransform(L, "Transform.parent").parent());
+         [](lua_State* s) {
+           PushTransform(s, SelfTransform(s, "Transform.parent").parent());
            return 1;
          }},
         {"childCount", nullptr,
-         [](lua_State* L) {
-           lua_pushinteger(L, SelfTransform(L, "Transform.childCount").childCount());
+         [](lua_State* s) {
+           lua_pushinteger(s, SelfTransform(s, "Transform.childCount").childCount());
            return 1;
          }},
         {"gameObject", nullptr,
-         [](lua_State* L) {
-           PushObject(L, SelfTransform(L, "Transform.gameObject").gameObject());
+         [](lua_State* s) {
+           PushObject(s, SelfTransform(s, "Transform.gameObject").gameObject());
            return 1;
          }},
         {"name", nullptr,
-         [](lua_State* L) {
-           lua_pushstring(L, SelfTransform(L, "Transform.name").gameObject()->name().c_str());
+         [](lua_State* s) {
+           lua_pushstring(s, SelfTransform(s, "Transform.name").gameObject()->name().c_str());
            return 1;
          }},
         {"GetChild",
-         [](lua_State* L) {
-           Transform& t = SelfTransform(L, "Transform.GetChild");
-           const int i = Args(L, "Transform.GetChild", 2).Int(1);
-           PushTransform(L, i >= 0 && i < t.childCount() ? t.GetChild(i) : nullptr);
+         [](lua_State* s) {
+           Transform& t = SelfTransform(s, "Transform.GetChild");
+           const int i = Args(s, "Transform.GetChild", 2).Int(1);
+           PushTransform(s, i >= 0 && i < t.childCount() ? t.GetChild(i) : nullptr);
            return 1;
          }},
         {"Find",
-         [](lua_State* L) {
-           PushTransform(L, SelfTransform(L, "Transform.Find").Find(Args(L, "Transform.Find", 2).String(1)));
+         [](lua_State* s) {
+           PushTransform(s, SelfTransform(s, "Transform.Find").Find(Args(s, "Transform.Find", 2).String(1)));
            return 1;
          }},
         {"SetParent",
-         [](lua_State* L) {
-           Transform& t = SelfTransform(L, "Transform.SetParent");
-           const Args a(L, "Transform.SetParent", 2);
+         [](lua_State* s) {
+           Transform& t = SelfTransform(s, "Transform.SetParent");
+           const Args a(s, "Transform.SetParent", 2);
            Transform* parent = nullptr;
            if (a.Has(1)) {
-             parent = ToTransform(L, a.Index(1));
+             parent = ToTransform(s, a.Index(1));
              if (parent == nullptr) a.Fail(1, "live Transform or nil");
            }
            t.SetParent(parent, a.OptBool(2, true));
            return 0;
          }},
         {"LookAt",
-         [](lua_State* L) {
-           SelfTransform(L, "Transform.LookAt").LookAt(Args(L, "Transform.LookAt", 2).Vec3(1));
+         [](lua_State* s) {
+           SelfTransform(s, "Transform.LookAt").LookAt(Args(s, "Transform.LookAt", 2).Vec3(1));
            return 0;
          }},
         {"TransformPoint",
-         [](lua_State* L) {
-           PushVec3(L, SelfTransform(L, "Transform.TransformPoint")
-                           .TransformPoint(Args(L, "Transform.TransformPoint", 2).Vec3(1)));
+         [](lua_State* s) {
+           PushVec3(s, SelfTransform(s, "Transform.TransformPoint")
+                           .TransformPoint(Args(s, "Transform.TransformPoint", 2).Vec3(1)));
            return 1;
          }},
         {"InverseTransformPoint",
-         [](lua_State* L) {
-           PushVec3(L, SelfTransform(L, "Transform.InverseTransformPoint")
-                           .InverseTransformPoint(Args(L, "Transform.InverseTransformPoint", 2).Vec3(1)));
+         [](lua_State* s) {
+           PushVec3(s, SelfTransform(s, "Transform.InverseTransformPoint")
+                           .InverseTransformPoint(Args(s, "Transform.InverseTransformPoint", 2).Vec3(1)));
            return 1;
          }}},
        &TransformAlive});
@@ -660,27 +660,27 @@ void OpenHandles(lua_State* L) {
               {"Component",
                nullptr,
                {{"enabled", nullptr,
-                 [](lua_State* L) {
-                   lua_pushboolean(L, SelfComponent(L, "Component.enabled").enabled());
+                 [](lua_State* s) {
+                   lua_pushboolean(s, SelfComponent(s, "Component.enabled").enabled());
                    return 1;
                  },
-                 [](lua_State* L) {
-                   SelfComponent(L, "Component.enabled").SetEnabled(Args(L, "Component.enabled", 3).Bool(1));
+                 [](lua_State* s) {
+                   SelfComponent(s, "Component.enabled").SetEnabled(Args(s, "Component.enabled", 3).Bool(1));
                    return 0;
                  }},
                 {"gameObject", nullptr,
-                 [](lua_State* L) {
-                   PushObject(L, SelfComponent(L, "Component.gameObject").gameObject());
+                 [](lua_State* s) {
+                   PushObject(s, SelfComponent(s, "Component.gameObject").gameObject());
                    return 1;
                  }},
                 {"transform", nullptr,
-                 [](lua_State* L) {
-                   PushTransform(L, &SelfComponent(L, "Component.transform").transform());
+                 [](lua_State* s) {
+                   PushTransform(s, &SelfComponent(s, "Component.transform").transform());
                    return 1;
                  }},
                 {"typeName", nullptr,
-                 [](lua_State* L) {
-                   lua_pushstring(L, SelfComponent(L, "Component.typeName").TypeName().c_str());
+                 [](lua_State* s) {
+                   lua_pushstring(s, SelfComponent(s, "Component.typeName").TypeName().c_str());
                    return 1;
                  }}},
                &ComponentAlive});
@@ -745,78 +745,78 @@ void OpenEngineTables(lua_State* L) {
   PropertyTable(
       L, "Time",
       {{"deltaTime", nullptr,
-        [](lua_State* L) { return PushNum(L, Current() ? Current()->time().deltaTime : 0); }},
+        [](lua_State* s) { return PushNum(s, Current() ? Current()->time().deltaTime : 0); }},
        {"unscaledDeltaTime", nullptr,
-        [](lua_State* L) { return PushNum(L, Current() ? Current()->time().unscaledDeltaTime : 0); }},
-       {"time", nullptr, [](lua_State* L) { return PushNum(L, Current() ? Current()->time().time : 0); }},
+        [](lua_State* s) { return PushNum(s, Current() ? Current()->time().unscaledDeltaTime : 0); }},
+       {"time", nullptr, [](lua_State* s) { return PushNum(s, Current() ? Current()->time().time : 0); }},
        {"unscaledTime", nullptr,
-        [](lua_State* L) { return PushNum(L, Current() ? Current()->time().unscaledTime : 0); }},
+        [](lua_State* s) { return PushNum(s, Current() ? Current()->time().unscaledTime : 0); }},
        {"realtimeSinceStartup", nullptr,
-        [](lua_State* L) { return PushNum(L, Current() ? Current()->time().realtimeSinceStartup : 0); }},
+        [](lua_State* s) { return PushNum(s, Current() ? Current()->time().realtimeSinceStartup : 0); }},
        {"fixedDeltaTime", nullptr,
-        [](lua_State* L) { return PushNum(L, Current() ? Current()->time().fixedDeltaTime : 0); }},
+        [](lua_State* s) { return PushNum(s, Current() ? Current()->time().fixedDeltaTime : 0); }},
        {"frameCount", nullptr,
-        [](lua_State* L) {
-          lua_pushinteger(L, Current() ? static_cast<lua_Integer>(Current()->time().frameCount) : 0);
+        [](lua_State* s) {
+          lua_pushinteger(s, Current() ? static_cast<lua_Integer>(Current()->time().frameCount) : 0);
           return 1;
         }},
        {"timeScale", nullptr,
-        [](lua_State* L) { return PushNum(L, Current() ? Current()->time().timeScale : 1); },
-        [](lua_State* L) {
-          const float scale = Args(L, "Time.timeScale").Float(1);
+        [](lua_State* s) { return PushNum(s, Current() ? Current()->time().timeScale : 1); },
+        [](lua_State* s) {
+          const float scale = Args(s, "Time.timeScale").Float(1);
           if (Current() != nullptr) Current()->SetTimeScale(scale);
           return 0;
         }}});
   PropertyTable(L, "Screen",
                 {{"width", nullptr,
-                  [](lua_State* L) {
-                    lua_pushinteger(L, Current() ? Current()->screen().width : 0);
+                  [](lua_State* s) {
+                    lua_pushinteger(s, Current() ? Current()->screen().width : 0);
                     return 1;
                   }},
-                 {"height", nullptr, [](lua_State* L) {
-                    lua_pushinteger(L, Current() ? Current()->screen().height : 0);
+                 {"height", nullptr, [](lua_State* s) {
+                    lua_pushinteger(s, Current() ? Current()->screen().height : 0);
                     return 1;
                   }}});
   PropertyTable(L, "Input",
                 {{"mousePosition", nullptr,
-                  [](lua_State* L) {
+                  [](lua_State* s) {
                     const glm::vec2 p = Current() ? Current()->input().mousePosition() : glm::vec2(0.0F);
-                    PushVec3(L, {p.x, p.y, 0.0F});
+                    PushVec3(s, {p.x, p.y, 0.0F});
                     return 1;
                   }},
                  {"touchCount", nullptr,
-                  [](lua_State* L) {
-                    lua_pushinteger(L, Current() ? Current()->input().touchCount() : 0);
+                  [](lua_State* s) {
+                    lua_pushinteger(s, Current() ? Current()->input().touchCount() : 0);
                     return 1;
                   }},
                  {"GetMouseButton",
-                  [](lua_State* L) {
-                    const int b = Args(L, "Input.GetMouseButton").Int(1);
-                    lua_pushboolean(L, Current() != nullptr && Current()->input().GetMouseButton(b));
+                  [](lua_State* s) {
+                    const int b = Args(s, "Input.GetMouseButton").Int(1);
+                    lua_pushboolean(s, Current() != nullptr && Current()->input().GetMouseButton(b));
                     return 1;
                   }},
                  {"GetMouseButtonDown",
-                  [](lua_State* L) {
-                    const int b = Args(L, "Input.GetMouseButtonDown").Int(1);
-                    lua_pushboolean(L, Current() != nullptr && Current()->input().GetMouseButtonDown(b));
+                  [](lua_State* s) {
+                    const int b = Args(s, "Input.GetMouseButtonDown").Int(1);
+                    lua_pushboolean(s, Current() != nullptr && Current()->input().GetMouseButtonDown(b));
                     return 1;
                   }},
-                 {"GetMouseButtonUp", [](lua_State* L) {
-                    const int b = Args(L, "Input.GetMouseButtonUp").Int(1);
-                    lua_pushboolean(L, Current() != nullptr && Current()->input().GetMouseButtonUp(b));
+                 {"GetMouseButtonUp", [](lua_State* s) {
+                    const int b = Args(s, "Input.GetMouseButtonUp").Int(1);
+                    lua_pushboolean(s, Current() != nullptr && Current()->input().GetMouseButtonUp(b));
                     return 1;
                   }}});
   PushGlobalTable(L, "Mathf");
   SetFunctions(L, {{"Clamp",
-                    [](lua_State* L) {
-                      const Args a(L, "Mathf.Clamp");
+                    [](lua_State* s) {
+                      const Args a(s, "Mathf.Clamp");
                       return PushNum(
-                          L, std::clamp(a.Double(1), a.Double(2), std::max(a.Double(2), a.Double(3))));
+                          s, std::clamp(a.Double(1), a.Double(2), std::max(a.Double(2), a.Double(3))));
                     }},
-                   {"Lerp", [](lua_State* L) {
-                      const Args a(L, "Mathf.Lerp");
+                   {"Lerp", [](lua_State* s) {
+                      const Args a(s, "Mathf.Lerp");
                       const double t = std::clamp(a.Double(3), 0.0, 1.0);
-                      return PushNum(L, a.Double(1) + (a.Double(2) - a.Double(1)) * t);
+                      return PushNum(s, a.Double(1) + (a.Double(2) - a.Double(1)) * t);
                     }}});
   lua_pushnumber(L, 57.29577951308232);
   lua_setfield(L, -2, "Rad2Deg");
@@ -825,19 +825,19 @@ void OpenEngineTables(lua_State* L) {
   lua_pop(L, 1);
   PushGlobalTable(L, "LayerMask");
   SetFunctions(L, {{"NameToLayer",
-                    [](lua_State* L) {
-                      lua_pushinteger(L, Layers::NameToLayer(Args(L, "LayerMask.NameToLayer").String(1)));
+                    [](lua_State* s) {
+                      lua_pushinteger(s, Layers::NameToLayer(Args(s, "LayerMask.NameToLayer").String(1)));
                       return 1;
                     }},
-                   {"GetMask", [](lua_State* L) {
-                      const int n = lua_gettop(L);
+                   {"GetMask", [](lua_State* s) {
+                      const int n = lua_gettop(s);
                       int mask = 0;
-                      const Args a(L, "LayerMask.GetMask");
+                      const Args a(s, "LayerMask.GetMask");
                       for (int i = 1; i <= n; ++i) {
                         const int layer = Layers::NameToLayer(a.String(i));
                         if (layer >= 0 && layer < 32) mask |= 1 << layer;
                       }
-                      lua_pushinteger(L, mask);
+                      lua_pushinteger(s, mask);
                       return 1;
                     }}});
   lua_pop(L, 1);

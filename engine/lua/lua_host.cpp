@@ -104,7 +104,7 @@ int PatternQuantifiers(std::string_view p) {
       size_t j = i + 1;
       if (j < p.size() && p[j] == '^') ++j;
       if (j < p.size() && p[j] == ']') ++j;  // a leading ']' is part of the set
-      while (j < p.size() && p[j] != ']') j += p[j] == '%' ? 2 : 1;
+      while (j < p.size() && p[j] != ']') j += p[j] == '%' ? 2U : 1U;
       i = j;
     } else if ((ch == '*' || ch == '+' || ch == '-') && i > 0) {
       ++count;
@@ -171,8 +171,8 @@ LuaHost::LuaHost(LuaLimits limits, ScriptReader reader) : limits_(limits), reade
   HostSlot(L_) = this;
   // An error outside any protected call (a failed allocation while C++ pushes a value) would
   // otherwise end the process; it becomes a C++ exception for the caller instead.
-  lua_atpanic(L_, [](lua_State* L) -> int {
-    const char* msg = lua_tostring(L, -1);
+  lua_atpanic(L_, [](lua_State* s) -> int {
+    const char* msg = lua_tostring(s, -1);
     throw std::runtime_error(std::string("Lua error outside a protected call: ") +
                              (msg != nullptr ? msg : "?"));
   });
@@ -300,39 +300,39 @@ void LuaHost::OpenSandbox() {
 // the module's result (true when it returns nothing) is cached by path. A module that requires
 // itself while loading is an error, not a hang.
 void LuaHost::InstallRequire() {
-  lua_pushcfunction(L_, [](lua_State* L) -> int {
-    const char* name = luaL_checkstring(L, 1);
+  lua_pushcfunction(L_, [](lua_State* s) -> int {
+    const char* name = luaL_checkstring(s, 1);
     std::string error;
     const std::string path = ScriptPath(name, &error);
-    if (path.empty()) return luaL_error(L, "require '%s': %s", name, error.c_str());
-    lua_getfield(L, LUA_REGISTRYINDEX, kModulesKey);
-    const int modules = lua_gettop(L);
-    lua_getfield(L, modules, path.c_str());
-    if (lua_islightuserdata(L, -1))
-      return luaL_error(L, "require '%s': circular require of %s", name, path.c_str());
-    if (!lua_isnil(L, -1)) return 1;
-    lua_pop(L, 1);
-    LuaHost* host = From(L);
+    if (path.empty()) return luaL_error(s, "require '%s': %s", name, error.c_str());
+    lua_getfield(s, LUA_REGISTRYINDEX, kModulesKey);
+    const int modules = lua_gettop(s);
+    lua_getfield(s, modules, path.c_str());
+    if (lua_islightuserdata(s, -1))
+      return luaL_error(s, "require '%s': circular require of %s", name, path.c_str());
+    if (!lua_isnil(s, -1)) return 1;
+    lua_pop(s, 1);
+    LuaHost* host = From(s);
     std::string text;
-    if (!host->reader_) return luaL_error(L, "require '%s': no script reader", name);
-    if (!host->reader_(path, text, error)) return luaL_error(L, "require '%s': %s", name, error.c_str());
+    if (!host->reader_) return luaL_error(s, "require '%s': no script reader", name);
+    if (!host->reader_(path, text, error)) return luaL_error(s, "require '%s': %s", name, error.c_str());
     const std::string chunk = "@" + path;
-    if (luaL_loadbufferx(L, text.data(), text.size(), chunk.c_str(), "t") != LUA_OK) return lua_error(L);
-    lua_pushlightuserdata(L, host);  // "loading" mark
-    lua_setfield(L, modules, path.c_str());
-    lua_pushstring(L, name);
-    const int status = lua_pcall(L, 1, 1, 0);
+    if (luaL_loadbufferx(s, text.data(), text.size(), chunk.c_str(), "t") != LUA_OK) return lua_error(s);
+    lua_pushlightuserdata(s, host);  // "loading" mark
+    lua_setfield(s, modules, path.c_str());
+    lua_pushstring(s, name);
+    const int status = lua_pcall(s, 1, 1, 0);
     if (status != LUA_OK) {
-      lua_pushnil(L);
-      lua_setfield(L, modules, path.c_str());
-      return lua_error(L);
+      lua_pushnil(s);
+      lua_setfield(s, modules, path.c_str());
+      return lua_error(s);
     }
-    if (lua_isnil(L, -1)) {
-      lua_pop(L, 1);
-      lua_pushboolean(L, 1);
+    if (lua_isnil(s, -1)) {
+      lua_pop(s, 1);
+      lua_pushboolean(s, 1);
     }
-    lua_pushvalue(L, -1);
-    lua_setfield(L, modules, path.c_str());
+    lua_pushvalue(s, -1);
+    lua_setfield(s, modules, path.c_str());
     return 1;
   });
   lua_setglobal(L_, "require");
