@@ -66,12 +66,16 @@ class AutoPlayRun {
       return Fail(fmt::format("the lobby did not show within {} frames (the client is in {})", kStartUpFrames,
                               CurrentStateName()));
     }
-    game::MsgCenter::A(game::TypeMsgIds::GAME_BATTLE_START, this, game::CallbackId::Token(this, 1), [this] {
-      ++battleStarts_;
-      kills_ = 0;
-    });
-    game::MsgCenter::A(game::TypeMsgIds::BATTLE_ENEMY_BE_KILL, this, game::CallbackId::Token(this, 2),
-                       [this](int kills) { kills_ = kills; });
+    game::MsgCenter::A(
+        game::TypeMsgIds::GAME_BATTLE_START, this, game::CallbackId::Token(this, 1),
+        [this] {
+          ++battleStarts_;
+          kills_ = 0;
+        },
+        "OnBattleStart");
+    game::MsgCenter::A(
+        game::TypeMsgIds::BATTLE_ENEMY_BE_KILL, this, game::CallbackId::Token(this, 2),
+        [this](int kills) { kills_ = kills; }, "OnEnemyBeKill");
     bot_.Attach(&engine_);
 
     for (int battle = 1; battle <= options_.battles; ++battle) {
@@ -91,7 +95,7 @@ class AutoPlayRun {
         player != nullptr && player->levelInfo.Value() ? player->levelInfo.Value()->settingId : 0;
     out_ << fmt::format(
         "autoplay: {} battles, {} frames in {:.2f} s ({:.0f} simulated frames/s), gold {}, stored stage {}\n",
-        options_.battles, totalFrames_, seconds, seconds > 0 ? totalFrames_ / seconds : 0.0,
+        options_.battles, totalFrames_, seconds, seconds > 0 ? static_cast<double>(totalFrames_) / seconds : 0.0,
         player != nullptr ? player->gold.Value() : 0, stage);
     return 0;
   }

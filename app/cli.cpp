@@ -18,6 +18,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/app_options.h"
 #include "app/autoplay_run.h"
 #include "app/debug_log_setup.h"
 #include "app/desktop_output.h"
@@ -258,20 +259,9 @@ int CheckTables(const std::filesystem::path& config_dir) {
     std::cout << config_dir.string() << ": not a folder\n";
     return 1;
   }
-  // The Config load reads <content root>/Config; a folder named otherwise is reached through
-  // a temporary root holding a link to it.
-  std::filesystem::path content_root = config_dir.parent_path();
-  std::filesystem::path temp_root;
-  if (config_dir.filename() != "Config") {
-    temp_root = std::filesystem::temp_directory_path() / ("parapet-tables-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(temp_root, ec);
-    std::filesystem::create_directories(temp_root);
-    std::filesystem::create_directory_symlink(std::filesystem::absolute(config_dir), temp_root / "Config", ec);
-    content_root = temp_root;
-  }
+  // The folder is loaded as a resource root of its own, whatever it is named.
   std::string error;
-  const bool loaded = game::LoadConfigThroughResources(content_root, &error);
-  if (!temp_root.empty()) std::filesystem::remove_all(temp_root, ec);
+  const bool loaded = game::LoadConfigFolderThroughResources(config_dir, &error);
   const int status = game::RunTablesCheck(config_dir, std::cout);
   if (!loaded) {
     // The checker names every problem it knows; a load failure it did not see is said here.
@@ -335,6 +325,7 @@ int RunLuaScript(const Options& opts, const LuaRunOptions& lua_opts) {
 }  // namespace
 
 int RunMain(int argc, char** argv) {
+  UseGameAppOptions();  // before anything asks for a folder, the screen or the log
   CLI::App app{"Parapet: a portrait 3D cover shooter. One finger raises the character from cover and fires."};
   Options opts;
   app.add_flag("--headless", opts.headless, "Run without a window on the manual clock (1/60 s per frame)");

@@ -16,6 +16,7 @@
 #include "engine/hudtext/hud_text_draw.h"
 #include "engine/hudtext/hud_text_root.h"
 #include "engine/log/log.h"
+#include "engine/platform/app_options.h"
 #include "engine/render/render_context.h"
 #include "engine/ui/ui_draw_list.h"
 #include "engine/ui/ui_root.h"
@@ -32,8 +33,8 @@ constexpr glm::vec4 kBarColour{0.0F, 0.0F, 0.0F, 1.0F};
 DesktopOutput::DesktopOutput(Mode mode) : mode_(mode), display_(std::make_unique<eng::SdlDisplay>()) {
   eng::DisplayOptions options;
   if (mode == Mode::Offscreen) {
-    options.width = eng::kDesignScreenWidth;
-    options.height = eng::kDesignScreenHeight;
+    options.width = eng::AppOptions::Current().design_width;
+    options.height = eng::AppOptions::Current().design_height;
     options.offscreen = true;
   }
   display_->Open(options);

@@ -1,6 +1,7 @@
 // A battle set up for the benchmarks the way the game starts one: the shipped tables, prefabs
 // and "Common" UI package on a headless engine with the manual clock, the largest stage's
-// scene loaded, then the battle view shown and the auto-play bot pressing through the input.
+// scene loaded, then the battle view shown and the auto-play bot pressing through the input
+// (or the lobby page shown instead).
 // Header-only, so each bench program stays one .cpp file.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "app_settings/stage_settings.h"
+#include "app/app_options.h"
 #include "client/battle/component_kinds.h"
 #include "client/battle/flow/auto_play_bot.h"
 #include "client/battle/flow/battle_end.h"
@@ -28,6 +30,7 @@
 #include "client/resources/res_assets.h"
 #include "client/settings/settings_manager.h"
 #include "client/ui/battle/view_battle.h"
+#include "client/ui/views/view_lobby.h"
 #include "client/ui/binders/common_binder.h"
 #include "client/ui/popup_manager.h"
 #include "client/ui/view_manager.h"
@@ -66,6 +69,7 @@ class BattleRig {
             ("parapet-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(data_);
     eng::Paths::SetPersistentDataPath(data_);
+    parapet::UseGameAppOptions();  // the game's design screen, as the executable runs it
     eng::EngineOptions options;
     options.manual_clock = true;
     engine_ = std::make_unique<eng::Engine>(options);
@@ -122,6 +126,12 @@ class BattleRig {
     bot_.Enable(true);
   }
 
+  // The lobby page shown over the loaded tables and UI, as the Lobby state shows it.
+  void ShowLobby() {
+    if (lobby_ == nullptr) lobby_ = game::ViewManager::Inst()->CreateView<game::ViewLobby>();
+    lobby_->Show();
+  }
+
   // One frame of the battle: the bot decides its touch, then runFrame runs the frame.
   // Returns false once the battle has ended.
   bool Frame(const std::function<void()>& runFrame) {
@@ -146,6 +156,7 @@ class BattleRig {
   std::filesystem::path data_;
   std::unique_ptr<eng::Engine> engine_;
   game::ViewBattle* view_ = nullptr;
+  game::ViewLobby* lobby_ = nullptr;
   game::AutoPlayBot bot_;
   bool down_ = false;
 };

@@ -1,8 +1,9 @@
 // Frame time of a battle rendered offscreen at 640 x 1136 through the GL renderer (the scene's
 // camera passes and the UI), beside the headless simulation time of the same frames (same
-// stage, same seed, same bot). Reports median frame times; the target in a release build is
-// 60 rendered frames per second on the machine's GL. Skips with a message when no GL context
-// can be made.
+// stage, same seed, same bot) and an empty frame (clear and finish) on the same context, all
+// in the same run. Reports median frame times and the rendered frame's ratio to the empty
+// frame (the figure that holds across machines; docs/performance.md keeps them). Skips with a
+// message when no GL context can be made.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -64,11 +65,13 @@ void Report(benchmark::State& state, const std::vector<double>& times, const std
 void BM_BattleFrameRendered(benchmark::State& state) {
   std::vector<double> rendered;
   std::vector<double> simulated;
+  std::vector<double> empty;
   // Where a rendered frame goes: clear, the engine's frame (scene passes), the UI, the GL finish.
   std::vector<double> phases[4];
   for (auto _ : state) {
     rendered.clear();
     simulated.clear();
+    empty.clear();
     std::string error;
     try {
       bench::BattleRig rig;
@@ -96,6 +99,15 @@ void BM_BattleFrameRendered(benchmark::State& state) {
         lap(t0, phases[3]);
       };
       error = PlayBattle(rig, frame, rendered);
+      // The floor of the same run: a frame that only clears the screen and waits for the GL.
+      for (int i = 0; i < 300; ++i) {
+        const auto t0 = Clock::now();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+        empty.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      }
       rig.Shutdown();  // the client goes while the GL context still lives
       output.reset();
     } catch (const std::exception& e) {
@@ -117,6 +129,11 @@ void BM_BattleFrameRendered(benchmark::State& state) {
   }
   Report(state, rendered, "render_");
   Report(state, simulated, "sim_");
+  const double floor = Median(empty);
+  state.counters["empty_frame_median_ms"] = floor;
+  state.counters["render_x_empty_frame"] = floor > 0 ? Median(rendered) / floor : 0.0;
+  const double sim = Median(simulated);
+  state.counters["render_x_sim_frame"] = sim > 0 ? Median(rendered) / sim : 0.0;
   const char* names[4] = {"clear", "engine", "ui", "finish"};
   for (int i = 0; i < 4; ++i) state.counters[std::string("render_") + names[i] + "_median_ms"] = Median(phases[i]);
 }

@@ -23,7 +23,7 @@ void TickWithPending(benchmark::State& state, bool one_due) {
   int fired = 0;
   for (int i = 0; i < kTimers; ++i) {
     // Half millisecond timers, half frame timers, none due during the run.
-    const game::Action action = game::Action::Token(&targets[i], 1, [&fired] { ++fired; });
+    const game::Action action = game::Action::Token(&targets[static_cast<std::size_t>(i)], 1, [&fired] { ++fired; });
     if (i % 2 == 0) {
       sm->Once(1000000000, action);
     } else {

@@ -63,7 +63,7 @@ Served& Get() {
   return served;
 }
 
-void BM_ResumeWorker(benchmark::State& state) {
+void RunWorker(benchmark::State& state, bool digest) {
   Served& s = Get();
   if (!s.nginx->ok()) {
     state.SkipWithError(s.nginx->error().c_str());
@@ -79,7 +79,7 @@ void BM_ResumeWorker(benchmark::State& state) {
     auto ret = std::make_shared<game::Ref<game::EDownloadResult>>();
     eng::GameObject* go = eng::GameObject::Create("bench");
     auto* runner = go->AddComponent<eng::RoutineRunner>();
-    const auto handle = runner->StartCoroutine(game::VersionDownloadFunctions::DoDownload_BS_MT(ret, s.url, target, s.md5, {}));
+    const auto handle = runner->StartCoroutine(game::VersionDownloadFunctions::DoDownload_BS_MT(ret, s.url, target, digest ? s.md5 : std::string(), {}));
     while (runner->IsRunning(handle)) {
       engine.RunFrame();
       std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -90,6 +90,9 @@ void BM_ResumeWorker(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
+
+void BM_ResumeWorker(benchmark::State& state) { RunWorker(state, true); }
+void BM_ResumeWorkerWithoutDigest(benchmark::State& state) { RunWorker(state, false); }
 
 void RunCurl(benchmark::State& state, bool digest) {
   Served& s = Get();
@@ -112,6 +115,7 @@ void BM_CurlCommandLine(benchmark::State& state) { RunCurl(state, false); }
 void BM_CurlCommandLineThenDigest(benchmark::State& state) { RunCurl(state, true); }
 
 BENCHMARK(BM_ResumeWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ResumeWorkerWithoutDigest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CurlCommandLineThenDigest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -5,6 +5,15 @@ target_compile_features(parapet_options INTERFACE cxx_std_20)
 target_include_directories(parapet_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 target_compile_definitions(parapet_options INTERFACE GLM_FORCE_LEFT_HANDED GLM_ENABLE_EXPERIMENTAL)
 target_compile_options(parapet_options INTERFACE -Wall -Wextra -Wpedantic)
+# Shadowed names, lossy or sign-changing conversions, C casts, and class hierarchies that
+# delete or hide wrongly: on by default (and errors with PARAPET_WERROR).
+if(PARAPET_STRICT_WARNINGS)
+  target_compile_options(parapet_options INTERFACE -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+  # The conversion pair guards the product code; test programs (PARAPET_TEST_PROGRAM) index
+  # vectors and build fixtures with int counters freely.
+  target_compile_options(parapet_options INTERFACE
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:PARAPET_TEST_PROGRAM>>>:-Wconversion$<SEMICOLON>-Wsign-conversion>)
+endif()
 if(PARAPET_WERROR)
   target_compile_options(parapet_options INTERFACE -Werror)
 endif()
@@ -12,6 +21,15 @@ endif()
 # (a known false positive that would bury real warnings); it is off for those compilers.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(parapet_options INTERFACE -Wno-restrict)
+endif()
+if(PARAPET_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "PARAPET_FUZZ needs clang (the fuzz preset uses clang++-16)")
+  endif()
+  # Coverage for the fuzzer in every library, the sanitizers with it; the fuzz targets add the
+  # fuzzer's main when they link.
+  target_compile_options(parapet_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(parapet_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(PARAPET_SANITIZE)
   target_compile_options(parapet_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -65,6 +83,7 @@ function(parapet_test name)
     add_dependencies(tsan_tests ${name})
   endif()
   target_link_libraries(${name} PRIVATE ${T_DEPS} ${T_SUPPORT} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES PARAPET_TEST_PROGRAM ON)  # see the strict warnings above
   set(extra_properties)
   if(PARAPET_SANITIZE AND T_LABEL STREQUAL "render")
     # LeakSanitizer's exit-time scan crashes on the dynamic TLS of Mesa's driver under this

@@ -29,6 +29,15 @@ std::string_view AudioTypeName(AudioType type);
 struct AudioIndex {
   static constexpr int AUDIO_BGM_LOBBY = 1;      // lobby music
   static constexpr int AUDIO_STATIC_BUTTON = 7;  // the UI toolkit's default button click
+  // Battle cues, played as eFight sounds at their moment (client/battle/effects/battle_sounds.h).
+  static constexpr int AUDIO_FIGHT_SHOT = 3;        // the player fires
+  static constexpr int AUDIO_FIGHT_ENEMY_SHOT = 4;  // an enemy fires, from where it stands
+  static constexpr int AUDIO_FIGHT_IMPACT = 5;      // a shot lands on an enemy or on the player
+  static constexpr int AUDIO_FIGHT_EXPLOSION = 6;   // an explosive blows up, where it stood
+  static constexpr int AUDIO_FIGHT_RELOAD = 8;      // the player starts reloading
+  static constexpr int AUDIO_FIGHT_COIN = 9;        // a kill's gold reaches the counter
+  static constexpr int AUDIO_FIGHT_WIN = 10;        // the success panel opens
+  static constexpr int AUDIO_FIGHT_LOSE = 11;       // the fail panel opens
 };
 
 }  // namespace game

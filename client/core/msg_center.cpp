@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "client/core/owner_watch.h"
 #include "client/diagnostics/type_name.h"
 #include "client/diagnostics/log_w.h"
 
@@ -25,9 +26,37 @@ std::string MsgObserver::ToString() const {
 
 MsgCenter::MsgCenter() {
   dictObserver.reserve(kIdRoom);
+  if constexpr (owner_watch::kEnabled) {
+    owner_watch::AddRegistry(this, "MsgCenter", [this](std::uintptr_t owner) { return Registrations(owner); });
+  }
 }
 
-MsgCenter::~MsgCenter() = default;
+MsgCenter::~MsgCenter() {
+  if constexpr (owner_watch::kEnabled) {
+    owner_watch::RemoveRegistry(this);
+    // At teardown every owner should have removed what it registered; what is left names the
+    // owners that forgot (their handlers would have been called after they went).
+    const std::vector<std::string> left = Registrations(std::nullopt);
+    if (!left.empty()) {
+      std::string text;
+      for (const std::string& one : left) text += (text.empty() ? "" : ", ") + one;
+      LogW::Error("MsgCenter: still registered at teardown: {0}", text);
+    }
+  }
+}
+
+std::vector<std::string> MsgCenter::Registrations(std::optional<std::uintptr_t> owner) const {
+  std::vector<std::string> out;
+  dictObserver.ForEach([&](const std::string& id, const ObserverList& list) {
+    for (const Item& item : list) {
+      if (item.call == nullptr) continue;
+      if (owner && reinterpret_cast<std::uintptr_t>(item.record->Target.ptr) != *owner) continue;
+      out.push_back("'" + id + "' " + item.record->ToString());
+    }
+  });
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 const MsgArgs& MsgCenter::EmptyArgs() {
   static const MsgArgs empty;
@@ -226,6 +255,16 @@ std::vector<std::string> MsgCenter::Describe(std::string_view id) const {
   for (const Item& item : *list) {
     if (item.call != nullptr) out.push_back(item.record->ToString());
   }
+  return out;
+}
+
+std::vector<std::string> MsgCenter::DescribeAll() const {
+  std::vector<std::string> out;
+  dictObserver.ForEach([&out](std::string_view id, const ObserverList& list) {
+    for (const Item& item : list) {
+      if (item.call != nullptr) out.push_back(std::string(id) + " " + item.record->ToString());
+    }
+  });
   return out;
 }
 

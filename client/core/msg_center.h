@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -299,6 +300,10 @@ class MsgCenter : public Singleton<MsgCenter> {
   std::size_t IdCount() const { return dictObserver.size(); }
   std::size_t PoolCount() const { return poolMsgObserver.size(); }
   std::vector<std::string> Describe(std::string_view id) const;  // text forms, oldest first
+  // "'id' Class:function" of every live registration, of one owner address or of all; sorted.
+  std::vector<std::string> Registrations(std::optional<std::uintptr_t> owner) const;
+  // Every id with live observers, each as "<id> <text form>", one entry per observer.
+  std::vector<std::string> DescribeAll() const;
 
   // [SECTION] Stream adapters (cold: each subscription registers under the owner; disposing
   // the subscription calls R(id, owner)).
@@ -425,10 +430,12 @@ class MsgCenter : public Singleton<MsgCenter> {
           if (observer.on_completed) observer.on_completed();
         }
       };
+      // Named for the text form: "<Owner>:AAsObservable" (or "...Once").
+      std::string name = once ? "AAsObservableOnce" : "AAsObservable";
       if constexpr (std::is_void_v<T>) {
-        A(id, owner, key, [deliver]() { deliver(eng::rx::Unit{}); });
+        A(id, owner, key, [deliver]() { deliver(eng::rx::Unit{}); }, std::move(name));
       } else {
-        A(id, owner, key, [deliver](const V& v) { deliver(v); });
+        A(id, owner, key, [deliver](const V& v) { deliver(v); }, std::move(name));
       }
       return subscription;
     });
@@ -445,7 +452,7 @@ class MsgCenter : public Singleton<MsgCenter> {
           std::function<void()> emit = [observer] {
             if (observer.on_next) observer.on_next(eng::rx::Unit{});
           };
-          AG(id, owner, CallbackId::Token(subscription.get(), 0), make_answer(emit));
+          AG(id, owner, CallbackId::Token(subscription.get(), 0), make_answer(emit), "AGAsObservable");
           return subscription;
         });
   }

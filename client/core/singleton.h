@@ -4,9 +4,12 @@
 // client in the same process.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <typeinfo>
+
+#include "client/core/owner_watch.h"
 
 namespace game {
 
@@ -41,7 +44,12 @@ T* CreateOnce(std::unique_ptr<T>& instance, T*& constructing) {
   } reset{constructing};
   obj->OnCreate();
   instance = std::move(obj);
-  SingletonRegistry::Register([&instance] { instance.reset(); });
+  SingletonRegistry::Register([&instance] {
+    // The address is kept to compare only: registrations left under it outlive the module.
+    const auto address = reinterpret_cast<std::uintptr_t>(static_cast<const void*>(instance.get()));
+    instance.reset();
+    owner_watch::OwnerGone(address, typeid(T));
+  });
   return instance.get();
 }
 

@@ -21,7 +21,7 @@ SplashManager::~SplashManager() {
 
 void SplashManager::OnCreate() {
   Singleton<SplashManager>::OnCreate();
-  MsgCenter::A(TypeMsgIds::SPLASH_NATIVE_HIDE, this, this, &SplashManager::OnHideSplash);
+  MsgCenter::A(TypeMsgIds::SPLASH_NATIVE_HIDE, this, this, &SplashManager::OnHideSplash, "OnHideSplash");
 }
 
 void SplashManager::OnHideSplash() {

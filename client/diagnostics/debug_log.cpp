@@ -146,7 +146,7 @@ void AppendUiLine(State& s, std::string_view text, OutputLevel level) {
     s.uiLogList.emplace_back();
     s.uiLogList.back().text.reserve(kUiSlotReserve);
   }
-  DebugLog::UiLine& slot = s.uiLogList[s.ui_count];
+  DebugLog::UiLine& slot = s.uiLogList[static_cast<size_t>(s.ui_count)];
   slot.text.assign(text);
   slot.level = level;
   slot.serial = ++s.next_serial;
@@ -487,7 +487,7 @@ const DebugLog::UiLine& DebugLog::UiLineAt(int index) {
   static const UiLine kNone;
   State& s = S();
   if (index < 0 || index >= s.ui_count) return kNone;
-  return s.uiLogList[index];
+  return s.uiLogList[static_cast<size_t>(index)];
 }
 
 void DebugLog::Pump() {

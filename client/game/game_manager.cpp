@@ -15,6 +15,11 @@ GameManager::~GameManager() {
   if (MsgCenter::HasInstance()) ClearMsgs();
 }
 
+void GameManager::OnCreate() {
+  Singleton<GameManager>::OnCreate();
+  MsgCenter::Inst();
+}
+
 eng::Routine GameManager::Init() {
   LogW::Info("------------ init ModuleGame ----------------");
   InitStates();
@@ -32,7 +37,7 @@ void GameManager::InitStates() {
   states[TypeStateGame::Battle] = std::make_unique<StateGameBattle>();
 }
 
-void GameManager::InitMsgs() { MsgCenter::A(TypeMsgIds::GAME_START, this, this, &GameManager::OnGameStart); }
+void GameManager::InitMsgs() { MsgCenter::A(TypeMsgIds::GAME_START, this, this, &GameManager::OnGameStart, "OnGameStart"); }
 
 void GameManager::ClearMsgs() { MsgCenter::R(TypeMsgIds::GAME_START, this); }
 

@@ -20,6 +20,9 @@ namespace game {
 class GameManager : public Singleton<GameManager>, public eng::IModule {
  public:
   ~GameManager() override;
+  // Makes the message center first, so it outlives this module and the states, which remove
+  // their handlers as they go.
+  void OnCreate() override;
 
   // The framework's initialisation task; finishes in its first step.
   eng::Routine Init() override;

@@ -22,7 +22,7 @@ void GatewayManager::OnCreate() {
   SocketManager* sm = SocketManager::inst();
   RefreshManager::Inst()->Add(sm);
   event_token_ = sm->socketEvent.Add([this](SocketStatus status) { OnSocketEvent(status); });
-  MsgCenter::A(TypeMsgIds::GAME_STOP, this, this, &GatewayManager::OnGameStop);
+  MsgCenter::A(TypeMsgIds::GAME_STOP, this, this, &GatewayManager::OnGameStop, "OnGameStop");
 }
 
 void GatewayManager::TryConnectServer(const VOServerInfo& serverInfo) {

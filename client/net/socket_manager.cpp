@@ -71,6 +71,13 @@ void SocketManager::Connect(const std::string& host, int32_t port) {
     socketThread_.join();
   }
   const uint64_t attempt = socketClient_->BeginAttempt();
+  // Items of the old connection still queued go now, so no Update in between delivers them;
+  // the connecting thread empties the queue again as it starts (nothing of it is queued yet).
+  {
+    std::lock_guard lock(queue_mutex_);
+    recMsgs_.clear();
+    queued_bytes_ = 0;
+  }
   int64_t cap = eng::ConfigStore::Process().GetInt("net.receive_queue_cap_bytes", kDefaultQueueCap);
   queue_cap_ = cap > 0 ? cap : kDefaultQueueCap;
   socketThread_ = std::thread([this, info = SocketInfo{host, port}, attempt] {

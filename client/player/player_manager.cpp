@@ -20,7 +20,7 @@ void PlayerManager::OnCreate() {
   ProxyPlayer* proxy = ProxyPlayer::Inst();
   proxy->VOPlayer()->BindOnce();
   isInit = true;
-  MsgCenter::A(TypeMsgIds::PLAYER_SAVE_DATA, this, this, &PlayerManager::SavePlayerData);
+  MsgCenter::A(TypeMsgIds::PLAYER_SAVE_DATA, this, this, &PlayerManager::SavePlayerData, "SavePlayerData");
   goldSubscription_ = MsgCenter::AAsObservable<int>(TypeMsgIds::BATTLE_EFFECT_GOLD_COMPLETE, this)
                           .Subscribe([](const int& value) {
                             game::VOPlayer* player = ProxyPlayer::Inst()->VOPlayer();

@@ -1,6 +1,8 @@
 // Loading, saving and clearing the local player record.
 #include "client/player/proxy_player.h"
 
+#include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "app_settings/global_self_settings.h"
@@ -108,8 +110,9 @@ void ProxyPlayer::HookEndOfFrame(eng::Engine& engine) {
   std::weak_ptr<bool> alive = alive_;
   hook_token_ = engine.onEndOfFrame.Connect([this, alive] {
     if (alive.expired()) return;
-    Unhook();  // connected again by the next change; safe while the signal is raised
-    FlushSave();
+    // After a failed write the hook stays and tries again once the back-off has passed.
+    if (dirty_ && Now() < retry_at_) return;
+    if (FlushSave()) Unhook();  // connected again by the next change; safe while the signal is raised
   });
 }
 
@@ -120,10 +123,23 @@ void ProxyPlayer::Unhook() {
   hook_token_ = 0;
 }
 
+double ProxyPlayer::Now() {
+  if (eng::Engine* engine = eng::Engine::Current()) return engine->time().realtimeSinceStartup;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ProxyPlayer::RetryDelaySeconds(int failures) {
+  double delay = kFirstRetrySeconds;
+  for (int i = 1; i < failures && delay < kMaxRetrySeconds; ++i) delay *= 2;
+  return std::min(delay, kMaxRetrySeconds);
+}
+
 bool ProxyPlayer::FlushSave() {
   if (!dirty_) return true;
-  dirty_ = false;
-  if (!player_) return true;
+  if (!player_) {
+    dirty_ = false;
+    return true;
+  }
   const std::filesystem::path file = SAVE_FILE_PATH();
   try {
     std::filesystem::create_directories(SAVE_DIRE_PATH());
@@ -137,9 +153,17 @@ bool ProxyPlayer::FlushSave() {
     }
     SaveFile::WriteAtomic(file, EncodeSave(*player_));
     ++writes_;
+    // Only a write that went through ends the pending save.
+    dirty_ = false;
+    if (failures_ > 0) LogW::Info("The player record was saved to {0} after {1} failed tries", file.string(), failures_);
+    failures_ = 0;
     return true;
   } catch (const std::exception& e) {
-    LogW::Error("Saving the player record to {0} failed: {1}", file.string(), e.what());
+    ++failures_;
+    const double delay = RetryDelaySeconds(failures_);
+    retry_at_ = Now() + delay;
+    LogW::Error("Saving the player record to {0} failed: {1}; trying again in {2} s", file.string(), e.what(),
+                delay);
     return false;
   }
 }

@@ -1,7 +1,7 @@
 // The data proxy of the local player: owns the one player record, loads it from the save file
 // when created (or makes a new one) and writes it back. A save asked for while an engine runs
 // is written once at the end of that frame, however many changes asked; with no engine it is
-// written at once. A damaged save gives a new record and is moved aside before the first
+// written at once. A write that fails leaves the save pending and is tried again with back-off. A damaged save gives a new record and is moved aside before the first
 // write, so its bytes are never overwritten. File layout: docs/save-format.md.
 #pragma once
 
@@ -63,8 +63,16 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
   void ClearLocalPlayer();
   // Asks for a save of the record (see the top of the file for when it is written).
   void SaveLocalPlayer();
-  // Writes a pending save now. False when the write failed (the error is logged).
+  // Writes a pending save now. False when the write failed (the error is logged): the save
+  // stays pending and, while an engine runs, is tried again at the end of a frame after
+  // 1 s, 2 s, 4 s ... (at most kMaxRetrySeconds) of real time, and at the latest when the
+  // proxy goes at exit.
   bool FlushSave();
+  // Back-off between tries of a failing save.
+  static constexpr double kFirstRetrySeconds = 1.0;
+  static constexpr double kMaxRetrySeconds = 60.0;
+  // Writes that failed since the last one that went through.
+  int SaveFailureCount() const { return failures_; }
   bool SavePending() const { return dirty_; }
   // Save files written by this proxy (diagnostics).
   int SaveWriteCount() const { return writes_; }
@@ -76,12 +84,17 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
 
  private:
   void HookEndOfFrame(eng::Engine& engine);
+  // Real time in seconds: the engine's when one runs (manual in headless runs and tests).
+  static double Now();
+  static double RetryDelaySeconds(int failures);
   void Unhook();
 
   std::unique_ptr<game::VOPlayer> player_;
   bool dirty_ = false;
   bool damaged_pending_ = false;  // the file on disk failed to load: move it aside before writing
   int writes_ = 0;
+  int failures_ = 0;
+  double retry_at_ = 0;  // Now() from which the end-of-frame hook tries a failed save again
   eng::Engine* hooked_ = nullptr;  // the engine whose end of frame writes the pending save
   std::uint64_t hook_token_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // stale frame hooks check it

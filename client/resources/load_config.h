@@ -11,5 +11,8 @@ namespace game {
 // success; otherwise error (when given) receives the failure, naming the file and line. The
 // resource roots are restored afterwards.
 bool LoadConfigThroughResources(const std::filesystem::path& content_root, std::string* error);
+// The same load from a folder of tables named anything: the folder is the one resource root
+// and the tables sit at its top.
+bool LoadConfigFolderThroughResources(const std::filesystem::path& config_dir, std::string* error);
 
 }  // namespace game

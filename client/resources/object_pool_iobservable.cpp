@@ -1,6 +1,8 @@
 // The per-name scene object pool.
 #include "client/resources/object_pool_iobservable.h"
 
+#include <algorithm>
+
 #include "client/resources/res_manager.h"
 
 #include "client/diagnostics/log_w.h"
@@ -33,6 +35,16 @@ eng::rx::Observable<SceneObject> ObjectPoolIObservable::Get(const std::string& r
 }
 
 void ObjectPoolIObservable::Recover(const std::string& resName, const SceneObject& element) {
+  // An object given back twice would sit in the pool twice and later go to two users at once.
+  for (const auto& [name, free] : m_Stack) {
+    if (element && std::find(free.begin(), free.end(), element) != free.end()) {
+      const eng::GameObject* go = element.Get();
+      LogW::Error("ObjectPoolIObservable.Recover refused: '{0}' ({1}) is already free in the pool{2}",
+                  go != nullptr ? go->name() : std::string("?"), resName,
+                  name == resName ? std::string() : " under '" + name + "'");
+      return;
+    }
+  }
   std::vector<SceneObject>& stack = m_Stack[resName];
   if (eng::GameObject* go = element.Get()) go->SetActive(false);
   if (m_ActionOnRelease) m_ActionOnRelease(element);

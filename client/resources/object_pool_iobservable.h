@@ -37,7 +37,8 @@ class ObjectPoolIObservable {
   // frame included, are dropped and passed over.
   virtual eng::rx::Observable<SceneObject> Get(const std::string& resName);
   // Deactivates the object, runs the release action and pushes it on resName's stack; an
-  // object that is gone or being destroyed is not kept.
+  // object that is gone or being destroyed is not kept. An object already free in the pool
+  // is refused with an error (given back twice, it would later go to two users).
   virtual void Recover(const std::string& resName, const SceneObject& element);
   // Forgets every stack; the objects in them are neither destroyed nor reactivated.
   void Reset() { m_Stack.clear(); }

@@ -17,6 +17,7 @@ namespace game {
 
 class ResAssets : public Singleton<ResAssets> {
  public:
+  ~ResAssets() override;
   void OnCreate() override;
 
   // The loader, connected to the current engine first (again when the engine changed), so its

@@ -32,7 +32,7 @@ bool HasRequiredRows(const ISettingsTable* table, int* missing_key) {
 // Loads one table; the failure text names the file (and the line when there is one).
 std::string LoadTable(ISettingsTable* table) {
   if (table->FilePaths().empty()) return std::string(table->Name()) + ": the table names no file";
-  const std::string relative = "Config/" + table->FilePaths()[0];
+  const std::string relative = ResLoadMsgConfig::TableFolder() + table->FilePaths()[0];
   std::filesystem::path file;
   try {
     const auto found = ResAssets::Inst()->Roots().Find(relative);
@@ -65,6 +65,11 @@ std::string LoadTable(ISettingsTable* table) {
 }
 
 }  // namespace
+
+std::string& ResLoadMsgConfig::TableFolder() {
+  static std::string folder = "Config/";
+  return folder;
+}
 
 void ResLoadMsgConfig::StartLoad() {
   const std::string url = URL_;

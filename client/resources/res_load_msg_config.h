@@ -4,6 +4,8 @@
 // the file (and line) named; URL then names the failing table's class. Never cached.
 #pragma once
 
+#include <string>
+
 #include "client/resources/abs_res_load_msg.h"
 
 namespace game {
@@ -13,6 +15,10 @@ class ResLoadMsgConfig : public AbsResLoadMsg {
   void StartLoad() override;
   // Frees the load slot and calls the requesters; no caching, no Resource.
   void OnLoadComplete(bool isOk, ResObject res) override;
+
+  // The folder of the tables inside the roots, "Config/"; empty while a tool loads a folder
+  // that is a root of its own (LoadConfigFolderThroughResources).
+  static std::string& TableFolder();
 };
 
 }  // namespace game

@@ -40,9 +40,9 @@ void SDKAdMob::OnCreate() {
   LogW::Warning("Initializing AdMod...");
   services->Ads()->Initialize(APPID);
   LogW::Warning("Initializing AdMod Complete...");
-  MsgCenter::A(TypeMsgIds::ADS_INIT, this, this, &SDKAdMob::OnAdsInit);
-  MsgCenter::A(TypeMsgIds::ADS_INTER_VIDEO_SHOW, this, this, &SDKAdMob::DoShowInterVideo);
-  MsgCenter::A(TypeMsgIds::ADS_REWARD_VIDEO_SHOW, this, this, &SDKAdMob::OnAdsRewardVideoShow);
+  MsgCenter::A(TypeMsgIds::ADS_INIT, this, this, &SDKAdMob::OnAdsInit, "OnAdsInit");
+  MsgCenter::A(TypeMsgIds::ADS_INTER_VIDEO_SHOW, this, this, &SDKAdMob::DoShowInterVideo, "DoShowInterVideo");
+  MsgCenter::A(TypeMsgIds::ADS_REWARD_VIDEO_SHOW, this, this, &SDKAdMob::OnAdsRewardVideoShow, "OnAdsRewardVideoShow");
 }
 
 // [SECTION] ADS_INIT and loading

@@ -108,8 +108,8 @@ void ServiceBackends::OnCreate() {
   simulator_ = simulator.get();
   ads_ = std::move(simulator);
 
-  MsgCenter::A(TypeMsgIds::GAME_PAUSE, this, this, &ServiceBackends::OnGamePause);
-  MsgCenter::A(TypeMsgIds::GAME_STOP, this, this, &ServiceBackends::OnGameStop);
+  MsgCenter::A(TypeMsgIds::GAME_PAUSE, this, this, &ServiceBackends::OnGamePause, "OnGamePause");
+  MsgCenter::A(TypeMsgIds::GAME_STOP, this, this, &ServiceBackends::OnGameStop, "OnGameStop");
   if (eng::Engine::Current() != nullptr) {
     frames_ = eng::rx::EveryUpdate().Subscribe([this](const int64_t&) { OnFrame(); });
   } else {

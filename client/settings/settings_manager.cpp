@@ -2,11 +2,15 @@
 // SettingsTable (file loading, the duplicate-key error, the log lines).
 #include "client/settings/settings_manager.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "app_settings/app_settings.h"
 #include "client/diagnostics/log_w.h"
+#include "engine/assets/resource_roots.h"
 #include "engine/platform/paths.h"
 
 namespace game {
@@ -16,6 +20,10 @@ std::optional<std::filesystem::path>& ConfigDirOverride() {
   static std::optional<std::filesystem::path> dir;
   return dir;
 }
+std::function<eng::ResourceRoots()>& RootsSource() {
+  static std::function<eng::ResourceRoots()> source;
+  return source;
+}
 }  // namespace
 
 // [SECTION] SettingsTable helpers
@@ -24,7 +32,33 @@ namespace settings_detail {
 
 eng::TableFile LoadTableFile(const std::string& file_name, std::optional<std::string_view> content) {
   if (content) return eng::TableFile::Parse(*content, file_name);
-  return eng::TableFile::Load(SettingsManager::ConfigDir() / file_name);
+  if (ConfigDirOverride()) {
+    const std::filesystem::path file = *ConfigDirOverride() / file_name;
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(file, ec);
+    std::error_code dir_ec;
+    const std::filesystem::path real_dir = std::filesystem::canonical(*ConfigDirOverride(), dir_ec);
+    if (!ec && !dir_ec && !eng::ResourceRoots::IsWithin(real, real_dir)) {
+      throw eng::TableError(file.string(), 0, 0, "a link that leads outside the config folder; refused");
+    }
+    return eng::TableFile::Load(file);
+  }
+  // Before the Config load has named a folder, tables are looked up like every resource: in
+  // the roots, so a downloaded table is found and a path leaving them is refused.
+  const std::string relative = "Config/" + file_name;
+  const eng::ResourceRoots roots = RootsSource() ? RootsSource()() : eng::ResourceRoots::FromPaths();
+  std::optional<std::filesystem::path> found;
+  try {
+    found = roots.Find(relative);
+  } catch (const std::exception& e) {
+    throw eng::TableError(relative, 0, 0, e.what());
+  }
+  if (!found) {
+    // "Config/x.k: not found in the resource roots (...)": the error adds the file itself.
+    const std::string text = eng::ResourceRoots::NotFoundMessage(roots.SearchOrder(), relative);
+    throw eng::TableError(relative, 0, 0, text.substr(std::min(text.size(), relative.size() + 2)));
+  }
+  return eng::TableFile::Load(*found);
 }
 
 void ThrowDuplicateKey(std::string_view table, const std::string& file_name, const eng::TableRow& row,
@@ -94,6 +128,8 @@ std::filesystem::path SettingsManager::ConfigDir() {
 }
 
 void SettingsManager::SetConfigDir(std::filesystem::path folder) { ConfigDirOverride() = std::move(folder); }
+
+void SettingsManager::SetRootsSource(std::function<eng::ResourceRoots()> source) { RootsSource() = std::move(source); }
 
 void SettingsManager::ClearAll() {
   for (ISettingsTable* table : SettingsList()) table->Clear();

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "client/settings/settings_table.h"
+#include "engine/assets/resource_roots.h"
 
 namespace game {
 
@@ -37,9 +39,14 @@ class SettingsManager {
   // still load. Problems are logged as errors and returned. Never throws.
   static SettingsLoadResult LoadAll(const std::filesystem::path& folder);
 
-  // The folder table files are read from; by default <content>/Config.
+  // The folder table files are read from once set (the Config load sets it); until then
+  // tables are found as Config/<file> in the resource roots. ConfigDir() then answers
+  // <content>/Config.
   static std::filesystem::path ConfigDir();
   static void SetConfigDir(std::filesystem::path folder);
+  // Where tables are looked up before a config folder is set: the client's asset loader sets
+  // its roots here; without a source, the shipped folder and then the persistent one.
+  static void SetRootsSource(std::function<eng::ResourceRoots()> source);
 
   // Forgets every table's rows and the config folder (tests, a fresh client).
   static void ClearAll();

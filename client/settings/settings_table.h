@@ -39,7 +39,8 @@ class ISettingsTable {
 };
 
 namespace settings_detail {
-// Reads file_name from SettingsManager's config folder, or parses content under that name.
+// Parses content under file_name when given; otherwise reads file_name from SettingsManager's
+// config folder when one is set, else finds Config/<file_name> in the resource roots.
 eng::TableFile LoadTableFile(const std::string& file_name, std::optional<std::string_view> content);
 [[noreturn]] void ThrowDuplicateKey(std::string_view table, const std::string& file_name,
                                     const eng::TableRow& row, int key);
@@ -65,15 +66,20 @@ class SettingsTable : public ISettingsTable {
   }
 
   // The shared instance; loads it first (duplicate keys are an error) while ReloadCount is 0.
-  // A failed first load is logged once and the lookups answer from the rows read so far.
+  // A failed load answers from the rows read so far and is tried again on the next access (a
+  // table that arrives later, with a download or the Config load, is then found); the error is
+  // logged once for each different cause.
   static T& GetInstance() {
     T& inst = Shared();
-    if (ReloadCount == 0 && !lazy_load_failed_) {
+    if (ReloadCount == 0) {
       try {
         inst.ReloadAllInternal(true, std::nullopt);
+        lazy_error_.clear();
       } catch (const std::exception& e) {
-        lazy_load_failed_ = true;
-        settings_detail::LogLazyLoadFailure(T::ClassName, e);
+        if (lazy_error_ != e.what()) {
+          lazy_error_ = e.what();
+          settings_detail::LogLazyLoadFailure(T::ClassName, e);
+        }
       }
     }
     return inst;
@@ -137,7 +143,7 @@ class SettingsTable : public ISettingsTable {
     order_.clear();
     ReloadCount = 0;
     OnReload.clear();
-    lazy_load_failed_ = false;
+    lazy_error_.clear();
     missing_row_logged_ = false;
   }
 
@@ -178,7 +184,7 @@ class SettingsTable : public ISettingsTable {
     settings_detail::LogReload(T::ClassName, Count(), ReloadCount);
   }
 
-  static inline bool lazy_load_failed_ = false;
+  static inline std::string lazy_error_;  // the last lazy load failure logged
   static inline bool missing_row_logged_ = false;
 
   std::unordered_map<int, std::unique_ptr<R>> rows_;

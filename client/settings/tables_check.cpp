@@ -3,6 +3,7 @@
 #include "client/settings/tables_check.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -10,6 +11,8 @@
 
 #include "app_settings/app_settings.h"
 #include "engine/app/table_reader.h"
+#include "engine/assets/resource_roots.h"
+#include "engine/platform/paths.h"
 
 namespace game {
 
@@ -138,8 +141,30 @@ void CheckEnemies(const Loaded<EnemySetting>& enemies, const Loaded<WeaponSettin
                        std::to_string(a.needed) + " " + a.kind + " actions in action_arr");
       }
     }
+    // An action that lasts no time is over at once: the enemy's action list moves on while the
+    // switch into its state is still running, and the enemy stays in that state with no timer.
+    const struct {
+      const char* column;
+      const std::vector<float>& times;
+      int needed;
+    } timed[] = {{"atk_time", e.atk_time, counts[1]},
+                 {"move_time", e.move_time, counts[2]},
+                 {"down_time", e.down_time, counts[3]},
+                 {"idle_time", e.idle_time, counts[4]}};
+    for (const auto& t : timed) {
+      for (int i = 0; i < t.needed && i < static_cast<int>(t.times.size()); ++i) {
+        const float seconds = t.times[static_cast<std::size_t>(i)];
+        if (!(seconds > 0.0F)) {
+          std::ostringstream value;
+          value << seconds;
+          report.Add(enemies.file, line,
+                     std::string(t.column) + ": entry " + std::to_string(i + 1) + " is " + value.str() +
+                         " s; an action must last more than 0 s (the enemy would stay in it for good)");
+        }
+      }
+    }
     for (int i = 0; i < counts[2] && i < static_cast<int>(e.move_endPosArr.size()); ++i) {
-      if (auto p = PositionProblem(e.move_endPosArr[i]))
+      if (auto p = PositionProblem(e.move_endPosArr[static_cast<std::size_t>(i)]))
         report.Add(enemies.file, line, "move_endPosArr: " + *p);
     }
   }
@@ -196,9 +221,77 @@ void CheckExplosives(const Loaded<ExplosiveSetting>& explosives, Report& report)
   }
 }
 
+// Names the tables hold are checked against the content the game will load them from: a
+// misspelt prefab or sound passed the check and failed only in a battle.
+class ContentNames {
+ public:
+  explicit ContentNames(const std::filesystem::path& content_root) { roots_.Add(content_root, eng::RootKind::Package); }
+
+  // name as <folder>/<name><ext>; an empty name is reported only when required.
+  template <class R>
+  void Require(const Loaded<R>& table, int line, const std::string& column, const std::string& name,
+               const std::string& folder, const std::string& ext, const char* kind, bool required, Report& report) {
+    if (name.empty()) {
+      if (required) report.Add(table.file, line, column + " is empty (a " + std::string(kind) + " is needed)");
+      return;
+    }
+    const std::string path = folder + "/" + name + ext;
+    std::string why;
+    try {
+      if (roots_.Find(path)) return;
+      why = "not found";
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
+    report.Add(table.file, line, column + " \"" + name + "\": no " + kind + " " + path + " in the content (" + why + ")");
+  }
+
+ private:
+  eng::ResourceRoots roots_;
+};
+
+void CheckNames(const std::filesystem::path& content_root, const Loaded<BulletSetting>& bullets,
+                const Loaded<EnemySetting>& enemies, const Loaded<ExplosiveSetting>& explosives,
+                const Loaded<GlobalSetting>& globals, const Loaded<GlobalSelfSetting>& global_self,
+                const Loaded<MusicSetting>& music, const Loaded<StageSetting>& stages,
+                const Loaded<WeaponSetting>& weapons, Report& report) {
+  ContentNames names(content_root);
+  const std::string prefab = ".prefab";
+  for (const auto& [b, line] : bullets.rows)
+    names.Require(bullets, line, "prefab_name", b.prefab_name, "Bullets", prefab, "prefab", true, report);
+  for (const auto& [e, line] : enemies.rows) {
+    names.Require(enemies, line, "enemy_prefab", e.enemy_prefab, "Enemies", prefab, "prefab", true, report);
+    names.Require(enemies, line, "beHitEffectPrefab", e.beHitEffectPrefab, "Effect", prefab, "prefab", false, report);
+  }
+  for (const auto& [x, line] : explosives.rows) {
+    names.Require(explosives, line, "explosive_prefabs", x.explosive_prefabs, "Enemies", prefab, "prefab", true, report);
+    names.Require(explosives, line, "effect_prefab", x.effect_prefab, "Effect", prefab, "prefab", false, report);
+    names.Require(explosives, line, "bomb_before_anim", x.bomb_before_anim, "Anims", ".anim", "clip", false, report);
+    names.Require(explosives, line, "bomb_after_anim", x.bomb_after_anim, "Anims", ".anim", "clip", false, report);
+  }
+  for (const auto& [g, line] : globals.rows) {
+    names.Require(globals, line, "play_hit_empty_effect_prefab", g.play_hit_empty_effect_prefab, "Effect", prefab,
+                  "prefab", false, report);
+    names.Require(globals, line, "gold_prefab_name", g.gold_prefab_name, "Effect", prefab, "prefab", false, report);
+  }
+  for (const auto& [p, line] : global_self.rows)
+    names.Require(global_self, line, "player_prefab", p.player_prefab, "Player", prefab, "prefab", true, report);
+  for (const auto& [m, line] : music.rows)
+    names.Require(music, line, "music", m.music, "Music", ".mp3", "sound", true, report);
+  for (const auto& [st, line] : stages.rows)
+    names.Require(stages, line, "scene_prefab", st.scene_prefab, "Scene", prefab, "prefab", true, report);
+  for (const auto& [w, line] : weapons.rows)
+    names.Require(weapons, line, "prefab", w.prefab, "Weapons", prefab, "prefab", true, report);
+}
+
 }  // namespace
 
 int RunTablesCheck(const std::filesystem::path& config_dir, std::ostream& out) {
+  return RunTablesCheck(config_dir, eng::Paths::ContentPath(), out);
+}
+
+int RunTablesCheck(const std::filesystem::path& config_dir, const std::filesystem::path& content_root,
+                   std::ostream& out) {
   Report report(out);
   const auto bullets = Load<BulletSetting>(config_dir, "bullet.k", report);
   const auto enemies = Load<EnemySetting>(config_dir, "enemy.k", report);
@@ -221,6 +314,7 @@ int RunTablesCheck(const std::filesystem::path& config_dir, std::ostream& out) {
   CheckWeapons(weapons, bullets, report);
   CheckStages(stages, enemies, explosives, report);
   CheckExplosives(explosives, report);
+  CheckNames(content_root, bullets, enemies, explosives, globals, global_self, music, stages, weapons, report);
 
   if (report.Count() > 0) {
     out << report.Count() << (report.Count() == 1 ? " problem" : " problems") << " in the tables of "

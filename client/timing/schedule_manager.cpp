@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include "client/core/owner_watch.h"
 #include "client/diagnostics/log_w.h"
 #include "engine/core/engine.h"
 
@@ -57,9 +58,24 @@ ScheduleManager::ScheduleManager() : next_due_ms_(kNever), next_due_frame_(kNeve
   laters_.reserve(kReserve);
   pool_.reserve(kReserve);
   map_.reserve(kReserve);
+  if constexpr (owner_watch::kEnabled) {
+    owner_watch::AddRegistry(this, "ScheduleManager", [this](std::uintptr_t owner) { return Entries(owner); });
+  }
+}
+
+std::vector<std::string> ScheduleManager::Entries(std::optional<std::uintptr_t> owner) const {
+  std::vector<std::string> out;
+  for (const auto& [key, entry] : map_) {
+    if (!entry->live || (owner && reinterpret_cast<std::uintptr_t>(key.target) != *owner)) continue;
+    out.push_back(std::string(entry->later ? "call-later '" : "timer '") + (entry->name.empty() ? "(unnamed)" : entry->name) +
+                  "'");
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 ScheduleManager::~ScheduleManager() {
+  if constexpr (owner_watch::kEnabled) owner_watch::RemoveRegistry(this);
   // The scene object may outlive the module (tests tear modules down between cases): detach
   // the ticker so it never reaches a gone manager, and let the object go.
   eng::Engine* engine = eng::Engine::Current();
@@ -325,7 +341,7 @@ void ScheduleManager::Compact() {
 }
 
 void ScheduleManager::RunLaters() {
-  // Call-laters requested while these run are run in this same tick. Entries already reached
+  // Call-laters requested while these run are run in this same tick, up to the cap. Entries already reached
   // go back to the pool even when a callback throws, so none is handed out twice.
   size_t done = 0;
   struct Finish {
@@ -336,10 +352,21 @@ void ScheduleManager::RunLaters() {
       self->laters_.erase(self->laters_.begin(), self->laters_.begin() + static_cast<std::ptrdiff_t>(done));
     }
   } finish{this, done};
+  size_t ran = 0;
   while (done < laters_.size()) {
     TimerHandler* entry = laters_[done];
+    if (entry->live && ran == kMaxCallLatersPerTick) {
+      // A call-later that requests itself on every run would keep the tick going for ever:
+      // the rest wait for the next tick.
+      LogW::Error("ScheduleManager: {0} call-laters ran in one tick; '{1}' and the {2} after it wait for the "
+                  "next tick (does a call-later request itself?)",
+                  kMaxCallLatersPerTick, entry->name.empty() ? std::string("(unnamed)") : entry->name,
+                  laters_.size() - done - 1);
+      break;
+    }
     ++done;
     if (!entry->live) continue;
+    ++ran;
     auto it = map_.find(entry->key);
     if (it != map_.end() && it->second == entry) map_.erase(it);
     std::function<void()> fn = std::move(entry->method);

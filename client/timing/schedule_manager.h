@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +27,9 @@ namespace game {
 
 class ScheduleManager : public Singleton<ScheduleManager> {
  public:
+  // Call-laters one tick runs at most; past it the rest wait for the next tick, with an error.
+  static constexpr std::size_t kMaxCallLatersPerTick = 10000;
+
   ScheduleManager();
   ~ScheduleManager() override;
   ScheduleManager(const ScheduleManager&) = delete;
@@ -62,6 +67,8 @@ class ScheduleManager : public Singleton<ScheduleManager> {
 
   // "callLater:N handlers:N pool:N"
   std::string toString() const;
+  // "timer 'Name'" / "call-later 'Name'" of every live entry, of one target address or of all.
+  std::vector<std::string> Entries(std::optional<std::uintptr_t> target) const;
 
   // The tick, called once per frame by the component on "[ScheduleManager]".
   // An exception from a callback passes out; entries not yet reached run next tick.

@@ -303,7 +303,7 @@ void DebugLogPanel::Refilter(bool from_scratch) {
 const DebugLog::UiLine& DebugLogPanel::RowLine(int row) const {
   static const DebugLog::UiLine kNone;
   if (row < 0 || row >= static_cast<int>(rows_.size())) return kNone;
-  return DebugLog::UiLineAt(rows_[row]);
+  return DebugLog::UiLineAt(rows_[static_cast<size_t>(row)]);
 }
 
 void DebugLogPanel::FillItem(eng::ui::UIObject* item, int row) {

@@ -10,6 +10,7 @@
 #include "client/ui/hint_manager.h"
 #include "client/ui/panel_alert.h"
 #include "client/ui/popup_manager.h"
+#include "client/resources/type_ui_package.h"
 #include "engine/ui/ui_package.h"
 
 namespace game {
@@ -76,11 +77,11 @@ void GlobalHelper::StopCoroutine(eng::RoutineHandle handle) {
 }
 
 std::string GlobalHelper::GetItemUrl(const std::string& name) {
-  return eng::ui::UIPackage::GetItemURL("Common", name);
+  return eng::ui::UIPackage::GetItemURL(std::string(TypeUiPackage::Common), name);
 }
 
 eng::ui::UIObjectPtr GlobalHelper::CreateObject(const std::string& name) {
-  return eng::ui::UIPackage::CreateObject("Common", name);
+  return eng::ui::UIPackage::CreateObject(std::string(TypeUiPackage::Common), name);
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/diagnostics/log_w.h"
+#include "client/resources/type_ui_package.h"
 #include "engine/ui/transition.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_package.h"
@@ -49,7 +50,7 @@ eng::ui::UIComponentPtr MakeFallbackHint() {
 HintCom::HintCom() {
   if (eng::ui::UIPackage::GetItemByURL("ui://Common/ComHint") != nullptr) {
     view_ = std::dynamic_pointer_cast<eng::ui::UIComponent>(
-        eng::ui::UIPackage::CreateObject("Common", "ComHint"));
+        eng::ui::UIPackage::CreateObject(std::string(TypeUiPackage::Common), "ComHint"));
   }
   if (!view_) {
     LogW::Warning("HintCom: item ComHint of package Common is not loaded; a plain hint is used");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/diagnostics/log_w.h"
+#include "client/resources/type_ui_package.h"
 #include "engine/ui/ui_graph.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_package.h"
@@ -97,7 +98,7 @@ PanelAlert::PanelAlert() {
   _isFullScreen = false;
   if (eng::ui::UIPackage::GetItemByURL("ui://Common/PanelAlert") != nullptr) {
     display = std::dynamic_pointer_cast<eng::ui::UIComponent>(
-        eng::ui::UIPackage::CreateObject("Common", "PanelAlert"));
+        eng::ui::UIPackage::CreateObject(std::string(TypeUiPackage::Common), "PanelAlert"));
   }
   if (display) {
     title_ = display->GetChildShared("b_txt_title");

@@ -24,8 +24,8 @@ void PopupAlertManager::Init(IPopupHelper* helper) {
   popupHelper = helper;
   popupAlertStack.clear();
   dictPopupAlertInsts.clear();
-  MsgCenter::A(TypeMsgIds::ALERT_OPEN, this, this, &PopupAlertManager::OnAlertOpen);
-  MsgCenter::A(TypeMsgIds::ALERT_CLOS, this, this, &PopupAlertManager::RemovePopup);
+  MsgCenter::A(TypeMsgIds::ALERT_OPEN, this, this, &PopupAlertManager::OnAlertOpen, "OnAlertOpen");
+  MsgCenter::A(TypeMsgIds::ALERT_CLOS, this, this, &PopupAlertManager::RemovePopup, "RemovePopup");
 }
 
 IPopup* PopupAlertManager::GetInstance(const PopupClass& alertCls) const {

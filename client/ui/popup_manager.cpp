@@ -24,9 +24,9 @@ void PopupManager::Init(IPopupHelper* helper) {
   popupHelper = helper;
   popupStack.clear();
   dictPopupInsts.clear();
-  MsgCenter::A(TypeMsgIds::POPUP_OPEN, this, this, &PopupManager::OnPopupOpen);
-  MsgCenter::A(TypeMsgIds::POPUP_CLOS, this, this, &PopupManager::RemovePopup);
-  MsgCenter::A(TypeMsgIds::POPUP_CLOS_ALL, this, this, &PopupManager::RemoveAll);
+  MsgCenter::A(TypeMsgIds::POPUP_OPEN, this, this, &PopupManager::OnPopupOpen, "OnPopupOpen");
+  MsgCenter::A(TypeMsgIds::POPUP_CLOS, this, this, &PopupManager::RemovePopup, "RemovePopup");
+  MsgCenter::A(TypeMsgIds::POPUP_CLOS_ALL, this, this, &PopupManager::RemoveAll, "RemoveAll");
 }
 
 IPopup* PopupManager::GetInstance(const PopupClass& panelCls) const {

@@ -122,7 +122,7 @@ void QvUIWarpContent::setUpdateRectItem(int line) {
   const int first = line * m;
   const int end = (line + viewCount) * m;
   for (int i = static_cast<int>(list_item_.size()) - 1; i >= 0; --i) {
-    QvUIWarpContentItem* item = list_item_[i];
+    QvUIWarpContentItem* item = list_item_[static_cast<size_t>(i)];
     if (item->Index() < first || item->Index() >= end) {
       list_item_.erase(list_item_.begin() + i);
       Park(item);
@@ -211,7 +211,7 @@ void QvUIWarpContent::AddItem(int dataIndex) {
   }
   bool last_row_shown = false;
   for (int i = static_cast<int>(list_item_.size()) - 1; i >= 0; --i) {
-    if (list_item_[i]->Index() >= data_count_ - 1) {
+    if (list_item_[static_cast<size_t>(i)]->Index() >= data_count_ - 1) {
       last_row_shown = true;
       break;
     }
@@ -237,7 +237,7 @@ void QvUIWarpContent::DelItem(int dataIndex) {
   --data_count_;
   setUpdateContentSize();
   for (int i = static_cast<int>(list_item_.size()) - 1; i >= 0; --i) {
-    QvUIWarpContentItem* item = list_item_[i];
+    QvUIWarpContentItem* item = list_item_[static_cast<size_t>(i)];
     if (item->Index() == dataIndex) {
       list_item_.erase(list_item_.begin() + i);
       if (n < old) {
@@ -272,7 +272,7 @@ void QvUIWarpContent::RefreshItem(int dataIndex) {
 void QvUIWarpContent::RefreshShowItems() {
   if (!onInitializeItem) return;
   for (int i = static_cast<int>(list_item_.size()) - 1; i >= 0; --i) {
-    onInitializeItem(list_item_[i]->gameObject(), list_item_[i]->Index());
+    onInitializeItem(list_item_[static_cast<size_t>(i)]->gameObject(), list_item_[static_cast<size_t>(i)]->Index());
   }
 }
 

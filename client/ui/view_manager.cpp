@@ -24,8 +24,8 @@ void ViewManager::OnCreate() {
   gameView = std::make_unique<GameView>();
   _modalViewer = AbsPopup::Create<game::ModalBlocker>();
   _modalViewerAlert = AbsPopup::Create<game::ModalBlocker>();
-  MsgCenter::A(TypeMsgIds::GAME_VIEW_LOCK, this, this, &ViewManager::OnLock);
-  MsgCenter::A(TypeMsgIds::GAME_VIEW_UNLOCK, this, this, &ViewManager::OnUnlock);
+  MsgCenter::A(TypeMsgIds::GAME_VIEW_LOCK, this, this, &ViewManager::OnLock, "OnLock");
+  MsgCenter::A(TypeMsgIds::GAME_VIEW_UNLOCK, this, this, &ViewManager::OnUnlock, "OnUnlock");
 }
 
 void ViewManager::OnLock() { gameView->Lock(); }

@@ -171,7 +171,8 @@ void VOBinder::Deliver(std::string_view prop, const VOBindTarget& target, const 
   }
   auto widget = target.widget.lock();
   if (!widget) return;
-  const std::string who = widget->name().empty() ? ShortClassName(typeid(*widget)) : widget->name();
+  const eng::ui::UIObject& shown = *widget;  // typeid of a plain reference: no call inside it
+  const std::string who = shown.name().empty() ? ShortClassName(typeid(shown)) : shown.name();
   const auto number = [&](double& out) {
     if (const auto* i = std::get_if<int64_t>(&value)) {
       out = static_cast<double>(*i);

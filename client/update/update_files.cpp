@@ -1,11 +1,14 @@
 // File work of the hot update (see update_files.h).
 #include "client/update/update_files.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -160,6 +163,70 @@ std::string Md5OfFile(const fs::path& path, std::string* error) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned len = 0;
   EVP_DigestFinal_ex(ctx.get(), digest, &len);
+  return Hex(digest, len);
+}
+
+struct FollowingMd5::State {
+  std::filesystem::path path;
+  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx;
+  FILE* file = nullptr;
+  bool failed = false;
+  std::atomic<bool> stop{false};
+  std::thread thread;
+
+  // Hashes what the file holds past what was read; false when nothing was there.
+  bool ReadMore() {
+    static thread_local std::vector<unsigned char> block(size_t{1} << 18);
+    const size_t n = std::fread(block.data(), 1, block.size(), file);
+    if (n > 0) EVP_DigestUpdate(ctx.get(), block.data(), n);
+    if (std::ferror(file)) failed = true;
+    std::clearerr(file);  // EOF is only "for now": the writer may append more
+    return n > 0;
+  }
+};
+
+FollowingMd5::FollowingMd5() = default;
+
+FollowingMd5::~FollowingMd5() {
+  if (state_ && state_->thread.joinable()) {
+    state_->stop.store(true);
+    state_->thread.join();
+  }
+  if (state_ && state_->file != nullptr) std::fclose(state_->file);
+}
+
+void FollowingMd5::Start(const fs::path& path) {
+  state_ = std::make_unique<State>();
+  state_->path = path;
+  state_->ctx.reset(EVP_MD_CTX_new());
+  state_->file = std::fopen(path.c_str(), "rb");
+  if (!state_->ctx || state_->file == nullptr || EVP_DigestInit_ex(state_->ctx.get(), EVP_md5(), nullptr) != 1) {
+    state_->failed = true;
+    return;
+  }
+  State* s = state_.get();
+  s->thread = std::thread([s] {
+    while (!s->stop.load()) {
+      if (!s->ReadMore()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+}
+
+std::string FollowingMd5::Finish() {
+  if (!state_) return {};
+  if (state_->thread.joinable()) {
+    state_->stop.store(true);
+    state_->thread.join();
+  }
+  if (state_->failed) return {};
+  while (state_->ReadMore()) {
+  }
+  if (state_->failed) return {};
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned len = 0;
+  EVP_DigestFinal_ex(state_->ctx.get(), digest, &len);
+  std::fclose(state_->file);
+  state_->file = nullptr;
   return Hex(digest, len);
 }
 

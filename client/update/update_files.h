@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,26 @@ bool SaveXmlAtomic(const pugi::xml_document& doc, const std::filesystem::path& p
 // 32 lower-case hexadecimal digits; empty with error set when the file cannot be read.
 std::string Md5OfFile(const std::filesystem::path& path, std::string* error = nullptr);
 std::string Md5OfBytes(std::string_view bytes);
+
+// Digests a file while another thread appends to it: Start(from) hashes the bytes already
+// there, a thread of its own then follows the file as it grows, and Finish() (after the writer
+// closed the file) reads to the end and gives the digest of the whole file. The result is only
+// right when the writer appended after the bytes present at Start; otherwise use Md5OfFile.
+class FollowingMd5 {
+ public:
+  FollowingMd5();
+  ~FollowingMd5();
+  FollowingMd5(const FollowingMd5&) = delete;
+  FollowingMd5& operator=(const FollowingMd5&) = delete;
+
+  void Start(const std::filesystem::path& path);
+  // The digest of every byte in the file now; empty when it could not be read.
+  std::string Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // True when file is a relative path with "/" separators that cannot leave its root: not empty,
 // not absolute, no ".." or "." element, no empty element, no backslash, no drive letter ("C:"),

@@ -39,14 +39,14 @@ void InstallUpdatePathMapper() {
     g_map = std::move(map);
   }
   eng::ResourceRoots::SetPathMapper([](const std::string& normalized) -> std::optional<std::filesystem::path> {
-    std::shared_ptr<const Map> map;
+    std::shared_ptr<const Map> current;
     {
       std::lock_guard lock(g_mutex);
-      map = g_map;
+      current = g_map;
     }
-    if (!map) return std::nullopt;
-    const auto it = map->find(normalized);
-    if (it == map->end()) return std::nullopt;
+    if (!current) return std::nullopt;
+    const auto it = current->find(normalized);
+    if (it == current->end()) return std::nullopt;
     return it->second;
   });
 }

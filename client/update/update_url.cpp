@@ -1,6 +1,7 @@
 // URL rules of the hot update (see update_url.h).
 #include "client/update/update_url.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <ctime>
@@ -120,6 +121,15 @@ eng::HttpResponse SendChecked(eng::HttpRequest request, const eng::HttpBlockingO
     if (IsHttps(request.url) && !IsHttps(next)) return refused("a redirect from https to " + next);
     request.url = next;
   }
+}
+
+void SetDownloadLowSpeed(eng::HttpRequest& request) {
+  const eng::ConfigStore& store = eng::ConfigStore::Process();
+  request.timeout_seconds = 0;
+  request.low_speed_bytes_per_second = std::max<int64_t>(
+      1, store.GetInt("download.low_speed_bytes_per_second", eng::kDownloadLowSpeedBytesPerSecond));
+  const double seconds = store.GetDouble("download.low_speed_seconds", eng::kDownloadLowSpeedSeconds);
+  request.stall_timeout_seconds = seconds > 0 ? seconds : eng::kDownloadLowSpeedSeconds;
 }
 
 }  // namespace game::update_url

@@ -27,5 +27,9 @@ bool IsHttps(std::string_view url);
 // IsAllowed and never from HTTPS to HTTP. A refused hop gives a response with error set and
 // status 0. Settings: the private authority (update.ca_file) and the connect limit.
 eng::HttpResponse SendChecked(eng::HttpRequest request, const eng::HttpBlockingOptions& options = {});
+// A download into a file gets a low-speed floor instead of an overall limit, so a large file on
+// a slow link completes and a dead link fails: under download.low_speed_bytes_per_second (1024)
+// for download.low_speed_seconds (30) the transfer fails (and may be resumed).
+void SetDownloadLowSpeed(eng::HttpRequest& request);
 
 }  // namespace game::update_url

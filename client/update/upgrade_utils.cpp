@@ -65,6 +65,7 @@ void UpgradeUtils::DownLoadFile(const std::string& url, const fs::path& path) {
   eng::HttpRequest request;
   request.url = url;
   request.output_file = path;
+  update_url::SetDownloadLowSpeed(request);
   if (update_url::IsHttps(url)) request.version = eng::HttpVersion::Http1_0;
   const eng::HttpResponse response = update_url::SendChecked(request);
   if (!response.ok()) {

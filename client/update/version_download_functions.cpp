@@ -72,9 +72,9 @@ int64_t FileLength(const fs::path& path) {
 }
 
 // The digest check shared by both forms: true when md5 is empty or matches exactly.
-bool CheckDigest(const fs::path& path, const std::string& md5) {
+bool CheckDigest(const fs::path& path, const std::string& md5, std::string digest = {}) {
   if (md5.empty()) return true;
-  const std::string digest = VersionDownloadFunctions::GetFileMD5(path);
+  if (digest.empty()) digest = VersionDownloadFunctions::GetFileMD5(path);
   if (digest != md5) {
     eng::log::Warning(fmt::format("MD5 check failed! invalid md5={0}", digest));
     return false;
@@ -173,16 +173,27 @@ EDownloadResult RunBS(Job& job) {
   job.bytes.store(offset);
   const int64_t length = VersionDownloadFunctions::GetLength(job.url);
   if (length == 0) return EDownloadResult::NotExists;
+  // The digest follows the file while it downloads, so checking it costs no second read.
+  std::string digest;
   if (offset < length) {
+    update_files::FollowingMd5 follower;
+    if (!job.md5.empty()) follower.Start(job.path);
     eng::HttpRequest request = MakeGet(job.url);
     request.range_from = offset;
     request.output_file = job.path;
+    update_url::SetDownloadLowSpeed(request);
     request.max_file_bytes = job.max_bytes;
     eng::HttpBlockingOptions options;
     options.cancel = &job.cancel;
     options.on_progress = [&job, offset](const eng::HttpProgress& p) { job.bytes.store(offset + p.received); };
     const eng::HttpResponse response = update_url::SendChecked(request, options);
     job.bytes.store(FileLength(job.path));
+    // Valid only when the body was appended after the bytes the follower started from.
+    const bool appended = offset == 0 || response.resumed;
+    if (!job.md5.empty()) {
+      std::string followed = follower.Finish();
+      if (appended) digest = std::move(followed);
+    }
     if (!response.ok()) {
       eng::log::Warning("Download failed: " + response.error);
       return EDownloadResult::Failed;
@@ -193,7 +204,7 @@ EDownloadResult RunBS(Job& job) {
       return EDownloadResult::Failed;
     }
   }
-  if (!CheckDigest(job.path, job.md5)) {
+  if (!CheckDigest(job.path, job.md5, digest)) {
     // A complete file with the wrong digest would fail every later attempt at full length:
     // drop it, so the next attempt fetches the file again.
     std::error_code ec;

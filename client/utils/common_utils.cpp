@@ -45,7 +45,7 @@ int CommonUtils::GetRandomFromSettingStr(std::string_view setting_str) {
 int CommonUtils::GetRandomFromArr(const std::vector<int>& arr) {
   if (arr.empty()) return -1;
   if (arr.size() == 1) return arr[0];
-  return arr[Rng().Range(0, static_cast<int>(arr.size()))];
+  return arr[static_cast<std::size_t>(Rng().Range(0, static_cast<int>(arr.size())))];
 }
 
 int CommonUtils::GetRangeDataOfTwo(const std::vector<int>& arr) {

@@ -51,7 +51,7 @@ class ListExtends {
   template <class T>
   static std::optional<T> RandomGet(const std::vector<T>& list) {
     if (list.empty()) return std::nullopt;
-    return list[detail::RandomIndex(static_cast<int>(list.size()))];
+    return list[static_cast<std::size_t>(detail::RandomIndex(static_cast<int>(list.size())))];
   }
   // Up to count distinct picks, without replacement; the list is unchanged.
   template <class T>
@@ -60,7 +60,7 @@ class ListExtends {
     std::vector<T> out;
     while (count-- > 0 && !pool.empty()) {
       const int index = detail::RandomIndex(static_cast<int>(pool.size()));
-      out.push_back(std::move(pool[index]));
+      out.push_back(std::move(pool[static_cast<std::size_t>(index)]));
       pool.erase(pool.begin() + index);
     }
     return out;
@@ -69,7 +69,7 @@ class ListExtends {
   static std::optional<T> RandomPopGet(std::vector<T>& list) {
     if (list.empty()) return std::nullopt;
     const int index = detail::RandomIndex(static_cast<int>(list.size()));
-    T item = std::move(list[index]);
+    T item = std::move(list[static_cast<std::size_t>(index)]);
     list.erase(list.begin() + index);
     return item;
   }
@@ -84,7 +84,7 @@ class ListExtends {
   static std::optional<T> FindOne(const std::vector<T>& arr, F&& find_fun) {
     const int index = FindIndex(arr, std::forward<F>(find_fun));
     if (index < 0) return std::nullopt;
-    return arr[index];
+    return arr[static_cast<std::size_t>(index)];
   }
   template <class T, class F>
   static void ForEachIndex(const std::vector<T>& arr, F&& fun) {

@@ -2,6 +2,7 @@
 
 #include "client/diagnostics/log_w.h"
 #include "client/utils/string_utils.h"
+#include "engine/core/utf8.h"
 
 namespace game {
 
@@ -11,7 +12,7 @@ SensitiveDef::Node& SensitiveDef::dictSen() {
 }
 
 bool SensitiveDef::MyValidate(std::string_view txtchar) {
-  for (char32_t cp : DecodeUtf8(txtchar)) {
+  for (char32_t cp : eng::utf8::Decode(txtchar)) {
     if (cp > 0xFFFF) return true;
   }
   return false;
@@ -25,7 +26,7 @@ void SensitiveDef::initSenDict(const std::set<std::string>& word_set) {
     const size_t first = word.find_first_not_of(' ');
     if (first == std::string::npos) continue;
     Node* node = &root;
-    for (char32_t cp : DecodeUtf8(word)) {
+    for (char32_t cp : eng::utf8::Decode(word)) {
       auto& child = node->next[cp];
       if (!child) child = std::make_unique<Node>();
       node = child.get();
@@ -35,7 +36,7 @@ void SensitiveDef::initSenDict(const std::set<std::string>& word_set) {
 }
 
 bool SensitiveDef::CheckSensitiveWord(std::string_view s_txt) {
-  const std::u32string text = DecodeUtf8(s_txt);
+  const std::u32string text = eng::utf8::Decode(s_txt);
   const Node& root = dictSen();
   for (size_t start = 0; start < text.size(); ++start) {
     const Node* node = &root;
@@ -44,7 +45,7 @@ bool SensitiveDef::CheckSensitiveWord(std::string_view s_txt) {
       if (it == node->next.end()) break;
       node = it->second.get();
       if (node->isEnd) {
-        LogW::Info("违法字符:{0}", EncodeUtf8(std::u32string_view(text).substr(start, i - start + 1)));
+        LogW::Info("违法字符:{0}", eng::utf8::Encode(std::u32string_view(text).substr(start, i - start + 1)));
         return true;
       }
     }

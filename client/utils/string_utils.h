@@ -16,8 +16,4 @@ class StringUtils {
   static int String2Int(std::string_view int_string);
 };
 
-// Decodes UTF-8 into code points; an invalid byte becomes U+FFFD and decoding goes on.
-std::u32string DecodeUtf8(std::string_view text);
-std::string EncodeUtf8(std::u32string_view text);
-
 }  // namespace game

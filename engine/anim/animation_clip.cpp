@@ -8,6 +8,7 @@
 
 #include "engine/anim/anim_error.h"
 #include "engine/anim/anim_json.h"
+#include "engine/core/json_nesting.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 
@@ -16,6 +17,8 @@ namespace eng {
 namespace anim_detail {
 
 Json ParseJson(std::string_view text, std::string_view source) {
+  // Checked on the text: copies of the tree and the state and clip checks recurse over it.
+  if (auto deep = JsonNestingProblem(text)) Fail(std::string(source) + ": ", *deep);
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {

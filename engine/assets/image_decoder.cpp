@@ -11,7 +11,7 @@
 
 namespace eng {
 
-DecodedImage DecodeImage(std::span<const uint8_t> data, std::string_view source) {
+DecodedImage DecodeImage(std::span<const uint8_t> data, std::string_view source, int64_t max_pixels) {
   const auto fail = [&](const std::string& why) { return AssetError(std::string(source) + ": " + why); };
   if (data.empty()) throw fail("image file is empty");
   if (data.size() > static_cast<size_t>(INT_MAX)) throw fail("image file is too large");
@@ -25,6 +25,12 @@ DecodedImage DecodeImage(std::span<const uint8_t> data, std::string_view source)
   if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
     throw fail("image size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1.." +
                std::to_string(kMaxImageSide) + " per side");
+  }
+  // A small file may declare a huge picture: the budget is checked on the header's size, before
+  // the decoder takes any pixel memory.
+  if (static_cast<int64_t>(w) * h > max_pixels) {
+    throw fail("image size " + std::to_string(w) + "x" + std::to_string(h) + " is over the budget of " +
+               std::to_string(max_pixels) + " pixels");
   }
   std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
       stbi_load_from_memory(data.data(), size, &w, &h, &channels, 4), stbi_image_free);

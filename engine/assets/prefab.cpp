@@ -171,7 +171,9 @@ void ValidateNode(const std::string& source, const PrefabNode& node) {
 }
 
 // Everything but activity and parenting: those differ between the root and the rest.
-void Fill(const std::string& source, GameObject* obj, const PrefabNode& node) {
+void Fill(const std::string& source, GameObject* obj, const PrefabNode& node,
+          const std::shared_ptr<const std::string>& file) {
+  obj->SetSourceFile(file);  // before the components, whose checks may name it
   obj->SetTag(node.tag);
   obj->SetLayer(LayerOf(source, node));
   Transform& t = obj->transform();
@@ -181,13 +183,14 @@ void Fill(const std::string& source, GameObject* obj, const PrefabNode& node) {
   for (const auto& described : node.components) obj->AddComponent(MakeComponent(source, node, described));
 }
 
-void BuildChildren(const std::string& source, GameObject* parent, const PrefabNode& node) {
+void BuildChildren(const std::string& source, GameObject* parent, const PrefabNode& node,
+                   const std::shared_ptr<const std::string>& file) {
   for (const auto& child : node.children) {
     GameObject* obj = GameObject::Create(child.name);
     obj->SetActive(child.active);
     obj->transform().SetParent(&parent->transform(), false);
-    Fill(source, obj, child);
-    BuildChildren(source, obj, child);
+    Fill(source, obj, child, file);
+    BuildChildren(source, obj, child, file);
   }
 }
 
@@ -280,10 +283,11 @@ GameObject* PrefabTemplate::Instantiate(const InstantiateOptions& options) const
   root->SetActive(false);  // nothing wakes until the whole tree is there
   try {
     if (options.parent != nullptr) root->transform().SetParent(options.parent, false);
-    Fill(source_, root, root_);
+    const auto file = std::make_shared<const std::string>(source_);
+    Fill(source_, root, root_, file);
     if (options.position) root->transform().SetPosition(*options.position);
     if (options.rotation) root->transform().SetRotation(*options.rotation);
-    BuildChildren(source_, root, root_);
+    BuildChildren(source_, root, root_, file);
     for (const auto& [key, hook] : InstantiateHooks()) {
       if (hook) hook(*this, *root);
     }

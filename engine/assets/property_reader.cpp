@@ -7,12 +7,15 @@
 
 #include "engine/assets/asset_error.h"
 #include "engine/assets/json_document.h"
+#include "engine/core/json_nesting.h"
 
 namespace eng {
 
 namespace detail {
 
 std::shared_ptr<JsonDocument> ParseJsonDocument(std::string_view text, std::string_view source) {
+  // Checked on the text: the document's copy and every format check recurse over the tree.
+  if (auto deep = JsonNestingProblem(text)) throw AssetError(std::string(source) + ": " + *deep);
   auto doc = std::make_shared<JsonDocument>();
   try {
     doc->root = Json::parse(text.begin(), text.end());

@@ -64,6 +64,16 @@ std::string ResourceRoots::NormalizeRelative(std::string_view path) {
   return out;
 }
 
+bool ResourceRoots::IsWithin(const std::filesystem::path& real, const std::filesystem::path& real_root) {
+  auto r = real_root.begin();
+  auto p = real.begin();
+  for (; r != real_root.end(); ++r, ++p) {
+    if (r->empty()) continue;  // a trailing separator of the root
+    if (p == real.end() || *p != *r) return false;
+  }
+  return true;
+}
+
 namespace {
 std::mutex g_mapper_mutex;
 std::shared_ptr<const ResourceRoots::PathMapper> g_mapper;
@@ -87,7 +97,24 @@ std::optional<std::filesystem::path> ResourceRoots::FindIn(const std::vector<std
   for (const auto& root : order) {
     std::filesystem::path candidate = root / normalized;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    if (!std::filesystem::is_regular_file(candidate, ec)) continue;
+    // A link inside a root may lead anywhere; what it resolves to must lie in one of the roots,
+    // as a ".." step would have to.
+    const std::filesystem::path real = std::filesystem::canonical(candidate, ec);
+    bool inside = false;
+    for (const auto& any : order) {
+      std::error_code root_ec;
+      const std::filesystem::path real_root = std::filesystem::canonical(any, root_ec);
+      if (!ec && !root_ec && IsWithin(real, real_root)) {
+        inside = true;
+        break;
+      }
+    }
+    if (!inside) {
+      throw AssetError("resource path '" + normalized + "': " + candidate.string() +
+                       " is a link that leads outside the resource roots; refused");
+    }
+    return candidate;
   }
   return std::nullopt;
 }

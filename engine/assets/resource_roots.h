@@ -1,7 +1,7 @@
 // The folders resources are looked up in: the shipped package folders and the persistent
 // (downloaded) folders, searched in an order the game picks at start-up. A resource path is
-// always relative to a root; absolute paths and ".." steps are refused, so a lookup never
-// leaves the roots.
+// always relative to a root; absolute paths, ".." steps and links that resolve outside the
+// roots are refused, so a lookup never leaves them.
 #pragma once
 
 #include <filesystem>
@@ -42,9 +42,13 @@ class ResourceRoots {
   // As Find, but a missing file is an AssetError naming the path and the roots searched.
   std::filesystem::path Resolve(std::string_view path) const;
 
-  // Find over an explicit search order (worker threads use a copy of SearchOrder()).
+  // Find over an explicit search order (worker threads use a copy of SearchOrder()). A file
+  // whose real path (links resolved) lies outside every root of the order is refused with an
+  // AssetError, like a ".." step.
   static std::optional<std::filesystem::path> FindIn(const std::vector<std::filesystem::path>& order,
                                                      const std::string& normalized);
+  // Whether real (a resolved path) is real_root or lies below it, by whole path steps.
+  static bool IsWithin(const std::filesystem::path& real, const std::filesystem::path& real_root);
   static std::string NotFoundMessage(const std::vector<std::filesystem::path>& order,
                                      const std::string& normalized);
 

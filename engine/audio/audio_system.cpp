@@ -15,24 +15,14 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/engine_driver.h"
+#include "engine/core/frame_pump.h"
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
 
 namespace eng {
 
 namespace {
-
-class AudioSystemHost;
-
-struct HostEntry {
-  const World* world;
-  AudioSystemHost* host;
-};
-
-std::vector<HostEntry>& Hosts() {
-  static std::vector<HostEntry> hosts;
-  return hosts;
-}
 
 AudioSystem::DeviceFactory& DefaultFactory() {
   static AudioSystem::DeviceFactory factory;
@@ -45,26 +35,23 @@ class AudioSystemHost : public Component {
   void Awake() override {
     engine_ = &Engine::Get();
     last_unscaled_ = engine_->time().unscaledTime;
-    token_ = engine_->onLateUpdate.Connect([this] {
+    pump_ = FramePump(engine_->onLateUpdate, [this] {
       const double now = engine_->time().unscaledTime;
       system_->Update(std::max(0.0, now - last_unscaled_));
       last_unscaled_ = now;
     });
   }
   void OnDestroy() override {
-    if (engine_ != nullptr) engine_->onLateUpdate.Disconnect(token_);
+    pump_.Stop();
+    if (engine_ != nullptr) ForgetEngineDriver(*engine_, this);
     engine_ = nullptr;
-    std::erase_if(Hosts(), [this](const HostEntry& e) { return e.host == this; });
     system_.reset();
-  }
-  ~AudioSystemHost() override {
-    std::erase_if(Hosts(), [this](const HostEntry& e) { return e.host == this; });
   }
   AudioSystem* system() { return system_.get(); }
 
  private:
   Engine* engine_ = nullptr;
-  Signal<>::Token token_ = 0;
+  FramePump pump_;
   double last_unscaled_ = 0.0;
   std::unique_ptr<AudioSystem> system_ = std::make_unique<AudioSystem>();
 };
@@ -83,19 +70,21 @@ AudioSystem& AudioSystem::Current() {
 }
 
 AudioSystem* AudioSystem::Find(const World* world) {
-  for (const auto& e : Hosts()) {
-    if (e.world == world) return e.host->system();
-  }
-  return nullptr;
+  // One system per engine, an engine driver like the tween runner's and the UI root's; the
+  // world asked for is the current engine's (components live in the current engine's world).
+  Engine* engine = Engine::Current();
+  if (engine == nullptr || &engine->world() != world) return nullptr;
+  AudioSystemHost* host = FindEngineDriver<AudioSystemHost>(*engine);
+  return host != nullptr ? host->system() : nullptr;
 }
 
 AudioSystem& AudioSystem::For(World& world) {
   if (AudioSystem* found = Find(&world)) return *found;
-  GameObject* holder = world.Create("[AudioSystem]");
-  world.DontDestroyOnLoad(holder);
-  auto* host = holder->AddComponent<AudioSystemHost>();
-  Hosts().push_back({&world, host});
-  return *host->system();
+  Engine& engine = Engine::Get();
+  if (&engine.world() != &world) {
+    log::Error("AudioSystem: a world that is not the current engine's asked for its audio; it gets the current one's");
+  }
+  return *EngineDriver<AudioSystemHost>(engine, "[AudioSystem]").system();
 }
 
 void AudioSystem::SetDefaultDeviceFactory(DeviceFactory factory) { DefaultFactory() = std::move(factory); }

@@ -30,8 +30,11 @@ class AudioSystem {
   // The current engine's system (made on first use). Without an engine: a process-wide
   // system that only advances when the caller calls Update.
   static AudioSystem& Current();
-  // The system of this world when one was made; null otherwise (never makes one).
+  // The system of this world (the current engine's) when one was made; null otherwise, and for
+  // a world that is not the current engine's (never makes one).
   static AudioSystem* Find(const World* world);
+  // The current engine's system, made on first use on the kept object "[AudioSystem]" (an
+  // engine driver, engine/core/engine_driver.h); world is the current engine's.
   static AudioSystem& For(World& world);
 
   // The device every system made from now on starts with (app/ and test harnesses set it).

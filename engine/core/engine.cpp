@@ -12,6 +12,7 @@
 
 #include "engine/core/hook_call.h"
 #include "engine/log/log.h"
+#include "engine/platform/app_options.h"
 
 namespace eng {
 
@@ -51,11 +52,16 @@ Engine::Engine(EngineOptions options)
       clock_(options.manual_clock ? std::unique_ptr<Clock>(std::make_unique<ManualClock>()) : MakeRealClock()),
       world_(std::make_unique<World>()),
       random_(options.seed) {
-  if (options_.screen_width <= 0 || options_.screen_height <= 0) {
+  const AppOptions& app = AppOptions::Current();
+  if (options_.screen_width == 0 && options_.screen_height == 0) {
+    options_.screen_width = app.design_width;
+    options_.screen_height = app.design_height;
+  } else if (options_.screen_width <= 0 || options_.screen_height <= 0) {
     log::Error("Engine: screen size " + std::to_string(options_.screen_width) + " x " +
-               std::to_string(options_.screen_height) + " is not positive; using 640 x 1136");
-    options_.screen_width = 640;
-    options_.screen_height = 1136;
+               std::to_string(options_.screen_height) + " is not positive; using the design size " +
+               std::to_string(app.design_width) + " x " + std::to_string(app.design_height));
+    options_.screen_width = app.design_width;
+    options_.screen_height = app.design_height;
   }
   if (options_.max_fixed_steps_per_frame < 1) options_.max_fixed_steps_per_frame = 1;
   screen_.width = options_.screen_width;

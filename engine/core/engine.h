@@ -23,14 +23,14 @@ namespace eng {
 struct EngineOptions {
   bool manual_clock = true;   // headless runs and tests: every frame is exactly 1/60 s
   uint64_t seed = 1;
-  int screen_width = 640;     // pixels; the design size is 640 x 1136
-  int screen_height = 1136;
+  int screen_width = 0;       // pixels; 0: the application's design size (eng::AppOptions)
+  int screen_height = 0;
   int max_fixed_steps_per_frame = 8;  // guards against a spiral after a long stall
 };
 
 struct Screen {
-  int width = 640;
-  int height = 1136;
+  int width = 0;
+  int height = 0;
 };
 
 class Engine {

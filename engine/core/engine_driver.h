@@ -31,6 +31,13 @@ T& EngineDriver(Engine& engine, const std::string& holder_name) {
   return *slot.driver;
 }
 
+// The engine's T, or null when none was made (or it is gone).
+template <class T>
+T* FindEngineDriver(const Engine& engine) {
+  const auto* slot = engine.FindService<detail::DriverSlot<T>>();
+  return slot != nullptr ? slot->driver : nullptr;
+}
+
 // For the driver's OnDestroy: the engine no longer hands out driver.
 template <class T>
 void ForgetEngineDriver(Engine& engine, const T* driver) {

@@ -127,4 +127,9 @@ Component* GameObject::Attach(std::unique_ptr<Component> comp) {
   return raw;
 }
 
+const std::string& GameObject::sourceFile() const {
+  static const std::string kNone;
+  return source_file_ != nullptr ? *source_file_ : kNone;
+}
+
 }  // namespace eng

@@ -43,6 +43,10 @@ class GameObject {
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
+  // The file the object was made from (a prefab's resource path), or empty; errors about the
+  // object and its components name it. Shared by every object of one instance.
+  const std::string& sourceFile() const;
+  void SetSourceFile(std::shared_ptr<const std::string> file) { source_file_ = std::move(file); }
   const std::string& tag() const { return tag_; }
   void SetTag(std::string_view tag);  // registers the tag name when new
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -140,6 +144,7 @@ class GameObject {
   bool dying_ = false;  // its OnDisable/OnDestroy are running: activity changes deliver nothing
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::shared_ptr<const std::string> source_file_;
 };
 
 }  // namespace eng

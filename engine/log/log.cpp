@@ -37,7 +37,7 @@ struct HandlerEntry {
 struct State {
   State() {
     auto sink = std::make_shared<spdlog::sinks::stdout_color_sink_mt>(spdlog::color_mode::automatic);
-    logger = std::make_shared<spdlog::logger>("parapet", std::move(sink));
+    logger = std::make_shared<spdlog::logger>("console", std::move(sink));
     logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
     logger->set_level(spdlog::level::trace);  // filtering is ours, before sinks and handlers
     logger->flush_on(spdlog::level::trace);

@@ -15,8 +15,10 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/engine_driver.h"
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
+#include "engine/platform/app_options.h"
 
 namespace eng {
 
@@ -175,7 +177,7 @@ class EasyTransfer {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request_.max_redirects > 0 ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(request_.max_redirects));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "Parapet/1");
+    curl_easy_setopt(h, CURLOPT_USERAGENT, AppOptions::Current().user_agent.c_str());  // copied by curl
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!request_.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, request_.ca_file.c_str());
@@ -185,7 +187,7 @@ class EasyTransfer {
     if (request_.timeout_seconds > 0)
       curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, Millis(request_.timeout_seconds));
     if (request_.stall_timeout_seconds > 0) {
-      curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max<int64_t>(1, request_.low_speed_bytes_per_second)));
       curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
                        std::max(1L, Millis(request_.stall_timeout_seconds) / 1000));
     }
@@ -457,20 +459,10 @@ class HttpClientHost : public Component {
   HttpClient client_;
 };
 
-struct HostEntry {
-  Engine* engine;
-  HttpClientHost* host;
-};
-
-std::vector<HostEntry>& Hosts() {
-  static std::vector<HostEntry> hosts;
-  return hosts;
-}
-
 void HttpClientHost::OnDestroy() {
   client_.Disconnect();
   client_.Shutdown();
-  std::erase_if(Hosts(), [this](const HostEntry& e) { return e.host == this; });
+  if (Engine* engine = Engine::Current()) ForgetEngineDriver(*engine, this);
 }
 
 }  // namespace
@@ -513,15 +505,7 @@ HttpClient::~HttpClient() {
 }
 
 HttpClient& HttpClient::Current() {
-  Engine& engine = Engine::Get();
-  for (const auto& e : Hosts()) {
-    if (e.engine == &engine) return e.host->client();
-  }
-  GameObject* holder = engine.world().Create("[HttpClient]");
-  engine.world().DontDestroyOnLoad(holder);
-  auto* host = holder->AddComponent<HttpClientHost>();
-  Hosts().push_back({&engine, host});
-  return host->client();
+  return EngineDriver<HttpClientHost>(Engine::Get(), "[HttpClient]").client();
 }
 
 HttpTransferId HttpClient::Send(HttpRequest request, Callback on_done) {
@@ -602,17 +586,9 @@ void HttpClient::Pump() {
   }
 }
 
-void HttpClient::ConnectTo(Engine& engine) {
-  Disconnect();
-  engine_ = &engine;
-  update_token_ = engine.onUpdate.Connect([this] { Pump(); });
-}
+void HttpClient::ConnectTo(Engine& engine) { pump_ = FramePump(engine.onUpdate, [this] { Pump(); }); }
 
-void HttpClient::Disconnect() {
-  if (engine_ != nullptr) engine_->onUpdate.Disconnect(update_token_);
-  engine_ = nullptr;
-  update_token_ = 0;
-}
+void HttpClient::Disconnect() { pump_.Stop(); }
 
 void HttpClient::Shutdown() {
   {

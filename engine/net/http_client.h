@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/frame_pump.h"
 #include "engine/core/signal.h"
 
 namespace eng {
@@ -50,7 +51,13 @@ struct HttpRequest {
   std::vector<HttpPart> parts;  // non-empty: the body is multipart/form-data
   double timeout_seconds = 0;   // whole transfer; 0: no limit
   double connect_timeout_seconds = 15;
-  double stall_timeout_seconds = 60;  // fails when no byte moves for this long; 0: never
+  // Fails when fewer than low_speed_bytes_per_second bytes a second move for this long; with
+  // the default 1 byte a second, only a transfer that stops. 0: never.
+  double stall_timeout_seconds = 60;
+  // A peer that drips a byte now and then passes the default; downloads that may be large
+  // (update files) set a real floor instead of an overall limit, so a slow link still completes
+  // (kDownloadLowSpeedBytesPerSecond over kDownloadLowSpeedSeconds).
+  int64_t low_speed_bytes_per_second = 1;
   // Asks for the bytes from this offset to the end ("Range: bytes=N-").
   std::optional<int64_t> range_from;
   // Non-empty: a 2xx body goes to this file instead of memory. Without range_from the file is
@@ -69,6 +76,11 @@ struct HttpRequest {
   // included). A longer body is cut there and the transfer fails. 0: no limit.
   int64_t max_file_bytes = 0;
 };
+
+// The low-speed floor for large downloads: below 1 KiB a second for 30 s the link is taken as
+// dead and the download fails (and may be resumed), however long the whole file takes.
+inline constexpr int64_t kDownloadLowSpeedBytesPerSecond = 1024;
+inline constexpr double kDownloadLowSpeedSeconds = 30;
 
 struct HttpResponse {
   int status = 0;             // 0 when no answer arrived
@@ -178,8 +190,7 @@ class HttpClient {
   bool shut_down_ = false;
   void* multi_ = nullptr;  // the worker's transfer set
   std::thread worker_;
-  Engine* engine_ = nullptr;
-  Signal<>::Token update_token_ = 0;
+  FramePump pump_;  // Pump on the engine's update, while connected
 };
 
 }  // namespace eng

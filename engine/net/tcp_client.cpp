@@ -239,13 +239,13 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
     lock.unlock();
     auto self = shared_from_this();
     asio::async_write(socket, asio::buffer(front), [self](const std::error_code& ec, std::size_t) {
-      std::unique_lock lock(self->write_mutex);
+      std::unique_lock write_lock(self->write_mutex);
       if (self->io_closed) return;
       if (ec) {
         const std::size_t dropped = self->writes.size() - 1;
         self->writes.clear();
         self->writing = false;
-        lock.unlock();
+        write_lock.unlock();
         if (self->on_write_error) {
           std::string text = ec.message();
           if (dropped > 0) text += " (" + std::to_string(dropped) + " queued messages dropped)";
@@ -258,7 +258,7 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
         self->writing = false;
         return;
       }
-      lock.unlock();
+      write_lock.unlock();
       self->DoWrite();
     });
   }

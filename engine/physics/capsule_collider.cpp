@@ -27,10 +27,8 @@ void CapsuleCollider::SetHeight(float height) {
 
 void CapsuleCollider::SetDirection(int direction) {
   if (direction < 0 || direction > 2) {
-    const GameObject* obj = gameObject();
-    log::Error("CapsuleCollider on \"" + (obj != nullptr ? obj->name() : std::string("(detached)")) +
-               "\": direction " + std::to_string(direction) + " is not 0 (x), 1 (y) or 2 (z); it stays " +
-               std::to_string(direction_));
+    log::Error(ColliderOwnerText(*this) + ": direction " + std::to_string(direction) +
+               " is not 0 (x), 1 (y) or 2 (z); it stays " + std::to_string(direction_));
     return;
   }
   direction_ = direction;

@@ -15,16 +15,18 @@ namespace eng {
 
 namespace {
 
-std::string Owner(const Collider& c) {
-  const GameObject* obj = c.gameObject();
-  return c.TypeName() + " on \"" + (obj != nullptr ? obj->name() : std::string("(detached)")) + "\"";
-}
-
 }  // namespace
+
+std::string ColliderOwnerText(const Collider& c) {
+  const GameObject* obj = c.gameObject();
+  std::string text = c.TypeName() + " on \"" + (obj != nullptr ? obj->name() : std::string("(detached)")) + "\"";
+  if (obj != nullptr && !obj->sourceFile().empty()) text += " (" + obj->sourceFile() + ")";
+  return text;
+}
 
 bool CheckColliderValue(const Collider& collider, const char* property, const glm::vec3& value) {
   if (std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z)) return true;
-  log::Error(Owner(collider) + ": " + property + " must be finite; the old value stays");
+  log::Error(ColliderOwnerText(collider) + ": " + property + " must be finite; the old value stays");
   return false;
 }
 

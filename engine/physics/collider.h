@@ -63,5 +63,8 @@ class Collider : public Component {
 // Rejects NaN and infinite values with a logged error naming the collider and property; true
 // when the value may be used.
 bool CheckColliderValue(const Collider& collider, const char* property, const glm::vec3& value);
+// 'BoxCollider on "crate" (Scene/stage.prefab)': the collider, its object and, when the object
+// came from a file, that file; what errors about a collider start with.
+std::string ColliderOwnerText(const Collider& collider);
 
 }  // namespace eng

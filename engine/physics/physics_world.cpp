@@ -65,10 +65,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s) {
 
 int LayerGroup(int layer) { return layer >= 0 && layer < 32 ? static_cast<int>(1U << static_cast<unsigned>(layer)) : 0; }
 
-std::string Describe(const Collider* c) {
-  const GameObject* obj = c->gameObject();
-  return c->TypeName() + " on \"" + (obj != nullptr ? obj->name() : std::string()) + "\"";
-}
+std::string Describe(const Collider* c) { return ColliderOwnerText(*c); }
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "engine/platform/app_options.h"
+
 namespace eng {
 
 namespace {
@@ -17,13 +19,14 @@ std::filesystem::path& Content() {
 }  // namespace
 
 std::filesystem::path Paths::DefaultPersistentDataPath() {
+  const std::string& name = AppOptions::Current().name;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-    return std::filesystem::path(xdg) / "parapet";
+    return std::filesystem::path(xdg) / name;
   }
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    return std::filesystem::path(home) / ".local" / "share" / "parapet";
+    return std::filesystem::path(home) / ".local" / "share" / name;
   }
-  return std::filesystem::current_path() / "parapet-data";
+  return std::filesystem::current_path() / (name + "-data");
 }
 
 std::filesystem::path Paths::DefaultContentPath() {

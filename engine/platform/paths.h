@@ -10,7 +10,8 @@ namespace eng {
 
 class Paths {
  public:
-  // $XDG_DATA_HOME/parapet, else $HOME/.local/share/parapet, else ./parapet-data.
+  // $XDG_DATA_HOME/<name>, else $HOME/.local/share/<name>, else ./<name>-data, with the
+  // application's name (eng::AppOptions).
   static std::filesystem::path DefaultPersistentDataPath();
   // The content folder of the source tree this binary was built from, when it exists.
   static std::filesystem::path DefaultContentPath();

@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
+#include "engine/platform/app_options.h"
 
 namespace eng {
 
@@ -148,8 +149,9 @@ float Camera::EffectiveFar() const { return far_ > near_ ? far_ : near_ + 0.01F;
 // [SECTION] target
 
 Rect Camera::pixelRect() const {
-  float w = 640.0F;
-  float h = 1136.0F;
+  // Without a target or an engine: the application's design screen.
+  auto w = static_cast<float>(AppOptions::Current().design_width);
+  auto h = static_cast<float>(AppOptions::Current().design_height);
   if (target_) {
     w = static_cast<float>(target_->width());
     h = static_cast<float>(target_->height());
@@ -210,9 +212,9 @@ glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
     ndc_x = SafeDivide(v.x, orthographic_size_ * a);
     ndc_y = SafeDivide(v.y, orthographic_size_);
   } else {
-    const float t = std::tan(glm::radians(field_of_view_) * 0.5F);
-    ndc_x = SafeDivide(v.x, v.z * t * a);
-    ndc_y = SafeDivide(v.y, v.z * t);
+    const float half_tan = std::tan(glm::radians(field_of_view_) * 0.5F);
+    ndc_x = SafeDivide(v.x, v.z * half_tan * a);
+    ndc_y = SafeDivide(v.y, v.z * half_tan);
   }
   return {(ndc_x + 1.0F) * 0.5F, (ndc_y + 1.0F) * 0.5F, v.z};
 }

@@ -39,17 +39,24 @@ void Append(StaticBatchGroup& group, MeshRenderer& r, std::vector<glm::vec3>& v,
 int StaticBatching::Combine(GameObject* root) {
   if (root == nullptr) return 0;
   std::vector<StaticBatchGroup>& all = RenderContext::Current().staticBatches();
-  // Groups of a scene that is gone give back their combined mesh and lists; the slot stays so
-  // every index handed out keeps meaning the same group. Without this each scene load adds a
-  // scene's worth of merged geometry that nothing draws any more.
+  // Groups whose scene is gone give back their mesh and lists and their slot: the next groups
+  // take free slots first and trailing free slots are dropped, so loading scene after scene
+  // does not grow the list. A member that outlived its root (moved out before the root went)
+  // leaves the batch and draws on its own, so no renderer keeps an index that is reused.
   for (StaticBatchGroup& g : all) {
-    if (g.root || !g.combined) continue;
-    g.combined.reset();
-    g.materials = {};
-    g.renderers = {};
-    g.ranges = {};
+    if (g.root || g.index < 0) continue;
+    for (const Handle<MeshRenderer>& h : g.renderers) {
+      if (MeshRenderer* r = h.Get(); r != nullptr && r->static_batch_ == g.index) r->static_batch_ = -1;
+    }
+    g = StaticBatchGroup{};  // index -1: free
+  }
+  while (!all.empty() && all.back().index < 0) all.pop_back();
+  std::vector<int> free_slots;
+  for (size_t i = all.size(); i-- > 0;) {
+    if (all[i].index < 0) free_slots.push_back(static_cast<int>(i));  // lowest slot last: taken first
   }
   std::vector<StaticBatchGroup> made;
+  int appended = 0;
   for (MeshRenderer* r : root->GetComponentsInChildren<MeshRenderer>()) {
     // A mesh that does not hold together cannot be merged; it keeps drawing on its own.
     if (!r->isActiveAndEnabled() || r->skinned() || r->isPartOfStaticBatch() || !r->mesh() ||
@@ -60,7 +67,12 @@ int StaticBatching::Combine(GameObject* root) {
         std::find_if(made.begin(), made.end(), [&](const StaticBatchGroup& g) { return SameKey(g, *r); });
     if (it == made.end()) {
       StaticBatchGroup g;
-      g.index = static_cast<int>(all.size() + made.size());
+      if (!free_slots.empty()) {
+        g.index = free_slots.back();
+        free_slots.pop_back();
+      } else {
+        g.index = static_cast<int>(all.size()) + appended++;
+      }
       g.root = root;
       g.materials = r->sharedMaterials();
       g.lightmapIndex = r->lightmapIndex();
@@ -88,7 +100,9 @@ int StaticBatching::Combine(GameObject* root) {
     mesh->SetTriangles(std::move(idx));
     g.bounds = mesh->bounds();
     g.combined = std::move(mesh);
-    all.push_back(std::move(g));
+    const auto slot = static_cast<size_t>(g.index);
+    if (slot >= all.size()) all.resize(slot + 1);
+    all[slot] = std::move(g);
   }
   return batched;
 }

@@ -21,7 +21,7 @@ namespace eng {
 class GameObject;
 
 struct StaticBatchGroup {
-  int index = -1;  // the members' staticBatchIndex
+  int index = -1;  // the members' staticBatchIndex and the slot in Groups(); -1: a free slot
   Handle<GameObject> root;
   std::vector<std::shared_ptr<Material>> materials;  // the members' shared materials
   int lightmapIndex = -1;
@@ -40,7 +40,8 @@ class StaticBatching {
   // Combines the active, enabled, not yet batched and not skinned mesh renderers with a mesh
   // in root's subtree (root included). Returns how many renderers were batched; 0 for null.
   static int Combine(GameObject* root);
-  // The current engine's groups, in the order they were made.
+  // The current engine's groups by index. Slots of groups whose root is gone are freed at the
+  // next Combine and reused, so the list stays as long as the live scenes need.
   static const std::vector<StaticBatchGroup>& Groups();
 };
 

@@ -1,7 +1,8 @@
 // The display server: the small interface a window backend implements (SDL2 on the desktop).
 // It opens a window or an offscreen surface, turns the platform's events into the engine's
 // pointer, pause and quit, and presents frames. Sizes are pixels; the game's viewport is a
-// rectangle of the drawable with the origin bottom-left, like every screen position.
+// rectangle of the drawable with the origin bottom-left, like every screen position; it keeps
+// the aspect of the application's design screen (eng::AppOptions), bars filling the rest.
 #pragma once
 
 #include <cstdlib>
@@ -12,10 +13,6 @@
 namespace eng {
 
 class Engine;
-
-// Design size of the game's screen; every backend keeps this aspect (bars fill the rest).
-inline constexpr int kDesignScreenWidth = 640;
-inline constexpr int kDesignScreenHeight = 1136;
 
 // A rectangle of the drawable in pixels, origin bottom-left.
 struct ViewportRect {
@@ -30,7 +27,7 @@ struct ViewportRect {
 struct DisplayOptions {
   int width = 450;  // window size in window units (points); an offscreen surface in pixels
   int height = 800;
-  std::string title = "Parapet";
+  std::string title;  // empty: the application's title (eng::AppOptions)
   bool offscreen = false;  // no window on screen: render tests and screenshots
   bool resizable = true;
 };

@@ -41,6 +41,32 @@ bool Sequence::IsActive() const {
 
 bool Sequence::Open() const { return IsActive(); }
 
+void Sequence::AddItem(std::shared_ptr<Item> item) {
+  if (walking_ > 0) {
+    pending_.push_back(std::move(item));  // the walk's callbacks add; the next tick sees it
+    return;
+  }
+  const double start = item->start;
+  auto pos = std::upper_bound(items_.begin(), items_.end(), start,
+                              [](double s, const std::shared_ptr<Item>& i) { return s < i->start; });
+  items_.insert(pos, std::move(item));
+}
+
+void Sequence::EndWalk() {
+  if (--walking_ > 0 || pending_.empty()) return;  // an outer walk takes them in
+  for (auto& item : pending_) AddItem(std::move(item));
+  pending_.clear();
+}
+
+void Sequence::Fire(Item& item) {
+  if (item.fired) return;
+  item.fired = true;
+  // Moved out: the call may kill the sequence, which drops the item's callbacks.
+  const std::function<void()> call = std::move(item.call);
+  item.call = nullptr;
+  if (call) call();
+}
+
 double Sequence::LengthOf(const Tween& tween) {
   const int loops = tween.loops() < 0 ? 1 : tween.loops();  // an endless item counts one loop
   return static_cast<double>(tween.delay()) + static_cast<double>(tween.duration()) * loops;
@@ -52,9 +78,7 @@ Sequence& Sequence::Place(double start, TweenPtr tween, double length, bool appe
   auto item = std::make_shared<Item>();
   item->start = start;
   item->tween = std::move(tween);
-  auto pos = std::upper_bound(items_.begin(), items_.end(), start,
-                              [](double s, const std::shared_ptr<Item>& i) { return s < i->start; });
-  items_.insert(pos, std::move(item));
+  AddItem(std::move(item));
   end_ = std::max(end_, start + length);
   if (appended) last_append_start_ = start;
   return *this;
@@ -63,7 +87,9 @@ Sequence& Sequence::Place(double start, TweenPtr tween, double length, bool appe
 Sequence& Sequence::PlaceSequence(double start, const SequencePtr& sequence, bool appended) {
   if (!sequence || sequence.get() == this) return *this;
   TweenPtr d = sequence->driver();
-  return Place(start, std::move(d), Seconds(d ? d->delay() : 0.0F) + sequence->end_, appended);
+  // The length is read before d is moved into the call (argument order is unspecified).
+  const double length = Seconds(d ? d->delay() : 0.0F) + sequence->end_;
+  return Place(start, std::move(d), length, appended);
 }
 
 Sequence& Sequence::Append(TweenPtr tween) {
@@ -105,10 +131,9 @@ Sequence& Sequence::InsertCallback(float at, std::function<void()> fn) {
   auto item = std::make_shared<Item>();
   item->start = at == static_cast<float>(end_) ? end_ : Seconds(at);  // keep end_ exact
   item->call = std::move(fn);
+  item->is_call = true;
   const double start = item->start;
-  auto pos = std::upper_bound(items_.begin(), items_.end(), start,
-                              [](double s, const std::shared_ptr<Item>& i) { return s < i->start; });
-  items_.insert(pos, std::move(item));
+  AddItem(std::move(item));
   end_ = std::max(end_, start);
   return *this;
 }
@@ -147,23 +172,23 @@ void Sequence::Step() {
   if (!d) return;
   const double now = std::max(0.0, d->elapsed() - static_cast<double>(d->delay()));
   position_ = now;
-  const auto snapshot = items_;  // callbacks may add items; those move from the next tick
-  for (const auto& item : snapshot) {
-    if (!d->IsActive()) return;  // a callback or setter killed the sequence
-    if (item->start > now + kEdge) break;
-    if (item->call) {
-      if (!item->fired) {
-        item->fired = true;
-        const auto call = item->call;  // the call may kill the sequence, which drops item->call
-        call();
-      }
+  // Items added by callbacks during the walk wait in pending_ (the list itself never changes
+  // under the walk) and join it from the next tick; holding each item keeps it alive through
+  // its own callback.
+  const Walk walk(*this);
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (!d->IsActive()) break;  // a callback or setter killed the sequence
+    Item& item = *items_[i];
+    if (item.start > now + kEdge) break;
+    if (item.is_call) {
+      Fire(item);
       continue;
     }
-    if (item->tween->IsActive()) {
-      double local = now - item->start;
+    if (item.tween->IsActive()) {
+      double local = now - item.start;
       if (local < kEdge) local = 0.0;  // its first frame writes exactly the start value
-      const double dt = std::max(0.0, local - item->tween->elapsed());
-      item->tween->Advance(static_cast<float>(dt));
+      const double dt = std::max(0.0, local - item.tween->elapsed());
+      item.tween->Advance(static_cast<float>(dt));
     }
   }
   if (d->IsActive() && now + kEdge >= end_) d->Kill(true);
@@ -171,16 +196,15 @@ void Sequence::Step() {
 
 void Sequence::FinishRest() {
   position_ = end_;
-  const auto snapshot = items_;
-  for (const auto& item : snapshot) {
-    if (item->call) {
-      if (!item->fired) {
-        item->fired = true;
-        const auto call = item->call;  // the call may kill the sequence, which drops item->call
-        call();
+  {
+    const Walk walk(*this);
+    for (size_t i = 0; i < items_.size(); ++i) {
+      Item& item = *items_[i];
+      if (item.is_call) {
+        Fire(item);
+      } else if (item.tween->IsActive()) {
+        item.tween->Kill(true);
       }
-    } else if (item->tween->IsActive()) {
-      item->tween->Kill(true);
     }
   }
   completed_ = true;

@@ -68,8 +68,20 @@ class Sequence {
     double start = 0.0;
     TweenPtr tween;              // a tween, or a nested sequence's driver
     std::function<void()> call;  // or a callback
+    bool is_call = false;
     bool fired = false;
   };
+  void AddItem(std::shared_ptr<Item> item);  // in start order, or pending while a walk runs
+  void EndWalk();                            // the outermost walk's end takes the pending items in
+  // A walk of items_ under way for its scope (a throwing callback still ends it).
+  struct Walk {
+    explicit Walk(Sequence& s) : seq(s) { ++seq.walking_; }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk() { seq.EndWalk(); }
+    Sequence& seq;
+  };
+  static void Fire(Item& item);              // a callback item's call, once
   Sequence& Place(double start, TweenPtr tween, double length, bool appended);
   Sequence& PlaceSequence(double start, const SequencePtr& sequence, bool appended);
   static double LengthOf(const Tween& tween);
@@ -80,6 +92,8 @@ class Sequence {
 
   std::weak_ptr<Tween> driver_;               // weak: the driver's callbacks own the sequence, not back
   std::vector<std::shared_ptr<Item>> items_;  // sorted by start, insertion order among equals
+  std::vector<std::shared_ptr<Item>> pending_;  // added while a walk runs
+  int walking_ = 0;                             // walks of items_ under way (callbacks nest them)
   double end_ = 0.0;
   double last_append_start_ = 0.0;
   double position_ = 0.0;

@@ -30,6 +30,8 @@ class FontRegistry {
   // The source of a name; unknown names resolve to the default font's source.
   static FontSource Resolve(const std::string& name);
   static bool IsRegistered(const std::string& name);
+  // Counts the changes of the table, so a cache of resolved names knows when to look again.
+  static uint64_t revision();
 };
 
 }  // namespace eng::ui

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/utf8.h"
 #include "engine/log/log.h"
 #include "engine/ui/font_registry.h"
 
@@ -68,7 +69,7 @@ std::set<std::pair<std::string, int>>& Failed() {
 }
 
 // The face for a font name, or null (reported once) when it cannot be opened.
-Face* FaceFor(const std::string& font_name) {
+Face* OpenFace(const std::string& font_name) {
   const FontSource source = FontRegistry::Resolve(font_name);
   const auto key = std::make_pair(source.file, source.face);
   auto& faces = Faces();
@@ -103,6 +104,21 @@ Face* FaceFor(const std::string& font_name) {
   return raw;
 }
 
+// The face for a font name through a cache by name (a frame's measuring resolves no paths),
+// looked up again after any change of the font registry.
+Face* FaceFor(const std::string& font_name) {
+  struct Resolved {
+    uint64_t revision;
+    Face* face;
+  };
+  static std::unordered_map<std::string, Resolved> by_name;
+  const uint64_t revision = FontRegistry::revision();
+  if (auto it = by_name.find(font_name); it != by_name.end() && it->second.revision == revision) return it->second.face;
+  Face* face = OpenFace(font_name);
+  by_name.insert_or_assign(font_name, Resolved{revision, face});
+  return face;
+}
+
 float AdvanceUnits(Face& face, char32_t cp) {
   if (auto it = face.advances.find(cp); it != face.advances.end()) return it->second;
   const FT_UInt glyph = FT_Get_Char_Index(face.face, cp);  // 0: the missing-glyph box
@@ -114,50 +130,6 @@ float AdvanceUnits(Face& face, char32_t cp) {
 }
 
 bool IsWide(char32_t cp) { return cp >= 0x2E80; }
-
-// Decodes one UTF-8 code point at text[i], moving i on; bad bytes give U+FFFD and move one byte.
-char32_t NextCodePoint(std::string_view text, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b0 = byte(i);
-  int extra = 0;
-  char32_t cp = 0;
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  if ((b0 & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = b0 & 0x07;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  if (i + static_cast<size_t>(extra) >= text.size()) {  // cut off at the end
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char b = byte(i + static_cast<size_t>(k));
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return 0xFFFD;  // overlong forms and surrogates
-  }
-  i += static_cast<size_t>(extra) + 1;
-  return cp;
-}
 
 }  // namespace
 
@@ -173,7 +145,7 @@ TextSize TextMeasurer::Measure(const std::string& font_name, float size, std::st
   int lines = 1;
   size_t i = 0;
   while (i < text.size()) {
-    const char32_t cp = NextCodePoint(text, i);
+    const char32_t cp = utf8::Next(text, i);
     if (cp == U'\r') continue;
     if (cp == U'\n') {
       widest = std::max(widest, line_width);

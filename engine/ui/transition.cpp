@@ -25,6 +25,18 @@ Transition::Transition(UIComponent* owner, std::string name, std::vector<Transit
     item.duration = std::max(0.0F, item.duration);
     total_ = std::max(total_, item.time + (item.tween ? item.duration : 0.0F));
   }
+  // Tracks (one target and action each) in order of first appearance, found once here so a
+  // frame's evaluation compares no names.
+  track_of_.reserve(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) {
+    size_t track = 0;
+    while (track < track_first_.size() && !(items_[track_first_[track]].target == items_[i].target &&
+                                            items_[track_first_[track]].action == items_[i].action))
+      ++track;
+    if (track == track_first_.size()) track_first_.push_back(i);
+    track_of_.push_back(track);
+  }
+  current_.reserve(track_first_.size());
 }
 
 Transition::~Transition() {
@@ -80,28 +92,21 @@ void Transition::Seek(float time, bool reverse) { Evaluate(std::clamp(time, 0.0F
 
 void Transition::Evaluate(float position, bool reverse) {
   if (owner_.expired() && owner_raw_ != nullptr) return;
-  // Tracks in order of first appearance; items are sorted by time.
-  struct Track {
-    std::string target;
-    TransitionAction action;
-    const TransitionItem* current = nullptr;
-    const TransitionItem* first = nullptr;
-  };
-  std::vector<Track> tracks;
-  for (const auto& item : items_) {
-    auto it = std::find_if(tracks.begin(), tracks.end(), [&](const Track& t) {
-      return t.target == item.target && t.action == item.action;
-    });
-    if (it == tracks.end()) {
-      tracks.push_back({item.target, item.action, nullptr, &item});
-      it = tracks.end() - 1;
-    }
-    if (item.time <= position) it->current = &item;
+  // The latest begun item of each track; items are sorted by time. An evaluation reached from
+  // inside another (a setter's listener seeking) works on a list of its own.
+  std::vector<const TransitionItem*> nested;
+  std::vector<const TransitionItem*>& current = evaluating_ ? nested : current_;
+  const bool outer = !evaluating_;
+  evaluating_ = true;
+  current.assign(track_first_.size(), nullptr);
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].time <= position) current[track_of_[i]] = &items_[i];
   }
-  for (const auto& track : tracks) {
-    const TransitionItem* item = track.current;
+  for (size_t track = 0; track < track_first_.size(); ++track) {
+    const TransitionItem* item = current[track];
+    const TransitionItem& first = items_[track_first_[track]];
     if (item == nullptr) {
-      if (reverse) ApplyValue(*track.first, track.first->start);
+      if (reverse) ApplyValue(first, first.start);
       continue;
     }
     if (!item->tween) {
@@ -120,6 +125,7 @@ void Transition::Evaluate(float position, bool reverse) {
                item->start.color.a + (item->end.color.a - item->start.color.a) * k};
     ApplyValue(*item, v);
   }
+  if (outer) evaluating_ = false;
 }
 
 void Transition::ApplyValue(const TransitionItem& item, const TransitionValue& value) {

@@ -69,6 +69,10 @@ class Transition : public std::enable_shared_from_this<Transition> {
   UIComponent* owner_raw_;
   std::string name_;
   std::vector<TransitionItem> items_;
+  std::vector<size_t> track_of_;     // per item: its track (target and action)
+  std::vector<size_t> track_first_;  // per track: its first item
+  std::vector<const TransitionItem*> current_;  // per track during an evaluation
+  bool evaluating_ = false;
   float total_ = 0.0F;
   bool playing_ = false;
   bool reverse_ = false;

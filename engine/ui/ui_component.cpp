@@ -19,9 +19,7 @@ UIComponent::~UIComponent() {
 
 // [SECTION] children
 
-UIObject* UIComponent::AddChild(const UIObjectPtr& child) {
-  return AddChildAt(child, child != nullptr && child->parent_ == this ? numChildren() - 1 : numChildren());
-}
+UIObject* UIComponent::AddChild(const UIObjectPtr& child) { return AddChildAt(child, numChildren()); }
 
 UIObject* UIComponent::AddChildAt(const UIObjectPtr& child, int index) {
   if (child == nullptr) {
@@ -37,7 +35,18 @@ UIObject* UIComponent::AddChildAt(const UIObjectPtr& child, int index) {
     return nullptr;
   }
   if (child->parent_ == this) {
-    SetChildIndex(child.get(), index);
+    // Taken out, then inserted in front of the object now at index (the end past the last): a
+    // caller that names the index of a sibling gets the child directly beneath that sibling,
+    // whichever side the child came from.
+    const int old_index = GetChildIndex(child.get());
+    int target = std::clamp(index, 0, numChildren());
+    if (old_index < target) --target;
+    if (target != old_index) {
+      UIObjectPtr keep = children_[static_cast<size_t>(old_index)];
+      children_.erase(children_.begin() + old_index);
+      children_.insert(children_.begin() + target, std::move(keep));
+      HandleChildrenChanged();
+    }
     return child.get();
   }
   const int count = numChildren();

@@ -25,7 +25,9 @@ class UIComponent : public UIObject {
   // (append = top); one of another container is taken from there first. A container cannot
   // take itself or one of its ancestors.
   UIObject* AddChild(const UIObjectPtr& child);
-  // index is clamped to 0..numChildren (a bad index is logged).
+  // index is clamped to 0..numChildren (a bad index is logged). An object already a child is
+  // taken out and inserted in front of the object at index, not moved to index: "beneath the
+  // sibling at index" holds from both sides. SetChildIndex moves to a final index.
   UIObject* AddChildAt(const UIObjectPtr& child, int index);
   // Removing an object that is not a child does nothing and returns null.
   UIObjectPtr RemoveChild(UIObject* child, bool dispose = false);

@@ -5,8 +5,65 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "engine/ui/ui_root.h"
 
 namespace eng::ui {
+
+namespace {
+
+// Every live clip, in the order they were made. A clip that ends during a walk leaves a hole
+// that the walk's end closes, so the walk's indices stay put.
+struct ClipList {
+  std::vector<UIMovieClip*> clips;
+  int walking = 0;
+  bool holes = false;
+};
+ClipList& Clips() {
+  static ClipList list;
+  return list;
+}
+
+}  // namespace
+
+UIMovieClip::UIMovieClip() { Clips().clips.push_back(this); }
+
+UIMovieClip::~UIMovieClip() {
+  ClipList& list = Clips();
+  const auto it = std::find(list.clips.begin(), list.clips.end(), this);
+  if (it == list.clips.end()) return;
+  if (list.walking > 0) {
+    *it = nullptr;
+    list.holes = true;
+  } else {
+    list.clips.erase(it);
+  }
+}
+
+void UIMovieClip::AdvanceOnStage(const UIRoot& root, float dt) {
+  ClipList& list = Clips();
+  struct Walk {
+    ClipList& list;
+    explicit Walk(ClipList& l) : list(l) { ++list.walking; }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk() {
+      if (--list.walking > 0 || !list.holes) return;
+      std::erase(list.clips, nullptr);
+      list.holes = false;
+    }
+  };
+  const Walk walk(list);
+  const size_t count = list.clips.size();
+  for (size_t i = 0; i < count; ++i) {
+    UIMovieClip* clip = list.clips[i];
+    if (clip == nullptr) continue;
+    const UIObject* top = clip;
+    while (top->parent() != nullptr) top = top->parent();
+    if (top == &root) clip->Advance(dt);
+  }
+}
 
 void UIMovieClip::SetFrames(std::vector<MovieFrame> frames, float interval) {
   frames_ = std::move(frames);

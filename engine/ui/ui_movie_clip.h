@@ -18,6 +18,9 @@ struct MovieFrame {
 
 class UIMovieClip : public UIObject {
  public:
+  UIMovieClip();
+  ~UIMovieClip() override;
+
   void SetFrames(std::vector<MovieFrame> frames, float interval);
   const std::vector<MovieFrame>& frames() const { return frames_; }
   int frameCount() const { return static_cast<int>(frames_.size()); }
@@ -42,6 +45,10 @@ class UIMovieClip : public UIObject {
 
   // Moves the clip on by dt seconds (the root does this each frame for clips on stage).
   void Advance(float dt);
+  // Advances every clip shown under root, in the order the clips were made. Every clip is
+  // listed from its making to its end (main thread), so the root's frame visits the clips
+  // alone, not its whole tree; a clip made during the call moves from the next one.
+  static void AdvanceOnStage(const UIRoot& root, float dt);
 
  private:
   int Last() const { return frames_.empty() ? 0 : static_cast<int>(frames_.size()) - 1; }

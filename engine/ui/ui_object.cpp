@@ -190,12 +190,13 @@ Vec2 UIObject::LocalToGlobal(Vec2 local) const {
   return p;
 }
 
-Vec2 UIObject::GlobalToLocal(Vec2 global) const {
-  std::vector<const UIObject*> chain;
-  for (const UIObject* o = this; o != nullptr; o = o->parent_) chain.push_back(o);
-  Vec2 p = global;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = (*it)->ParentToLocal(p);
-  return p;
+Vec2 UIObject::GlobalToLocal(Vec2 global) const { return IntoLocal(global, false); }
+
+// Down the parent chain from its top (or from the root, whose own mapping is then left out):
+// the ancestors' mappings first, by recursion rather than a list of the chain.
+Vec2 UIObject::IntoLocal(Vec2 point, bool below_top) const {
+  if (parent_ == nullptr) return below_top ? point : ParentToLocal(point);
+  return ParentToLocal(parent_->IntoLocal(point, below_top));
 }
 
 Vec2 UIObject::LocalToRoot(Vec2 local) const {
@@ -204,13 +205,7 @@ Vec2 UIObject::LocalToRoot(Vec2 local) const {
   return p;
 }
 
-Vec2 UIObject::RootToLocal(Vec2 root_point) const {
-  std::vector<const UIObject*> chain;
-  for (const UIObject* o = this; o != nullptr && o->parent_ != nullptr; o = o->parent_) chain.push_back(o);
-  Vec2 p = root_point;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = (*it)->ParentToLocal(p);
-  return p;
-}
+Vec2 UIObject::RootToLocal(Vec2 root_point) const { return IntoLocal(root_point, true); }
 
 Rect UIObject::LocalToGlobalRect(const Rect& local) const {
   const Vec2 corners[4] = {LocalToGlobal({local.x, local.y}), LocalToGlobal({local.x + local.width, local.y}),

@@ -161,6 +161,8 @@ class UIObject : public std::enable_shared_from_this<UIObject> {
   };
   void OnTargetResized(UIObject* target, float dw, float dh);
   void DropRelations();
+  // A point of the parent chain's top space (below_top: the root's, the top left out) in local space.
+  Vec2 IntoLocal(Vec2 point, bool below_top) const;
 
   std::string name_;
   std::string resource_url_;

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_nesting.h"
 #include "engine/log/log.h"
 #include "engine/ui/controller.h"
 #include "engine/ui/font_registry.h"
@@ -446,6 +447,8 @@ struct PackageParser {
   }
 
   void Parse(std::string_view text) {
+    // Checked on the text before the library builds (and later copies) a tree of any depth.
+    if (auto deep = eng::JsonNestingProblem(text)) throw PackageError(*deep);
     json root;
     try {
       root = json::parse(text.begin(), text.end());
@@ -598,6 +601,12 @@ void ApplyCommon(UIObject& obj, const ChildDesc& d) {
   if (d.color) obj.SetColor(*d.color);
 }
 
+// "UIPackage Wdg/Battle_wdg.bytes: ": what errors about an item's objects start with.
+std::string ItemFilePrefix(const PackageItem& item) {
+  if (item.owner == nullptr || item.owner->file().empty()) return "UIPackage: ";
+  return "UIPackage " + item.owner->file() + ": ";
+}
+
 UIObjectPtr BuildChild(const PackageItem& owner_item, const ChildDesc& d, const std::string& where) {
   UIObjectPtr obj;
   if (d.kind == "graph") {
@@ -642,19 +651,19 @@ UIObjectPtr BuildChild(const PackageItem& owner_item, const ChildDesc& d, const 
   } else {
     const PackageItem* src = ResolveSrc(owner_item, d.src);
     if (src == nullptr) {
-      log::Error("UIPackage: " + where + ": item '" + d.src + "' is not loaded; child skipped");
+      log::Error(ItemFilePrefix(owner_item) + where + ": item '" + d.src + "' is not loaded; child skipped");
       return nullptr;
     }
     if (d.kind == "image" && src->type != PackageItemType::Image) {
-      log::Error("UIPackage: " + where + ": '" + d.src + "' is not an image; child skipped");
+      log::Error(ItemFilePrefix(owner_item) + where + ": '" + d.src + "' is not an image; child skipped");
       return nullptr;
     }
     if (d.kind == "movieclip" && src->type != PackageItemType::MovieClip) {
-      log::Error("UIPackage: " + where + ": '" + d.src + "' is not a movie clip; child skipped");
+      log::Error(ItemFilePrefix(owner_item) + where + ": '" + d.src + "' is not a movie clip; child skipped");
       return nullptr;
     }
     if (d.kind == "component" && !src->IsComponent()) {
-      log::Error("UIPackage: " + where + ": '" + d.src + "' is not a component; child skipped");
+      log::Error(ItemFilePrefix(owner_item) + where + ": '" + d.src + "' is not a component; child skipped");
       return nullptr;
     }
     obj = BuildItem(*src);
@@ -726,7 +735,7 @@ UIObjectPtr BuildItem(const PackageItem& item) {
   if (std::find(stack.begin(), stack.end(), &item) != stack.end()) {
     std::string chain;
     for (const PackageItem* p : stack) chain += p->name + " > ";
-    log::Error("UIPackage: item '" + url + "' contains itself (" + chain + item.name + "); the inner copy is skipped");
+    log::Error(ItemFilePrefix(item) + "item '" + url + "' contains itself (" + chain + item.name + "); the inner copy is skipped");
     return nullptr;
   }
   if (item.type == PackageItemType::Image) {
@@ -795,6 +804,7 @@ UIPackage* UIPackage::AddPackage(std::string_view description, const TextureLoad
   const std::string src(source);
   const size_t slash = src.rfind('/');
   pkg->base_dir_ = slash == std::string::npos ? "" : src.substr(0, slash);
+  pkg->file_ = src;
   for (auto& atlas : pkg->atlases_) {
     if (!load_texture) break;
     atlas.texture = load_texture(atlas.file);
@@ -943,7 +953,8 @@ const PackageItem* UIPackage::FindItem(const std::string& name_or_id) const {
 UIObjectPtr UIPackage::CreateObject(const std::string& item_name) const {
   const PackageItem* item = FindItem(item_name);
   if (item == nullptr) {
-    log::Error("UIPackage '" + name_ + "': no item '" + item_name + "'");
+    log::Error("UIPackage '" + name_ + "'" + (file_.empty() ? std::string() : " (" + file_ + ")") + ": no item '" +
+               item_name + "'");
     return nullptr;
   }
   return BuildItem(*item);

@@ -70,6 +70,8 @@ class UIPackage {
   // [SECTION] this package
   const std::string& name() const { return name_; }
   const std::string& id() const { return id_; }
+  // The description file it was added from ("Wdg/Battle_wdg.bytes"); errors name it.
+  const std::string& file() const { return file_; }
   const std::vector<std::shared_ptr<PackageItem>>& items() const { return items_; }
   const std::vector<AtlasInfo>& atlases() const { return atlases_; }
   const std::vector<std::string>& dependencyFiles() const { return files_; }
@@ -88,6 +90,7 @@ class UIPackage {
   std::string name_;
   std::string id_;
   std::string base_dir_;
+  std::string file_;
   std::vector<std::shared_ptr<PackageItem>> items_;
   std::vector<AtlasInfo> atlases_;
   std::vector<std::string> files_;

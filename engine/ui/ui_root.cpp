@@ -11,6 +11,7 @@
 #include "engine/core/engine_driver.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/platform/app_options.h"
 #include "engine/ui/ui_config.h"
 #include "engine/ui/ui_group.h"
 #include "engine/ui/ui_label.h"
@@ -66,17 +67,6 @@ UIObject* HitObject(UIObject* obj, Vec2 point_in_parent) {
   return comp->opaque() && inside ? comp : nullptr;
 }
 
-void AdvanceClips(UIObject* obj, float dt) {
-  if (auto* clip = dynamic_cast<UIMovieClip*>(obj)) {
-    clip->Advance(dt);
-    return;
-  }
-  if (auto* comp = dynamic_cast<UIComponent*>(obj)) {
-    const auto children = comp->children();  // an end listener may change the tree
-    for (const auto& c : children) AdvanceClips(c.get(), dt);
-  }
-}
-
 }  // namespace
 
 UIRoot::UIRoot() {
@@ -85,6 +75,9 @@ UIRoot::UIRoot() {
   if (Engine* engine = Engine::Current()) {
     screen_width_ = engine->screen().width;
     screen_height_ = engine->screen().height;
+  } else {
+    screen_width_ = AppOptions::Current().design_width;
+    screen_height_ = AppOptions::Current().design_height;
   }
   ApplyScale();
 }
@@ -242,7 +235,7 @@ UIObject* UIRoot::touchTarget() const {
 // [SECTION] per frame
 
 void UIRoot::Advance(float delta_time) {
-  AdvanceClips(this, delta_time);
+  UIMovieClip::AdvanceOnStage(*this, delta_time);
   if (pointer_down_ && !tooltip_shown_) {
     if (const UIObjectPtr owner = tooltip_owner_.lock()) {
       hold_time_ += delta_time;

@@ -19,9 +19,6 @@ namespace eng::ui {
 
 class UIRoot : public UIComponent {
  public:
-  static constexpr int kDesignWidth = 640;
-  static constexpr int kDesignHeight = 1136;
-
   UIRoot();
 
   // The current engine's root, made on first use and sized to its screen. Without an engine,
@@ -77,8 +74,8 @@ class UIRoot : public UIComponent {
 
   int design_width_ = 0;  // 0: no content scale (1)
   int design_height_ = 0;
-  int screen_width_ = kDesignWidth;
-  int screen_height_ = kDesignHeight;
+  int screen_width_ = 0;  // the engine's screen, else the application's design size
+  int screen_height_ = 0;
   bool pointer_down_ = false;
   Vec2 last_global_{0.0F, 0.0F};
   Chain press_chain_;

@@ -108,6 +108,10 @@ TEST(TablesCheck, ShippedTablesPassAndABrokenCopyNamesFileAndLine) {
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PARAPET_CONTENT_DIR) / "Config")) {
     std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
   }
+  // A folder not named Config is a resource root of its own (no link to it is made).
+  const RunResult copy = RunParapet("tables --check " + dir.string());
+  EXPECT_EQ(copy.status, 0) << copy.output;
+  EXPECT_NE(copy.output.find("tables OK: 8 tables"), std::string::npos) << copy.output;
   {
     std::FILE* f = std::fopen((dir / "music.k").string().c_str(), "a");
     ASSERT_NE(f, nullptr);

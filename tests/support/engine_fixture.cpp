@@ -7,7 +7,20 @@ namespace {
 int live_fixtures = 0;  // console output comes back only when the outermost fixture goes
 }  // namespace
 
+AppOptions TestAppOptions() {
+  AppOptions options;
+  options.name = "engine-test";
+  options.title = "engine test";
+  options.user_agent = "engine-test/1";
+  options.design_width = 640;
+  options.design_height = 1136;
+  return options;
+}
+
+void UseTestAppOptions() { AppOptions::Set(TestAppOptions()); }
+
 EngineFixture::EngineFixture(EngineOptions options) {
+  UseTestAppOptions();
   options.manual_clock = true;
   ++live_fixtures;
   log::SetConsoleEnabled(false);

@@ -12,6 +12,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
+#include "engine/platform/app_options.h"
 
 namespace eng::test {
 
@@ -19,6 +20,12 @@ struct LogLine {
   std::string text;
   log::LogKind kind;
 };
+
+// The application record of the tests: a 640 x 1136 design screen (the one the tests' expected
+// sizes and positions are worked out for) and a name of their own.
+AppOptions TestAppOptions();
+// Hands TestAppOptions() to the engine; every EngineFixture does it before making its engine.
+void UseTestAppOptions();
 
 class EngineFixture {
  public:

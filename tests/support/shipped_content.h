@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "client/battle/component_kinds.h"
 #include "client/resources/res_assets.h"
@@ -22,7 +23,8 @@ inline std::filesystem::path ShippedContentDir() { return eng::Paths::DefaultCon
 inline void UseShippedContent() {
   SettingsManager::ClearAll();
   const auto problems = SettingsManager::LoadAll(ShippedContentDir() / "Config");
-  ASSERT_TRUE(problems.Ok()) << "settings tables of the content folder";
+  ASSERT_TRUE(problems.Ok()) << "settings tables of the content folder: "
+                             << (problems.Ok() ? std::string() : problems.problems.front().ToString());
   RegisterComponentKinds();  // the engine kinds, as the client registers them at start-up
   eng::ResourceRoots roots;
   roots.Add(ShippedContentDir(), eng::RootKind::Package);

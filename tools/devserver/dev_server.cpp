@@ -284,7 +284,7 @@ void DevServer::Serve(int fd) {
       if (in.size() - pos < 4 + static_cast<std::size_t>(length)) break;
       const auto id = static_cast<int16_t>((in[pos + 4] << 8) | in[pos + 5]);
       std::vector<uint8_t> body(in.begin() + static_cast<std::ptrdiff_t>(pos + kHeader),
-                                in.begin() + static_cast<std::ptrdiff_t>(pos + 4 + length));
+                                in.begin() + static_cast<std::ptrdiff_t>(pos + 4 + static_cast<std::size_t>(length)));
       pos += 4 + static_cast<std::size_t>(length);
       {
         std::lock_guard lock(mutex_);

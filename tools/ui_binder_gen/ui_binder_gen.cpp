@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/json_nesting.h"
 #include "tools/gen_common/gen_text.h"
 #include "tools/gen_common/write_if_changed.h"
 
@@ -146,9 +148,11 @@ Package ReadPackage(const fs::path& path) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw GenError{pkg.file + ": cannot open"};
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (auto deep = eng::JsonNestingProblem(text)) throw GenError{pkg.file + ": " + *deep};
   json root;
   try {
-    root = json::parse(in);
+    root = json::parse(text);
   } catch (const json::exception& e) {
     throw GenError{pkg.file + ": not JSON: " + e.what()};
   }

@@ -23,7 +23,7 @@ class AbsNpcCom : public AbsCom<T> {
 
   void ClearMsg() override { MsgCenter::R(TypeMsgIds::GAME_BATTLE_DISPOSE, this, this, &AbsNpcCom::Dispose); }
   void ResetMsg() override {
-    MsgCenter::A(TypeMsgIds::GAME_BATTLE_DISPOSE, this, this, &AbsNpcCom::Dispose, "AbsNpcCom.Dispose");
+    MsgCenter::A(TypeMsgIds::GAME_BATTLE_DISPOSE, this, this, &AbsNpcCom::Dispose, "Dispose");
   }
   void Dispose() override {
     isDispose = true;

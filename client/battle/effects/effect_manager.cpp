@@ -32,7 +32,7 @@ EffectManager::~EffectManager() {
 void EffectManager::OnCreate() {
   SingletonRx<EffectManager>::OnCreate();
   RegisterEffectComponents();  // effect prefabs may carry them; registering twice is harmless
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &EffectManager::OnGameBattleEnd);
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &EffectManager::OnGameBattleEnd, "OnGameBattleEnd");
 }
 
 void EffectManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {

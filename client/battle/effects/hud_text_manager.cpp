@@ -27,7 +27,7 @@ HudTextManager::~HudTextManager() { MsgCenter::R(TypeMsgIds::GAME_BATTLE_START, 
 void HudTextManager::OnCreate() {
   Singleton<HudTextManager>::OnCreate();
   RegisterEffectComponents();  // the root's prefab names HudTextRoot; registering twice is harmless
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_START, this, this, &HudTextManager::StartGame);
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_START, this, this, &HudTextManager::StartGame, "StartGame");
 }
 
 void HudTextManager::StartGame() {

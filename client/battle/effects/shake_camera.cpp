@@ -30,16 +30,26 @@ void ShakeCamera::Apply() {
   if (eng::Camera* camera = mainCamera_.Get()) camera->SetRect(changeRect_);
 }
 
+void ShakeCamera::StopShake() {
+  changeRect_.x = 0.0F;
+  changeRect_.y = 0.0F;
+  Apply();
+  isshakeCamera = false;
+  Restore();
+}
+
+void ShakeCamera::OnDisable() {
+  if (changeRect_.x != 0.0F || changeRect_.y != 0.0F || isshakeCamera) StopShake();
+}
+
+void ShakeCamera::OnDestroy() { OnDisable(); }
+
 void ShakeCamera::Update() {
   if (!isshakeCamera || shakeTime <= 0.0F) return;
   const float dt = eng::Engine::Get().time().deltaTime;
   shakeTime -= dt;
   if (shakeTime <= kTimeEpsilon) {
-    changeRect_.x = 0.0F;
-    changeRect_.y = 0.0F;
-    Apply();
-    isshakeCamera = false;
-    Restore();
+    StopShake();
     return;
   }
   frameTime += dt;

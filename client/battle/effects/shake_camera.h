@@ -18,6 +18,10 @@ class ShakeCamera : public eng::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // A shake cut short (the model goes back to its pool at the battle's end, or is destroyed)
+  // puts the viewport back, so no shifted picture reaches the result panel or the next battle.
+  void OnDisable() override;
+  void OnDestroy() override;
 
   void Shake() { isshakeCamera = true; }
   eng::Camera* mainCamera() const;
@@ -37,6 +41,7 @@ class ShakeCamera : public eng::Component {
  private:
   void Restore();
   void Apply();
+  void StopShake();
 
   eng::Handle<eng::Camera> mainCamera_;
   eng::Rect changeRect_{0.0F, 0.0F, 1.0F, 1.0F};

@@ -43,10 +43,14 @@ void EnemyBloodCom::RefreshUI(const EnemyVo* vo) {
                                .SampleFrame(kFollowEveryFrames)
                                .Subscribe([this](int64_t) { RefreshBloodPos(); }));
     MsgCenter::A(TypeMsgIds::GAME_BATTLE_DISPOSE, this, this, &EnemyBloodCom::Dispose,
-                 "EnemyBloodCom.Dispose");
+                 "Dispose");
     target = vo->selfGo;
     RefreshBloodPos();
     if (ui_com) ui_com->SetVisible(true);
+  } else if (!(target == vo->selfGo)) {
+    // Ids start again each battle: a bar still shown under this id follows the new enemy.
+    target = vo->selfGo;
+    RefreshBloodPos();
   }
   const int total = vo->GetTotalHP();
   if (ui_com && ui_com->b_prg_blood != nullptr) {
@@ -54,7 +58,7 @@ void EnemyBloodCom::RefreshUI(const EnemyVo* vo) {
         total > 0 ? static_cast<double>(vo->curHp) / static_cast<double>(total) * 100.0 : 0.0;
     ui_com->b_prg_blood->SetValue(ratio);
   }
-  const Action hide = Action::Of(this, &EnemyBloodCom::Dispose, "EnemyBloodCom.Dispose");
+  const Action hide = Action::Of(this, &EnemyBloodCom::Dispose, "Dispose");
   ScheduleManager::Inst()->Clear(hide);
   const int seconds = static_cast<int>(AppSettings::GlobalSetting::enemy_blood_showTime_());
   ScheduleManager::Inst()->Once(seconds * 1000, hide);

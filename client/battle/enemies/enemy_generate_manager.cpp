@@ -2,6 +2,7 @@
 // maps, removal of the dead and the battle-end clear.
 #include "client/battle/enemies/enemy_generate_manager.h"
 
+#include "client/battle/actor/pooled_model.h"
 #include <exception>
 #include <utility>
 
@@ -21,7 +22,7 @@
 namespace game {
 
 EnemyGenerateManager::EnemyGenerateManager()
-    : enemyGoPool(std::make_unique<ObjectPoolIObservable>(ObjectPoolIObservable::FromResources(), ResLoadType::Enemies)) {}
+    : enemyGoPool(PooledModelState::MakePool(ObjectPoolIObservable::FromResources(), ResLoadType::Enemies)) {}
 
 EnemyGenerateManager::~EnemyGenerateManager() {
   if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
@@ -33,11 +34,11 @@ EnemyGenerateManager::~EnemyGenerateManager() {
 void EnemyGenerateManager::OnCreate() {
   Singleton<EnemyGenerateManager>::OnCreate();
   MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &EnemyGenerateManager::OnGameBattleEnd,
-               "EnemyGenerateManager.OnGameBattleEnd");
+               "OnGameBattleEnd");
 }
 
 void EnemyGenerateManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {
-  enemyGoPool = std::make_unique<ObjectPoolIObservable>(std::move(source), ResLoadType::Enemies);
+  enemyGoPool = PooledModelState::MakePool(std::move(source), ResLoadType::Enemies);
 }
 
 void EnemyGenerateManager::InitEnemies() {

@@ -1,4 +1,6 @@
 // The enemy states: what each does on enter and exit, and the attack's firing cycle.
+#include "client/audio/audio_type.h"
+#include "client/battle/effects/battle_sounds.h"
 #include "client/battle/enemies/enemy_states.h"
 
 #include "app_settings/weapon_settings.h"
@@ -102,6 +104,7 @@ void EnemyAttackState::OnEnemyShoot() {
     WeaponVo* weapon = vo->weaponVo.get();
     const AppSettings::WeaponSetting* row = weapon != nullptr ? weapon->GetSetting() : nullptr;
     if (weapon != nullptr && row != nullptr && weapon->GetSelfGo() != nullptr) {
+      BattleSounds::Play3D(AudioIndex::AUDIO_FIGHT_ENEMY_SHOT, weapon->GetSelfGo());
       BulletGenerateManager::Inst()->GeneratePrefab(row->bullet_id, weapon->GetBulletStartPos());
     }
   } else if (!c->IsChangeBullet()) {

@@ -1,4 +1,7 @@
 // The enemy record: weapon and magazine, damage from the player's shots, blasts and the kill.
+#include "client/audio/audio_type.h"
+#include "client/battle/effects/battle_sounds.h"
+#include "client/battle/flow/battle_end.h"
 #include "client/battle/enemies/enemy_vo.h"
 
 #include <algorithm>
@@ -26,9 +29,9 @@
 
 namespace game {
 
-EnemyVo::EnemyVo(int settingId, int uniqueId_in)
+EnemyVo::EnemyVo(int settingId_in, int uniqueId_in)
     : NpcVo(
-          settingId, [](int id) { return AppSettings::EnemySettings::Get(id); }, uniqueId_in) {
+          settingId_in, [](int id) { return AppSettings::EnemySettings::Get(id); }, uniqueId_in) {
   curHp = GetTotalHP();
 }
 
@@ -83,6 +86,7 @@ void EnemyVo::BeHit(const glm::vec3& hitPos) {
   if (crit) damage = static_cast<int>(std::floor(static_cast<float>(damage) * kCritFactor));
   curHp = std::max(0, curHp - damage);
 
+  BattleSounds::Play3D(AudioIndex::AUDIO_FIGHT_IMPACT, GetSelfGo());
   EffectManager::Inst()->PlayEffect(kHitEffect, kHitEffectSeconds, hitPos);
   MsgCenter::N(TypeMsgIds::UI_REFRESH_ENEMY_BLOOD_UI, MsgArgs(this));
   if (eng::GameObject* go = GetSelfGo()) {
@@ -108,6 +112,7 @@ void EnemyVo::BeKilled() {
   eng::GameObject* go = GetSelfGo();
   const glm::vec3 start = go != nullptr ? go->transform().position() : glm::vec3(0.0F);
   const auto* row = GetSetting();
+  BattleEnd::AddEarnedGold(row != nullptr ? row->kill_gold : 0);
   BattleEffectCenter::CreateGold(start, end, kGoldCoins, row != nullptr ? row->kill_gold : 0);
 
   if (EnemyStateController* controller = EnemyGenerateManager::Inst()->GetStateController(uniqueId)) {

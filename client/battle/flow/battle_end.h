@@ -21,8 +21,16 @@ class BattleEnd {
   // isSucc; later calls do nothing and return false.
   static bool End(bool isSucc);
   static bool IsEnded();
+  // Begun and not yet ended: a second start of the same battle is refused.
+  static bool IsRunning();
+  // No battle is under way any more (the client ends); the next Begin starts afresh.
+  static void Forget();
   // Whether the first outcome was a win; meaningful once IsEnded().
   static bool IsWin();
+  // Gold the kills of the running (or last) battle are worth, counted as each kill happens
+  // (the coins land later); back to 0 at Begin.
+  static void AddEarnedGold(int gold);
+  static int EarnedGold();
 };
 
 }  // namespace game

@@ -2,11 +2,14 @@
 // plane, cars set off by a blast, and the battle-end clear.
 #include "client/battle/hits/explosive_manager.h"
 
+#include "client/battle/actor/pooled_model.h"
 #include <exception>
 #include <utility>
 
 #include "app_settings/stage_settings.h"
 #include "client/battle/actor/scene_object_id.h"
+#include "client/audio/audio_type.h"
+#include "client/battle/effects/battle_sounds.h"
 #include "client/battle/effects/effect_manager.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
 #include "client/battle/hits/tag_class.h"
@@ -37,7 +40,7 @@ float SqrDistanceXZ(const glm::vec3& a, const glm::vec3& b) {
 }  // namespace
 
 ExplosiveManager::ExplosiveManager()
-    : goPool(std::make_unique<ObjectPoolIObservable>(ObjectPoolIObservable::FromResources(), ResLoadType::Enemies)) {}
+    : goPool(PooledModelState::MakePool(ObjectPoolIObservable::FromResources(), ResLoadType::Enemies)) {}
 
 ExplosiveManager::~ExplosiveManager() {
   if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
@@ -48,11 +51,11 @@ void ExplosiveManager::OnCreate() {
   Singleton<ExplosiveManager>::OnCreate();
   RegisterHitComponents();  // explosive prefabs carry the marker; registering twice is harmless
   MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &ExplosiveManager::OnGameBattleEnd,
-               "ExplosiveManager.OnGameBattleEnd");
+               "OnGameBattleEnd");
 }
 
 void ExplosiveManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {
-  goPool = std::make_unique<ObjectPoolIObservable>(std::move(source), ResLoadType::Enemies);
+  goPool = PooledModelState::MakePool(std::move(source), ResLoadType::Enemies);
 }
 
 void ExplosiveManager::InitExplosive() {
@@ -163,6 +166,7 @@ void ExplosiveManager::Explode(ExplosiveVo* vo_in) {
   }
 
   EffectManager::Inst()->PlayEffect(row->effect_prefab, row->effect_hide_time, c);
+  BattleSounds::Play3D(AudioIndex::AUDIO_FIGHT_EXPLOSION, self);
 
   if (vo->selfGo.IsAlive()) goPool->Recover(row->explosive_prefabs, vo->selfGo);
   vo->Dispose();

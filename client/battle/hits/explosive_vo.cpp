@@ -3,8 +3,8 @@
 
 namespace game {
 
-ExplosiveVo::ExplosiveVo(int settingId, int uniqueId_in)
-    : AbsWithSettingVo(settingId, [](int id) { return AppSettings::ExplosiveSettings::Get(id); }),
+ExplosiveVo::ExplosiveVo(int settingId_in, int uniqueId_in)
+    : AbsWithSettingVo(settingId_in, [](int id) { return AppSettings::ExplosiveSettings::Get(id); }),
       uniqueId(uniqueId_in) {}
 
 void ExplosiveVo::Dispose() {

@@ -1,6 +1,8 @@
 // The battle's ray tests: the player's shot, and an enemy bullet's wall and player tests.
 #include "client/battle/hits/hit_manager.h"
 
+#include <algorithm>
+
 #include "app_settings/global_settings.h"
 #include "client/battle/effects/effect_manager.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
@@ -44,7 +46,7 @@ HitManager::~HitManager() {
 void HitManager::OnCreate() {
   Singleton<HitManager>::OnCreate();
   MsgCenter::A(TypeMsgIds::TRIGGER_ENTER_COLLIDER, this, this, &HitManager::OnHitTriggleEnter,
-               "HitManager.OnHitTriggleEnter");
+               "OnHitTriggleEnter");
 }
 
 void HitManager::HitScenePoint(const glm::vec2& screenPoint) {
@@ -68,7 +70,10 @@ void HitManager::HitScenePoint(const glm::vec2& screenPoint) {
     eng::Camera* effect_cam = EffectCamera();
     if (effect_cam == nullptr) effect_cam = cam;
     if (effect_cam != nullptr) {
-      const glm::vec3 world = effect_cam->ScreenToWorldPoint(glm::vec3(screenPoint.x, screenPoint.y, 0.0F));
+      // In front of the camera's near plane, so it is drawn: the effect camera is orthographic
+      // and draws the effect layer only, so the depth changes nothing on screen.
+      const float depth = std::min(effect_cam->nearClipPlane() + kMissEffectDepth, effect_cam->farClipPlane() * 0.5F);
+      const glm::vec3 world = effect_cam->ScreenToWorldPoint(glm::vec3(screenPoint.x, screenPoint.y, depth));
       EffectManager::Inst()->PlayEffect(AppSettings::GlobalSetting::play_hit_empty_effect_prefab_(),
                                         kMissEffectSeconds, world);
     }

@@ -20,6 +20,8 @@ class HitManager : public Singleton<HitManager> {
  public:
   static constexpr float kRayLength = 100.0F;
   static constexpr float kMissEffectSeconds = 1.0F;
+  // Metres in front of the effect camera's near plane where a miss is shown.
+  static constexpr float kMissEffectDepth = 1.0F;
 
   ~HitManager() override;
   void OnCreate() override;

@@ -12,6 +12,9 @@ struct LayerClass {
   static constexpr std::string_view player = "Player";
   static constexpr std::string_view explosive = "Explosive";
   static constexpr std::string_view enemy = "Enemy";
+  // Drawn only by the 2D effect camera (tagged "OnlyEffectCamera"): effects shown at a screen
+  // point, over the scene, such as a miss.
+  static constexpr std::string_view effect = "Effect";
 };
 
 }  // namespace game

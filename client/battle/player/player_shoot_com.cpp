@@ -12,7 +12,7 @@ namespace game {
 namespace {
 
 Action HideAction(PlayerShootCom* com) {
-  return Action::Of(com, &PlayerShootCom::Dispose, "PlayerShootCom.Dispose");
+  return Action::Of(com, &PlayerShootCom::Dispose, "Dispose");
 }
 
 }  // namespace
@@ -27,7 +27,8 @@ void PlayerShootCom::Init(const glm::vec2& screenPos) {
   if (ui_com) {
     if (eng::ui::UIComponent* parent = ui_com->parent()) {
       const eng::ui::Vec2 p = PosHelper::GetUiLocalPosByWorldScreenPos({screenPos.x, screenPos.y}, *parent);
-      ui_com->SetXY(p.x, p.y);
+      // Centred on the point: the marker is a crosshair over what the finger aims at.
+      ui_com->SetXY(p.x - ui_com->width() * 0.5F, p.y - ui_com->height() * 0.5F);
     }
     ui_com->SetVisible(true);
   }
@@ -40,7 +41,7 @@ void PlayerShootCom::Init(const glm::vec2& screenPos) {
 
 void PlayerShootCom::ResetMsg() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_DISPOSE, this);
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_DISPOSE, this, this, &PlayerShootCom::Dispose);
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_DISPOSE, this, this, &PlayerShootCom::Dispose, "Dispose");
 }
 
 void PlayerShootCom::ClearMsg() { MsgCenter::R(TypeMsgIds::GAME_BATTLE_DISPOSE, this); }

@@ -19,7 +19,7 @@ class PlayerShootCom : public AbsCom<UI_ComShoot> {
   PlayerShootCom() = default;
   ~PlayerShootCom() override;
 
-  // Places the marker at the UI point of screenPos, shows it and schedules its disposal.
+  // Centres the marker on the UI point of screenPos, shows it and schedules its disposal.
   void Init(const glm::vec2& screenPos);
   void ResetMsg() override;
   void ClearMsg() override;

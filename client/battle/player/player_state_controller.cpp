@@ -12,8 +12,8 @@
 
 namespace game {
 
-PlayerStateController::PlayerStateController(int uniqueId)
-    : NpcController<PlayerStateController, SelfPlayerVo>(uniqueId) {
+PlayerStateController::PlayerStateController(int uniqueId_in)
+    : NpcController<PlayerStateController, SelfPlayerVo>(uniqueId_in) {
   if (SelfPlayerVo* vo = GetVoData()) {
     if (eng::GameObject* go = vo->GetSelfGo()) animator = go->GetComponentInChildren<eng::Animator>(true);
   }

@@ -1,6 +1,8 @@
 // The player's states: rise, fire, duck, reload and die, timed by their clips.
 #include "client/battle/player/player_states.h"
 
+#include "client/audio/audio_type.h"
+#include "client/battle/effects/battle_sounds.h"
 #include "client/battle/player/player_anim_names.h"
 #include "client/battle/player/player_state_controller.h"
 #include "client/battle/player/self_battle_player_manager.h"
@@ -99,6 +101,10 @@ void PlayerDownState::OnDownDone() {
 }
 
 void PlayerChangeBulletState::OnEnter() {
+  // Reloading is done in cover: a reload started while raised (the RELOAD button) takes the
+  // camera back as ducking does, instead of leaving the aiming view on a crouching player.
+  ScenesManager::Inst()->PlayCameraMoveAnim(CameraMoveType::ToFar);
+  BattleSounds::Play2D(AudioIndex::AUDIO_FIGHT_RELOAD);
   npcController->SetAnimSpeed(1.0F);
   npcController->SetTrigger(PlayerAnimState::ChangeBullet);
   ScheduleManager::Inst()->Once(

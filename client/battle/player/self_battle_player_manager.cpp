@@ -1,10 +1,14 @@
 // The player's battle life: creation, touches into shots, damage, reload requests and reset.
 #include "client/battle/player/self_battle_player_manager.h"
 
+#include "client/battle/actor/pooled_model.h"
 #include <exception>
 #include <string>
 
+#include "client/audio/audio_type.h"
+#include "client/battle/effects/battle_sounds.h"
 #include "client/battle/effects/shake_camera.h"
+#include "client/battle/flow/battle_end.h"
 #include "client/battle/hits/hit_manager.h"
 #include "client/battle/player/player_input_controller.h"
 #include "client/battle/scene/scenes_manager.h"
@@ -25,13 +29,13 @@ namespace game {
 namespace {
 
 Action ShotAction(SelfBattlePlayerManager* m) {
-  return Action::Of(m, &SelfBattlePlayerManager::ShowHitEffect, "SelfBattlePlayerManager.ShowHitEffect");
+  return Action::Of(m, &SelfBattlePlayerManager::ShowHitEffect, "ShowHitEffect");
 }
 
 }  // namespace
 
 SelfBattlePlayerManager::SelfBattlePlayerManager()
-    : playerGoPool(std::make_unique<ObjectPoolIObservable>(ObjectPoolIObservable::FromResources(), ResLoadType::Player)) {}
+    : playerGoPool(PooledModelState::MakePool(ObjectPoolIObservable::FromResources(), ResLoadType::Player)) {}
 
 SelfBattlePlayerManager::~SelfBattlePlayerManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
@@ -42,11 +46,11 @@ SelfBattlePlayerManager::~SelfBattlePlayerManager() {
 
 void SelfBattlePlayerManager::OnCreate() {
   Singleton<SelfBattlePlayerManager>::OnCreate();
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &SelfBattlePlayerManager::OnGameBattleEnd);
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &SelfBattlePlayerManager::OnGameBattleEnd, "OnGameBattleEnd");
 }
 
 void SelfBattlePlayerManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {
-  playerGoPool = std::make_unique<ObjectPoolIObservable>(std::move(source), ResLoadType::Player);
+  playerGoPool = PooledModelState::MakePool(std::move(source), ResLoadType::Player);
 }
 
 PlayerInputController* SelfBattlePlayerManager::GetInputController() const {
@@ -65,11 +69,14 @@ void SelfBattlePlayerManager::InitPlayer() {
   vo->Reset();
   const AppSettings::GlobalSelfSetting* row = vo->GetSetting();
   if (row == nullptr) {
-    LogW::Error("global_self.k has no row 1: no player model");
+    EndWithoutPlayer("global_self.k has no row 1");
     return;
   }
   const std::string name = row->player_prefab;
-  if (name.empty()) return;
+  if (name.empty()) {
+    EndWithoutPlayer("global_self.k row 1: player_prefab is empty");
+    return;
+  }
   const float scale = row->player_scale;
   auto on_go = [this, vo, name, scale](const SceneObject& handle) {
     eng::GameObject* go = handle.Get();
@@ -87,8 +94,24 @@ void SelfBattlePlayerManager::InitPlayer() {
     vo->SetSelfGo(go);
     stateMac = std::make_unique<PlayerStateController>(0);
   };
-  auto on_error = [name](eng::rx::Error e) { LogW::Error("player model {0}: {1}", name, eng::rx::ErrorText(e)); };
+  auto on_error = [this, vo, name](eng::rx::Error e) {
+    if (curSelfPlayerVo.get() != vo) return;  // a later battle's player is on its way
+    EndWithoutPlayer("global_self.k row 1: player_prefab '" + name + "': " + eng::rx::ErrorText(e));
+  };
   listIDispose.push_back(playerGoPool->Get(name).Subscribe(on_go, on_error));
+}
+
+void SelfBattlePlayerManager::EndWithoutPlayer(const std::string& why) {
+  // A battle without a player never ends by itself: end it as lost, with the cause. Later in
+  // the frame, so the HUD showing it (which starts the player) has finished its set-up.
+  LogW::Error("The player cannot be made ({0}); the battle ends", why);
+  ScheduleManager::Inst()->callLater(Action::Of(this, &SelfBattlePlayerManager::EndBattleWithoutPlayer,
+                                                "SelfBattlePlayerManager.EndBattleWithoutPlayer"));
+}
+
+void SelfBattlePlayerManager::EndBattleWithoutPlayer() {
+  if (curSelfPlayerVo == nullptr || curSelfPlayerVo->GetSelfGo() != nullptr || BattleEnd::IsEnded()) return;
+  BattleEnd::End(false);
 }
 
 void SelfBattlePlayerManager::OnTouchEnterScreen(const glm::vec2& screenPos) {
@@ -111,6 +134,7 @@ void SelfBattlePlayerManager::OnTouchExitScreen() {
 }
 
 void SelfBattlePlayerManager::ShowHitEffect() {
+  BattleSounds::Play2D(AudioIndex::AUDIO_FIGHT_SHOT);
   HitManager::Inst()->HitScenePoint(curAttackScenePos);
   if (curSelfPlayerVo && curSelfPlayerVo->bulletCnt.Value() > 0) curSelfPlayerVo->ReduceBullet();
 }
@@ -118,6 +142,7 @@ void SelfBattlePlayerManager::ShowHitEffect() {
 void SelfBattlePlayerManager::PlayerBeHit(const BulletVo* bulletVo) {
   if (bulletVo == nullptr || !curSelfPlayerVo) return;
   const AppSettings::BulletSetting* row = bulletVo->GetSetting();
+  BattleSounds::Play2D(AudioIndex::AUDIO_FIGHT_IMPACT);
   curSelfPlayerVo->BeHit(row != nullptr ? row->damage : 0);
   SetCritCameraFade();
   MsgCenter::N(TypeMsgIds::UI_REFRESH_BE_HIT_RED);

@@ -42,6 +42,10 @@ class SelfBattlePlayerManager : public Singleton<SelfBattlePlayerManager> {
   void PlayerDeath();
   // Starts the camera shake (a component added to the player's model on first use).
   void SetCritCameraFade();
+  // The player model cannot be made (no row, no name, a load that failed): logs why, naming
+  // the table, and ends the battle as lost later in the frame.
+  void EndWithoutPlayer(const std::string& why);
+  void EndBattleWithoutPlayer();
   bool IsNowCanAttak() const;
   // No controller, or reloading or resting behind cover.
   bool IdHideen() const;

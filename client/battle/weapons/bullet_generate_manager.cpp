@@ -1,6 +1,7 @@
 // Enemy bullets: records, pooled models, launch and return.
 #include "client/battle/weapons/bullet_generate_manager.h"
 
+#include "client/battle/actor/pooled_model.h"
 #include <charconv>
 #include <exception>
 #include <string>
@@ -37,7 +38,7 @@ std::string PrefabOf(const BulletVo& vo) {
 }  // namespace
 
 BulletGenerateManager::BulletGenerateManager()
-    : goPool(std::make_unique<ObjectPoolIObservable>(ObjectPoolIObservable::FromResources(), ResLoadType::Bullets)) {}
+    : goPool(PooledModelState::MakePool(ObjectPoolIObservable::FromResources(), ResLoadType::Bullets)) {}
 
 BulletGenerateManager::~BulletGenerateManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
@@ -46,11 +47,11 @@ BulletGenerateManager::~BulletGenerateManager() {
 
 void BulletGenerateManager::OnCreate() {
   Singleton<BulletGenerateManager>::OnCreate();
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &BulletGenerateManager::OnGameBattleEnd);
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &BulletGenerateManager::OnGameBattleEnd, "OnGameBattleEnd");
 }
 
 void BulletGenerateManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {
-  goPool = std::make_unique<ObjectPoolIObservable>(std::move(source), ResLoadType::Bullets);
+  goPool = PooledModelState::MakePool(std::move(source), ResLoadType::Bullets);
 }
 
 std::shared_ptr<BulletVo> BulletGenerateManager::GeneratePrefab(int bulletSettingId,

@@ -1,6 +1,7 @@
 // Weapon models: pooled by name, hung under actors, all returned when a battle ends.
 #include "client/battle/weapons/weapon_generate_manager.h"
 
+#include "client/battle/actor/pooled_model.h"
 #include <exception>
 #include <string>
 
@@ -15,7 +16,7 @@
 namespace game {
 
 WeaponGenerateManager::WeaponGenerateManager()
-    : weaponGoPool(std::make_unique<ObjectPoolIObservable>(ObjectPoolIObservable::FromResources(), ResLoadType::Weapons)) {}
+    : weaponGoPool(PooledModelState::MakePool(ObjectPoolIObservable::FromResources(), ResLoadType::Weapons)) {}
 
 WeaponGenerateManager::~WeaponGenerateManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
@@ -24,11 +25,11 @@ WeaponGenerateManager::~WeaponGenerateManager() {
 
 void WeaponGenerateManager::OnCreate() {
   Singleton<WeaponGenerateManager>::OnCreate();
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &WeaponGenerateManager::OnGameBattleEnd);
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &WeaponGenerateManager::OnGameBattleEnd, "OnGameBattleEnd");
 }
 
 void WeaponGenerateManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {
-  weaponGoPool = std::make_unique<ObjectPoolIObservable>(std::move(source), ResLoadType::Weapons);
+  weaponGoPool = PooledModelState::MakePool(std::move(source), ResLoadType::Weapons);
 }
 
 void WeaponGenerateManager::GenerateWeaponPrefab(WeaponVo* weaponVo, eng::Transform* parent) {

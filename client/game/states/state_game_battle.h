@@ -12,6 +12,7 @@ namespace game {
 
 class StateGameBattle : public AbsStateGameView<ViewBattle> {
  public:
+  ~StateGameBattle() override;
   // Base entry, the view's show, then UI_CHANGE_SCENE_TO_MAIN -> Lobby and
   // UI_CHANGE_SCENE_TO_BATTLE -> Battle (exit and re-enter).
   void Enter(std::any param) override;

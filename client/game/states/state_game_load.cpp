@@ -1,6 +1,7 @@
 // Load: the start-up queue, its progress on the loading page, the toolkit set-up, then Lobby.
 #include "client/game/states/state_game_load.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "client/timing/schedule_manager.h"
 #include "client/timing/coroutine_manager.h"
 #include "client/ui/global_helper.h"
+#include "client/resources/type_ui_package.h"
 #include "client/update/update_path_mapper.h"
 #include "client/update/version_checker.h"
 #include "client/update/version_setting.h"
@@ -40,8 +42,8 @@ StateGameLoad::~StateGameLoad() {
 void StateGameLoad::Enter(std::any param) {
   AbsStateGameView<ViewLoading>::Enter(std::move(param));
   const std::vector<VOResLoadInfo> queue{
-      VOResLoadInfo{ResLoadType::UI, kLoadingPackage, {}},
-      VOResLoadInfo{ResLoadType::UI, kCommonPackage, {}},
+      VOResLoadInfo{ResLoadType::UI, std::string(TypeUiPackage::Loading), {}},
+      VOResLoadInfo{ResLoadType::UI, std::string(TypeUiPackage::Common), {}},
       VOResLoadInfo{ResLoadType::Config, kConfig, {}},
   };
   totalLoadLen = static_cast<int>(queue.size());
@@ -77,17 +79,24 @@ eng::Routine StateGameLoad::RunUpdate() {
   VOLoadingUpdateInfo checking;
   checking.content = "检查更新...";
   checking.percent = Percent();
+  checking.showContent = true;
   MsgCenter::N(TypeMsgIds::LOADING_UI_UPDATE, MsgArgs{checking});
   co_yield VersionChecker::Inst()->CheckUpgrade(status);
   if (status->status == EClientStatus::NeedResources) {
-    co_yield VersionChecker::Inst()->UpdateResource(status, [](VOUpgrade& s) {
+    // The bar moves through the step between the loading page and the next load while the
+    // files arrive; the text names the file, its number and its own percentage.
+    const int from = Percent();
+    const int to = totalLoadLen > 0 ? (loadedCount + 1) * 100 / totalLoadLen : 100;
+    co_yield VersionChecker::Inst()->UpdateResource(status, [from, to](VOUpgrade& s) {
+      const double file = s.currentFileTotalSize > 0 ? std::min(1.0, static_cast<double>(s.currentFileDownloadedSize) /
+                                                                         static_cast<double>(s.currentFileTotalSize))
+                                                     : 0.0;
+      const double overall = s.diffResEle.empty() ? 1.0 : (s.downloadFileNum + file) / static_cast<double>(s.diffResEle.size());
       VOLoadingUpdateInfo update;
-      update.percent = s.currentFileTotalSize > 0
-                           ? static_cast<int>(static_cast<double>(s.currentFileDownloadedSize) /
-                                              static_cast<double>(s.currentFileTotalSize) * 100.0)
-                           : 0;
+      update.percent = from + static_cast<int>((to - from) * overall);
+      update.showContent = true;
       update.content = LogW::Format("更新:{0}({1}/{2}) {3}%", s.currentFileName, s.downloadFileNum + 1,
-                                    s.diffResEle.size(), update.percent);
+                                    s.diffResEle.size(), static_cast<int>(file * 100.0));
       MsgCenter::N(TypeMsgIds::LOADING_UI_UPDATE, MsgArgs{update});
     });
     if (status->status != EClientStatus::OK) LogW::Warning("update incomplete: playing with what is installed");
@@ -98,7 +107,8 @@ eng::Routine StateGameLoad::RunUpdate() {
     LogW::Warning("update check failed: playing with what is installed");
   }
   InstallUpdatePathMapper();
-  LoadQueue({VOResLoadInfo{ResLoadType::UI, kCommonPackage, {}}, VOResLoadInfo{ResLoadType::Config, kConfig, {}}}, true);
+  LoadQueue({VOResLoadInfo{ResLoadType::UI, std::string(TypeUiPackage::Common), {}}, VOResLoadInfo{ResLoadType::Config, kConfig, {}}},
+            true);
 }
 
 void StateGameLoad::Exit() {
@@ -109,7 +119,7 @@ void StateGameLoad::Exit() {
 void StateGameLoad::OnLoadProgress(const VOResLoadInfo& info) {
   LogW::Warning("LoadProgress:{0}", info.URL);
   ++loadedCount;
-  if (info.URL == kLoadingPackage) {
+  if (info.URL == TypeUiPackage::Loading) {
     LoadingBinder::BindAll();
     if (ViewLoading* v = View()) {
       v->InitViewLoading();
@@ -118,7 +128,7 @@ void StateGameLoad::OnLoadProgress(const VOResLoadInfo& info) {
     ScheduleManager::Inst()->Once(kSplashHideDelayMs,
                                   Action::Of(this, &StateGameLoad::HideSplash, "HideSplash"));
     PlayerManager::Inst()->PreInit();
-  } else if (info.URL == kCommonPackage) {
+  } else if (info.URL == TypeUiPackage::Common) {
     CommonBinder::BindAll();
     AdsManager::Inst()->PreInit();
     UpdateView(info.URL);

@@ -19,8 +19,6 @@ namespace game {
 
 class StateGameLoad : public AbsStateGameView<ViewLoading> {
  public:
-  static constexpr const char* kLoadingPackage = "Loading";
-  static constexpr const char* kCommonPackage = "Common";
   static constexpr const char* kConfig = "Config";
   static constexpr int kSplashHideDelayMs = 10;
 

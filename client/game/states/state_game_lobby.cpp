@@ -57,7 +57,7 @@ void StateGameLobby::Enter(std::any param) {
   AbsStateGameView<ViewLobby>::Enter(std::move(param));
   ShowView();
   MsgCenter::R(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this);
-  MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this, this, &StateGameLobby::OnChangeSceneToBattle);
+  MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this, this, &StateGameLobby::OnChangeSceneToBattle, "OnChangeSceneToBattle");
 }
 
 void StateGameLobby::Exit() {

@@ -2,17 +2,25 @@
 #include "client/ui/battle/panel_battle_result.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "app_settings/stage_settings.h"
+#include "client/audio/audio_type.h"
+#include "client/battle/effects/battle_sounds.h"
 #include "client/battle/flow/battle_end.h"
+#include "client/battle/flow/time_manager.h"
+#include "client/battle/player/self_battle_player_manager.h"
+#include "client/battle/player/self_player_vo.h"
 #include "client/battle/scene/scenes_manager.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
 #include "client/player/proxy_player.h"
 #include "client/player/vo_level.h"
+#include "client/ui/views/str.h"
 #include "engine/rx/disposable.h"
 
 namespace game {
@@ -38,8 +46,33 @@ void PanelBattleResult::InitAll() {
 }
 
 void PanelBattleResult::OnPopup(const std::any& param) {
+  pressed_ = false;
   AbsSpecialPopupPanel<UI_PanelBattleResultFail>::OnPopup(param);
+  BattleSounds::Play2D(isFail ? AudioIndex::AUDIO_FIGHT_LOSE : AudioIndex::AUDIO_FIGHT_WIN);
   if (ui && ui->b_c_showStyle != nullptr) ui->b_c_showStyle->SetSelectedIndex(isFail ? kPageFail : kPageSucc);
+  ShowSummary();
+}
+
+void PanelBattleResult::ShowSummary() {
+  if (!ui) return;
+  if (isFail) {
+    // How far the player got: the kills the stage still wanted.
+    const std::shared_ptr<VOLevel> level = ScenesManager::Inst()->GetLevelInfo();
+    const AppSettings::StageSetting* row =
+        AppSettings::StageSettings::Get(BattleEnd::PlayedStageId() != 0 ? BattleEnd::PlayedStageId()
+                                                                        : (level ? level->settingId : 0));
+    const SelfPlayerVo* vo =
+        SelfBattlePlayerManager::HasInstance() ? SelfBattlePlayerManager::Inst()->curSelfPlayerVo.get() : nullptr;
+    const int left = std::max(0, (row != nullptr ? row->target_enemy_num : 0) - (vo != nullptr ? vo->hasKillNum : 0));
+    if (ui->b_txt_failTip != nullptr)
+      ui->b_txt_failTip->SetText(left == 1 ? std::string(STR::Result_Fail_One) : LogW::Format(STR::Result_Fail_Many, left));
+    return;
+  }
+  const int seconds = TimeManager::HasInstance() ? TimeManager::Inst()->timeCnt : 0;
+  char clock[16];
+  std::snprintf(clock, sizeof clock, "%d:%02d", seconds / 60, seconds % 60);
+  if (ui->b_txt_succTip != nullptr)
+    ui->b_txt_succTip->SetText(LogW::Format(STR::Result_Succ, BattleEnd::EarnedGold(), std::string(clock)));
 }
 
 void PanelBattleResult::BindButtons(UI_BtnWithTxt* back, UI_BtnWithTxt* next) {
@@ -47,7 +80,17 @@ void PanelBattleResult::BindButtons(UI_BtnWithTxt* back, UI_BtnWithTxt* next) {
   if (auto d = ClickSubscription(next, [this] { OnNextStage(); })) listDisposes.push_back(std::move(d));
 }
 
+bool PanelBattleResult::TakePress() {
+  if (pressed_) {
+    LogW::Info("PanelBattleResult: a second press while the first is under way is ignored");
+    return false;
+  }
+  pressed_ = true;
+  return true;
+}
+
 void PanelBattleResult::OnBackToMain() {
+  if (!TakePress()) return;
   MsgCenter::N(TypeMsgIds::GAME_BATTLE_DISPOSE);
   MsgCenter::N(TypeMsgIds::UI_CHANGE_SCENE_TO_MAIN);
   OnBtnClose();
@@ -62,6 +105,7 @@ int PanelBattleResult::NextStageId(int playedId) {
 }
 
 void PanelBattleResult::OnNextStage() {
+  if (!TakePress()) return;
   VOPlayer* player = ProxyPlayer::Inst()->VOPlayer();
   if (player == nullptr) {
     LogW::Error("PanelBattleResult: no player record; the next stage cannot be chosen");

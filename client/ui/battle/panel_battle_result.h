@@ -31,6 +31,13 @@ class PanelBattleResult : public AbsSpecialPopupPanel<UI_PanelBattleResultFail> 
   bool isFail = false;
 
  protected:
+  // True for the first press of back or next since the panel opened; later presses (a second
+  // tap while the next scene loads) are ignored, so a battle never starts twice.
+  bool TakePress();
+  // The page's line: gold earned and battle time on a win, the kills still needed on a loss.
+  void ShowSummary();
+  bool pressed_ = false;
+
   void BindButtons(UI_BtnWithTxt* back, UI_BtnWithTxt* next);
 };
 

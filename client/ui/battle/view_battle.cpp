@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app_settings/stage_settings.h"
+#include "client/audio/audio_type.h"
 #include "client/battle/actor/npc_interfaces.h"
+#include "client/battle/effects/battle_sounds.h"
 #include "client/battle/enemies/enemy_blood_com.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
 #include "client/battle/enemies/enemy_vo.h"
@@ -23,10 +25,12 @@
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
+#include "client/player/player_prefs_utils.h"
 #include "client/player/proxy_player.h"
 #include "client/ui/battle/panel_battle_result_fail.h"
 #include "client/ui/battle/panel_battle_result_succ.h"
 #include "client/ui/global_helper.h"
+#include "client/ui/hint_manager.h"
 #include "client/ui/views/str.h"
 #include "client/utils/pos_helper.h"
 #include "client/utils/ui_kit_extends.h"
@@ -54,10 +58,17 @@ ViewBattle::ViewBattle() { CreateUI(); }
 // The view lives for the run, so its end is the client's: the bars still shown are disposed
 // (back into the pool) and the static pools go with it, before the modules their bars use.
 ViewBattle::~ViewBattle() {
-  std::vector<EnemyBloodCom*> shown;
-  for (const auto& [id, bar] : enemyBloodUIDict) shown.push_back(bar);
-  for (EnemyBloodCom* bar : shown) bar->Dispose();
+  // A view still shown at the end holds its message handlers and subscriptions: they go with
+  // it, so nothing calls into it afterwards.
+  if (MsgCenter::HasInstance()) {
+    UnBindUI();
+    ClearMsg();
+  }
+  if (shootCom_ != nullptr && !shootCom_->IsDispose()) shootCom_->Dispose();
+  shootCom_ = nullptr;
+  DisposeAllEnemyBloodUI();
   enemyBloodUIDict.clear();
+  BattleEnd::Forget();
   enemyUIPoolList.reset();
   shootUIPoolList.reset();
 }
@@ -87,6 +98,7 @@ void ViewBattle::Show() {
 
   listDisposes.push_back(MsgCenter::AAsObservable<int>(TypeMsgIds::BATTLE_EFFECT_GOLD_COMPLETE, this)
                              .Subscribe([this](const int&) {
+                               BattleSounds::Play2D(AudioIndex::AUDIO_FIGHT_COIN);
                                if (!_ui) return;
                                if (_ui->b_t_flash != nullptr) UiKitExtends::PlayOnce(*_ui->b_t_flash);
                                if (_ui->b_t_glod_font != nullptr) UiKitExtends::PlayOnce(*_ui->b_t_glod_font);
@@ -94,6 +106,8 @@ void ViewBattle::Show() {
 }
 
 void ViewBattle::Hide() {
+  if (shootCom_ != nullptr && !shootCom_->IsDispose()) shootCom_->Dispose();
+  shootCom_ = nullptr;
   if (_ui) {
     if (_ui->b_t_flash != nullptr) _ui->b_t_flash->Stop();
     if (_ui->b_t_glod_font != nullptr) _ui->b_t_glod_font->Stop();
@@ -134,18 +148,18 @@ void ViewBattle::BindUI() {
 
 void ViewBattle::InitMsg() {
   using Ids = TypeMsgIds;
-  MsgCenter::A(Ids::BATTLE_ENEMY_BE_KILL, this, this, &ViewBattle::OnEnemyBeKill);
-  MsgCenter::A(Ids::UI_TARGET_REFRESH, this, this, &ViewBattle::RefreshTarget);
-  MsgCenter::AG(Ids::GET_IGNORE_UI_GAMEOBJECT, this, this, &ViewBattle::IsInUnTouchArea);
-  MsgCenter::A(Ids::UI_REFRESH_ENEMY_BLOOD_UI, this, this, &ViewBattle::OnRefreshEnemyBloodUI);
-  MsgCenter::A(Ids::UI_REFRESH_ENEMY_DEATH, this, this, &ViewBattle::OnRefreshEnemyDeath);
-  MsgCenter::A(Ids::UI_REFRESH_BE_HIT_RED, this, this, &ViewBattle::OnBeHitRed);
-  MsgCenter::A(Ids::UI_SHOW_OR_HIDE_RELOAD, this, this, &ViewBattle::OnShowOrHideReload);
-  MsgCenter::AG(Ids::BATTLE_GET_UI_GOLD_POS, this, this, &ViewBattle::GetUIGoldPos);
-  MsgCenter::A(Ids::UI_TIME_REFRESH, this, CallbackId::Token(this, 1), [](int) {});
-  MsgCenter::A(Ids::UI_NEW_PLAYER_SHOOT_UI, this, CallbackId::Token(this, 2), [](glm::vec2) {});
-  MsgCenter::A(Ids::GAME_BATTLE_RESULT, this, this, &ViewBattle::OnBattleResult);
-  MsgCenter::A(Ids::GAME_BATTLE_END, this, this, &ViewBattle::OnBattleEndMsg);
+  MsgCenter::A(Ids::BATTLE_ENEMY_BE_KILL, this, this, &ViewBattle::OnEnemyBeKill, "OnEnemyBeKill");
+  MsgCenter::A(Ids::UI_TARGET_REFRESH, this, this, &ViewBattle::RefreshTarget, "RefreshTarget");
+  MsgCenter::AG(Ids::GET_IGNORE_UI_GAMEOBJECT, this, this, &ViewBattle::IsInUnTouchArea, "IsInUnTouchArea");
+  MsgCenter::A(Ids::UI_REFRESH_ENEMY_BLOOD_UI, this, this, &ViewBattle::OnRefreshEnemyBloodUI, "OnRefreshEnemyBloodUI");
+  MsgCenter::A(Ids::UI_REFRESH_ENEMY_DEATH, this, this, &ViewBattle::OnRefreshEnemyDeath, "OnRefreshEnemyDeath");
+  MsgCenter::A(Ids::UI_REFRESH_BE_HIT_RED, this, this, &ViewBattle::OnBeHitRed, "OnBeHitRed");
+  MsgCenter::A(Ids::UI_SHOW_OR_HIDE_RELOAD, this, this, &ViewBattle::OnShowOrHideReload, "OnShowOrHideReload");
+  MsgCenter::AG(Ids::BATTLE_GET_UI_GOLD_POS, this, this, &ViewBattle::GetUIGoldPos, "GetUIGoldPos");
+  MsgCenter::A(Ids::UI_TIME_REFRESH, this, CallbackId::Token(this, 1), [](int) {}, "OnTimeRefresh");
+  MsgCenter::A(Ids::UI_NEW_PLAYER_SHOOT_UI, this, this, &ViewBattle::OnNewPlayerShootUI, "OnNewPlayerShootUI");
+  MsgCenter::A(Ids::GAME_BATTLE_RESULT, this, this, &ViewBattle::OnBattleResult, "OnBattleResult");
+  MsgCenter::A(Ids::GAME_BATTLE_END, this, this, &ViewBattle::OnBattleEndMsg, "OnBattleEndMsg");
 }
 
 void ViewBattle::ClearMsg() {
@@ -169,6 +183,7 @@ void ViewBattle::RefreshTarget() {
     return;
   }
   const int target = row->target_enemy_num;
+  if (_ui && _ui->b_txt_stage != nullptr) _ui->b_txt_stage->SetText(LogW::Format(STR::Stage_Num, level->settingId));
   const SelfPlayerVo* vo = CurPlayerVo();
   const int kills = vo != nullptr ? vo->hasKillNum : 0;
   if (_ui && _ui->b_txt_target != nullptr)
@@ -187,7 +202,38 @@ void ViewBattle::OnWinDelayDone() {
   BattleEnd::End(true);
 }
 
-void ViewBattle::OnBattleEndMsg(bool isSucc) { BattleEnd::MarkEnded(isSucc); }
+void ViewBattle::OnBattleEndMsg(bool isSucc) {
+  BattleEnd::MarkEnded(isSucc);
+  DisposeAllEnemyBloodUI();
+  if (shootCom_ != nullptr && !shootCom_->IsDispose()) shootCom_->Dispose();
+}
+
+// [SECTION] crosshair
+
+void ViewBattle::OnNewPlayerShootUI(glm::vec2 screenPoint) {
+  // One crosshair, at the finger for every shot while raised; it fades after the configured
+  // whole seconds without a shot.
+  if (!_ui || !shootUIPoolList) return;
+  if (shootCom_ == nullptr || shootCom_->IsDispose()) {
+    shootCom_ = shootUIPoolList->Get();
+    shootCom_->recover = [](PlayerShootCom* com) {
+      if (shootUIPoolList) shootUIPoolList->Recover(com);
+    };
+    if (_ui->b_com_effectParent != nullptr && shootCom_->GetCom()) {
+      shootCom_->GetCom()->SetTouchable(false);
+      _ui->b_com_effectParent->AddChild(shootCom_->GetCom());
+    }
+  }
+  shootCom_->Init(screenPoint);
+  if (auto com = shootCom_->GetCom(); com && com->b_t_anim != nullptr) UiKitExtends::PlayOnce(*com->b_t_anim);
+}
+
+void ViewBattle::DisposeAllEnemyBloodUI() {
+  // Enemy ids start at 1 again next battle: a bar left shown would follow another enemy.
+  std::vector<EnemyBloodCom*> shown;
+  for (const auto& [id, bar] : enemyBloodUIDict) shown.push_back(bar);
+  for (EnemyBloodCom* bar : shown) bar->Dispose();
+}
 
 void ViewBattle::OnBattleResult(bool isSucc) {
   // The battle code only announces its outcome; the panels belong to the HUD.
@@ -216,9 +262,27 @@ void ViewBattle::OnBattleStart() {
     }
   }
   if (_ui->b_com_reload != nullptr) _ui->b_com_reload->SetVisible(false);
+  ShowHoldHintOnce();
+}
+
+void ViewBattle::ShowHoldHintOnce() {
+  // Only where hints can be shown (the lobby has set them up); the flag is set once shown.
+  if (!HintManager::HasInstance() || HintManager::Inst()->hintContainer == nullptr) return;
+  if (PlayerPrefsUtils::GetInt(kHoldHintShownKey, 0) != 0) return;
+  GlobalHelper::Hint(std::string(STR::Hint_Hold_To_Fire));
+  PlayerPrefsUtils::SetInt(kHoldHintShownKey, 1);
 }
 
 bool ViewBattle::IsInUnTouchArea(const glm::vec2& screenPoint) const {
+  if (!_ui) return false;
+  // Any touchable control under the finger (the gear, RELOAD, the health bar, the gold
+  // counter, a popup over the battle) takes the touch, wherever the art puts it.
+  const eng::ui::UIRoot& ui_root = eng::ui::UIRoot::Inst();
+  if (ui_root.HitTest(ui_root.ScreenToGlobal({screenPoint.x, screenPoint.y})) != nullptr) return true;
+  return IsInUnTouchRect(screenPoint);
+}
+
+bool ViewBattle::IsInUnTouchRect(const glm::vec2& screenPoint) const {
   if (!_ui || _ui->b_lad_unTouchArea == nullptr) return false;
   const eng::ui::UILoader& area = *_ui->b_lad_unTouchArea;
   const eng::ui::Vec2 centre = PosHelper::GetUiObjectScreenPoint(area);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include <glm/vec2.hpp>
@@ -23,6 +24,8 @@ class PlayerShootCom;
 class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
  public:
   static constexpr int kWinDelayFrames = 60;
+  // Player-prefs key: the first battle's "hold to fire" hint has been shown.
+  static constexpr std::string_view kHoldHintShownKey = "battle.holdHintShown";
 
   ViewBattle();
   // Disposes the bars still shown and drops the static pools (the end of the client).
@@ -40,8 +43,14 @@ class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
   void RefreshTarget();
   // The entry animation's end: moves the no-touch area to the scene's markers, hides reload.
   void OnBattleStart();
-  // Whether a screen point (bottom-left origin) lies in the no-touch area, bounds included.
+  // The "hold to rise and fire" hint, the first time a battle starts (remembered in the
+  // player prefs).
+  void ShowHoldHintOnce();
+  // Whether a touch at a screen point (bottom-left origin) belongs to the HUD: a touchable UI
+  // object is there, or the point lies in the no-touch area (IsInUnTouchRect).
   bool IsInUnTouchArea(const glm::vec2& screenPoint) const;
+  // The no-touch area alone, bounds included.
+  bool IsInUnTouchRect(const glm::vec2& screenPoint) const;
   // Where flying gold ends, in the world.
   glm::vec3 GetUIGoldPos() const;
 
@@ -50,7 +59,13 @@ class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
   void OnRefreshEnemyDeath(EnemyVo* vo);
   void OnBeHitRed();
   void OnShowOrHideReload(bool isShow);
+  // A shot at a screen point: the crosshair moves there (made from shootUIPoolList).
+  void OnNewPlayerShootUI(glm::vec2 screenPoint);
+  // The crosshair shown, or null.
+  PlayerShootCom* ShootCom() const { return shootCom_; }
 
+  // Disposes every bar shown (each goes back to the pool); at the end of every battle.
+  static void DisposeAllEnemyBloodUI();
   // Returns the enemy's bar to the pool and forgets it; called by the bar's disposal.
   static void RemoveFromEnemyBloodDict(int enemyUniqueId);
 
@@ -61,6 +76,7 @@ class ViewBattle : public AbsSpecialView<UI_ViewBattle> {
   static std::unique_ptr<ObjectPool<PlayerShootCom>> shootUIPoolList;
 
  private:
+  PlayerShootCom* shootCom_ = nullptr;  // owned by shootUIPoolList
   void OnWinDelayDone();
   void OnBattleEndMsg(bool isSucc);
   // GAME_BATTLE_RESULT: opens PanelBattleResultSucc or PanelBattleResultFail (keep-last false).

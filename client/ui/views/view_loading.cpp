@@ -19,8 +19,8 @@ void ViewLoading::Show() {
   // Removed first, so a second show without a hide does not observe twice.
   MsgCenter::R(TypeMsgIds::LOADING_UI_UPDATE, this);
   MsgCenter::R(TypeMsgIds::LOADING_UI_UPDATE_TXT, this);
-  MsgCenter::A(TypeMsgIds::LOADING_UI_UPDATE, this, this, &ViewLoading::OnLoadingUpdate);
-  MsgCenter::A(TypeMsgIds::LOADING_UI_UPDATE_TXT, this, this, &ViewLoading::OnLoadingUpdateTxt);
+  MsgCenter::A(TypeMsgIds::LOADING_UI_UPDATE, this, this, &ViewLoading::OnLoadingUpdate, "OnLoadingUpdate");
+  MsgCenter::A(TypeMsgIds::LOADING_UI_UPDATE_TXT, this, this, &ViewLoading::OnLoadingUpdateTxt, "OnLoadingUpdateTxt");
   if (_ui) _ui->SetVisible(true);
   shown_ = true;
 }
@@ -37,6 +37,9 @@ void ViewLoading::Hide() {
 void ViewLoading::OnLoadingUpdate(const VOLoadingUpdateInfo& info) {
   if (!_ui) return;
   if (_ui->b_prg_load != nullptr) _ui->b_prg_load->SetValue(info.percent);
+  if (info.showContent) {
+    if (auto* tip = _ui->GetChild<eng::ui::UITextField>(kTipTextName)) tip->SetText(info.content);
+  }
   if (!info.isError) return;
   errorText_ = info.content;
   if (auto* tip = _ui->GetChild<eng::ui::UITextField>(kTipTextName)) tip->SetText(info.content);

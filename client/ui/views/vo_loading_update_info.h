@@ -10,6 +10,8 @@ struct VOLoadingUpdateInfo {
   int percent = 0;      // 0..100, loaded items / items to load, truncated
   // The load stopped on a failure: the loading view shows content, since nothing retries.
   bool isError = false;
+  // The hot update's progress (file name and count): the loading view shows content too.
+  bool showContent = false;
 };
 
 }  // namespace game

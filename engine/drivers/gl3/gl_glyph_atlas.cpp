@@ -111,7 +111,10 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(const FaceRef& font, int pixel_size, ch
       for (int col = 0; col < g.width; ++col) {
         const size_t at = (static_cast<size_t>(g.y + row) * static_cast<size_t>(size_) +
                            static_cast<size_t>(g.x + col)) * 4U;
-        pixels_[at + 3] = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[col / 8] >> (7 - col % 8)) & 1U) * 255U : src[col];
+        const auto bit = static_cast<unsigned>(7 - col % 8);
+        pixels_[at + 3] = bm.pixel_mode == FT_PIXEL_MODE_MONO
+                              ? static_cast<uint8_t>(((static_cast<unsigned>(src[col / 8]) >> bit) & 1U) * 255U)
+                              : src[col];
       }
     }
     shelf_x_ += g.width + kPadding;
@@ -131,43 +134,6 @@ void GlyphAtlas::Clear() {
   shelf_x_ = shelf_y_ = shelf_h_ = 0;
   full_ = false;
   dirty_ = true;
-}
-
-char32_t NextCodePoint(const std::string& text, size_t& i) {
-  const auto b0 = static_cast<uint8_t>(text[i]);
-  int extra = 0;
-  char32_t cp = 0;
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  if ((b0 & 0xE0U) == 0xC0U) {
-    extra = 1;
-    cp = b0 & 0x1FU;
-  } else if ((b0 & 0xF0U) == 0xE0U) {
-    extra = 2;
-    cp = b0 & 0x0FU;
-  } else if ((b0 & 0xF8U) == 0xF0U) {
-    extra = 3;
-    cp = b0 & 0x07U;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  if (i + static_cast<size_t>(extra) >= text.size()) {  // cut short at the end
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const auto b = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
-    if ((b & 0xC0U) != 0x80U) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6U) | (b & 0x3FU);
-  }
-  i += static_cast<size_t>(extra) + 1;
-  return cp;
 }
 
 }  // namespace eng

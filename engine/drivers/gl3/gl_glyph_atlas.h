@@ -69,7 +69,4 @@ class GlyphAtlas {
   std::map<std::tuple<const Face*, int, char32_t>, Glyph> glyphs_;
 };
 
-// Decodes one code point from UTF-8 at text[i], advancing i; a bad byte gives U+FFFD.
-char32_t NextCodePoint(const std::string& text, size_t& i);
-
 }  // namespace eng

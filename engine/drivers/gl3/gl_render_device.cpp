@@ -53,6 +53,24 @@ bool IsLit(const std::string& shader) {
   return shader.find("Unlit") == std::string::npos && shader.rfind("Particles", 0) != 0 && shader.rfind("UI", 0) != 0;
 }
 
+// A scene variant's feature bits; the fog mode (0 none, 1..3) is counted in kSceneFogUnit.
+constexpr unsigned kSceneLit = 1U;
+constexpr unsigned kSceneTextured = 2U;
+constexpr unsigned kSceneWorldTiled = 4U;
+constexpr unsigned kSceneLightmap = 8U;
+constexpr unsigned kSceneFogUnit = 16U;
+
+// The #define block in front of the scene stages for one feature set.
+std::string SceneDefines(unsigned features) {
+  std::string d = "#version 330 core\n";
+  d += (features & kSceneLit) != 0U ? "#define LIT 1\n" : "#define LIT 0\n";
+  d += (features & kSceneTextured) != 0U ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n";
+  d += (features & kSceneWorldTiled) != 0U ? "#define WORLD_TILED 1\n" : "#define WORLD_TILED 0\n";
+  d += (features & kSceneLightmap) != 0U ? "#define LIGHTMAP 1\n" : "#define LIGHTMAP 0\n";
+  d += "#define FOG_MODE " + std::to_string(features / kSceneFogUnit) + "\n";
+  return d;
+}
+
 GLuint MakeBuffer(GLenum target, const void* data, size_t bytes) {
   GLuint buffer = 0;
   glGenBuffers(1, &buffer);
@@ -64,12 +82,16 @@ GLuint MakeBuffer(GLenum target, const void* data, size_t bytes) {
 }  // namespace
 
 GlRenderDevice::GlRenderDevice()
-    : scene_(std::make_unique<GlProgram>(gl_shaders::kSceneVertex, gl_shaders::kSceneFragment, "scene")),
-      fade_(std::make_unique<GlProgram>(gl_shaders::kEffectVertex, gl_shaders::kFadeFragment, kFadeShader)),
+    :       fade_(std::make_unique<GlProgram>(gl_shaders::kEffectVertex, gl_shaders::kFadeFragment, kFadeShader)),
       effect_geometry_(std::make_unique<GlProgram>(gl_shaders::kEffectGeometryVertex,
                                                    gl_shaders::kEffectGeometryFragment, "particles and trails")),
-      projector_(std::make_unique<GlProgram>(gl_shaders::kSceneVertex, gl_shaders::kProjectorFragment, "projector")),
+      projector_(std::make_unique<GlProgram>((std::string("#version 330 core\n") + gl_shaders::kSceneVertex).c_str(),
+                                             (std::string("#version 330 core\n") + gl_shaders::kProjectorFragment).c_str(),
+                                             "projector")),
       ui_(std::make_unique<GlUiRenderer>()) {
+  // The plainest and the fullest scene variants now, so a driver that cannot build the scene
+  // program fails here; the others are compiled when a material first needs them.
+  for (const unsigned features : {0U, kSceneVariants - 1U}) BuildSceneVariant(features);
   glGenVertexArrays(1, &effect_vao_);
   glGenBuffers(1, &effect_vbo_);
   glBindVertexArray(effect_vao_);
@@ -249,18 +271,60 @@ void GlRenderDevice::DestroyTexture(TextureId id) {
   textures_.erase(it);
 }
 
-void GlRenderDevice::BindSceneTexture(unsigned unit, TextureId id, bool usable, unsigned sampler) {
+bool GlRenderDevice::BindSceneTexture(unsigned unit, TextureId id, bool usable, unsigned sampler) {
   glActiveTexture(GL_TEXTURE0 + unit);
-  auto it = usable ? textures_.find(id.value) : textures_.end();
+  auto it = usable && !id.IsNull() ? textures_.find(id.value) : textures_.end();
   if (it == textures_.end()) {
     glBindSampler(unit, 0);
     glBindTexture(GL_TEXTURE_2D, white_);
-    return;
+    return false;
   }
   const GlTextureEntry& entry = it->second;
   glBindTexture(GL_TEXTURE_2D, entry.texture);
   // A render target has no mip chain and is sampled with its own linear clamp.
   glBindSampler(unit, entry.image ? sampler : 0);
+  return true;
+}
+
+GlRenderDevice::SceneVariant* GlRenderDevice::SceneProgram(unsigned features) {
+  SceneVariant& v = scene_variants_[features % kSceneVariants];
+  if (v.program) return &v;
+  if (v.failed) return nullptr;
+  try {
+    BuildSceneVariant(features % kSceneVariants);
+  } catch (const std::exception& e) {
+    v.failed = true;
+    WarnOnce(std::string("GlRenderDevice: ") + e.what() + "; items of that material are not drawn");
+    return nullptr;
+  }
+  return &v;
+}
+
+void GlRenderDevice::BuildSceneVariant(unsigned features) {
+  SceneVariant& v = scene_variants_[features];
+  const std::string defines = SceneDefines(features);
+  std::string name = "scene (" + defines.substr(defines.find('\n') + 1) + ")";
+  std::replace(name.begin(), name.end(), '\n', ' ');
+  v.program = std::make_unique<GlProgram>((defines + gl_shaders::kSceneVertex).c_str(),
+                                          (defines + gl_shaders::kSceneFragment).c_str(), name);
+  GlProgram& p = *v.program;
+  v.u_model = p.Uniform("u_model");
+  v.u_view = p.Uniform("u_view");
+  v.u_projection = p.Uniform("u_projection");
+  v.u_color = p.Uniform("u_color");
+  v.u_main_tex_st = p.Uniform("u_main_tex_st");
+  v.u_world_tiling = p.Uniform("u_world_tiling");
+  v.u_light_dir = p.Uniform("u_light_dir");
+  v.u_light_color = p.Uniform("u_light_color");
+  v.u_ambient = p.Uniform("u_ambient");
+  v.u_lightmap_st = p.Uniform("u_lightmap_st");
+  v.u_color_range = p.Uniform("u_color_range");
+  v.u_hint_color = p.Uniform("u_hint_color");
+  v.u_fog_color = p.Uniform("u_fog_color");
+  v.u_fog_params = p.Uniform("u_fog_params");
+  p.Use();
+  glUniform1i(p.Uniform("u_main_tex"), 0);
+  glUniform1i(p.Uniform("u_lightmap"), 1);
 }
 
 unsigned GlRenderDevice::GlTexture(TextureId id) const {
@@ -346,18 +410,30 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the engine's triangles are clockwise seen from the front
-  scene_->Use();
-  glUniformMatrix4fv(scene_->Uniform("u_view"), 1, GL_FALSE, glm::value_ptr(pass.view));
-  glUniformMatrix4fv(scene_->Uniform("u_projection"), 1, GL_FALSE, glm::value_ptr(pass.projection));
-  const glm::vec3 light = frame.key_light.color * frame.key_light.intensity;
-  glUniform3fv(scene_->Uniform("u_light_dir"), 1, glm::value_ptr(frame.key_light.direction));
-  glUniform3f(scene_->Uniform("u_light_color"), light.x, light.y, light.z);
-  glUniform3f(scene_->Uniform("u_ambient"), frame.ambient.r, frame.ambient.g, frame.ambient.b);
-  glUniform1i(scene_->Uniform("u_fog_mode"), frame.fog.enabled ? std::clamp(frame.fog.mode, 1, 3) : 0);
-  glUniform3f(scene_->Uniform("u_fog_color"), frame.fog.color.r, frame.fog.color.g, frame.fog.color.b);
-  glUniform3f(scene_->Uniform("u_fog_params"), frame.fog.start, frame.fog.end, frame.fog.density);
-  glUniform1i(scene_->Uniform("u_main_tex"), 0);
-  glUniform1i(scene_->Uniform("u_lightmap"), 1);
+  // The pass's own uniforms reach each scene variant when it is first bound in the pass.
+  ++pass_serial_;
+  const int fog_mode = frame.fog.enabled ? std::clamp(frame.fog.mode, 1, 3) : 0;
+  const SceneVariant* bound = nullptr;
+  const auto use_variant = [&](unsigned features) -> const SceneVariant* {
+    SceneVariant* v = SceneProgram(features);
+    if (v == nullptr) return nullptr;
+    if (v != bound) {
+      v->program->Use();
+      bound = v;
+    }
+    if (v->pass != pass_serial_) {
+      v->pass = pass_serial_;
+      glUniformMatrix4fv(v->u_view, 1, GL_FALSE, glm::value_ptr(pass.view));
+      glUniformMatrix4fv(v->u_projection, 1, GL_FALSE, glm::value_ptr(pass.projection));
+      const glm::vec3 light = frame.key_light.color * frame.key_light.intensity;
+      glUniform3fv(v->u_light_dir, 1, glm::value_ptr(frame.key_light.direction));
+      glUniform3f(v->u_light_color, light.x, light.y, light.z);
+      glUniform3f(v->u_ambient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
+      glUniform3f(v->u_fog_color, frame.fog.color.r, frame.fog.color.g, frame.fog.color.b);
+      glUniform3f(v->u_fog_params, frame.fog.start, frame.fog.end, frame.fog.density);
+    }
+    return v;
+  };
 
   bool projected = pass.projections.empty();
   for (const DrawItem& item : pass.items) {
@@ -369,7 +445,26 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     if (transparent && !projected) {
       DrawProjections(frame, pass);  // items come in queue order: the opaque ones are all drawn
       projected = true;
+      bound = nullptr;
     }
+    // World tiling needs no mesh uv; the light map always does.
+    const float* tiling = FindFloat(mat, "_WorldTiling");
+    const float world_tiling = tiling != nullptr && std::isfinite(*tiling) && *tiling > 0.0F ? *tiling : 0.0F;
+    const bool textured =
+        BindSceneTexture(0, FindTexture(mat, "_MainTex"), mesh.has_uv || world_tiling > 0.0F, repeat_sampler_);
+    TextureId lightmap;
+    if (item.lightmap_index >= 0 && static_cast<size_t>(item.lightmap_index) < frame.lightmaps.size() && mesh.has_uv) {
+      lightmap = frame.lightmaps[static_cast<size_t>(item.lightmap_index)];
+    }
+    const bool use_lightmap = BindSceneTexture(1, lightmap, true, clamp_sampler_);
+    glActiveTexture(GL_TEXTURE0);
+    unsigned features = static_cast<unsigned>(fog_mode) * kSceneFogUnit;
+    if (IsLit(mat.shader)) features |= kSceneLit;
+    if (textured) features |= kSceneTextured;
+    if (textured && world_tiling > 0.0F) features |= kSceneWorldTiled;
+    if (use_lightmap) features |= kSceneLightmap;
+    const SceneVariant* v = use_variant(features);
+    if (v == nullptr) continue;
     if (transparent) {
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -380,31 +475,20 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     }
     const glm::vec4* color = FindColor(mat, "_Color");
     const glm::vec4 c = color != nullptr ? *color : glm::vec4(1.0F);
-    glUniform4f(scene_->Uniform("u_color"), c.r, c.g, c.b, c.a);
+    glUniform4f(v->u_color, c.r, c.g, c.b, c.a);
     const glm::vec4* hint = FindColor(mat, "_HintColor");
-    glUniform3f(scene_->Uniform("u_hint_color"), hint != nullptr ? hint->r : 0.0F, hint != nullptr ? hint->g : 0.0F,
+    glUniform3f(v->u_hint_color, hint != nullptr ? hint->r : 0.0F, hint != nullptr ? hint->g : 0.0F,
                 hint != nullptr ? hint->b : 0.0F);
     const float* range = FindFloat(mat, "_ColorRange");
-    glUniform1f(scene_->Uniform("u_color_range"), range != nullptr ? *range : 0.0F);
-    glUniform1i(scene_->Uniform("u_lit"), IsLit(mat.shader) ? 1 : 0);
-    glUniformMatrix4fv(scene_->Uniform("u_model"), 1, GL_FALSE, glm::value_ptr(item.model));
-    // World tiling needs no mesh uv; the light map always does.
-    const float* tiling = FindFloat(mat, "_WorldTiling");
-    const float world_tiling = tiling != nullptr && std::isfinite(*tiling) && *tiling > 0.0F ? *tiling : 0.0F;
-    glUniform1f(scene_->Uniform("u_world_tiling"), world_tiling);
-    const glm::vec4* st = FindColor(mat, "_MainTex_ST");
-    const glm::vec4 main_st = st != nullptr ? *st : glm::vec4(1.0F, 1.0F, 0.0F, 0.0F);
-    glUniform4fv(scene_->Uniform("u_main_tex_st"), 1, glm::value_ptr(main_st));
-    BindSceneTexture(0, FindTexture(mat, "_MainTex"), mesh.has_uv || world_tiling > 0.0F, repeat_sampler_);
-    TextureId lightmap;
-    if (item.lightmap_index >= 0 && static_cast<size_t>(item.lightmap_index) < frame.lightmaps.size() && mesh.has_uv) {
-      lightmap = frame.lightmaps[static_cast<size_t>(item.lightmap_index)];
+    glUniform1f(v->u_color_range, range != nullptr ? *range : 0.0F);
+    glUniformMatrix4fv(v->u_model, 1, GL_FALSE, glm::value_ptr(item.model));
+    if ((features & kSceneWorldTiled) != 0U) glUniform1f(v->u_world_tiling, world_tiling);
+    if ((features & kSceneTextured) != 0U) {
+      const glm::vec4* st = FindColor(mat, "_MainTex_ST");
+      const glm::vec4 main_st = st != nullptr ? *st : glm::vec4(1.0F, 1.0F, 0.0F, 0.0F);
+      glUniform4fv(v->u_main_tex_st, 1, glm::value_ptr(main_st));
     }
-    const bool use_lightmap = GlTexture(lightmap) != 0;
-    glUniform1i(scene_->Uniform("u_use_lightmap"), use_lightmap ? 1 : 0);
-    glUniform4fv(scene_->Uniform("u_lightmap_st"), 1, glm::value_ptr(item.lightmap_scale_offset));
-    BindSceneTexture(1, lightmap, use_lightmap, clamp_sampler_);
-    glActiveTexture(GL_TEXTURE0);
+    if (use_lightmap) glUniform4fv(v->u_lightmap_st, 1, glm::value_ptr(item.lightmap_scale_offset));
     DrawIndices(mesh, item);
   }
   glBindVertexArray(0);
@@ -469,7 +553,6 @@ void GlRenderDevice::DrawProjections(const FrameDrawList& frame, const CameraPas
     glDisable(GL_BLEND);
     glBindVertexArray(0);
   }
-  scene_->Use();
 }
 
 // Camera-facing geometry built on the CPU: squares for particles, a ribbon per trail whose

@@ -6,9 +6,11 @@
 // made it; everything it made is freed with it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <string>
 #include <unordered_set>
 
 #include "engine/servers/display_server.h"
@@ -64,9 +66,24 @@ class GlRenderDevice final : public RenderDevice {
     int height = 0;
     bool image = false;  // made from pixels, with its mip chain: sampled through the mipmapped samplers
   };
+  // The scene program's variants: one per material feature set, compiled on first use (the
+  // shader's #defines), each with its uniform locations and the pass its pass uniforms hold.
+  static constexpr unsigned kSceneVariants = 64U;  // lit, textured, world-tiled, light-mapped x 4 fog modes
+  struct SceneVariant {
+    std::unique_ptr<GlProgram> program;
+    bool failed = false;  // did not build: reported once, its items are left out
+    uint64_t pass = 0;
+    int u_model = -1, u_view = -1, u_projection = -1, u_color = -1, u_main_tex_st = -1, u_world_tiling = -1;
+    int u_light_dir = -1, u_light_color = -1, u_ambient = -1, u_lightmap_st = -1, u_color_range = -1;
+    int u_hint_color = -1, u_fog_color = -1, u_fog_params = -1;
+  };
+  // The variant for a feature set, built when first asked for; null when it does not build.
+  SceneVariant* SceneProgram(unsigned features);
+  // Compiles and links one variant; throws std::runtime_error with the driver's log.
+  void BuildSceneVariant(unsigned features);
   // Binds a texture (or white) to a unit for the scene: images through the sampler, render
-  // targets with their own parameters.
-  void BindSceneTexture(unsigned unit, TextureId id, bool usable, unsigned sampler);
+  // targets with their own parameters. True when the texture itself is bound.
+  bool BindSceneTexture(unsigned unit, TextureId id, bool usable, unsigned sampler);
   ViewportRect ScreenRect(const FrameDrawList& frame) const;
   void DrawPass(const FrameDrawList& frame, const CameraPass& pass);
   void DrawEffect(const FrameDrawList& frame, const DrawMaterial& material);
@@ -78,7 +95,8 @@ class GlRenderDevice final : public RenderDevice {
   void WarnOnce(const std::string& text);
   void CheckErrors(const char* where);
 
-  std::unique_ptr<GlProgram> scene_;
+  std::array<SceneVariant, kSceneVariants> scene_variants_;
+  uint64_t pass_serial_ = 0;
   std::unique_ptr<GlProgram> fade_;
   std::unique_ptr<GlProgram> effect_geometry_;
   std::unique_ptr<GlProgram> projector_;

@@ -1,12 +1,20 @@
-// The renderer's GLSL 3.30 core programs as C++ raw strings: the lit scene material (flat
-// normals from screen derivatives, one key light plus ambient, fog, light map, hit flash and
-// hint colour, the main texture tiled in mesh uv or in world space), the full-screen image
-// effect, and the UI's tinted textured quads.
+// The renderer's GLSL 3.30 core programs as C++ raw strings: the scene material in variants per
+// feature set (flat normals from screen derivatives, one key light plus ambient, fog, light map,
+// hit flash and hint colour, the main texture tiled in mesh uv or in world space), the
+// projector, the full-screen image effect, effect geometry and the UI's tinted textured quads.
 #pragma once
 
 namespace eng::gl_shaders {
 
-inline constexpr const char* kSceneVertex = R"(#version 330 core
+// The scene program's stages without their version line: each material feature set is its own
+// variant, compiled with a block of #defines in front (see SceneVariantSource), so a fragment
+// runs only the work its material needs instead of branching on uniforms.
+//   LIT          the key light and ambient over the face normal
+//   TEXTURED     _MainTex is sampled (white otherwise, so the sample is left out)
+//   WORLD_TILED  the main texture's uv is the world position projected along the face normal
+//   LIGHTMAP     the light map multiplies the colour
+//   FOG_MODE     0 none, 1 linear, 2 exponential, 3 exponential squared
+inline constexpr const char* kSceneVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in vec2 a_uv;
 uniform mat4 u_model;
@@ -25,38 +33,40 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSceneFragment = R"(#version 330 core
+inline constexpr const char* kSceneFragment = R"(
 in vec3 v_world;
 in vec3 v_view;
 in vec2 v_uv;
 uniform vec4 u_color;
 uniform sampler2D u_main_tex;
 uniform vec4 u_main_tex_st;     // uv * xy + zw
-uniform float u_world_tiling;   // > 0: world-space mapping, one repeat per this many metres
-uniform bool u_lit;
+uniform float u_world_tiling;   // one repeat per this many metres
 uniform vec3 u_light_dir;     // where the light travels
 uniform vec3 u_light_color;   // colour times intensity
 uniform vec3 u_ambient;
-uniform bool u_use_lightmap;
 uniform sampler2D u_lightmap;
 uniform vec4 u_lightmap_st;
 uniform float u_color_range;  // hit flash: towards white
 uniform vec3 u_hint_color;    // added on top (black = none)
-uniform int u_fog_mode;       // 0 off, 1 linear, 2 exponential, 3 exponential squared
 uniform vec3 u_fog_color;
 uniform vec3 u_fog_params;    // start, end, density
 out vec4 o_color;
 
+#if FOG_MODE != 0
 float FogFactor(float d) {
-  if (u_fog_mode == 1) {
-    if (u_fog_params.y <= u_fog_params.x) return d < u_fog_params.y ? 1.0 : 0.0;
-    return clamp((u_fog_params.y - d) / (u_fog_params.y - u_fog_params.x), 0.0, 1.0);
-  }
-  if (u_fog_mode == 2) return clamp(exp(-u_fog_params.z * d), 0.0, 1.0);
-  if (u_fog_mode == 3) { float k = u_fog_params.z * d; return clamp(exp(-k * k), 0.0, 1.0); }
-  return 1.0;
+#if FOG_MODE == 1
+  if (u_fog_params.y <= u_fog_params.x) return d < u_fog_params.y ? 1.0 : 0.0;
+  return clamp((u_fog_params.y - d) / (u_fog_params.y - u_fog_params.x), 0.0, 1.0);
+#elif FOG_MODE == 2
+  return clamp(exp(-u_fog_params.z * d), 0.0, 1.0);
+#else
+  float k = u_fog_params.z * d;
+  return clamp(exp(-k * k), 0.0, 1.0);
+#endif
 }
+#endif
 
+#if WORLD_TILED
 // Planar mapping by the face's dominant axis, oriented so a face seen from outside reads
 // upright and unmirrored; every face of every size gets the same density.
 vec2 WorldUv(vec3 n) {
@@ -71,28 +81,43 @@ vec2 WorldUv(vec3 n) {
   }
   return uv / u_world_tiling;
 }
+#endif
 
 void main() {
+#if LIT || WORLD_TILED
   // Flat shading: the face normal from the screen-space derivatives, toward the viewer.
   vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
-  vec2 uv = u_world_tiling > 0.0 ? WorldUv(n) : v_uv;
+#endif
+#if TEXTURED
+#if WORLD_TILED
+  vec2 uv = WorldUv(n);
+#else
+  vec2 uv = v_uv;
+#endif
   vec4 base = u_color * texture(u_main_tex, uv * u_main_tex_st.xy + u_main_tex_st.zw);
+#else
+  vec4 base = u_color;
+#endif
   vec3 rgb = base.rgb;
-  if (u_lit) {
-    float diffuse = max(dot(n, -normalize(u_light_dir)), 0.0);
-    rgb *= u_ambient + u_light_color * diffuse;
-  }
-  if (u_use_lightmap) rgb *= texture(u_lightmap, v_uv * u_lightmap_st.xy + u_lightmap_st.zw).rgb;
+#if LIT
+  float diffuse = max(dot(n, -normalize(u_light_dir)), 0.0);
+  rgb *= u_ambient + u_light_color * diffuse;
+#endif
+#if LIGHTMAP
+  rgb *= texture(u_lightmap, v_uv * u_lightmap_st.xy + u_lightmap_st.zw).rgb;
+#endif
   rgb = mix(rgb, vec3(1.0), clamp(u_color_range, 0.0, 1.0));
   rgb += u_hint_color;
+#if FOG_MODE != 0
   rgb = mix(u_fog_color, rgb, FogFactor(length(v_view)));
+#endif
   o_color = vec4(rgb, base.a);
 }
 )";
 
 // A projector over an opaque surface drawn before (same vertices, so the same depths):
 // multiplied into it (blend dst colour, zero), white where nothing is projected.
-inline constexpr const char* kProjectorFragment = R"(#version 330 core
+inline constexpr const char* kProjectorFragment = R"(
 in vec3 v_world;
 in vec3 v_view;
 in vec2 v_uv;

@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 #include <glm/geometric.hpp>
 
+#include "engine/core/utf8.h"
 #include "engine/drivers/gl3/gl_program.h"
 #include "engine/drivers/gl3/gl_shaders.h"
 
@@ -87,14 +88,14 @@ void GlUiRenderer::AddText(const UiTextRun& run, int clip) {
   if (run.pivot != glm::vec2(0.0F)) {
     float width = 0.0F;
     for (size_t i = 0; i < run.text.size();) {
-      if (const GlyphAtlas::Glyph* g = glyphs_.Get(font, pixel_size, NextCodePoint(run.text, i)))
+      if (const GlyphAtlas::Glyph* g = glyphs_.Get(font, pixel_size, utf8::Next(run.text, i)))
         width += g->advance + run.letter_spacing * scale;
     }
     origin -= run.pivot.x * width * ux + run.pivot.y * line_height * uy;
   }
   float pen = 0.0F;
   for (size_t i = 0; i < run.text.size();) {
-    const char32_t code = NextCodePoint(run.text, i);
+    const char32_t code = utf8::Next(run.text, i);
     const GlyphAtlas::Glyph* g = glyphs_.Get(font, pixel_size, code);
     if (g == nullptr) continue;
     if (g->width > 0 && g->height > 0) {

@@ -11,8 +11,7 @@ namespace eng {
 
 // The largest rectangle of aspect aspect_width:aspect_height that fits the drawable, centred
 // (an odd leftover pixel goes to the right or top bar). Empty for an empty drawable.
-ViewportRect LetterboxViewport(glm::ivec2 drawable, int aspect_width = kDesignScreenWidth,
-                               int aspect_height = kDesignScreenHeight);
+ViewportRect LetterboxViewport(glm::ivec2 drawable, int aspect_width, int aspect_height);
 
 struct GamePoint {
   glm::vec2 position{0.0F, 0.0F};  // game screen pixels, origin bottom-left, clamped into the viewport

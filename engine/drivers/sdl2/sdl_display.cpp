@@ -12,6 +12,7 @@
 #include "engine/drivers/sdl2/letterbox.h"
 #include "engine/drivers/sdl2/loaded_libraries.h"
 #include "engine/log/log.h"
+#include "engine/platform/app_options.h"
 
 namespace eng {
 
@@ -85,7 +86,8 @@ void SdlDisplay::Open(const DisplayOptions& options) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (options.resizable && !options.offscreen) flags |= SDL_WINDOW_RESIZABLE;
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  const std::string title = options.title.empty() ? AppOptions::Current().title : options.title;
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              options.width, options.height, flags);
   if (window_ == nullptr) {
     const auto failure = SdlFailure("display: cannot create a " + std::to_string(options.width) + " x " +
@@ -130,7 +132,8 @@ void SdlDisplay::RefreshGeometry() {
   if (window_ == nullptr) return;
   SDL_GetWindowSize(window_, &window_size_.x, &window_size_.y);
   SDL_GL_GetDrawableSize(window_, &drawable_size_.x, &drawable_size_.y);
-  viewport_ = LetterboxViewport(drawable_size_);
+  const AppOptions& app = AppOptions::Current();
+  viewport_ = LetterboxViewport(drawable_size_, app.design_width, app.design_height);
 }
 
 void SdlDisplay::PollEvents(Engine& engine) {

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"UiTypeNotPlayed", AudioIndex::AUDIO_STATIC_BUTTON, AudioType::eUI, false, -1, "", false, ""},
         PlayCase{"FightTypeNotPlayed", 3, AudioType::eFight, false, -1, "", false, ""},
         PlayCase{"UnknownId", 999, AudioType::eBgm, false, -1, "", false, ""}),
-    [](const ::testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<PlayCase>& case_info) { return std::string(case_info.param.label); });
 
 TEST_F(AudioTest, AnUnknownMusicIdIsAWarning) {
   std::string path = "kept";

@@ -160,40 +160,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AudioNeverStartsTest,
     ::testing::Values(
         NeverStarts{"MissingFile",
-                    [](AudioTest& t) { EXPECT_EQ(t.am->PlayAudio2D(AudioType::eFight, "no_such_sound", false, 0), 0); },
+                    [](AudioTest& test) { EXPECT_EQ(test.am->PlayAudio2D(AudioType::eFight, "no_such_sound", false, 0), 0); },
                     "Music/no_such_sound.mp3"},
         NeverStarts{"NotASoundFile",
-                    [](AudioTest& t) {
-                      std::filesystem::create_directories(t.root_ / "data" / "Music");
-                      std::ofstream(t.root_ / "data" / "Music" / "broken.mp3") << "not a sound at all";
-                      EXPECT_EQ(t.am->PlayAudio2D(AudioType::eFight, "broken", false, 0), 0);
+                    [](AudioTest& test) {
+                      std::filesystem::create_directories(test.root_ / "data" / "Music");
+                      std::ofstream(test.root_ / "data" / "Music" / "broken.mp3") << "not a sound at all";
+                      EXPECT_EQ(test.am->PlayAudio2D(AudioType::eFight, "broken", false, 0), 0);
                     },
                     "Music/broken.mp3"},
         NeverStarts{"PathLeavingTheResourceFolders",
-                    [](AudioTest& t) { EXPECT_EQ(t.am->PlayAudio2D(AudioType::eFight, "../Config/music", false, 0), 0); },
+                    [](AudioTest& test) { EXPECT_EQ(test.am->PlayAudio2D(AudioType::eFight, "../Config/music", false, 0), 0); },
                     "would leave the resource roots"},
         NeverStarts{"TypeStoppedWhileTheClipLoads",
-                    [](AudioTest& t) {
-                      EXPECT_EQ(t.am->PlayAudio2D(AudioType::eFight, "shot", false, 0), 0);
-                      t.am->StopAudio(AudioType::eFight);
+                    [](AudioTest& test) {
+                      EXPECT_EQ(test.am->PlayAudio2D(AudioType::eFight, "shot", false, 0), 0);
+                      test.am->StopAudio(AudioType::eFight);
                     },
                     nullptr},
         NeverStarts{"DelayedStartCancelledByStopAudio",
-                    [](AudioTest& t) {
-                      EXPECT_EQ(t.am->PlayAudio2D(AudioType::eFight, "shot", false, 0.25F), 0);
-                      t.Arrive();
-                      EXPECT_EQ(t.Data(0)->mTimerID, 1);
-                      t.am->StopAudio(AudioType::eFight);
+                    [](AudioTest& test) {
+                      EXPECT_EQ(test.am->PlayAudio2D(AudioType::eFight, "shot", false, 0.25F), 0);
+                      test.Arrive();
+                      EXPECT_EQ(test.Data(0)->mTimerID, 1);
+                      test.am->StopAudio(AudioType::eFight);
                     },
                     nullptr},
         NeverStarts{"DelayedStartCancelledByStopAudioOfItsId",
-                    [](AudioTest& t) {
-                      EXPECT_EQ(t.am->PlayAudio2D(AudioType::eFight, "shot", false, 0.25F), 0);
-                      t.Arrive();
-                      t.am->StopAudio(0, "Shot");  // names compare as the lower-cased clip name
+                    [](AudioTest& test) {
+                      EXPECT_EQ(test.am->PlayAudio2D(AudioType::eFight, "shot", false, 0.25F), 0);
+                      test.Arrive();
+                      test.am->StopAudio(0, "Shot");  // names compare as the lower-cased clip name
                     },
                     nullptr}),
-    [](const ::testing::TestParamInfo<NeverStarts>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<NeverStarts>& case_info) { return std::string(case_info.param.label); });
 
 TEST_F(AudioTest, EmptyNameAndUnknownIdsDoNothing) {
   EXPECT_EQ(am->PlayAudio2D(AudioType::eUI, "", false, 0.0F), -1);

@@ -20,21 +20,13 @@
 #include "engine/drivers/null/virtual_audio_device.h"
 #include "engine/platform/paths.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace game::test {
 
 class AudioTest : public ::testing::Test {
  public:
-  AudioTest() {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("parapet_audio_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-  }
-  ~AudioTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
+  AudioTest() = default;
 
   void SetUp() override {
     SingletonRegistry::DestroyAll();
@@ -76,7 +68,8 @@ class AudioTest : public ::testing::Test {
     return eng::AudioClip::Load((MusicDir() / (name + ".mp3")).string(), eng::ClipSamples::LengthOnly)->length();
   }
 
-  std::filesystem::path root_;
+  eng::test::TempDir temp_{"parapet-audio-client"};
+  std::filesystem::path root_ = temp_.root();
   AudioManager* am = nullptr;
 
  private:

@@ -7,6 +7,7 @@
 
 #include "client/core/callback.h"
 #include "client/core/const.h"
+#include "client/game/game.h"
 #include "client/game/game_manager.h"
 #include "client/core/msg_args.h"
 #include "client/core/msg_center.h"
@@ -30,6 +31,22 @@ TEST(GameStart, ThreeFramesReachInitThenLoadInOrder) {
       << "the first switch writes no Exit line";
   EXPECT_EQ(h.LogCount("OnGameStart ..."), 1);
   EXPECT_EQ(GameManager::Inst()->CurrentType(), TypeStateGame::Load);
+}
+
+// Game raises GAME_START one frame after the modules' initialisation, not in the same frame
+// and not later.
+TEST(GameStart, GameStartComesOneFrameAfterTheModulesAreInitialised) {
+  ClientHarness h(ClientHarnessOptions{.boot = false});
+  BootClient();
+  int init_frame = -1;
+  int start_frame = -1;
+  for (int frame = 0; frame <= 6 && start_frame < 0; ++frame) {
+    if (frame > 0) h.Step(1);
+    if (init_frame < 0 && h.LogContains("------------ init ModuleGame")) init_frame = frame;
+    if (h.LogContains("OnGameStart ... try game start!")) start_frame = frame;
+  }
+  ASSERT_GE(init_frame, 0);
+  EXPECT_EQ(start_frame, init_frame + 1);
 }
 
 TEST(GameStart, GameStartBeforeModuleInitIsLost) {
@@ -109,11 +126,20 @@ TEST(GameEvents, PauseAndResumeRaiseGamePauseAndSetTheApplicationReason) {
   });
   MsgCenter::A(TypeMsgIds::GAME_STOP, &h, CallbackId::Token(&h, 2), [&] { ++stops; });
 
+  // The application's pause alone sets the flag, already when GAME_PAUSE arrives.
+  ASSERT_FALSE(Const::IsPause());
+  h.engine().SetApplicationPaused(true);
+  EXPECT_TRUE(Const::HasPauseReason(PauseReason::Application));
+  h.engine().SetApplicationPaused(false);
+  EXPECT_FALSE(Const::IsPause());
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  EXPECT_EQ(pause_flag_seen, (std::vector<bool>{true, false}));
+
   Const::SetPauseReason(PauseReason::Menu, true);
   h.engine().SetApplicationPaused(true);
   h.engine().SetApplicationPaused(false);
-  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
-  EXPECT_EQ(pause_flag_seen, (std::vector<bool>{true, true})) << "a menu's pause outlives the resume";
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(pause_flag_seen, (std::vector<bool>{true, false, true, true})) << "a menu's pause outlives the resume";
   EXPECT_FALSE(Const::HasPauseReason(PauseReason::Application));
   Const::SetPauseReason(PauseReason::Menu, false);
   EXPECT_FALSE(Const::IsPause());

@@ -3,6 +3,7 @@
 // argument list itself.
 #include "client/core/msg_center.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <glm/vec3.hpp>
@@ -311,12 +312,8 @@ TEST(MsgArgsTest, StoresLiteralsAsStringsSpillsLongListsAndNamesTypeErrors) {
     const char* expected_text;
   };
   for (const Bad& b : {Bad{0, "expected int but got std::string"}, Bad{9, "argument 9: missing"}}) {
-    try {
-      (void)args.Get<int>(b.index);
-      ADD_FAILURE() << "no error for index " << b.index;
-    } catch (const MsgArgError& e) {
-      EXPECT_NE(std::string(e.what()).find(b.expected_text), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { (void)args.Get<int>(b.index); },
+                ::testing::ThrowsMessage<MsgArgError>(::testing::HasSubstr(b.expected_text)));
   }
 }
 

@@ -38,6 +38,7 @@ class LuaClientTest : public ::testing::Test {
     eng::Paths::SetPersistentDataPath(root_ / "data");
     eng::ResourceRoots roots;
     roots.Add(root_ / "content", eng::RootKind::Package);
+    roots.Add(eng::Paths::ContentPath(), eng::RootKind::Package);  // the shipped tables
     game::ResAssets::Inst()->SetRoots(roots);
   }
   ~LuaClientTest() override {

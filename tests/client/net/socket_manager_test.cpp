@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -115,22 +116,38 @@ TEST_F(SocketManagerTest, FramesAreCutWhereverReadsSplitThem) {
 }
 
 TEST_F(SocketManagerTest, ABacklogIsDeliveredElevenAFrameWithAWarning) {
-  Recorder rec({7});
-  sm_->RegistNetMessages(&rec);
-  for (uint32_t i = 0; i < 25; ++i) {
-    SocketData d;
-    d.msgId = 7;
-    d.msgIndex = i;
-    sm_->HandleSocket(d);
+  struct Case {
+    uint32_t queued;
+    std::vector<std::size_t> handled_after;  // total handled after each Update
+    std::vector<std::string> warnings;       // the counts the warning names, in order
+  };
+  const Case cases[] = {
+      {25, {11, 22, 23, 24, 25, 25}, {"24", "13"}},
+      {12, {11, 12}, {"11"}},  // 11 remain after the first item: more than 10
+      {11, {1, 2}, {}},        // 10 remain: one item a frame
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queued);
+    log_.Clear();
+    Recorder rec({7});
+    sm_->RegistNetMessages(&rec);
+    for (uint32_t i = 0; i < c.queued; ++i) {
+      SocketData d;
+      d.msgId = 7;
+      d.msgIndex = i;
+      sm_->HandleSocket(d);
+    }
+    for (std::size_t expected : c.handled_after) {
+      sm_->Update();
+      EXPECT_EQ(rec.got.size(), expected);
+    }
+    for (const std::string& n : c.warnings) {
+      EXPECT_EQ(log_.Count("*********trigger warning msg process!********:" + n), 1) << n;
+    }
+    EXPECT_EQ(log_.Count("trigger warning msg process"), static_cast<int>(c.warnings.size()));
+    Drain();
+    sm_->UnRegistNetMessages(&rec, rec.ids_);
   }
-  const std::size_t handled_after[] = {11, 22, 23, 24, 25, 25};
-  for (std::size_t expected : handled_after) {
-    sm_->Update();
-    EXPECT_EQ(rec.got.size(), expected);
-  }
-  EXPECT_EQ(log_.Count("*********trigger warning msg process!********:24"), 1);
-  EXPECT_EQ(log_.Count("*********trigger warning msg process!********:13"), 1);
-  EXPECT_EQ(log_.Count("trigger warning msg process"), 2);
 }
 
 TEST_F(SocketManagerTest, HandlersAreCalledByIdInRegistrationOrderAndRefusedTwice) {

@@ -18,6 +18,7 @@
 #include "client/settings/settings_manager.h"
 #include "engine/platform/paths.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace player_test {
 
@@ -39,16 +40,6 @@ using eng::test::LogCapture;
 // A fresh persistent folder per test; the singletons and tables are reset around each test.
 class PlayerTest : public testing::Test {
  protected:
-  PlayerTest() {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("parapet_player_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-  }
-  ~PlayerTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
   void SetUp() override {
     game::SingletonRegistry::DestroyAll();
     game::SettingsManager::ClearAll();
@@ -62,7 +53,8 @@ class PlayerTest : public testing::Test {
   // Tears every module down, as at the end of a run, so the next access starts a fresh client.
   static void Restart() { game::SingletonRegistry::DestroyAll(); }
 
-  std::filesystem::path root_;
+  eng::test::TempDir temp_{"parapet-player"};
+  std::filesystem::path root_ = temp_.root();
   LogCapture log_;
 };
 

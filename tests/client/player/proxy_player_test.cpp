@@ -131,6 +131,59 @@ TEST_F(ProxyPlayerTest, ChangesWithinOneFrameWriteTheFileOnceAtItsEnd) {
   EXPECT_EQ(ProxyPlayer::DecodeSave(ReadBytes(ProxyPlayer::SAVE_FILE_PATH()), "save")->gold.Value(), 1);
 }
 
+// A failed write used to drop the save until the next change. The save folder is made
+// read-only (and, for a user whom permissions do not stop, the temporary file's name is taken
+// by a folder): the save stays pending, is tried again after 1 s, then 2 s, and goes through
+// once the folder is writable; a save still failing at exit is tried once more then.
+TEST_F(ProxyPlayerTest, AFailedSaveStaysPendingAndIsRetriedWithBackOffAndAtExit) {
+  const std::filesystem::path dir = ProxyPlayer::SAVE_DIRE_PATH();
+  const std::filesystem::path blocker = SaveFile::WithSuffix(ProxyPlayer::SAVE_FILE_PATH(), SaveFile::kTempSuffix);
+  const auto set_writable = [&](bool writable) {
+    if (writable) {
+      std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+      std::filesystem::remove(blocker);
+    } else {
+      std::filesystem::create_directories(blocker);
+      std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+  };
+  {
+    eng::test::EngineFixture engine;  // 1/60 s per frame
+    PlayerManager::Inst();
+    ProxyPlayer* proxy = ProxyPlayer::Inst();
+    set_writable(false);
+    Record()->gold.SetValue(77);
+    engine.Step();
+    EXPECT_TRUE(proxy->SavePending());
+    EXPECT_EQ(proxy->SaveFailureCount(), 1);
+    EXPECT_EQ(log_.Count("trying again in 1 s"), 1);
+    engine.Step(50);  // under 1 s: no second try yet
+    EXPECT_EQ(proxy->SaveFailureCount(), 1);
+    engine.Step(15);
+    EXPECT_EQ(proxy->SaveFailureCount(), 2);
+    EXPECT_EQ(log_.Count("trying again in 2 s"), 1);
+
+    set_writable(true);
+    engine.Step(100);  // under 2 s since the second try
+    EXPECT_TRUE(proxy->SavePending());
+    EXPECT_EQ(proxy->SaveWriteCount(), 0);
+    engine.Step(30);
+    EXPECT_FALSE(proxy->SavePending());
+    EXPECT_EQ(proxy->SaveWriteCount(), 1);
+    EXPECT_EQ(proxy->SaveFailureCount(), 0);
+    EXPECT_EQ(ProxyPlayer::DecodeSave(ReadBytes(ProxyPlayer::SAVE_FILE_PATH()), "save")->gold.Value(), 77);
+
+    // Failing again just before the end: the exit writes it.
+    set_writable(false);
+    Record()->gold.SetValue(78);
+    engine.Step();
+    EXPECT_TRUE(proxy->SavePending());
+    set_writable(true);
+    Restart();
+  }
+  EXPECT_EQ(ProxyPlayer::DecodeSave(ReadBytes(ProxyPlayer::SAVE_FILE_PATH()), "save")->gold.Value(), 78);
+}
+
 TEST_F(ProxyPlayerTest, GoldMessagesAddUpAndNotifyEachTime) {
   PlayerManager::Inst();
   std::vector<int> seen;

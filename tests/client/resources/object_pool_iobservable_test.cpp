@@ -108,6 +108,25 @@ TEST_F(ObjectPoolIObservableTest, ObjectsQueuedForDestructionAreNeitherHandedOut
   }
 }
 
+// Given back twice, an object sat in the pool twice and went to two users; the second give-back
+// (under its name or another) is refused with an error and the object is handed out once.
+TEST_F(ObjectPoolIObservableTest, AnObjectAlreadyFreeIsRefused) {
+  ObjectPoolIObservable pool = MakePool();
+  const SceneObject a = Take(pool, "a");
+  pool.Recover("a", a);
+  pool.Recover("a", a);
+  pool.Recover("b", a);
+  EXPECT_EQ(pool.CountInactive("a"), 1U);
+  EXPECT_EQ(pool.CountInactive("b"), 0U);
+  EXPECT_EQ(LogCount("ObjectPoolIObservable.Recover refused: 'a' (a) is already free in the pool"), 1);
+  EXPECT_EQ(LogCount("is already free in the pool under 'a'"), 1);
+  EXPECT_THAT(released_, ElementsAre("a")) << "a refused give-back runs no release action";
+  EXPECT_EQ(Take(pool, "a"), a);
+  EXPECT_NE(Take(pool, "a"), a);
+  pool.Recover("a", a);  // handed out again, it may come back
+  EXPECT_EQ(pool.CountInactive("a"), 1U);
+}
+
 TEST_F(ObjectPoolIObservableTest, ANullStreamFromTheCreationFunctionIsLogged) {
   ObjectPoolIObservable pool([](const std::string&, ResLoadType, std::optional<glm::vec3>) {
     return eng::rx::Observable<SceneObject>();

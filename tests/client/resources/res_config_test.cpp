@@ -141,6 +141,22 @@ TEST_F(ResConfigTest, ToolsLoadTheTablesFromOneContentFolder) {
   EXPECT_THAT(error, HasSubstr("stage.k:3: "));
   // The roots are back to what they were.
   EXPECT_EQ(game::ResAssets::Inst()->Roots().SearchOrder(), std::vector<std::filesystem::path>{root_});
+
+  // A folder of tables named anything is loaded as a root of its own; a table in it that is a
+  // link leading out of it is refused, not read.
+  const std::filesystem::path tables = root_ / "designer" / "tables";
+  std::filesystem::create_directories(tables);
+  for (const auto& entry : std::filesystem::directory_iterator(eng::Paths::DefaultContentPath() / "Config")) {
+    std::filesystem::copy_file(entry.path(), tables / entry.path().filename());
+  }
+  ClearLog();
+  EXPECT_TRUE(game::LoadConfigFolderThroughResources(tables, &error)) << error;
+  EXPECT_EQ(LogCount("Reload settings: "), 8);
+  std::filesystem::remove(tables / "music.k");
+  std::filesystem::create_symlink(eng::Paths::DefaultContentPath() / "Config" / "music.k", tables / "music.k");
+  EXPECT_FALSE(game::LoadConfigFolderThroughResources(tables, &error));
+  EXPECT_THAT(error, HasSubstr("music.k is a link that leads outside the resource roots; refused"));
+  EXPECT_EQ(game::ResAssets::Inst()->Roots().SearchOrder(), std::vector<std::filesystem::path>{root_});
 }
 
 }  // namespace

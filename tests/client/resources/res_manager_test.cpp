@@ -66,7 +66,8 @@ TEST(ResLoadHelperTest, EveryKindHasItsLoadPathAndMessageClass) {
     EXPECT_EQ(helper.GetURLByTypeResource(c.type, "x"), c.path);
     const auto msg = helper.CreateLoadMsg(c.type);
     ASSERT_NE(msg, nullptr);
-    EXPECT_EQ(typeid(*msg), c.msg);
+    const auto& made = *msg;
+    EXPECT_EQ(typeid(made), c.msg);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "client/settings/settings_manager.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace res_test {
 
@@ -50,17 +51,6 @@ inline std::string PngBytes(int width, int height) {
 
 class ResTest : public testing::Test, public eng::test::EngineFixture {
  protected:
-  ResTest() {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("parapet-res-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-  }
-  ~ResTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
   void SetUp() override {
     game::SettingsManager::ClearAll();
     eng::ResourceRoots roots;
@@ -80,7 +70,8 @@ class ResTest : public testing::Test, public eng::test::EngineFixture {
   }
   std::shared_ptr<Recorder> Need(const std::string& name) { return std::make_shared<Recorder>(&events_, name); }
 
-  std::filesystem::path root_;
+  eng::test::TempDir temp_{"parapet-res"};
+  std::filesystem::path root_ = temp_.root();
   std::vector<std::string> events_;
 };
 

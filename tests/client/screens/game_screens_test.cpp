@@ -13,6 +13,17 @@
 
 #include "app/desktop_output.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
+#include "client/battle/enemies/enemy_vo.h"
+#include "client/battle/hits/explosive_manager.h"
+#include "client/battle/player/self_battle_player_manager.h"
+#include "client/battle/player/self_player_vo.h"
+#include "client/player/proxy_player.h"
+#include "client/player/vo_level.h"
+#include "client/ui/battle/panel_battle_result_fail.h"
+#include "engine/core/engine.h"
+#include "engine/drivers/gl3/gl_context.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "client/battle/flow/battle_end.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
@@ -50,7 +61,7 @@ class Picture {
   explicit Picture(DesktopOutput::Frame frame) : f_(std::move(frame)) {}
   int width() const { return f_.width; }
   int height() const { return f_.height; }
-  const uint8_t* At(int x, int y) const { return &f_.rgba[(static_cast<size_t>(y) * f_.width + x) * 4]; }
+  const uint8_t* At(int x, int y) const { return &f_.rgba[(static_cast<size_t>(y) * static_cast<size_t>(f_.width) + static_cast<size_t>(x)) * 4]; }
 
   Box Clip(Box b) const {
     return {std::clamp(b.x0, 0, f_.width), std::clamp(b.y0, 0, f_.height), std::clamp(b.x1, 0, f_.width),
@@ -63,7 +74,10 @@ class Picture {
     for (int y = b.y0; y < b.y1; ++y)
       for (int x = b.x0; x < b.x1; ++x) {
         const uint8_t* p = At(x, y);
-        seen.insert((p[0] >> 3U) << 10U | (p[1] >> 3U) << 5U | (p[2] >> 3U));
+        const uint32_t r = p[0];
+        const uint32_t g = p[1];
+        const uint32_t bl = p[2];
+        seen.insert((r >> 3U) << 10U | (g >> 3U) << 5U | (bl >> 3U));
       }
     return seen.size();
   }
@@ -98,6 +112,13 @@ class Picture {
           ++n;
       }
     return n;
+  }
+
+ // Writes the frame as a PNG into $PARAPET_SCREENS_DIR (when set), to look at.
+  void Keep(const std::string& name) const {
+    const char* dir = std::getenv("PARAPET_SCREENS_DIR");
+    if (dir == nullptr || *dir == 0) return;
+    eng::WritePng(std::string(dir) + "/" + name + ".png", f_.width, f_.height, f_.rgba);
   }
 
  private:
@@ -273,6 +294,92 @@ TEST_F(GameScreensTest, SimulatedAdCoversTheLobbyWithItsTitleCountdownAndCloseBu
   const Picture back = Read();
   EXPECT_LT(back.MeanDifference(lobby, start), 10.0);
   sub->Dispose();
+}
+
+// What a model covers on screen (top-left origin), from its renderers' bounds.
+Box ScreenBoxOf(const eng::GameObject& model, int screen_h) {
+  const eng::Camera* cam = eng::Camera::main();
+  float x0 = 1e9F, y0 = 1e9F, x1 = -1e9F, y1 = -1e9F;
+  for (const eng::Renderer* r : model.GetComponentsInChildren<eng::Renderer>()) {
+    const eng::Bounds b = r->bounds();
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec3 corner(i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y,
+                             i & 4 ? b.max().z : b.min().z);
+      const glm::vec3 p = cam->WorldToScreenPoint(corner);
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, static_cast<float>(screen_h) - p.y);
+      y1 = std::max(y1, static_cast<float>(screen_h) - p.y);
+    }
+  }
+  return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1) + 1, static_cast<int>(y1) + 1};
+}
+
+// A stage played twice from the lobby: the first battle ends in a death after a blast and
+// kills; the second must look, where the player and the explosives stand, as the first did
+// when it began (no death pose, no burnt car). Game time stands still while the pictures are
+// taken, so the actors hold their first pose.
+TEST_F(GameScreensTest, ASecondBattleAfterADeathAndABlastLooksLikeAFreshStart) {
+  constexpr int kStage = 2;  // the courtyard with a barrel and a car
+  auto* player_record = game::ProxyPlayer::Inst()->VOPlayer();
+  ASSERT_NE(player_record, nullptr);
+  struct Shot {
+    Picture picture;
+    Box player;
+    std::vector<Box> explosives;
+  };
+  auto start_frozen = [&]() -> Shot {
+    player_record->levelInfo.SetValue(std::make_shared<game::VOLevel>(kStage));
+    auto* lobby = game::ViewManager::Inst()->GetView<game::ViewLobby>();
+    harness_->engine().SetTimeScale(0.0F);  // before the press: the entry clip holds its first frame
+    Tap(*lobby->UI()->b_btn_start);
+    EXPECT_TRUE(RunUntil([] { return InState(game::TypeStateGame::Battle); }, 600));
+    EXPECT_TRUE(RunUntil(
+        [] {
+          return game::SelfBattlePlayerManager::Inst()->stateMac != nullptr &&
+                 game::ExplosiveManager::Inst()->voDict.size() == 2;
+        },
+        600));
+    Frames(5);
+    const int h = harness_->engine().screen().height;
+    Shot shot{Read(), ScreenBoxOf(*game::SelfBattlePlayerManager::Inst()->curSelfPlayerVo->GetSelfGo(), h), {}};
+    for (const auto& [id, vo] : game::ExplosiveManager::Inst()->voDict)
+      shot.explosives.push_back(ScreenBoxOf(*vo->GetSelfGo(), h));
+    harness_->engine().SetTimeScale(1.0F);
+    return shot;
+  };
+
+  const Shot fresh = start_frozen();
+  // The first battle: a blast, kills, then the player's death.
+  Frames(120);
+  std::vector<game::ExplosiveVo*> explosives;
+  for (const auto& [id, vo] : game::ExplosiveManager::Inst()->voDict) explosives.push_back(vo.get());
+  for (game::ExplosiveVo* vo : explosives) game::ExplosiveManager::Inst()->Explode(vo);
+  for (const auto& [id, vo] : game::EnemyGenerateManager::Inst()->enemiesVoDict) {
+    if (!vo->isDeath && id % 2 == 0) vo->BeKilled();
+  }
+  Frames(90);
+  game::SelfBattlePlayerManager::Inst()->curSelfPlayerVo->BeHit(1 << 20);
+  const game::PopupClass fail = game::PopupClass::Of<game::PanelBattleResultFail>();
+  ASSERT_TRUE(RunUntil([&] { return game::PopupManager::Inst()->IsPopupOpen(fail); }, 600));
+  Frames(40);
+  Read().Keep("fail_panel");
+  auto* panel = dynamic_cast<game::PanelBattleResultFail*>(game::PopupManager::Inst()->GetInstance(fail));
+  ASSERT_TRUE(panel != nullptr && panel->UI() && panel->UI()->b_btn_back_fail != nullptr);
+  Tap(*panel->UI()->b_btn_back_fail);
+  ASSERT_TRUE(RunUntil([] { return InState(game::TypeStateGame::Lobby); }, 600));
+  Frames(30);
+
+  const Shot second = start_frozen();
+  fresh.picture.Keep("battle_fresh");
+  second.picture.Keep("battle_second");
+  // The places match (the same stage), and what is drawn there does too.
+  EXPECT_EQ(second.player.x0, fresh.player.x0);
+  EXPECT_EQ(second.player.y1, fresh.player.y1);
+  EXPECT_LT(second.picture.MeanDifference(fresh.picture, fresh.player), 6.0) << "the player is drawn as at a fresh start";
+  ASSERT_EQ(second.explosives.size(), fresh.explosives.size());
+  for (size_t i = 0; i < fresh.explosives.size(); ++i)
+    EXPECT_LT(second.picture.MeanDifference(fresh.picture, fresh.explosives[i]), 6.0) << "explosive " << i;
 }
 
 }  // namespace

@@ -73,6 +73,43 @@ TEST_F(SettingsTablesTest, FirstLookupLoadsStrictlyAndReportsDuplicateKeys) {
   EXPECT_EQ(one->music, "c");
 }
 
+// A table read on first use, before the Config load named a folder, read <content>/Config
+// directly and a failed first load was never tried again. It is looked up in the resource
+// roots (package, then persistent), a failure is logged once per cause, and the next access
+// tries again, so a table that arrives later is found.
+TEST_F(SettingsTablesTest, FirstUseLooksInTheResourceRootsAndRetriesAfterAFailure) {
+  const std::filesystem::path package = dir_.path() / "package";
+  const std::filesystem::path persistent = dir_.path() / "persistent";
+  std::filesystem::create_directories(package);
+  SettingsManager::SetRootsSource([&] {
+    eng::ResourceRoots roots;
+    roots.Add(package, eng::RootKind::Package);
+    roots.Add(persistent, eng::RootKind::Persistent);
+    return roots;
+  });
+  EXPECT_EQ(MusicSettings::Get(1), nullptr);
+  EXPECT_EQ(MusicSettings::Get(1), nullptr);
+  EXPECT_EQ(log_.Count("Load settings failed: MusicSettings: Config/music.k: not found in the resource roots (" +
+                       package.string() + ", " + persistent.string() + ")"),
+            1);
+
+  std::filesystem::create_directories(persistent / "Config");
+  WriteText(persistent / "Config" / "music.k", kMusicHeader + "1\tdownloaded\n");
+  ASSERT_NE(MusicSettings::Get(1), nullptr);
+  EXPECT_EQ(MusicSettings::Get(1)->music, "downloaded");
+  EXPECT_EQ(MusicSettings::ReloadCount, 1);
+  EXPECT_EQ(log_.Count("Load settings failed"), 1);
+  SettingsManager::SetRootsSource({});
+
+  // Once a folder is set, a table there that links out of it is refused too.
+  const std::filesystem::path config = dir_.path() / "config";
+  std::filesystem::create_directories(config);
+  std::filesystem::create_symlink(persistent / "Config" / "music.k", config / "weapon.k");
+  SettingsManager::SetConfigDir(config);
+  EXPECT_EQ(WeaponSettings::Get(1), nullptr);
+  EXPECT_EQ(log_.Count("weapon.k: a link that leads outside the config folder; refused"), 1);
+}
+
 TEST_F(SettingsTablesTest, StrictLoadAfterAFailedLoadDoesNotMistakeEarlierRowsForDuplicates) {
   WriteText(dir_.path() / "music.k", kMusicHeader + "1\ta\n7\tb\n");
   SettingsManager::SetConfigDir(dir_.path());

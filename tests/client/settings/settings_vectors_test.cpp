@@ -1,4 +1,5 @@
 // The position, rotation and camera parsers of the settings cells.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -56,12 +57,8 @@ TEST(SettingsVectors, FloatArrayCameraPositions) {
 TEST(SettingsVectors, ANonNumberPieceIsAnErrorNamingTheText) {
   for (const std::string text : {"1#x#3", "4#", "a#b"}) {
     SCOPED_TRACE(text);
-    try {
-      AppSettingsHelper::GetStartPosByConfigSettingString(text, 0);
-      ADD_FAILURE() << "no error";
-    } catch (const std::invalid_argument& e) {
-      EXPECT_NE(std::string(e.what()).find("\"" + text + "\""), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { AppSettingsHelper::GetStartPosByConfigSettingString(text, 0); },
+                ::testing::ThrowsMessage<std::invalid_argument>(::testing::HasSubstr("\"" + text + "\"")));
     EXPECT_THROW(PosHelperConfig::GetVector3ByConfig(text), std::invalid_argument);
   }
   // Pieces past the ones used are not read.

@@ -57,9 +57,23 @@ TEST(TablesCheck, BrokenCopiesNameFileAndLine) {
       {"short enemy_posArr", "stage.k", "1\t", "5.5#7,", "", "enemy_posArr has 3 positions for 4 enemy_ids"},
       {"short move times", "enemy.k", "105\t", "2.5,2.5", "2.5",
        "move_time has 1 entries for 2 move actions"},
+      {"zero action time", "enemy.k", "105\t", "2.5,2.5", "2.5,0",
+       "move_time: entry 2 is 0 s; an action must last more than 0 s"},
+      {"negative action time", "enemy.k", "105\t", "2.5,2.5", "-1,2.5", "move_time: entry 1 is -1 s"},
       {"short move ends", "enemy.k", "105\t", "2#6.5,2#10", "2#6.5",
        "move_endPosArr has 1 entries for 2 move"},
       {"unknown action", "enemy.k", "103\t", "\t3,1\t", "\t3,5\t", "action_arr: 5 is no action"},
+      // Names that point nowhere in the content, each in the folder the game loads it from.
+      {"misspelt player prefab", "global_self.k", "1\t", "player_soldier", "player_soldeir",
+       "player_prefab \"player_soldeir\": no prefab Player/player_soldeir.prefab in the content (not found)"},
+      {"misspelt sound", "music.k", "7\t", "click", "clik", "music \"clik\": no sound Music/clik.mp3"},
+      {"misspelt clip", "explosive.k", "101\t", "barrel_idle", "barrel_idel",
+       "bomb_before_anim \"barrel_idel\": no clip Anims/barrel_idel.anim"},
+      {"effect in the wrong folder", "enemy.k", "101\t", "beHit", "enemy_grunt",
+       "beHitEffectPrefab \"enemy_grunt\": no prefab Effect/enemy_grunt.prefab"},
+      {"empty scene", "stage.k", "1\t", "stage_courtyard", "", "scene_prefab is empty (a prefab is needed)"},
+      {"path out of the content", "weapon.k", "1\t", "weapon_rifle", "../Config/weapon",
+       "prefab \"../Config/weapon\": no prefab Weapons/../Config/weapon.prefab in the content (resource path"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

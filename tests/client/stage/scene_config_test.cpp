@@ -26,6 +26,7 @@
 #include "engine/render/render_settings.h"
 #include "tests/support/client_harness.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -44,10 +45,6 @@ class SceneConfigLightMaps : public testing::Test, public game::test::ClientHarn
  protected:
   SceneConfigLightMaps()
       : game::test::ClientHarness(game::test::ClientHarnessOptions{.engine = {}, .boot = false}) {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("parapet-lightmaps-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
     game::RegisterComponentKinds();
     loader_.roots().Add(root_, eng::RootKind::Package);
     eng::RenderContext::Current().SetDevice(device_);
@@ -56,17 +53,14 @@ class SceneConfigLightMaps : public testing::Test, public game::test::ClientHarn
     Write("Scene/Lightmaps/courtyard_0.png", std::string(png.begin(), png.end()));
     Write("Scene/stage_lit.prefab", kPrefab);
   }
-  ~SceneConfigLightMaps() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
   void Write(const std::string& path, const std::string& bytes) {
     const std::filesystem::path file = root_ / path;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
   }
 
-  std::filesystem::path root_;
+  eng::test::TempDir temp_{"parapet-lightmaps"};
+  std::filesystem::path root_ = temp_.root();
   eng::AssetLoader loader_{eng::ResourceRoots(), eng::AssetLoaderOptions{1, true}};
   std::shared_ptr<eng::NullRenderDevice> device_ = std::make_shared<eng::NullRenderDevice>();
 };

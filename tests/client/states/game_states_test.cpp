@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,25 @@ TEST_F(GameStates, StartButtonEntersBattleAndTheLobbyIsSetUpOnce) {
   GameManager::Inst()->SwitchState(TypeStateGame::Lobby);
   EXPECT_EQ(SingletonRegistry::Count(), after_battles);
   EXPECT_GE(after_battles, modules);
+}
+
+TEST_F(GameStates, EveryRegistrationOfTheRunningGameNamesItsHandler) {
+  StartClient();
+  ASSERT_TRUE(RunToLobby());
+  ViewLobby* lobby_view = ViewManager::Inst()->GetView<ViewLobby>();
+  ASSERT_TRUE(lobby_view->UI() != nullptr && lobby_view->UI()->b_btn_start != nullptr);
+  Tap(*lobby_view->UI()->b_btn_start);
+  ASSERT_TRUE(h_->RunUntil([this] { return InState(TypeStateGame::Battle); }, kStartFrames));
+  h_->Step(30);  // the HUD shown, the actors arriving
+  // "<id> <Owner>:<Function>": the function part is a plain name, not a type.
+  const std::regex named(R"(^\S+ [A-Za-z_]\w*(<.*>)?:[A-Za-z_]\w*$)");
+  int checked = 0;
+  for (const std::string& line : MsgCenter::Inst()->DescribeAll()) {
+    if (line.find(" GameStates_") != std::string::npos) continue;  // this test's own observers
+    ++checked;
+    EXPECT_TRUE(std::regex_match(line, named)) << line;
+  }
+  EXPECT_GT(checked, 20);
 }
 
 TEST_F(GameStates, ClearBgmStopsTheLobbyMusicAndTheNextEntryPlaysItAgain) {

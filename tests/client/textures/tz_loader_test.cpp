@@ -123,6 +123,22 @@ class TexturesTest : public res_test::ResTest {
     Serve("/empty.gif", "GIF89a");
     Serve("/junk.png", "this is not a picture");
     Serve("/slow.png", res_test::PngBytes(6, 6), std::chrono::milliseconds(300));
+    // A few bytes that declare 3000 x 2000 pixels (24 MB decoded): within the shipped budget,
+    // over the web pictures' one.
+    std::string big = res_test::PngBytes(6, 6);
+    for (int i = 0; i < 4; ++i) {
+      big[16 + i] = static_cast<char>((3000U >> (24 - 8 * i)) & 0xFF);
+      big[20 + i] = static_cast<char>((2000U >> (24 - 8 * i)) & 0xFF);
+    }
+    Serve("/declares-big.png", big);
+    // One byte every half second, for as long as the client listens.
+    server_.http().Get("/drip.png", [this](const httplib::Request& req, httplib::Response& res) {
+      Count(req.path);
+      res.set_chunked_content_provider("image/png", [](size_t, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return sink.write("x", 1);
+      });
+    });
     server_.http().Get("/missing.png", [this](const httplib::Request& req, httplib::Response& res) {
       Count(req.path);
       res.status = 404;
@@ -193,10 +209,11 @@ class TexturesTest : public res_test::ResTest {
     return tz == nullptr ? nullptr : tz->asset;
   }
 
-  eng::test::TestServer server_;
   std::mutex mutex_;
   std::map<std::string, int> requests_;
   std::vector<std::shared_ptr<UILoader>> loaders_;
+  // Last: its handlers count into requests_, so it stops before that goes.
+  eng::test::TestServer server_;
 };
 
 TEST_F(TexturesTest, EveryLoaderIsTheGameClassAndShowsPackageItemsAndCachedTextures) {
@@ -262,6 +279,26 @@ TEST_F(TexturesTest, WebPicturesAreFetchedOnceDecodedShownAndCached) {
   EXPECT_EQ(WebTextureCache::Inst()->InFlightCount(), 0U);
 }
 
+// The cache was bounded by count, so a few huge pictures could hold gigabytes; it is bounded by
+// the bytes of decoded pixels, oldest asked dropped first, the newest always kept.
+TEST_F(TexturesTest, TheWebPictureCacheIsBoundedByBytes) {
+  WebTextureCache* cache = WebTextureCache::Inst();
+  cache->SetCapacityBytes(100);  // a.png holds 5 x 3 x 4 = 60 bytes, b.png 2 x 9 x 4 = 72
+  for (const char* path : {"/a.png", "/b.png"}) {
+    Watched w = NewLoader();
+    w.loader->SetUrl(Url(path));
+    ASSERT_TRUE(WaitFor([&] { return w.Settled(); }));
+  }
+  EXPECT_EQ(cache->Count(), 1U);
+  EXPECT_EQ(cache->Bytes(), 72U);
+  EXPECT_EQ(cache->Get(Url("/a.png")), nullptr);
+  EXPECT_NE(cache->Get(Url("/b.png")), nullptr);
+  cache->SetCapacityBytes(10);
+  EXPECT_EQ(cache->Count(), 1U) << "the newest picture stays even when it alone is larger";
+  cache->Clear();
+  EXPECT_EQ(cache->Bytes(), 0U);
+}
+
 TEST_F(TexturesTest, GifShowsItsFirstFrame) {
   Watched w = NewLoader();
   w.loader->SetUrl(Url("/anim.gif"));
@@ -291,6 +328,22 @@ TEST_F(TexturesTest, FailedWebPicturesReachTheFailurePathAndNameTheUrl) {
     EXPECT_TRUE(LogContains(c.url)) << "the failure names the URL";
     EXPECT_TRUE(LogContains(c.cause));
     EXPECT_EQ(WebTextureCache::Inst()->Get(c.url), nullptr) << "failures are not cached";
+  }
+
+  // A dripping server fails at the request's time limit; a picture over the web budget fails on
+  // its header.
+  WebTextureCache::Inst()->SetTimeoutSeconds(1);
+  for (const Case& c : {Case{Url("/drip.png"), "Timeout"},
+                        Case{Url("/declares-big.png"), "image size 3000x2000 is over the budget of 4194304 pixels"}}) {
+    SCOPED_TRACE(c.url);
+    ClearLog();
+    Watched w = NewLoader();
+    w.loader->SetUrl(c.url);
+    ASSERT_TRUE(WaitFor([&] { return w.Settled(); }));
+    EXPECT_EQ(*w.failed, 1);
+    EXPECT_TRUE(LogContains("Web image not shown: ")) << (LogLines().empty() ? "" : LogLines().back().text);
+    EXPECT_TRUE(LogContains(c.url));
+    EXPECT_TRUE(LogContains(c.cause)) << (LogLines().empty() ? "" : LogLines().back().text);
   }
 
   Watched again = NewLoader();

@@ -146,6 +146,23 @@ TEST_F(ScheduleManagerTest, TimerFiresOnTheFirstTickWhoseClockReachesItsTime) {
   }
 }
 
+// A timer made between ticks counts the real time since the last tick unscaled: at scale 2,
+// 250 ms after a tick, Once(500) is due at clock + 250 + 501 ms. The next tick's clock grows by
+// (250 + 15.625) x 2 = 531.25 ms, each later one by 31.25 ms: due on the 9th tick (a scaled gap
+// would make it the 17th, a dropped one the 1st).
+TEST_F(ScheduleManagerTest, ATimerMadeBetweenTicksCountsTheGapUnscaled) {
+  Probe p;
+  sm->SetTimeScale(2.0F);
+  Frames(1);
+  // 16 frames (250 ms) in which the scheduler does not tick.
+  eng::GameObject* ticker = world().FindByName("[ScheduleManager]");
+  ticker->SetActive(false);
+  Frames(16);
+  ticker->SetActive(true);
+  sm->Once(500, p.fire());
+  EXPECT_EQ(TicksUntilFired(p, 40), 9);
+}
+
 TEST_F(ScheduleManagerTest, SchedulingAgainReArmsTheSameEntry) {
   Probe p;
   Frames(1);
@@ -248,6 +265,28 @@ TEST_F(ScheduleManagerTest, CallLaterRunsOnceAfterTheNextTicksTimersAndChainsInT
   Frames(3);
   EXPECT_EQ(first_runs, 1);
   EXPECT_EQ(chained_runs, 1);
+}
+
+// A call-later that requests itself on every run never let the tick end. One tick runs at most
+// the cap, names the callback in an error, and leaves the rest for the next tick. (The callback
+// stops after 2.5 caps, so without the cap this fails instead of hanging.)
+TEST_F(ScheduleManagerTest, CallLatersOfOneTickAreCappedNamingTheCallback) {
+  const int cap = static_cast<int>(ScheduleManager::kMaxCallLatersPerTick);
+  int runs = 0;
+  Action again;
+  again = Action::Token(&runs, 1, [&] {
+    if (++runs < cap * 5 / 2) sm->callLater(again);
+  }, "RequestsItself");
+  sm->callLater(again);
+  Frames(1);
+  EXPECT_EQ(runs, cap);
+  EXPECT_EQ(LogCount("call-laters ran in one tick; 'RequestsItself' and the 0 after it wait for the next tick"), 1);
+  Frames(1);
+  EXPECT_EQ(runs, 2 * cap);
+  Frames(1);
+  EXPECT_EQ(runs, cap * 5 / 2);
+  EXPECT_EQ(LogCount("call-laters ran in one tick"), 2);
+  EXPECT_EQ(sm->toString().substr(0, 12), "callLater:0 ");
 }
 
 TEST_F(ScheduleManagerTest, CallLaterIsRefusedOnlyWhileTheCallbackHasALiveEntry) {

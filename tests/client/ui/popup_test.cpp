@@ -60,6 +60,14 @@ class TestPopup : public game::AbsPopup {
   void OnHide() override { Events().push_back(Name() + ".OnHide"); }
   void OnShow() override { Events().push_back(Name() + ".OnShow"); }
 };
+// A non-modal popup: no blocker of its own.
+class FreePopup : public TestPopup<4> {
+ public:
+  void InitAll() override {
+    TestPopup<4>::InitAll();
+    _isModal = false;
+  }
+};
 using A = TestPopup<1>;
 using B = TestPopup<2>;
 using C = TestPopup<3>;
@@ -147,6 +155,17 @@ TEST_F(PopupTest, ReopeningAPopupMovesItToTheTopOfTheStack) {
   EXPECT_EQ(Events().size(), 7U);
 }
 
+TEST_F(PopupTest, ClosingANonModalPopupOverAModalOneLeavesTheBlockerBeneathTheModal) {
+  GlobalHelper::OpenPanel<A>();
+  GlobalHelper::OpenPanel<FreePopup>({}, true);
+  GlobalHelper::CloslastPanel();
+  EXPECT_EQ(PanelLayer(), "B P1") << "the blocker dims what lies under the modal popup, not the popup";
+  GlobalHelper::OpenPanel<B>({}, true);
+  GlobalHelper::OpenPanel<FreePopup>({}, true);
+  GlobalHelper::CloslastPanel();
+  EXPECT_EQ(PanelLayer(), "P1 B P2");
+}
+
 TEST(PopupInitTest, SecondInitAndMissingHelperAreReported) {
   game::test::ClientHarness harness(NotBooted());
   ResetToolkit();
@@ -174,6 +193,15 @@ TEST_F(PopupTest, AnAlertSitsAbovePopupsAndTheirBlockerAndOutlivesThem) {
   GlobalHelper::CloslastPanel();
   EXPECT_EQ(AlertLayer(), "B PanelAlert");
   EXPECT_TRUE(LogContains("OnAlertOpen AlertCommon"));
+}
+
+TEST_F(PopupTest, TheAlertBlockerStaysBeneathTheTopAlertWhenAnotherCloses) {
+  GlobalHelper::Alert("first", {});
+  IPopup* first = PopupAlertManager::Inst()->popupAlertCurent;
+  ASSERT_NE(first, nullptr);
+  // Put the blocker back beneath the one alert, as a closing alert above it does.
+  vm->AddAlertAt(vm->ModalBlockerAlert(), first->GetPopIndex());
+  EXPECT_EQ(AlertLayer(), "B PanelAlert");
 }
 
 TEST_F(PopupTest, AlertButtonRunsTheCallbackBeforeClosingAndReturnsTheContent) {

@@ -327,7 +327,8 @@ TEST_F(UiPackagesTest, BindAllRegistersExactlyTheBinderItems) {
       const std::string url = UIPackage::GetItemURL(name, item->name);
       const auto obj = UIPackage::CreateObject(name, item->name);
       ASSERT_NE(obj, nullptr) << url;
-      const std::string type = typeid(*obj).name();
+      const auto& made = *obj;
+      const std::string type = typeid(made).name();
       EXPECT_EQ(type.find("UI_") != std::string::npos, bound.count(url) > 0) << url << " made as " << type;
     }
   }

@@ -3,7 +3,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +84,14 @@ NginxServer::NginxServer(const fs::path& root, const fs::path& prefix) {
   }
   pid_ = ::fork();
   if (pid_ == 0) {
+    // Dies with the test, and keeps none of its output pipes (a runner waits for them to close).
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    if (null_fd >= 0) {
+      ::dup2(null_fd, STDIN_FILENO);
+      ::dup2(null_fd, STDOUT_FILENO);
+      ::dup2(null_fd, STDERR_FILENO);
+    }
     ::execl(nginx.c_str(), nginx.c_str(), "-c", conf.c_str(), "-p", prefix.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -81,7 +81,7 @@ class NginxUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::AudioSystem::SetDefaultDeviceFactory([] { return std::make_unique<eng::VirtualAudioDevice>(); });
-    const fs::path root = temp_.path();
+    const fs::path root = temp_.root();
     shipped_ = root / "shipped";
     fs::copy(PARAPET_CONTENT_DIR, shipped_, fs::copy_options::recursive);
     ASSERT_EQ(Publish("--keygen " + Q(root / "key")), 0);
@@ -136,7 +136,7 @@ class NginxUpdateTest : public ::testing::Test {
     }
     // Nothing beside the writable folder, nothing in the served or shipped trees.
     EXPECT_EQ(Names(bed.data().parent_path()), (std::set<std::string>{"content", "data"})) << what;
-    EXPECT_EQ(Names(temp_.path()), (std::set<std::string>{"changed", "key", "key.pub", "nginx", "pristine", "pub1",
+    EXPECT_EQ(Names(temp_.root()), (std::set<std::string>{"changed", "key", "key.pub", "nginx", "pristine", "pub1",
                                                           "shipped", "www"}))
         << what;
     RemoveUpdatePathMapper();
@@ -165,11 +165,11 @@ TEST_F(NginxUpdateTest, PublishedUpdateIsPlayedAndTamperedOnesAreRefused) {
          const std::string evil = "<Res file=\"../../escape\" size=\"4\" md5=\"" + UpdateBed::Md5("evil") + "\" />\n";
          index.insert(index.find("    <Res "), "    " + evil);
          Spit(www_ / "res_index.xml", index);
-         Spit(www_ / "res_index.xml.sig", SignWith(temp_.path() / "key", index));
+         Spit(www_ / "res_index.xml.sig", SignWith(temp_.root() / "key", index));
          const std::string version = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Upgrade app_version=\"1.0\" "
                                      "res_version=\"1.1\" riMD5=\"" + UpdateBed::Md5(index) + "\" />\n";
          Spit(www_ / "version.xml", Prefixed(version));
-         Spit(www_ / "version.xml.sig", SignWith(temp_.path() / "key", version));
+         Spit(www_ / "version.xml.sig", SignWith(temp_.root() / "key", version));
        },
        1.5F},
   };

@@ -3,6 +3,7 @@
 // reaches the Lobby with what is installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -51,7 +52,10 @@ class StartupUpdateTest : public ::testing::Test {
   // Boots the client and runs until the Lobby (bounded by wall-clock time); false when it never came.
   bool BootToLobby(UpdateBed& bed, double seconds) {
     MsgCenter::A(TypeMsgIds::LOADING_UI_UPDATE, this, CallbackId::Token(this, 1),
-                 [this](const VOLoadingUpdateInfo& info) { updates.push_back(info.content); });
+                 [this](const VOLoadingUpdateInfo& info) {
+                   updates.push_back(info.content);
+                   percents.push_back(info.percent);
+                 });
     bed.harness().Boot();
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {
@@ -63,6 +67,7 @@ class StartupUpdateTest : public ::testing::Test {
     return false;
   }
   std::vector<std::string> updates;
+  std::vector<int> percents;
 };
 
 TEST_F(StartupUpdateTest, AnUpdatedTableIsWhatTheLobbyPlaysWith) {
@@ -91,6 +96,7 @@ TEST_F(StartupUpdateTest, AnUpdatedTableIsWhatTheLobbyPlaysWith) {
   bool progress = false;
   for (const std::string& u : updates) progress |= u.find("Config/global.k") != std::string::npos;
   EXPECT_TRUE(progress) << ::testing::PrintToString(updates);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << ::testing::PrintToString(percents);  // the bar never goes back
   EXPECT_FLOAT_EQ(AppSettings::GlobalSetting::shoot_ui_hide_time_(), 2.25F);
   EXPECT_EQ(UpdatePathMapperSize(), 1U);
   EXPECT_EQ(Slurp(fs::path(PARAPET_CONTENT_DIR) / "Config/global.k").find("\n1\t2.25\t"), std::string::npos);

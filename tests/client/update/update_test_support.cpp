@@ -31,8 +31,8 @@ void Write(const fs::path& path, const std::string& bytes) {
 }  // namespace
 
 UpdateBed::UpdateBed()
-    : content_(temp_.path() / "content"),
-      data_(temp_.path() / "data"),
+    : content_(temp_.root() / "content"),
+      data_(temp_.root() / "data"),
       old_content_(eng::Paths::ContentPath()),
       old_data_(eng::Paths::PersistentDataPath()) {
   fs::create_directories(content_);

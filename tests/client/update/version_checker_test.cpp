@@ -100,7 +100,7 @@ TEST_F(VersionCheckerTest, UpdateFetchesTheDifferingFilesAndRecordsThem) {
 
 TEST_F(VersionCheckerTest, RestartInTheMiddleOfTheThirdOfFiveResumesItWithARangeRequest) {
   std::vector<ServedFile> files;
-  for (int i = 1; i <= 5; ++i) files.push_back({"R/f" + std::to_string(i), std::string(30000 + i, char('a' + i))});
+  for (int i = 1; i <= 5; ++i) files.push_back({"R/f" + std::to_string(i), std::string(static_cast<size_t>(30000 + i), char('a' + i))});
   bed.ServeVersion("1.0", "2.0");
   const std::string index = bed.ServeIndex(files);
   // What a process stopped during the third file leaves: two files done and recorded, the third

@@ -1,8 +1,13 @@
 // Version numbers, MD5 file names, index path checks and the update's address rules.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "client/update/c_version.h"
 #include "client/update/update_files.h"
@@ -121,6 +126,33 @@ TEST(ShippedIndexTest, ListsEveryShippedFileWithItsDigest) {
   pugi::xml_document version;
   ASSERT_TRUE(update_files::LoadXml(content / "version.xml", version, &error)) << error;
   EXPECT_TRUE(CVersion::Parse(version.child("Upgrade").attribute("app_version").value()).has_value());
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The digest that follows a growing file sees the bytes there at Start and every appended one.
+TEST(UpdateFilesTest, FollowingDigestMatchesTheWholeFileWrittenWhileItRuns) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("parapet_follow_" + std::to_string(::getpid()));
+  std::string all = "already here|";
+  { std::ofstream(path, std::ios::binary) << all; }
+  update_files::FollowingMd5 follower;
+  follower.Start(path);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    for (int i = 0; i < 200; ++i) {
+      const std::string chunk(static_cast<size_t>(1000 + i * 37), static_cast<char>('a' + i % 26));
+      out << chunk << std::flush;
+      all += chunk;
+      if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  EXPECT_EQ(follower.Finish(), update_files::Md5OfBytes(all));
+  std::filesystem::remove(path);
 }
 
 }  // namespace

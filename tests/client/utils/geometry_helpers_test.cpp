@@ -13,7 +13,7 @@ namespace {
 
 class GeometryHelpers : public ::testing::Test {
  protected:
-  eng::Engine engine_;
+  eng::Engine engine_{eng::EngineOptions{.screen_width = 640, .screen_height = 1136}};
 };
 
 TEST_F(GeometryHelpers, RectIncludesItsBoundsAroundTheCentre) {

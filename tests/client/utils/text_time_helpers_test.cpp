@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "client/utils/list_extends.h"
 #include "client/utils/sensitive_def.h"
 #include "client/utils/string_utils.h"
@@ -39,6 +42,22 @@ TEST(TimeUtils, SecondAndMillisecondStampsNameTheSameMoment) {
   EXPECT_EQ(TimeUtils::DateTimeToTimeStamp(TimeUtils::TimeStampToDateTime(10000000000LL)),
             static_cast<int32_t>(10000000000LL));
   EXPECT_EQ(TimeUtils::TimeFormat(0).size(), 8U);
+  {
+    // A 24-hour clock: an afternoon reads 15, not 03 (the zone is fixed for the check).
+    const char* old_tz = std::getenv("TZ");
+    const std::string saved = old_tz != nullptr ? old_tz : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(TimeUtils::TimeFormat(1699974245), "15:04:05");
+    EXPECT_EQ(TimeUtils::TimeFormat(1699974245LL * 1000), "15:04:05");
+    EXPECT_EQ(TimeUtils::TimeFormat(1699920000), "00:00:00");
+    if (old_tz != nullptr) {
+      setenv("TZ", saved.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
   EXPECT_GT(TimeUtils::TimeNowSec(), 1700000000);
 }
 
@@ -55,15 +74,20 @@ TEST(SensitiveDef, FindsTheFirstWordFromAnyStartAndLogsIt) {
   std::vector<std::string> lines;
   const auto token = eng::log::AddHandler(
       [&](const std::string& text, const std::string&, eng::log::LogKind) { lines.push_back(text); });
-  SensitiveDef::initSenDict({"ab", "bc", "  ", "坏话"});
+  SensitiveDef::initSenDict({"ab", "bc", "  ", " cd", "坏话"});
   EXPECT_TRUE(SensitiveDef::CheckSensitiveWord("xbc"));
   EXPECT_FALSE(SensitiveDef::CheckSensitiveWord("ax"));
   EXPECT_FALSE(SensitiveDef::CheckSensitiveWord(""));
   EXPECT_TRUE(SensitiveDef::CheckSensitiveWord("你说坏话了"));
+  // A word of blanks only is skipped; one with blanks and more is kept as written.
+  EXPECT_FALSE(SensitiveDef::CheckSensitiveWord("a  b"));
+  EXPECT_FALSE(SensitiveDef::CheckSensitiveWord("xcd"));
+  EXPECT_TRUE(SensitiveDef::CheckSensitiveWord("x cd"));
   eng::log::RemoveHandler(token);
-  ASSERT_EQ(lines.size(), 2U);
+  ASSERT_EQ(lines.size(), 3U);
   EXPECT_NE(lines[0].find("违法字符:bc"), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find("违法字符:坏话"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("违法字符: cd"), std::string::npos) << lines[2];
 
   EXPECT_TRUE(SensitiveDef::MyValidate("ok \xF0\x9F\x98\x80"));  // an emoji
   EXPECT_FALSE(SensitiveDef::MyValidate("中文 text"));

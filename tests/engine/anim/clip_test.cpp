@@ -83,6 +83,9 @@ TEST(ClipFormat, ErrorsNameTheSourceClipTrackAndKey) {
   };
   const Case cases[] = {
       {R"({"name": "up2", )", "Anim/up2.anim: malformed JSON"},
+      // Deep nesting is refused before anything recursive runs (100,000 levels overflowed it).
+      {R"({"name": "up2", "tracks": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "Anim/up2.anim: JSON nested deeper than 64 levels at line 1, column 90"},
       {R"([1, 2])", "Anim/up2.anim: a clip must be an object, got array of 2"},
       {R"({"tracks": []})", "Anim/up2.anim: clip: 'name' is missing"},
       {R"({"name": ""})", "clip: 'name' is empty"},
@@ -255,6 +258,10 @@ TEST(ControllerFormat, ErrorsNameTheSourceAndTheEntry) {
       {R"({"triggers": ["up"]})", "'triggers': expected an object of trigger: state, got array of 1"},
       {R"({"clip": []})", "Anim/player.ctrl: unknown key 'clip'"},
       {R"({"name": 3)", "Anim/player.ctrl: malformed JSON"},
+      {R"({"states": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "Anim/player.ctrl: JSON nested deeper than 64 levels"},
+      // Brackets inside strings are text, not nesting.
+      {R"({"name": ")" + std::string(200, '[') + R"(", "clip": []})", "Anim/player.ctrl: unknown key 'clip'"},
   };
   for (const Case& c : cases) {
     const std::string error = ControllerError(c.json);

@@ -11,7 +11,7 @@
 #include "engine/assets/asset_loader.h"
 #include "engine/assets/component_registry.h"
 #include "engine/core/game_object.h"
-#include "tests/engine/assets/temp_tree.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/png_bytes.h"
 
@@ -45,7 +45,7 @@ class AssetLoaderTest : public ::testing::Test, public EngineFixture {
   // in the one after.
   void StepPastLoads() { Step(2); }
 
-  TempTree tree_;
+  TempDir tree_{"parapet-assets"};
   std::filesystem::path pkg_;
   std::filesystem::path data_;
   ResourceRoots roots_;
@@ -65,7 +65,7 @@ struct Requester : Component {
 };
 
 TEST_F(AssetLoaderTest, AsyncCompletionArrivesOnTheMainThreadInTheNextFrame) {
-  TempTree::Write(pkg_ / "Config/a.txt", "\xEF\xBB\xBFhello");
+  TempDir::Write(pkg_ / "Config/a.txt", "\xEF\xBB\xBFhello");
   auto loader = MakeLoader();
   const auto main_thread = std::this_thread::get_id();
   Step(3);
@@ -109,7 +109,7 @@ TEST_F(AssetLoaderTest, AsyncCompletionArrivesOnTheMainThreadInTheNextFrame) {
 }
 
 TEST_F(AssetLoaderTest, FreeRunningLoadsStillCompleteOnTheMainThread) {
-  TempTree::Write(pkg_ / "a.bin", "xyz");
+  TempDir::Write(pkg_ / "a.bin", "xyz");
   auto loader = MakeLoader(false);
   const auto main_thread = std::this_thread::get_id();
   const uint64_t asked_in = engine().time().frameCount;
@@ -129,9 +129,9 @@ TEST_F(AssetLoaderTest, FreeRunningLoadsStillCompleteOnTheMainThread) {
 }
 
 TEST_F(AssetLoaderTest, SyncLoadsFollowRootPriority) {
-  TempTree::Write(pkg_ / "Bin/level.bin", std::vector<uint8_t>{1, 2, 3});
-  TempTree::Write(data_ / "Bin/level.bin", std::vector<uint8_t>{9});
-  TempTree::Write(data_ / "Bin/new.bin", std::vector<uint8_t>{7});
+  TempDir::Write(pkg_ / "Bin/level.bin", std::vector<uint8_t>{1, 2, 3});
+  TempDir::Write(data_ / "Bin/level.bin", std::vector<uint8_t>{9});
+  TempDir::Write(data_ / "Bin/new.bin", std::vector<uint8_t>{7});
   auto loader = MakeLoader();
   AssetHandle shipped = loader->LoadSync("Bin/level.bin", AssetKind::Bytes);
   ASSERT_TRUE(shipped.IsLoaded()) << shipped.Error();
@@ -149,9 +149,9 @@ TEST_F(AssetLoaderTest, SyncLoadsFollowRootPriority) {
 }
 
 TEST_F(AssetLoaderTest, MissingFilesBadDataAndRefusedPathsFailBothWays) {
-  TempTree::Write(tree_.root() / "outside.txt", "secret");
-  TempTree::Write(pkg_ / "Images/broken.png", "not an image");
-  TempTree::Write(pkg_ / "Enemies/bad.prefab",
+  TempDir::Write(tree_.root() / "outside.txt", "secret");
+  TempDir::Write(pkg_ / "Images/broken.png", "not an image");
+  TempDir::Write(pkg_ / "Enemies/bad.prefab",
                   R"({"root": {"name": "e", "components": [{"type": "Nope"}]}})");
   auto loader = MakeLoader();
   struct Case {
@@ -185,14 +185,14 @@ TEST_F(AssetLoaderTest, MissingFilesBadDataAndRefusedPathsFailBothWays) {
   EXPECT_EQ(loader->CachedCount(), 0U) << "failures are not cached";
 
   // A failure is retried on the next request: the file may have arrived since.
-  TempTree::Write(data_ / "Images/none.png", "still not an image");
-  TempTree::Write(pkg_ / "late.txt", "here now");
+  TempDir::Write(data_ / "Images/none.png", "still not an image");
+  TempDir::Write(pkg_ / "late.txt", "here now");
   EXPECT_TRUE(loader->LoadSync("late.txt", AssetKind::Text).IsLoaded());
 }
 
 TEST_F(AssetLoaderTest, RequestsShareOneLoadAndCallbacksKeepRequestOrder) {
-  TempTree::Write(pkg_ / "a.txt", "A");
-  TempTree::Write(pkg_ / "b.txt", "B");
+  TempDir::Write(pkg_ / "a.txt", "A");
+  TempDir::Write(pkg_ / "b.txt", "B");
   auto loader = MakeLoader();
   std::vector<std::string> calls;
   AssetHandle h1 = loader->LoadAsync("a.txt", AssetKind::Text,
@@ -222,7 +222,7 @@ TEST_F(AssetLoaderTest, RequestsShareOneLoadAndCallbacksKeepRequestOrder) {
 }
 
 TEST_F(AssetLoaderTest, SyncLoadDuringAnAsyncOneServesBothOnce) {
-  TempTree::Write(pkg_ / "a.txt", "A");
+  TempDir::Write(pkg_ / "a.txt", "A");
   auto loader = MakeLoader();
   int calls = 0;
   AssetHandle async = loader->LoadAsync("a.txt", AssetKind::Text, [&](const AssetHandle& h) {
@@ -238,9 +238,9 @@ TEST_F(AssetLoaderTest, SyncLoadDuringAnAsyncOneServesBothOnce) {
 }
 
 TEST_F(AssetLoaderTest, ReferenceCountsDecideWhatCollectFrees) {
-  TempTree::Write(pkg_ / "a.txt", "A");
-  TempTree::Write(pkg_ / "b.txt", "B");
-  TempTree::Write(pkg_ / "c.txt", "C");
+  TempDir::Write(pkg_ / "a.txt", "A");
+  TempDir::Write(pkg_ / "b.txt", "B");
+  TempDir::Write(pkg_ / "c.txt", "C");
   auto loader = MakeLoader();
   AssetHandle a = loader->LoadSync("a.txt", AssetKind::Text);
   AssetHandle b = loader->LoadSync("b.txt", AssetKind::Text);
@@ -274,8 +274,8 @@ TEST_F(AssetLoaderTest, ReferenceCountsDecideWhatCollectFrees) {
 TEST_F(AssetLoaderTest, TexturesAndPrefabsLoadAsTheirTypes) {
   const uint8_t rgba[] = {1, 2, 3, 4, 5, 6, 7, 8};
   const std::vector<uint8_t> png = EncodePng(2, 1, rgba);
-  TempTree::Write(pkg_ / "Images/two.png", png);
-  TempTree::Write(
+  TempDir::Write(pkg_ / "Images/two.png", png);
+  TempDir::Write(
       pkg_ / "Enemies/e.prefab",
       R"({"root": {"name": "e", "components": [{"type": "LoaderTagged", "properties": {"value": 7}}]}})");
   auto loader = MakeLoader();
@@ -294,7 +294,7 @@ TEST_F(AssetLoaderTest, TexturesAndPrefabsLoadAsTheirTypes) {
 }
 
 TEST_F(AssetLoaderTest, AThrowingCallbackIsLoggedAndTheOthersStillRun) {
-  TempTree::Write(pkg_ / "a.txt", "A");
+  TempDir::Write(pkg_ / "a.txt", "A");
   auto loader = MakeLoader();
   bool second = false;
   loader->LoadAsync("a.txt", AssetKind::Text, [](const AssetHandle&) { throw std::runtime_error("boom"); });
@@ -305,7 +305,7 @@ TEST_F(AssetLoaderTest, AThrowingCallbackIsLoggedAndTheOthersStillRun) {
 }
 
 TEST_F(AssetLoaderTest, DroppingTheLoaderWithLoadsInFlightIsClean) {
-  for (int i = 0; i < 20; ++i) TempTree::Write(pkg_ / ("f" + std::to_string(i) + ".txt"), "x");
+  for (int i = 0; i < 20; ++i) TempDir::Write(pkg_ / ("f" + std::to_string(i) + ".txt"), "x");
   bool called = false;
   AssetHandle survivor;
   {
@@ -329,8 +329,8 @@ namespace {
 // Without an engine (tools, a loader thread's own tests) each Pump is a frame.
 TEST(AssetLoaderWithoutEngineTest, EachPumpDeliversWhatWasAskedForBeforeIt) {
   ASSERT_EQ(Engine::Current(), nullptr);
-  TempTree tree;
-  TempTree::Write(tree.Dir("content") / "a.txt", "A");
+  TempDir tree;
+  TempDir::Write(tree.Dir("content") / "a.txt", "A");
   ResourceRoots roots;
   roots.Add(tree.root() / "content", RootKind::Package);
   AssetLoaderOptions options;

@@ -91,12 +91,23 @@ TEST(ImageDecoderTest, BadImagesFailWithTheirNameAndNeverCrash) {
   huge[17] = 0x02;
   huge[18] = 0x00;
   huge[19] = 0x00;
+  // A small file that declares 16384 x 16384 (1 GiB decoded) or 3000 x 2000: refused on the
+  // header, before any pixel memory is taken; the web's budget is the tighter one.
+  const auto declaring = [&png](uint32_t w, uint32_t h) {
+    std::vector<uint8_t> out = png;
+    for (int i = 0; i < 4; ++i) {
+      out[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
+      out[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
+    }
+    return out;
+  };
   std::vector<uint8_t> gif = MakeTwoFrameGif();
   std::vector<uint8_t> gif_cut(gif.begin(), gif.begin() + 30);
   struct Case {
     const char* name;
     std::vector<uint8_t> data;
     const char* reason;
+    int64_t budget = kMaxImagePixels;
   };
   const Case cases[] = {
       {"empty", {}, "image file is empty"},
@@ -104,11 +115,13 @@ TEST(ImageDecoderTest, BadImagesFailWithTheirNameAndNeverCrash) {
       {"truncated png", truncated, "could not be decoded"},
       {"oversized png", huge, "is outside 1..16384 per side"},
       {"truncated gif", gif_cut, "Images/bad"},
+      {"over the budget", declaring(16384, 16384), "image size 16384x16384 is over the budget of 16777216 pixels"},
+      {"over the web budget", declaring(3000, 2000), "is over the budget of 4194304 pixels", kMaxWebImagePixels},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      DecodeImage(c.data, "Images/bad.png");
+      DecodeImage(c.data, "Images/bad.png", c.budget);
       ADD_FAILURE() << "decoded";
     } catch (const AssetError& e) {
       const std::string text = e.what();

@@ -1,6 +1,7 @@
 // Prefab templates: parse, instance with nested children, tags, layers and components that
 // read their properties before Awake; templates live outside the world; errors name the file
 // and the object's path.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +78,49 @@ class PrefabTest : public ::testing::Test, public EngineFixture {
     return t;
   }
 };
+
+// Components or properties nested 100,000 deep (200 KB) overflowed the stack in the document
+// copy and in validation; any reader of this JSON refuses the text first, naming the file.
+TEST_F(PrefabTest, DeepNestingIsRefusedBeforeParsingNamingTheFile) {
+  const auto nest = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const auto props = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += R"({"a": )";
+    return text + "1" + std::string(depth, '}');
+  };
+  const std::string head = R"({"root": {"name": "r", "components": )";
+  struct Case {
+    std::string json;
+    std::string error;  // empty: loads
+  };
+  const Case cases[] = {
+      {head + nest(100000) + "}}", "JSON nested deeper than 64 levels at line 1, column 100"},
+      {head + R"([{"type": "TestMover", "properties": )" + props(5000) + "}]}}", "JSON nested deeper than 64"},
+      // 64 levels in all is still read (and fails on its content, not its depth).
+      {head + nest(62) + "}}", "/r: component [0]: expected object, got array of 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    try {
+      Load(c.json);
+      ADD_FAILURE() << "loaded";
+    } catch (const AssetError& e) {
+      const std::string what = e.what();
+      EXPECT_TRUE(what.starts_with(std::string(kSource) + ": ")) << what;
+      EXPECT_NE(what.find(c.error), std::string::npos) << what;
+      if (c.error.starts_with("/r")) {
+        EXPECT_EQ(what.find("nested"), std::string::npos) << what;
+      }
+    }
+  }
+  // Materials and other property documents go through the same check.
+  try {
+    PropertyReader::Parse(R"({"m": )" + props(100000) + "}", "Shaders/Deep.mat");
+    ADD_FAILURE() << "parsed";
+  } catch (const AssetError& e) {
+    EXPECT_NE(std::string(e.what()).find("Shaders/Deep.mat: JSON nested deeper than 64"), std::string::npos) << e.what();
+  }
+}
 
 TEST_F(PrefabTest, InstanceCopiesTheTreeWithTagsLayersAndComponentProperties) {
   const PrefabTemplate tmpl = Load(kEnemy);
@@ -220,16 +264,12 @@ TEST_F(PrefabTest, BadDescriptionsFailWithFileAndObjectPath) {
       {"newer version", R"({"version": 2, "root": {"name": "e"}})",
        src + "format version 2 is not supported"},
       {"not an object", "[1, 2]", src + "expected a JSON object at the top, got array of 2"},
-      {"too deep", Deep(70), "objects are nested deeper than 64 levels"},
+      {"too deep", Deep(70), src + "JSON nested deeper than 64 levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      Load(c.json);
-      ADD_FAILURE() << "accepted";
-    } catch (const AssetError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { Load(c.json); },
+                ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(c.text)));
   }
   EXPECT_EQ(world().ObjectCount(), 0U) << "checking a template never touches the world";
 }

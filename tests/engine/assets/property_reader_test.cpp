@@ -1,4 +1,5 @@
 // Property reader: typed getters, fallbacks, nested objects, and errors that name the property.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -82,12 +83,8 @@ TEST(PropertyReaderTest, ErrorsNameThePropertyAndWhatWasFound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.read();
-      ADD_FAILURE() << "no error";
-    } catch (const AssetError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { c.read(); },
+                ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(c.text)));
   }
 }
 

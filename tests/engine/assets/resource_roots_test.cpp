@@ -4,7 +4,7 @@
 
 #include "engine/assets/asset_error.h"
 #include "engine/assets/resource_roots.h"
-#include "tests/engine/assets/temp_tree.h"
+#include "tests/support/temp_dir.h"
 
 namespace eng::test {
 namespace {
@@ -46,15 +46,15 @@ TEST(ResourceRootsTest, NormalizesRelativePathsAndRefusesEscapes) {
 }
 
 TEST(ResourceRootsTest, SearchesPackageFirstByDefaultAndFollowsThePrioritySwitch) {
-  TempTree tree;
+  TempDir tree;
   const auto pkg1 = tree.Dir("pkg1");
   const auto pkg2 = tree.Dir("pkg2");
   const auto data = tree.Dir("data");
-  TempTree::Write(pkg1 / "both.txt", "p1");
-  TempTree::Write(data / "both.txt", "d");
-  TempTree::Write(pkg2 / "second.txt", "p2");
-  TempTree::Write(data / "second.txt", "d");
-  TempTree::Write(data / "downloaded.txt", "d");
+  TempDir::Write(pkg1 / "both.txt", "p1");
+  TempDir::Write(data / "both.txt", "d");
+  TempDir::Write(pkg2 / "second.txt", "p2");
+  TempDir::Write(data / "second.txt", "d");
+  TempDir::Write(data / "downloaded.txt", "d");
 
   ResourceRoots roots;
   roots.Add(data, RootKind::Persistent);  // added first, still searched after the package
@@ -84,6 +84,39 @@ TEST(ResourceRootsTest, SearchesPackageFirstByDefaultAndFollowsThePrioritySwitch
   EXPECT_FALSE(roots.Find("folder.txt").has_value());
   EXPECT_TRUE(std::filesystem::exists(data / "../pkg1/both.txt"));
   EXPECT_THROW(roots.Find("../pkg1/both.txt"), AssetError);
+}
+
+// A link inside a root used to be followed wherever it led (a table linked to /etc/passwd was
+// read and quoted). What a path resolves to must lie inside one of the roots.
+TEST(ResourceRootsTest, LinksThatLeadOutsideTheRootsAreRefused) {
+  TempDir tree;
+  const auto pkg = tree.Dir("pkg");
+  const auto data = tree.Dir("data");
+  const auto outside = tree.Dir("outside");
+  TempDir::Write(outside / "secret.k", "secret");
+  TempDir::Write(pkg / "real.txt", "r");
+  std::filesystem::create_symlink(outside / "secret.k", pkg / "table.k");
+  std::filesystem::create_directory_symlink(outside, pkg / "Config");
+  std::filesystem::create_symlink(pkg / "real.txt", pkg / "alias.txt");
+  std::filesystem::create_symlink(pkg / "real.txt", data / "from_data.txt");
+  std::filesystem::create_directory_symlink(pkg, tree.root() / "pkg_link");
+
+  ResourceRoots roots;
+  roots.Add(tree.root() / "pkg_link", RootKind::Package);  // a root reached through a link is fine
+  roots.Add(data, RootKind::Persistent);
+  for (const char* refused : {"table.k", "Config/secret.k"}) {
+    SCOPED_TRACE(refused);
+    try {
+      roots.Find(refused);
+      ADD_FAILURE() << "followed";
+    } catch (const AssetError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("is a link that leads outside the resource roots; refused"), std::string::npos) << text;
+      EXPECT_NE(text.find(std::string("resource path '") + refused + "'"), std::string::npos) << text;
+    }
+  }
+  EXPECT_EQ(roots.Find("alias.txt"), tree.root() / "pkg_link" / "alias.txt");
+  EXPECT_EQ(roots.Find("from_data.txt"), data / "from_data.txt") << "a link from one root into another";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Clip decoding: lengths per format (length-only loads must agree with full decodes, MP3
 // included), decoding from memory, and the errors for files that are missing or not sound.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ClipFormatTest,
                                            FormatCase{"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.01},
                                            FormatCase{"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
                                                       0.1}),
-                         [](const auto& info) { return std::string(info.param.file).substr(5); });
+                         [](const auto& case_info) { return std::string(case_info.param.file).substr(5); });
 
 TEST(AudioClipTest, DecodesFromMemoryLikeFromFile) {
   SoundDir dir;
@@ -90,12 +91,8 @@ TEST(AudioClipTest, BadSourcesNameTheFileAndTheReason) {
 
   const std::vector<uint8_t> text{'a', 'b', 'c'};
   EXPECT_THROW(AudioClip::Decode("x", text, ClipSamples::Decode, "Music/x.mp3"), AudioError);
-  try {
-    AudioClip::Decode("x", {}, ClipSamples::Decode, "Music/x.mp3");
-    ADD_FAILURE() << "empty bytes decoded";
-  } catch (const AudioError& e) {
-    EXPECT_NE(std::string(e.what()).find("'Music/x.mp3': no data"), std::string::npos) << e.what();
-  }
+  EXPECT_THAT([&] { AudioClip::Decode("x", {}, ClipSamples::Decode, "Music/x.mp3"); },
+              ::testing::ThrowsMessage<AudioError>(::testing::HasSubstr("'Music/x.mp3': no data")));
 }
 
 TEST(AudioClipTest, RejectsInconsistentSamples) {

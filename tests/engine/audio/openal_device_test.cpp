@@ -1,6 +1,7 @@
 // The OpenAL device on the null output driver (no sound card here): a WAV the test writes is
 // decoded, uploaded, reported playing and then stopped; clip buffers go with their clips.
 // Playback runs in real time, so the test waits with a bound instead of counting frames.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -103,12 +104,8 @@ TEST_F(OpenALDeviceTest, MissingAndUndecodableFilesNameTheFile) {
   test::SoundDir dir;
   const std::string bad = dir.WriteBytes("bad.wav", "RIFF....WAVEjunk");
   for (const std::string& path : {dir.Path("gone.wav"), bad}) {
-    try {
-      AudioSystem::Current().LoadClip(path);
-      ADD_FAILURE() << path << " loaded";
-    } catch (const AudioError& e) {
-      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { AudioSystem::Current().LoadClip(path); },
+                ::testing::ThrowsMessage<AudioError>(::testing::HasSubstr(path)));
   }
 }
 

@@ -16,23 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace eng::test {
 
 class SoundDir {
  public:
-  SoundDir() {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("parapet-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-  }
-  SoundDir(const SoundDir&) = delete;
-  SoundDir& operator=(const SoundDir&) = delete;
-  ~SoundDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
+  SoundDir() = default;
 
   std::string Path(std::string_view name) const { return (root_ / name).string(); }
 
@@ -64,7 +54,8 @@ class SoundDir {
   }
 
  private:
-  std::filesystem::path root_;
+  TempDir dir_{"parapet-audio"};
+  std::filesystem::path root_ = dir_.root();
 };
 
 }  // namespace eng::test

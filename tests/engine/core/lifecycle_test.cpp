@@ -217,7 +217,7 @@ TEST_F(ActiveInHierarchyCache, FollowsSetActiveAndReparentingThroughDeepChains) 
   std::vector<GameObject*> objects;
   for (int i = 0; i < 6; ++i) objects.push_back(world().Create("o" + std::to_string(i)));
   // a chain 0 <- 1 <- 2 <- 3, and 4 <- 5 beside it
-  for (int i = 1; i < 4; ++i) objects[i]->transform().SetParent(&objects[i - 1]->transform());
+  for (size_t i = 1; i < 4; ++i) objects[i]->transform().SetParent(&objects[i - 1]->transform());
   objects[5]->transform().SetParent(&objects[4]->transform());
   uint32_t state = 12345;
   for (int step = 0; step < 400; ++step) {

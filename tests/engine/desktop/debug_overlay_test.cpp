@@ -57,7 +57,7 @@ class DebugOverlayTest : public ::testing::Test {
     int n = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
-        const uint8_t* p = &px[(static_cast<size_t>(y) * kW + x) * 4];
+        const uint8_t* p = &px[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4];
         if (p[0] > 4 || std::abs(p[1] - 128) > 4 || p[2] > 4) ++n;
       }
     return n;

@@ -13,6 +13,7 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/engine/desktop/offscreen.h"
@@ -134,12 +135,8 @@ TEST(WritePng, BadSizesAndUnwritablePathsNameTheProblem) {
        "/nonexistent-parapet-folder/shot.png"},
   };
   for (const Case& c : cases) {
-    try {
-      eng::WritePng(c.path, c.width, c.height, four_pixels);
-      ADD_FAILURE() << c.what << ": no error";
-    } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
-    }
+    EXPECT_THAT([&] { eng::WritePng(c.path, c.width, c.height, four_pixels); },
+                ::testing::ThrowsMessage<std::exception>(::testing::HasSubstr(c.message)));
   }
   EXPECT_FALSE(std::filesystem::exists(ok_path));
 }

@@ -10,6 +10,10 @@
 namespace {
 
 using eng::LetterboxViewport;
+
+// The design screen the cases are worked out for.
+constexpr int kW = 640;
+constexpr int kH = 1136;
 using eng::ViewportRect;
 using eng::WindowToGame;
 
@@ -31,14 +35,14 @@ TEST(Letterbox, ViewportForWideTallExactAndDegenerateDrawables) {
       {{-4, 10}, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LetterboxViewport(c.drawable), c.expected) << c.drawable.x << " x " << c.drawable.y;
+    EXPECT_EQ(LetterboxViewport(c.drawable, kW, kH), c.expected) << c.drawable.x << " x " << c.drawable.y;
   }
 }
 
 TEST(Letterbox, EverySizeFitsCentredWithTheDesignAspect) {
   for (int w = 1; w <= 2000; w += 37) {
     for (int h = 1; h <= 2000; h += 41) {
-      const ViewportRect r = LetterboxViewport({w, h});
+      const ViewportRect r = LetterboxViewport({w, h}, kW, kH);
       ASSERT_FALSE(r.IsEmpty()) << w << " x " << h;
       ASSERT_TRUE(r.width == w || r.height == h) << w << " x " << h;
       ASSERT_LE(r.width, w);
@@ -78,7 +82,7 @@ TEST(Letterbox, WindowPointsMapToGamePixelsFromTheBottomLeft) {
       {"outside the window entirely", {640, 1136}, {640, 1136}, {-50, 2000}, {0, 0}, false},
   };
   for (const Case& c : cases) {
-    const ViewportRect viewport = LetterboxViewport(c.drawable);
+    const ViewportRect viewport = LetterboxViewport(c.drawable, kW, kH);
     const eng::GamePoint got = WindowToGame(c.point, c.window, c.drawable, viewport);
     EXPECT_FLOAT_EQ(got.position.x, c.expected.x) << c.what;
     EXPECT_FLOAT_EQ(got.position.y, c.expected.y) << c.what;

@@ -218,6 +218,35 @@ TEST_F(GlScene, CamerasDrawByDepthInsideTheirViewports) {
   }
 }
 
+// Materials of different feature sets (lit, unlit, textured) draw through their own program
+// variants, interleaved within a pass; each variant takes the view of the pass that binds it,
+// not of the pass that bound it first.
+TEST_F(GlScene, VariantsTakeEachPassesOwnViewWhenInterleaved) {
+  Camera* left = MakeCamera("left", 0, {0, 0, 1, 1});
+  left->SetRect({0.0F, 0.0F, 0.5F, 1.0F});
+  Camera* right = MakeCamera("right", 1, {0, 0, 1, 1});
+  right->SetRect({0.5F, 0.0F, 0.5F, 1.0F});
+  right->transform().SetPosition({20, 0, 0});
+  auto texture = std::make_shared<Texture>("white", 1, 1, std::make_shared<const std::vector<uint8_t>>(4, uint8_t{255}));
+  auto textured = MakeMaterial("Unlit/Texture", Color(0, 1, 0, 1));
+  textured->SetMainTexture(texture);
+  MakeBox({0, 0, 5}, MakeMaterial("Unlit/Color", Color(1, 0, 0, 1)));  // seen by the left camera
+  MakeBox({20, 0, 5}, MakeMaterial("Standard", Color(1, 1, 1, 1)));   // by the right one
+  MakeBox({20, 3, 8}, textured);
+  MakeBox({0, -3, 8}, MakeMaterial("Standard", Color(1, 1, 0, 1)));
+  engine_->Step();
+  const Pixel red = At(*left, {0, 0, 4.5F});
+  EXPECT_TRUE(red.r == 255 && red.g == 0 && red.b == 0) << red;
+  const Pixel lit = At(*right, {20, 0, 4.5F});
+  EXPECT_GT(lit.r, 60) << "white under the warm key light, not the blue background: " << lit;
+  EXPECT_LT(lit.b, 200) << lit;
+  const Pixel green = At(*right, {20, 3, 7.5F});
+  EXPECT_TRUE(green.r == 0 && green.g == 255 && green.b == 0) << green;
+  const Pixel yellow = At(*left, {0, -3, 7.5F});
+  EXPECT_GT(yellow.r, 0) << yellow;
+  EXPECT_EQ(yellow.b, 0) << yellow;
+}
+
 TEST_F(GlScene, CameraWithATargetDrawsIntoTheTextureOthersSample) {
   auto target = std::make_shared<RenderTexture>(64, 64, "_renderTex");
   Camera* into = MakeCamera("into", -1, {1, 0, 0, 1});

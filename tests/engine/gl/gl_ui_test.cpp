@@ -53,7 +53,7 @@ class GlUi : public GlTest {
     if (IsSkipped()) return;
     root_ = std::make_shared<ui::UIRoot>();
     root_->ApplyScreenSize(kScreenW, kScreenH);
-    root_->SetContentScaleFactor(ui::UIRoot::kDesignWidth, ui::UIRoot::kDesignHeight);  // 0.5
+    root_->SetContentScaleFactor(640, 1136);  // 0.5
     uploader_ = std::make_unique<ui::UiTextureUploader>(*device_);
   }
   void TearDown() override {

@@ -1,6 +1,6 @@
-// The glyph page without a GPU: UTF-8 decoding of text from packages (bad bytes become
-// U+FFFD, never a read past the end), CJK and Latin glyphs from the default font, a font that
-// cannot be opened reported once by name, and a full page emptied for the next frame.
+// The glyph page without a GPU: CJK and Latin glyphs from the default font, a font that cannot
+// be opened reported once by name, and a full page emptied for the next frame. (Its text is
+// decoded by eng::utf8, tested in tests/engine/core/utf8_test.cpp.)
 #include "engine/drivers/gl3/gl_glyph_atlas.h"
 
 #include <string>
@@ -14,28 +14,6 @@ namespace eng::test {
 namespace {
 
 const GlyphAtlas::FaceRef kDefaultFont{"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0, nullptr};
-
-TEST(GlyphUtf8, DecodesCodePointsAndReplacesBadBytes) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::vector<char32_t> expected;
-  };
-  const Case cases[] = {
-      {"ascii", "Hi", {U'H', U'i'}},
-      {"two, three and four bytes", "\xC3\xA9\xE7\x94\xB0\xF0\x9F\x99\x82", {0xE9, 0x7530, 0x1F642}},
-      {"cut short at the end", "a\xE7\x94", {U'a', 0xFFFD, 0xFFFD}},
-      {"stray continuation byte", "\x80z", {0xFFFD, U'z'}},
-      {"not a lead byte", "\xFFq", {0xFFFD, U'q'}},
-      {"lead byte without its continuation", "\xC3(", {0xFFFD, U'('}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<char32_t> got;
-    for (size_t i = 0; i < c.text.size();) got.push_back(NextCodePoint(c.text, i));
-    EXPECT_EQ(got, c.expected);
-  }
-}
 
 class GlyphPage : public ::testing::Test, public EngineFixture {};
 

@@ -167,7 +167,7 @@ TEST_F(LogTest, HandlersFromSeveralThreadsSeeEveryMessage) {
     int t = -1;
     int i = -1;
     ASSERT_EQ(std::sscanf(r.text.c_str(), "thread %d line %d", &t, &i), 2) << r.text;
-    EXPECT_EQ(i, next[t]++);
+    EXPECT_EQ(i, next[static_cast<std::size_t>(t)]++);
   }
 }
 

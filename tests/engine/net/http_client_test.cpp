@@ -229,12 +229,17 @@ TEST_F(HttpClientTest, FailedTransfersNameTheUrlAndTheCause) {
   with_password.url = "http://player:secret@127.0.0.1:" + std::to_string(test::ClosedPort()) + "/x";
   HttpRequest slow = Get("/slow");
   slow.timeout_seconds = 0.3;
+  // /slow moves 50 kB a second: under a floor of 100 kB a second for 1 s it fails.
+  HttpRequest too_slow = Get("/slow");
+  too_slow.low_speed_bytes_per_second = 100000;
+  too_slow.stall_timeout_seconds = 1;
   HttpRequest big = Get("/file.bin");
   big.max_body_bytes = 1000;
   const std::vector<Case> cases = {
       {"connection refused", refused, refused_url, "connect"},
       {"password left out", with_password, "http://127.0.0.1:", "connect"},
       {"time limit", slow, server_.Url("/slow"), "Timeout"},
+      {"low-speed floor", too_slow, server_.Url("/slow"), "too slow"},
       {"body over the limit", big, server_.Url("/file.bin"), "larger than the limit of 1000 bytes"},
       {"redirect to another scheme", Get("/to-file"), server_.Url("/to-file"), "rotocol"},
   };
@@ -327,7 +332,7 @@ TEST_F(HttpClientTest, RangeRequestContinuesAPartialFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto path = dir_.path() / "resume.bin";
+    const auto path = dir_.root() / "resume.bin";
     std::filesystem::remove(path);
     if (c.from > 0 || !c.partial.empty()) WriteAll(path, c.partial);
     HttpRequest request = Get("/file.bin");
@@ -360,7 +365,7 @@ TEST_F(HttpClientTest, ResumeAnswersThatDoNotFitLeaveTheFileAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto path = dir_.path() / "kept.bin";
+    const auto path = dir_.root() / "kept.bin";
     WriteAll(path, c.partial);
     HttpRequest request = Get(c.path);
     request.range_from = c.from;
@@ -375,7 +380,7 @@ TEST_F(HttpClientTest, ResumeAnswersThatDoNotFitLeaveTheFileAlone) {
 }
 
 TEST_F(HttpClientTest, ServerThatIgnoresTheRangeRewritesTheFileFromTheStart) {
-  const auto path = dir_.path() / "restart.bin";
+  const auto path = dir_.root() / "restart.bin";
   std::vector<uint8_t> partial(30000, uint8_t{0xAB});  // even wrong bytes are not kept
   WriteAll(path, partial);
   HttpRequest request = Get("/norange.bin");
@@ -508,7 +513,7 @@ TEST(HttpsTest, ServerCertificateIsVerified) {
     request.url = server.Url("/secure");
     request.version = c.version;
     if (c.trust) {
-      request.ca_file = dir.path() / "ca.pem";
+      request.ca_file = dir.root() / "ca.pem";
       std::ofstream(request.ca_file) << cert.pem;
     }
     const HttpResponse r = HttpClient::SendBlocking(request);

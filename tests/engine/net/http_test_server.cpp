@@ -94,16 +94,4 @@ int ClosedPort() {
   return port;
 }
 
-TempDir::TempDir() {
-  std::random_device rd;
-  path_ =
-      std::filesystem::temp_directory_path() / ("parapet_net_" + std::to_string(rd()) + std::to_string(rd()));
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 }  // namespace eng::test

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include "tests/support/temp_dir.h"  // TempDir, used with these servers
 
 namespace eng::test {
 
@@ -46,15 +47,5 @@ class TestServer {
 
 // A port on 127.0.0.1 that nothing listens on (bound once, then released).
 int ClosedPort();
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace eng::test

@@ -5,10 +5,12 @@
 #include <limits>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/assets/asset_error.h"
 #include "engine/assets/component_registry.h"
+#include "engine/assets/prefab.h"
 #include "engine/assets/property_reader.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/box_collider.h"
@@ -173,12 +175,8 @@ TEST_F(Colliders, PrefabPropertiesAndTheirErrors) {
   for (const auto& b : bad) {
     SCOPED_TRACE(b.json);
     auto comp = ComponentRegistry::Create(b.type);
-    try {
-      comp->ReadProperties(PropertyReader::Parse(b.json, "wall.prefab"));
-      ADD_FAILURE() << "no error";
-    } catch (const AssetError& e) {
-      EXPECT_NE(std::string(e.what()).find(b.error), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { comp->ReadProperties(PropertyReader::Parse(b.json, "wall.prefab")); },
+                ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(b.error)));
   }
 }
 
@@ -194,6 +192,18 @@ TEST_F(Colliders, RefusedSetterValuesKeepTheOldValueAndSaySo) {
   EXPECT_TRUE(LogContains("CapsuleCollider on \"crate\": direction 3 is not 0 (x), 1 (y) or 2 (z)"));
   capsule->SetRadius(std::numeric_limits<float>::infinity());
   EXPECT_FLOAT_EQ(capsule->radius(), 0.5F);
+
+  // A collider made from a prefab names the prefab too, on every object of the instance.
+  RegisterPhysicsComponents();
+  const PrefabTemplate tmpl = PrefabTemplate::Parse(
+      R"({"root": {"name": "stack", "children": [{"name": "crate", "components": [{"type": "BoxCollider"}]}]}})",
+      "Scene/crates.prefab");
+  GameObject* stack = tmpl.Instantiate();
+  auto* made = stack->transform().Find("crate")->gameObject()->GetComponent<BoxCollider>();
+  ASSERT_NE(made, nullptr);
+  made->SetSize({1, std::nanf(""), 1});
+  EXPECT_TRUE(LogContains("BoxCollider on \"crate\" (Scene/crates.prefab): size must be finite"));
+  EXPECT_EQ(stack->sourceFile(), "Scene/crates.prefab");
 }
 
 TEST_F(Colliders, EachEngineHasItsOwnWorldMadeByTheFirstCollider) {

@@ -199,19 +199,45 @@ TEST_F(RenderData, StaticBatchingMarksRenderersAndRecordsGroups) {
   EXPECT_EQ(StaticBatching::Combine(nullptr), 0);
   EXPECT_EQ(StaticBatching::Groups().size(), 3U);
 
-  // The next scene's batch: the gone scene's groups let go of their meshes, keeping their slots.
+  // The next scene's batch: the gone scene's groups free their slots, which the new groups take.
   world().Destroy(root);
   world().FlushDestroyed();
   GameObject* next = world().Create("next scene");
   MeshRenderer* n1 = MakeRenderer("n1", floor, next);
   EXPECT_EQ(StaticBatching::Combine(next), 1);
-  ASSERT_EQ(StaticBatching::Groups().size(), 4U);
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(StaticBatching::Groups()[i].combined, nullptr) << "group " << i;
-    EXPECT_TRUE(StaticBatching::Groups()[i].renderers.empty()) << "group " << i;
+  ASSERT_EQ(StaticBatching::Groups().size(), 1U);
+  EXPECT_EQ(n1->staticBatchIndex(), 0);
+  EXPECT_NE(StaticBatching::Groups()[0].combined, nullptr);
+  EXPECT_EQ(StaticBatching::Groups()[0].root.Get(), next);
+}
+
+// Memory grew with every battle: each scene load added group slots that were never reused.
+// 1,000 loads and unloads of a two-group scene, with a kept scene batched alongside, hold the
+// slot count at what the live scenes need; a member that outlived its root leaves the batch.
+TEST_F(RenderData, StaticBatchSlotsAreReusedAcrossSceneLoads) {
+  auto wall = std::make_shared<Material>("Standard", "wall");
+  auto floor = std::make_shared<Material>("Standard", "floor");
+  GameObject* kept = world().Create("kept");
+  MeshRenderer* k = MakeRenderer("k", wall, kept);
+  ASSERT_EQ(StaticBatching::Combine(kept), 1);
+  MeshRenderer* survivor = nullptr;
+  for (int cycle = 0; cycle < 1000; ++cycle) {
+    GameObject* scene = world().Create("scene");
+    MakeRenderer("w", wall, scene);
+    MeshRenderer* f = MakeRenderer("f", floor, scene, PrimitiveType::Plane);
+    ASSERT_EQ(StaticBatching::Combine(scene), 2) << "cycle " << cycle;
+    ASSERT_LE(StaticBatching::Groups().size(), 3U) << "cycle " << cycle;
+    if (cycle == 500) {
+      f->transform().SetParent(nullptr);  // outlives its scene
+      survivor = f;
+    }
+    world().Destroy(scene);
+    world().FlushDestroyed();
   }
-  EXPECT_EQ(n1->staticBatchIndex(), 3);
-  EXPECT_NE(StaticBatching::Groups()[3].combined, nullptr);
+  EXPECT_EQ(k->staticBatchIndex(), 0);
+  EXPECT_NE(StaticBatching::Groups()[0].combined, nullptr) << "the kept scene's group is untouched";
+  ASSERT_NE(survivor, nullptr);
+  EXPECT_FALSE(survivor->isPartOfStaticBatch()) << "its slot went to another group";
 }
 
 TEST_F(RenderData, ParticleBurstPlaysForItsLifetime) {

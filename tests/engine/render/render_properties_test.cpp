@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/assets/asset_error.h"
@@ -127,12 +128,8 @@ TEST(RenderProperties, BadValuesNameTheProperty) {
   for (const Case& c : cases) {
     std::unique_ptr<Component> comp = ComponentRegistry::Create(c.type);
     ASSERT_NE(comp, nullptr) << c.type;
-    try {
-      comp->ReadProperties(PropertyReader::Parse(c.json, "test.prefab"));
-      ADD_FAILURE() << c.type << " accepted " << c.json;
-    } catch (const AssetError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { comp->ReadProperties(PropertyReader::Parse(c.json, "test.prefab")); },
+                ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(c.message)));
   }
   try {
     MaterialFromProperties(PropertyReader::Parse(R"({"renderQueue": -5})", "test.prefab"), "glass");

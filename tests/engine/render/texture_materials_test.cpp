@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/assets/asset.h"
@@ -224,12 +225,8 @@ TEST(TextureMaterialProperties, BadTextureValuesNameTheProperty) {
       {R"({"worldTiling": -1})", "property 'materials.wall.worldTiling'"},
   };
   for (const Case& c : cases) {
-    try {
-      MaterialFromProperties(PropertyReader::Parse(c.json, "test.prefab"), "wall");
-      ADD_FAILURE() << "accepted " << c.json;
-    } catch (const AssetError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { MaterialFromProperties(PropertyReader::Parse(c.json, "test.prefab"), "wall"); },
+                ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(c.message)));
   }
 }
 

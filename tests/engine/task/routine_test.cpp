@@ -352,7 +352,9 @@ TEST(Routine, NameIsTheCoroutineFunction) {
   } cases[] = {
       {Ticker(&trace, "t", 1), "task_test::Ticker("},
       {holder.Run(), "task_test::Holder::Run()"},
-      {[]() -> eng::Routine { co_return; }(), "<lambda"},
+      // A lambda is named after the function it is written in (each compiler spells the rest
+      // its own way: "::<lambda()>", "::(anonymous class)::operator()() const").
+      {[]() -> eng::Routine { co_return; }(), "NameIsTheCoroutineFunction_Test::TestBody()::"},
   };
   for (const auto& c : cases) EXPECT_NE(c.routine.Name().find(c.part), std::string::npos) << c.routine.Name();
   EXPECT_EQ(eng::Routine{}.Name(), "");

@@ -72,6 +72,25 @@ TEST_F(SequenceTest, AppendJoinIntervalAndCallbacksKeepTheirTimes) {
   EXPECT_EQ(eng::tween::TweenManager::Current().ActiveCount(), 0U);
 }
 
+// A callback that adds to its own running sequence: what it adds joins the timeline from the
+// next tick (a callback already due then runs there, not in the tick that added it), and a
+// callback runs once however often the timeline passes it.
+TEST_F(SequenceTest, ItemsAddedByARunningCallbackJoinFromTheNextTick) {
+  Transform& t = Make();
+  auto seq = eng::tween::NewSequence();
+  seq->AppendInterval(0.5F).InsertCallback(0.1F, [&] {
+    Note("first");
+    seq->InsertCallback(0.0F, [&] { Note("added, already due"); });
+    seq->Insert(0.0F, eng::tween::DOLocalMove(t, {3, 0, 0}, 0.2F));
+    seq->InsertCallback(0.3F, [&] { Note("added, later"); });
+  });
+  Run(40);
+  const std::vector<Event> expected = {{"first", 6}, {"added, already due", 7}, {"added, later", 18}};
+  EXPECT_EQ(events_, expected);
+  EXPECT_EQ(t.localPosition(), glm::vec3(3, 0, 0));
+  EXPECT_TRUE(seq->IsComplete());
+}
+
 TEST_F(SequenceTest, InsertAndDelayPlaceItemsOnTheClock) {
   struct Case {
     float delay;

@@ -19,23 +19,45 @@ using eng::tween::TweenManager;
 
 constexpr float kFrame = 1.0F / 60.0F;
 
-TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
-  const Ease all[] = {Ease::Linear,     Ease::QuadIn,     Ease::QuadOut,    Ease::QuadInOut, Ease::CubicIn,
-                      Ease::CubicOut,   Ease::CubicInOut, Ease::SineIn,     Ease::SineOut,   Ease::SineInOut,
-                      Ease::ExpoIn,     Ease::ExpoOut,    Ease::ExpoInOut,  Ease::BackIn,    Ease::BackOut,
-                      Ease::BackInOut,  Ease::ElasticOut, Ease::BounceOut};
-  for (Ease e : all) {
-    SCOPED_TRACE(static_cast<int>(e));
-    EXPECT_FLOAT_EQ(eng::tween::Evaluate(e, 0.0F), 0.0F);
-    EXPECT_FLOAT_EQ(eng::tween::Evaluate(e, 1.0F), 1.0F);
-    EXPECT_FLOAT_EQ(eng::tween::Evaluate(e, -3.0F), 0.0F);  // clamped
-    EXPECT_FLOAT_EQ(eng::tween::Evaluate(e, 7.0F), 1.0F);
+// Every curve: its description name, its ends (clamped outside [0, 1]) and three inner points
+// worked out from the curves' textbook definitions, so a curve swapped for another shows.
+TEST(Ease, EveryCurveByTable) {
+  struct Case {
+    Ease ease;
+    const char* name;
+    float at_quarter, at_half, at_three_quarters;
+  };
+  const Case cases[] = {
+      {Ease::Linear, "linear", 0.250000F, 0.500000F, 0.750000F},
+      {Ease::QuadIn, "quadIn", 0.062500F, 0.250000F, 0.562500F},
+      {Ease::QuadOut, "quadOut", 0.437500F, 0.750000F, 0.937500F},
+      {Ease::QuadInOut, "quadInOut", 0.125000F, 0.500000F, 0.875000F},
+      {Ease::CubicIn, "cubicIn", 0.015625F, 0.125000F, 0.421875F},
+      {Ease::CubicOut, "cubicOut", 0.578125F, 0.875000F, 0.984375F},
+      {Ease::CubicInOut, "cubicInOut", 0.062500F, 0.500000F, 0.937500F},
+      {Ease::SineIn, "sineIn", 0.076120F, 0.292893F, 0.617317F},
+      {Ease::SineOut, "sineOut", 0.382683F, 0.707107F, 0.923880F},
+      {Ease::SineInOut, "sineInOut", 0.146447F, 0.500000F, 0.853553F},
+      {Ease::ExpoIn, "expoIn", 0.005524F, 0.031250F, 0.176777F},
+      {Ease::ExpoOut, "expoOut", 0.823223F, 0.968750F, 0.994476F},
+      {Ease::ExpoInOut, "expoInOut", 0.015625F, 0.500000F, 0.984375F},
+      {Ease::BackIn, "backIn", -0.064137F, -0.087698F, 0.182590F},      // dips below 0
+      {Ease::BackOut, "backOut", 0.817410F, 1.087697F, 1.064137F},      // overshoots 1
+      {Ease::BackInOut, "backInOut", -0.043849F, 0.500000F, 1.043849F},
+      {Ease::ElasticOut, "elasticOut", 0.911612F, 1.015625F, 1.005524F},
+      {Ease::BounceOut, "bounceOut", 0.472656F, 0.765625F, 0.972656F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(eng::tween::ParseEase(c.name), c.ease);
+    EXPECT_FLOAT_EQ(eng::tween::Evaluate(c.ease, 0.0F), 0.0F);
+    EXPECT_FLOAT_EQ(eng::tween::Evaluate(c.ease, 1.0F), 1.0F);
+    EXPECT_FLOAT_EQ(eng::tween::Evaluate(c.ease, -3.0F), 0.0F);  // clamped
+    EXPECT_FLOAT_EQ(eng::tween::Evaluate(c.ease, 7.0F), 1.0F);
+    EXPECT_NEAR(eng::tween::Evaluate(c.ease, 0.25F), c.at_quarter, 1e-5F);
+    EXPECT_NEAR(eng::tween::Evaluate(c.ease, 0.5F), c.at_half, 1e-5F);
+    EXPECT_NEAR(eng::tween::Evaluate(c.ease, 0.75F), c.at_three_quarters, 1e-5F);
   }
-  EXPECT_FLOAT_EQ(eng::tween::Evaluate(Ease::Linear, 0.25F), 0.25F);
-  EXPECT_FLOAT_EQ(eng::tween::Evaluate(Ease::QuadIn, 0.5F), 0.25F);
-  EXPECT_FLOAT_EQ(eng::tween::Evaluate(Ease::QuadOut, 0.5F), 0.75F);
-  EXPECT_GT(eng::tween::Evaluate(Ease::BackOut, 0.7F), 1.0F);  // overshoot, then settle
-  EXPECT_LT(eng::tween::Evaluate(Ease::BackIn, 0.2F), 0.0F);
 }
 
 TEST(Ease, ParsesDescriptionNames) {

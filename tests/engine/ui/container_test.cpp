@@ -39,6 +39,14 @@ TEST_F(ContainerTest, AppendInsertAndMoveRules) {
   EXPECT_EQ(Names(*layer), "bca");
   layer->AddChildAt(a, 0);
   EXPECT_EQ(Names(*layer), "abc");
+  // A child already there is taken out and inserted in front of the object at the index.
+  layer->AddChildAt(a, 2);
+  EXPECT_EQ(Names(*layer), "bac");
+  layer->AddChildAt(a, 0);
+  EXPECT_EQ(Names(*layer), "abc");
+  layer->AddChildAt(a, 3);
+  EXPECT_EQ(Names(*layer), "bca");
+  layer->AddChildAt(a, 0);
   layer->AddChildAt(Make<UIGraph>("d", 0, 0, 1, 1), 1);
   EXPECT_EQ(Names(*layer), "adbc");
   layer->AddChildAt(Make<UIGraph>("e", 0, 0, 1, 1), 99);  // clamped, logged

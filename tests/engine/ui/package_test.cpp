@@ -315,6 +315,46 @@ TEST_F(PackageTest, MovieClipPlaysOnceAndRaisesItsEnd) {
   EXPECT_EQ(clip->frame(), 0);
 }
 
+// The root moves the clips shown under it at any depth and no others. An end listener that
+// drops a clip the frame has not reached yet and shows a new one leaves the frame sound: the
+// dropped clip is skipped, the new one moves from the next frame.
+TEST_F(PackageTest, ClipsOnStageMoveWhileEndListenersChangeThem) {
+  const auto make_clip = [](float interval) {
+    auto clip = std::make_shared<UIMovieClip>();
+    clip->SetFrames({MovieFrame{}, MovieFrame{}}, interval);
+    return clip;
+  };
+  auto panel = std::make_shared<UIComponent>();
+  root().AddChild(panel);
+  auto first = make_clip(0.1F);
+  first->SetPlaySettings(0, -1, 1, -1);  // one pass, then rests on its last frame
+  panel->AddChild(first);
+  auto victim = make_clip(0.1F);
+  panel->AddChild(victim);
+  auto off_stage = make_clip(0.01F);
+  std::shared_ptr<UIMovieClip> late;
+  int late_frame_when_made = -1;
+  first->onPlayEnd.Connect([&](UIMovieClip&) {
+    panel->RemoveChild(victim.get());
+    victim.reset();
+    late = make_clip(0.001F);  // would move at once if the same frame reached it
+    panel->AddChild(late);
+  });
+  for (int i = 0; i < 30 && late == nullptr; ++i) Step(1);
+  ASSERT_NE(late, nullptr);
+  late_frame_when_made = late->frame();
+  EXPECT_EQ(late_frame_when_made, 0);
+  EXPECT_EQ(first->frame(), 1);
+  EXPECT_FALSE(first->playing());
+  Step(1);
+  EXPECT_EQ(late->frame(), 1);
+  EXPECT_EQ(off_stage->frame(), 0);
+  panel->RemoveFromParent();  // the whole panel leaves the stage
+  const int resting = late->frame();
+  Step(3);
+  EXPECT_EQ(late->frame(), resting);
+}
+
 TEST_F(PackageTest, TooltipShowsWhilePressedAndHeld) {
   ASSERT_NE(LoadCommon(), nullptr);
   UIConfig::tooltipsWin = "ui://Common/PanelHoldTip";
@@ -363,7 +403,8 @@ TEST_F(PackageTest, FilesFromABytesLoaderAndDependencyList) {
 TEST_F(PackageTest, SelfContainingItemIsCutOff) {
   ASSERT_NE(UIPackage::AddPackage(R"({"name": "Loop", "items": [
       {"name": "A", "type": "component", "children": [{"src": "B", "name": "b"}]},
-      {"name": "B", "type": "component", "children": [{"src": "A", "name": "a"}, {"kind": "graph", "name": "g"}]}]})"),
+      {"name": "B", "type": "component", "children": [{"src": "A", "name": "a"}, {"kind": "graph", "name": "g"}]}]})",
+                                  {}, "Wdg/Loop_wdg.bytes"),
             nullptr);
   auto a = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Loop", "A"));
   ASSERT_NE(a, nullptr);
@@ -371,7 +412,8 @@ TEST_F(PackageTest, SelfContainingItemIsCutOff) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->GetChild("a"), nullptr);
   EXPECT_NE(b->GetChild("g"), nullptr);
-  EXPECT_TRUE(LogContains("contains itself (A > B > A)"));
+  EXPECT_TRUE(LogContains("UIPackage Wdg/Loop_wdg.bytes: item 'ui://Loop/A' contains itself (A > B > A)"))
+      << "the error names the package's file";
 }
 
 TEST_F(PackageTest, BadDescriptionsAreRefusedNamingTheField) {
@@ -384,8 +426,11 @@ TEST_F(PackageTest, BadDescriptionsAreRefusedNamingTheField) {
     std::string description;
     const char* expected;
   };
+  const std::string deep = R"({"name": "Bad", "items": [{"name": "A", "type": "component", "children": )" +
+                           std::string(100000, '[') + std::string(100000, ']') + "}]}";
   const Case cases[] = {
       {"{ not json", "not valid JSON"},
+      {deep, "JSON nested deeper than 64 levels at line 1, column 135"},
       {R"({"items": []})", "'name' is missing"},
       {R"({"name": "Bad", "items": [{"name": "A"}]})", "items[0] 'A': 'type' is missing"},
       {R"({"name": "Bad", "items": [{"name": "A", "type": "widget"}]})", "items[0] 'A'.type: unknown value 'widget'"},

@@ -163,7 +163,7 @@ TEST_F(TouchTest, DraggingAScrollPaneScrollsAndCancelsTheClick) {
   pane->EnableScrolling(eng::ui::ScrollType::Vertical);
   std::vector<std::string> clicks;
   for (int i = 0; i < 10; ++i) {
-    auto row = pane->AddChild(Make<UIGraph>(("row" + std::to_string(i)).c_str(), 0, 100.0F * i, 640, 100));
+    auto row = pane->AddChild(Make<UIGraph>(("row" + std::to_string(i)).c_str(), 0, 100.0F * static_cast<float>(i), 640, 100));
     row->onClick.Connect([&clicks, row](EventContext&) { clicks.push_back(row->name()); });
   }
   layer_->RemoveChildren();

@@ -3,6 +3,7 @@
 // sequence ends and go back to the pool; flights that cannot fly still carry their gold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -107,6 +108,43 @@ TEST_F(BattleEffectCenterTest, FiveCoinsSpreadOverTheirBandsAndCarryTheGoldWhenT
   EXPECT_EQ(EffectManager::Inst()->PooledCount("gold_coin"), 5U);
   Step(120);
   EXPECT_EQ(gold_.size(), 1U) << "sent once";
+}
+
+// Over several seeds and coin counts every coin turns inside its own band, and the random part
+// of the angle really spreads the coins within their bands (not all at a band's edge).
+TEST_F(BattleEffectCenterTest, CoinAnglesStayInTheirBandsOverSeveralSeeds) {
+  const glm::vec3 start{-995.0F, 1.0F, 8.0F};
+  const glm::vec3 end{-1000.0F, 4.0F, 12.0F};
+  std::vector<float> offsets;  // angle within the band over the band's width, 0..1
+  for (const uint64_t seed : {1ULL, 7ULL, 42ULL, 1234ULL, 987654321ULL}) {
+    for (const int count : {3, 5}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(count) + " coins");
+      engine().random().Seed(seed);
+      auto flight = BattleEffectCenter::CreateGold(start, end, count, 1);
+      ASSERT_GE(FramesUntil([&] { return static_cast<int>(flight->gos().size()) == count; }, 5), 0);
+      std::vector<glm::vec3> turn(static_cast<size_t>(count), start);
+      const size_t sent = gold_.size();
+      for (int frames = 0; gold_.size() == sent && frames < 200; ++frames) {
+        Step(1);
+        for (size_t i = 0; i < flight->gos().size(); ++i) {
+          const glm::vec3 p = flight->gos()[i]->transform().position();
+          if (std::fabs(p.x - start.x) < 1e-4F) turn[i] = p;
+        }
+      }
+      const float span = 3.28F / static_cast<float>(count);
+      for (size_t i = 0; i < turn.size(); ++i) {
+        const glm::vec3 d = turn[i] - start;
+        float a = std::atan2(d.y, d.z);
+        if (a < -1e-3F) a += 2.0F * 3.14159265F;  // the fan reaches 3.28, just past a half turn
+        EXPECT_GE(a, span * static_cast<float>(i) - 1e-4F) << "coin " << i;
+        EXPECT_LE(a, span * static_cast<float>(i + 1) + 1e-4F) << "coin " << i;
+        offsets.push_back((a - span * static_cast<float>(i)) / span);
+      }
+    }
+  }
+  const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
+  EXPECT_LT(*lo, 0.3F) << "some coins turn early in their band";
+  EXPECT_GT(*hi, 0.7F) << "and some late";
 }
 
 TEST_F(BattleEffectCenterTest, CoinsWaitForTheLastOneAndABattleEndDoesNotStopTheFlight) {

@@ -19,6 +19,7 @@
 #include "effects_test_support.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/paths.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -28,19 +29,11 @@ using game::ScenesManager;
 class EffectsInStageTest : public effects_test::EffectsTest {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    data_ = std::filesystem::temp_directory_path() /
-            ("parapet-effects-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(data_);
     eng::Paths::SetPersistentDataPath(data_);  // the player record's save stays in the scratch folder
     EffectsTest::SetUp();
   }
-  void TearDown() override {
-    EffectsTest::TearDown();
-    std::error_code ec;
-    std::filesystem::remove_all(data_, ec);
-  }
-  std::filesystem::path data_;
+  eng::test::TempDir temp_{"parapet-effects"};
+  std::filesystem::path data_ = temp_.root();
 };
 
 TEST_F(EffectsInStageTest, EffectsAndCoinsHangUnderTheScenesGroups) {

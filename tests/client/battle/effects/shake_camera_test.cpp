@@ -56,6 +56,29 @@ TEST_F(ShakeCameraTest, AShakeLastsNineFramesAndEndsAtTheOrigin) {
   EXPECT_EQ(RunShake(), 9) << "a second shake is as long as the first";
 }
 
+TEST_F(ShakeCameraTest, AShakeCutShortPutsTheViewportBack) {
+  // The battle ends mid-shake: the player's model goes back to its pool (switched off), or
+  // the model is destroyed.
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "switched off");
+    shake_->Shake();
+    while (camera_->rect().x == 0.0F && camera_->rect().y == 0.0F && shake_->isshakeCamera) Step(1);
+    ASSERT_TRUE(shake_->isshakeCamera) << "the viewport moved before the shake ended";
+    if (destroy) {
+      eng::GameObject::Destroy(shake_->gameObject());
+    } else {
+      shake_->gameObject()->SetActive(false);
+    }
+    Step(1);
+    EXPECT_EQ(camera_->rect().x, 0.0F);
+    EXPECT_EQ(camera_->rect().y, 0.0F);
+    if (!destroy) {
+      EXPECT_FALSE(shake_->isshakeCamera) << "the next battle does not start shaking";
+      shake_->gameObject()->SetActive(true);
+    }
+  }
+}
+
 TEST_F(ShakeCameraTest, ARequestDuringAShakeDoesNotLengthenIt) {
   shake_->Shake();
   EXPECT_EQ(RunShake(5), 9);

@@ -75,11 +75,15 @@ TEST_F(HitsTest, MissShowsItsEffectAtTheTouchThroughTheEffectCameraOrElseTheMain
     const int before = ActiveEffects("hitEmpty");
     HitManager::Inst()->HitScenePoint(sky);
     ASSERT_TRUE(RunUntil([&] { return ActiveEffects("hitEmpty") == before + 1; }, 10));
-    const glm::vec3 want = through->ScreenToWorldPoint(glm::vec3(sky, 0.0F));
     bool found = false;
     for (eng::Transform* t :
          game::ScenesManager::Inst()->GetGo3DParent(game::Go3DType::Effects)->children()) {
-      if (t->gameObject()->name() == "hitEmpty" && glm::distance(t->position(), want) < 1e-3F) found = true;
+      if (t->gameObject()->name() != "hitEmpty" || !t->gameObject()->activeSelf()) continue;
+      // At the pressed point, in front of the camera it is shown through.
+      const glm::vec3 at = through->WorldToScreenPoint(t->position());
+      if (glm::distance(glm::vec2(at), sky) < 0.5F && at.z > through->nearClipPlane() &&
+          at.z < through->farClipPlane())
+        found = true;
     }
     EXPECT_TRUE(found);
   }

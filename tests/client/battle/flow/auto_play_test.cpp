@@ -98,7 +98,7 @@ TEST_F(AutoPlayTest, TheBotWinsStageOneAndTheBattleLeavesNothingBehind) {
   const AppSettings::StageSetting& stage = *AppSettings::StageSettings::Get(1);
   int expected_gold = 0;
   for (int i = 0; i < stage.target_enemy_num; ++i)
-    expected_gold += AppSettings::EnemySettings::Get(stage.enemy_ids.at(i))->kill_gold;
+    expected_gold += AppSettings::EnemySettings::Get(stage.enemy_ids.at(static_cast<std::size_t>(i)))->kill_gold;
   EXPECT_TRUE(RunUntil([&] { return gold_msgs == stage.target_enemy_num; }, 300));
   EXPECT_EQ(gold, expected_gold);
 

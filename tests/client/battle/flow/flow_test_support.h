@@ -35,6 +35,7 @@
 #include "engine/ui/ui_package.h"
 #include "tests/support/client_harness.h"
 #include "tests/support/shipped_content.h"
+#include "tests/support/temp_dir.h"
 
 namespace flow_test {
 
@@ -55,10 +56,6 @@ class FlowTest : public testing::Test, public game::test::ClientHarness {
   FlowTest() : game::test::ClientHarness(game::test::ClientHarnessOptions{.engine = {}, .boot = false}) {}
 
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    data_ = std::filesystem::temp_directory_path() /
-            ("parapet-flow-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(data_);
     eng::Paths::SetPersistentDataPath(data_);
     ResetToolkit();
     ASSERT_NO_FATAL_FAILURE(game::test::UseShippedContent());
@@ -76,8 +73,6 @@ class FlowTest : public testing::Test, public game::test::ClientHarness {
     ShutdownEngine();
     ResetToolkit();
     game::SettingsManager::ClearAll();
-    std::error_code ec;
-    std::filesystem::remove_all(data_, ec);
   }
 
   game::VOPlayer& Player() { return *game::ProxyPlayer::Inst()->VOPlayer(); }
@@ -102,7 +97,8 @@ class FlowTest : public testing::Test, public game::test::ClientHarness {
                        [this](bool win) { (win ? wins_ : losses_)++; });
   }
 
-  std::filesystem::path data_;
+  eng::test::TempDir temp_{"parapet-flow"};
+  std::filesystem::path data_ = temp_.root();
   game::ViewBattle* view_ = nullptr;
   int wins_ = 0;
   int losses_ = 0;

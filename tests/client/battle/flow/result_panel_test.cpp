@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app_settings/stage_settings.h"
+#include "client/battle/flow/time_manager.h"
 #include "client/core/msg_args.h"
 #include "client/player/save_file.h"
 #include "client/ui/battle/panel_battle_result_fail.h"
@@ -103,6 +104,46 @@ TEST_F(ResultPanelTest, RestartAfterLosingTheLastStageStartsTheFirst) {
   ASSERT_TRUE(RunUntil([&] { return !log_.empty(); }, 30));
   EXPECT_EQ(StoredStage(), ids_.front());
   EXPECT_EQ(log_, std::vector<std::string>{"battle"});
+}
+
+TEST_F(ResultPanelTest, TheFailButtonSaysWhatItDoesAndActsOncePerOpening) {
+  auto& panel = EndBattleOf<game::PanelBattleResultFail>(ids_.back(), false);
+  EXPECT_EQ(panel.UI()->b_btn_restart->title(), "NEXT STAGE") << "it starts the stage after the one played";
+  // The first stage's scene is another one: more presses come while it loads.
+  eng::ui::EventContext click;
+  panel.UI()->b_btn_restart->onClick.Emit(click);
+  panel.UI()->b_btn_restart->onClick.Emit(click);
+  panel.UI()->b_btn_back_fail->onClick.Emit(click);
+  ASSERT_TRUE(RunUntil([&] { return !log_.empty(); }, 60));
+  Step(30);
+  EXPECT_EQ(log_, std::vector<std::string>{"battle"}) << "one battle starts, once";
+  EXPECT_EQ(StoredStage(), ids_.front());
+
+  // The next opening takes a press again.
+  log_.clear();
+  auto& again = EndBattleOf<game::PanelBattleResultFail>(ids_[0], false);
+  Tap(*again.UI()->b_btn_back_fail);
+  EXPECT_EQ(log_, (std::vector<std::string>{"dispose", "main"}));
+}
+
+TEST_F(ResultPanelTest, EachPageSumsUpTheBattle) {
+  // A win: the gold its kills were worth and the battle's time.
+  LoadStage(ids_[0]);
+  View().Show();  // the HUD opens the result panel on the announced outcome
+  game::BattleEnd::Begin(ids_[0]);
+  game::BattleEnd::AddEarnedGold(30);
+  game::BattleEnd::AddEarnedGold(15);
+  game::TimeManager::Inst()->timeCnt = 75;
+  ASSERT_TRUE(game::BattleEnd::End(true));
+  Step(40);
+  auto* succ = dynamic_cast<game::PanelBattleResultSucc*>(
+      game::PopupManager::Inst()->GetInstance(game::PopupClass::Of<game::PanelBattleResultSucc>()));
+  ASSERT_NE(succ, nullptr);
+  EXPECT_EQ(succ->UI()->b_txt_succTip->text(), "Gold +45    Time 1:15");
+  // A loss: the kills the stage still wanted (none made: the whole target).
+  const int target = AppSettings::StageSettings::Get(ids_[1])->target_enemy_num;
+  auto& fail = EndBattleOf<game::PanelBattleResultFail>(ids_[1], false);
+  EXPECT_EQ(fail.UI()->b_txt_failTip->text(), std::to_string(target) + " more kills were needed");
 }
 
 TEST_F(ResultPanelTest, BackDisposesTheBattleThenLeavesForTheLobby) {

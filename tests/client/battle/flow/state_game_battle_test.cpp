@@ -3,6 +3,9 @@
 // of its two messages exactly once; leaving hides the view and stops observing.
 #include "client/game/states/state_game_battle.h"
 #include "client/game/game_manager.h"
+#include "client/battle/enemies/enemy_generate_manager.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "flow_test_support.h"
 
 namespace {
@@ -40,6 +43,28 @@ TEST_F(StateGameBattleTest, EnterShowsTheViewAndRestartReentersOnce) {
   EXPECT_EQ(starts, 2) << "re-entered: a new battle";
   EXPECT_EQ(Observing(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE), 1U);
   EXPECT_EQ(Observing(TypeMsgIds::UI_CHANGE_SCENE_TO_MAIN), 1U);
+}
+
+TEST_F(StateGameBattleTest, AStartRequestWhileABattleRunsIsRefused) {
+  int starts = 0;
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_START, this, game::CallbackId::Token(this, 1), [&] { ++starts; });
+  GameManager::Inst()->SwitchState(TypeStateGame::Battle);
+  Step(30);
+  const size_t enemies = game::EnemyGenerateManager::Inst()->enemiesVoDict.size();
+  MsgCenter::N(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE);
+  Step(30);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(game::EnemyGenerateManager::Inst()->enemiesVoDict.size(), enemies);
+  int inputs = 0;
+  for (eng::GameObject* go : world().Roots())
+    inputs += go->name() == "PlayerInputController" && !go->IsDestroyed() ? 1 : 0;
+  EXPECT_EQ(inputs, 1) << "one input object";
+  EXPECT_GE(LogCount("a battle is running"), 1);
+
+  // Once it has ended, the next start goes ahead.
+  MsgCenter::N(TypeMsgIds::GAME_BATTLE_END, game::MsgArgs{false});
+  MsgCenter::N(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE);
+  EXPECT_EQ(starts, 2);
 }
 
 TEST_F(StateGameBattleTest, BackToMainLeavesForTheLobbyAndStopsObserving) {

@@ -57,6 +57,7 @@ TEST_F(ViewBattleTest, TextsFollowThePlayersRecord) {
   PlayerVo().hasKillNum = 3;
   MsgCenter::N(TypeMsgIds::UI_TARGET_REFRESH);
   EXPECT_EQ(ui.b_txt_target->text(), "3/10");
+  EXPECT_EQ(ui.b_txt_stage->text(), "STAGE 1");
 
   Player().gold.SetValue(1234);
   EXPECT_EQ(ui.b_txt_gold->text(), "1234");
@@ -185,6 +186,32 @@ TEST_F(ViewBattleTest, HealthBarsAreReusedPerEnemyAndPooledOnDeath) {
   EXPECT_EQ(ViewBattle::enemyUIPoolList->countAll, 1);
   first.Dispose();
   second.Dispose();
+}
+
+TEST_F(ViewBattleTest, HealthBarsEndWithTheirBattleAndFollowTheEnemyNowUnderTheirId) {
+  View().Show();
+  const int enemy_setting = Stage1().enemy_ids.at(0);
+  eng::GameObject* old_model = world().Create("1");
+  eng::GameObject* new_model = world().Create("1");
+  game::EnemyVo last_battle(enemy_setting, 1);
+  last_battle.selfGo = old_model;
+  MsgCenter::N(TypeMsgIds::UI_REFRESH_ENEMY_BLOOD_UI, MsgArgs{&last_battle});
+  game::EnemyBloodCom* bar = ViewBattle::enemyBloodUIDict.at(1);
+
+  // A bar still shown under a reused id follows the enemy that has it now.
+  game::EnemyVo this_battle(enemy_setting, 1);
+  this_battle.selfGo = new_model;
+  MsgCenter::N(TypeMsgIds::UI_REFRESH_ENEMY_BLOOD_UI, MsgArgs{&this_battle});
+  EXPECT_EQ(ViewBattle::enemyBloodUIDict.at(1), bar);
+  EXPECT_EQ(bar->target.Get(), new_model);
+
+  // The end of the battle takes every bar down, so none reaches the next battle.
+  MsgCenter::N(TypeMsgIds::GAME_BATTLE_END, MsgArgs{false});
+  EXPECT_TRUE(ViewBattle::enemyBloodUIDict.empty());
+  EXPECT_EQ(ViewBattle::enemyUIPoolList->countInactive(), 1) << "back in the pool";
+  EXPECT_FALSE(bar->GetCom()->visible());
+  last_battle.Dispose();
+  this_battle.Dispose();
 }
 
 TEST_F(ViewBattleTest, GoldArrivalPlaysBothGoldTransitions) {

@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app_settings/global_self_settings.h"
 #include "app_settings/global_settings.h"
 #include "client/battle/player/player_input_controller.h"
 #include "client/battle/player/player_shoot_com.h"
@@ -22,6 +23,9 @@
 #include "client/player/proxy_player.h"
 #include "client/player/vo_player.h"
 #include "engine/core/game_object.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/core/tags_layers.h"
 #include "tests/client/battle/world/world_test_support.h"
 
 namespace {
@@ -185,6 +189,21 @@ TEST_F(PlayerBattleTest, DamageDownToZeroKillsOnceAndTheDeathClipEndsTheBattleAs
   EXPECT_EQ(Mgr()->GetInputController(), nullptr);
 }
 
+// A player prefab that does not load left a battle running without a player, never to end.
+// The battle ends as lost, with an error naming the table row and the prefab.
+TEST_F(PlayerBattleTest, APlayerThatCannotBeMadeEndsTheBattleWithAClearError) {
+  AppSettings::GlobalSelfSettings::Get(1)->player_prefab = "player_missing";
+  game::WeaponGenerateManager::Inst();  // made by the lobby in a game; its battle-end reset runs
+  Mgr()->InitPlayer();
+  ASSERT_TRUE(RunUntil([&] { return !battleEnds.empty(); }, 30));
+  EXPECT_EQ(battleEnds, std::vector<bool>{false});
+  EXPECT_EQ(outcomeLog, (std::vector<std::string>{"result false", "end false"})) << "announced as a loss";
+  EXPECT_EQ(LogCount("The player cannot be made (global_self.k row 1: player_prefab 'player_missing': "), 1);
+  EXPECT_TRUE(LogContains("Player/player_missing.prefab")) << "the cause names the file";
+  Step(30);
+  EXPECT_EQ(battleEnds.size(), 1U);
+}
+
 TEST_F(PlayerBattleTest, BattleEndReturnsThePlayerAndItsWeaponForTheNextBattle) {
   StartPlayer();
   eng::GameObject* model = Vo()->GetSelfGo();
@@ -299,6 +318,37 @@ TEST_F(PlayerBattleTest, AWallOnTheRayStopsThePlayerTest) {
     ASSERT_TRUE(RunUntil([&] { return BulletGenerateManager::Inst()->voDict.empty(); }, 90));
     EXPECT_EQ(Vo()->curHp.Value(), hp);
   }
+}
+
+TEST_F(PlayerBattleTest, AWallStopsTheShotWhereTheLineThroughItsImpactPointGoesOnToThePlayer) {
+  StartPlayer();
+  Stand();
+  // A wall across the line of fire whose one impact point lies on that line: the bullet
+  // re-aimed at it would still fly on into the exposed player. The wall must end the shot.
+  eng::GameObject* player = Vo()->GetSelfGo();
+  const eng::Transform* aim = player->transform().Find("enemyAtkPos");
+  ASSERT_NE(aim, nullptr);
+  const glm::vec3 start = kScene + glm::vec3(2.5F, 1.3F, 10.0F);
+  const glm::vec3 target = aim->position();  // row 1 aims without spread (atk_area 0)
+  const float wall_x = kScene.x + 7.0F;
+  const glm::vec3 on_line = start + (target - start) * ((wall_x - start.x) / (target.x - start.x));
+  eng::GameObject* wall = world().Create("wall");
+  wall->SetLayer(eng::Layers::NameToLayer("Walls"));
+  wall->transform().SetPosition({wall_x + 0.25F, 1.0F, on_line.z});
+  wall->AddComponent<eng::BoxCollider>()->SetSize({0.5F, 2.0F, 4.0F});
+  eng::GameObject* impact = world().Create("impact");
+  impact->transform().SetParent(&wall->transform(), false);
+  impact->transform().SetPosition(on_line);
+  eng::Physics::SyncTransforms();
+
+  const int hp = Vo()->curHp.Value();
+  auto vo = Fire(1, start - kScene);
+  ASSERT_NE(vo->GetSelfGo(), nullptr);
+  auto* mover = vo->GetSelfGo()->GetComponent<game::BulletMoveController>();
+  EXPECT_NEAR(mover->max_x, on_line.x, 1e-3F) << "the flight ends at the impact point";
+  EXPECT_EQ(Vo()->curHp.Value(), hp) << "a wall between them keeps the player's health";
+  ASSERT_TRUE(RunUntil([&] { return BulletGenerateManager::Inst()->voDict.empty(); }, 90));
+  EXPECT_EQ(Vo()->curHp.Value(), hp);
 }
 
 TEST_F(PlayerBattleTest, ABulletHeadingAwayFliesUntilTheBattleEnds) {

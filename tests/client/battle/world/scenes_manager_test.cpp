@@ -287,7 +287,16 @@ TEST_F(ScenesManagerTest, EveryShippedSceneHasTheObjectsTheBattleLooksFor) {
 
     eng::GameObject* effect_camera = eng::GameObject::FindWithTag("OnlyEffectCamera");
     ASSERT_NE(effect_camera, nullptr);
-    EXPECT_NE(effect_camera->GetComponent<eng::Camera>(), nullptr);
+    // The 2D effect camera its tag names: orthographic, drawing the effect layer alone (the
+    // main camera leaves that layer to it), so it never draws the scene a second time.
+    const eng::Camera* effect_cam = effect_camera->GetComponent<eng::Camera>();
+    ASSERT_NE(effect_cam, nullptr);
+    const uint32_t effect_layer = eng::Layers::GetMask({"Effect"});
+    EXPECT_TRUE(effect_cam->orthographic());
+    EXPECT_EQ(effect_cam->cullingMask(), effect_layer);
+    EXPECT_EQ(main->cullingMask() & effect_layer, 0U);
+    for (const char* layer : {"Default", "Walls", "WallOrGround", "Player", "Explosive", "Enemy"})
+      EXPECT_NE(main->cullingMask() & eng::Layers::GetMask({layer}), 0U) << layer;
     for (const char* tag : {"TouchLimitUp", "TouchLimitRight"}) {
       eng::GameObject* marker = eng::GameObject::FindWithTag(tag);
       ASSERT_NE(marker, nullptr) << tag;

@@ -13,27 +13,21 @@
 #include "client/settings/settings_manager.h"
 #include "engine/platform/paths.h"
 #include "tests/support/client_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace world_test {
 
 class WorldTest : public testing::Test, public game::test::ClientHarness {
  protected:
   WorldTest() : game::test::ClientHarness(game::test::ClientHarnessOptions{.engine = {}, .boot = false}) {
-    static std::atomic<int> counter{0};
-    data_ = std::filesystem::temp_directory_path() /
-            ("parapet-world-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(data_);
     eng::Paths::SetPersistentDataPath(data_);
     game::SettingsManager::ClearAll();
     game::RegisterComponentKinds();
   }
-  ~WorldTest() override {
-    game::SettingsManager::ClearAll();
-    std::error_code ec;
-    std::filesystem::remove_all(data_, ec);
-  }
+  ~WorldTest() override { game::SettingsManager::ClearAll(); }
 
-  std::filesystem::path data_;
+  eng::test::TempDir temp_{"parapet-world"};
+  std::filesystem::path data_ = temp_.root();
 };
 
 }  // namespace world_test
