@@ -29,6 +29,7 @@
 #include "client/game/game.h"
 #include "client/game/game_manager.h"
 #include "client/core/singleton.h"
+#include "client/lua/lua_tools.h"
 #include "client/resources/load_config.h"
 #include "client/settings/tables_check.h"
 #include "engine/audio/audio_system.h"
@@ -270,6 +271,57 @@ int CheckTables(const std::filesystem::path& config_dir) {
   return status;
 }
 
+struct LuaRunOptions {
+  std::string target;  // the script file, or with --check the folder
+  std::vector<std::string> args;
+  int64_t maxFrames = 36000;
+};
+
+// `parapet lua FILE [ARGS]`: the client boots headless on the manual clock (a throwaway data
+// folder unless --data-dir says otherwise, so the player's save is left alone), the settings
+// load as for a game run (--set too), the script runs, and a function it returns runs as a
+// task, one step per frame, until it ends.
+int RunLuaScript(const Options& opts, const LuaRunOptions& lua_opts) {
+  eng::log::SetLevel(ParseLevel(opts.log_level));
+  std::error_code ec;
+  std::filesystem::path temp_data;
+  if (opts.data_dir.empty()) {
+    temp_data = std::filesystem::temp_directory_path() / ("parapet-lua-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(temp_data, ec);
+    Options with_temp = opts;
+    with_temp.data_dir = temp_data.string();
+    if (!SetUpDataFolder(with_temp)) return 2;
+  } else if (!SetUpDataFolder(opts)) {
+    return 2;
+  }
+  if (!LoadSettings(opts)) return 2;
+  if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+  eng::EngineOptions engine_options;
+  engine_options.manual_clock = true;
+  eng::Engine engine(engine_options);
+  SelectAudioDevice("virtual", false);
+  game::BootClient();
+  int status = 1;
+  {
+    game::LuaScriptRun run;
+    if (run.Start(lua_opts.target, lua_opts.args)) {
+      for (int64_t frame = 0; frame < lua_opts.maxFrames && !run.Done() && !engine.QuitRequested(); ++frame) {
+        engine.RunFrame();
+      }
+      if (!run.Done()) {
+        std::cerr << "parapet: the script's task did not end within " << lua_opts.maxFrames << " frames\n";
+      } else {
+        status = run.ExitStatus();
+      }
+    }
+  }
+  if (!engine.QuitRequested()) engine.Quit();
+  engine.world().FlushDestroyed();
+  game::SingletonRegistry::DestroyAll();
+  if (!temp_data.empty()) std::filesystem::remove_all(temp_data, ec);
+  return status;
+}
+
 }  // namespace
 
 int RunMain(int argc, char** argv) {
@@ -336,6 +388,18 @@ int RunMain(int argc, char** argv) {
   tables->add_flag("--check", check, "Check every table: types, duplicate keys, references, array lengths");
   tables->add_option("dir", tables_dir, "Folder of the .k tables (default: the shipped content's Config/)");
 
+  // `parapet lua FILE [ARGS]` runs a script; `parapet lua --check [DIR]` compiles every script.
+  CLI::App* lua = app.add_subcommand("lua", "Lua scripts: run one against a headless client, or check them all");
+  bool lua_check = false;
+  LuaRunOptions lua_opts;
+  lua->add_flag("--check", lua_check,
+                "Compile every .lua file under DIR (default: the shipped content folder) and report "
+                "syntax errors as file:line: message");
+  lua->add_option("--max-frames", lua_opts.maxFrames, "Frames a task the script returns may run (default 36000)")
+      ->check(CLI::PositiveNumber);
+  lua->add_option("target", lua_opts.target, "The script to run, or with --check the folder to check");
+  lua->add_option("args", lua_opts.args, "Arguments for the script (its arg table); put -- before any starting with -");
+
   // `parapet net --connect HOST:PORT [--send HEX]... [--seconds N]`: the socket client by hand.
   CLI::App* net = app.add_subcommand("net", "Connect to a game server, send bytes, print what arrives");
   NetCommandOptions net_options;
@@ -375,6 +439,19 @@ int RunMain(int argc, char** argv) {
     const std::filesystem::path dir =
         tables_dir.empty() ? eng::Paths::ContentPath() / "Config" : std::filesystem::path(tables_dir);
     return CheckTables(dir);
+  }
+  if (lua->parsed()) {
+    if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+    if (lua_check) {
+      const std::filesystem::path dir =
+          lua_opts.target.empty() ? eng::Paths::ContentPath() : std::filesystem::path(lua_opts.target);
+      return game::CheckLuaScripts(dir, std::cout);
+    }
+    if (lua_opts.target.empty()) {
+      std::cout << lua->help();
+      return 2;
+    }
+    return RunLuaScript(opts, lua_opts);
   }
   if (update->parsed()) {
     if (!update_options.check && !update_options.apply) {

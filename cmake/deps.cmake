@@ -26,6 +26,8 @@ target_link_libraries(Bullet::Collision INTERFACE ${BULLET_COLLISION_LIBRARY} ${
 find_package(OpenAL REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_package(CURL REQUIRED)
+# Lua 5.4, the C++ build: a Lua error is a C++ exception, so destructors in bound functions run.
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)
 # Standalone Asio (header-only, no CMake file): the TCP client, the development game server.
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(parapet_asio INTERFACE)

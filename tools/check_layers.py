@@ -48,6 +48,7 @@ LAYERS = [("engine", ENGINE_LEVELS), ("client", CLIENT_LEVELS), ("app", [("",)])
 GENERATED = {
     "app_settings": ("client", "settings"),
     "ui_binders": ("client", "ui_binders"),
+    "lua_exports": ("client", "lua"),
 }
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
