@@ -65,6 +65,8 @@ game::VOPlayer* ProxyPlayer::GetLocalPlayer() {
     damaged_pending_ = true;
     LogW::Error("Cannot load the player save: {0}. A new player record is used; the file is kept as {1}{2}",
                 e.what(), SAVE_DATA_FILE_NAME, SaveFile::kDamagedSuffix);
+    reset_notice_ = "Your saved progress could not be read and was reset. The old save is kept as " +
+                    (SAVE_DIRE_PATH() / SAVE_DATA_FILE_NAME).string() + std::string(SaveFile::kDamagedSuffix);
     return CreateNewVOPlayer();
   }
 
@@ -78,6 +80,12 @@ game::VOPlayer* ProxyPlayer::GetLocalPlayer() {
   }
   player_ = std::move(loaded);
   return player_.get();
+}
+
+std::string ProxyPlayer::TakeResetNotice() {
+  std::string notice;
+  notice.swap(reset_notice_);
+  return notice;
 }
 
 void ProxyPlayer::ClearLocalPlayer() {

@@ -68,6 +68,9 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
   // 1 s, 2 s, 4 s ... (at most kMaxRetrySeconds) of real time, and at the latest when the
   // proxy goes at exit.
   bool FlushSave();
+  // Once after a save that could not be read was replaced by a new record: the player's notice
+  // (progress reset, where the old file is kept); empty otherwise and on later calls.
+  std::string TakeResetNotice();
   // Back-off between tries of a failing save.
   static constexpr double kFirstRetrySeconds = 1.0;
   static constexpr double kMaxRetrySeconds = 60.0;
@@ -92,6 +95,7 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
   std::unique_ptr<game::VOPlayer> player_;
   bool dirty_ = false;
   bool damaged_pending_ = false;  // the file on disk failed to load: move it aside before writing
+  std::string reset_notice_;      // for the player, until TakeResetNotice
   int writes_ = 0;
   int failures_ = 0;
   double retry_at_ = 0;  // Now() from which the end-of-frame hook tries a failed save again

@@ -5,6 +5,8 @@
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
 #include "client/diagnostics/log_w.h"
+#include "client/player/proxy_player.h"
+#include "client/ui/global_helper.h"
 #include "engine/rx/disposable.h"
 
 namespace game {
@@ -22,6 +24,11 @@ void ViewLobby::BindUI() {
   }
   auto bound = std::make_shared<bool>(true);
   bound_ = bound;
+  // A save that could not be read was replaced by a new record: say so once, and where the old
+  // file is kept, so the player is not left wondering where the progress went.
+  if (ProxyPlayer::HasInstance()) {
+    if (const std::string notice = ProxyPlayer::Inst()->TakeResetNotice(); !notice.empty()) GlobalHelper::Hint(notice);
+  }
   auto token = _ui->b_btn_start->OnClick([this] { OnBtnStart(); });
   std::weak_ptr<eng::ui::UIObject> weak = _ui->b_btn_start->shared_from_this();
   listDisposes.push_back(eng::rx::MakeDisposable([weak, token, bound] {

@@ -355,3 +355,36 @@ TEST_F(GameStates, AutoPlayRunsBattlesThroughTheResultPanelsOrFailsPastTheFrameC
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+// A save that cannot be read gives a new record; the lobby tells the player once, naming where
+// the old file is kept, and a later start with a good save says nothing.
+TEST_F(GameStates, ALobbyAfterAnUnreadableSaveSaysTheProgressWasResetOnce) {
+  const fs::path save = ProxyPlayer::SAVE_DIRE_PATH() / ProxyPlayer::SAVE_DATA_FILE_NAME;
+  fs::create_directories(save.parent_path());
+  std::ofstream(save, std::ios::binary) << "not a save at all";
+  const auto reset_hints = [] {
+    int n = 0;
+    for (const HintCom* hint : HintManager::Inst()->hintListShowing) {
+      n += hint->Text().find("could not be read and was reset") != std::string::npos &&
+                   hint->Text().find(".damaged") != std::string::npos
+               ? 1
+               : 0;
+    }
+    return n;
+  };
+  StartClient();
+  ASSERT_TRUE(RunToLobby());
+  EXPECT_TRUE(h_->RunUntil([&] { return reset_hints() == 1; }, 30)) << "the lobby says so";
+  h_->Step(60);
+  EXPECT_LE(reset_hints(), 1) << "once";
+
+  StartClient();  // the new record was saved meanwhile (or is now): no notice
+  ASSERT_TRUE(RunToLobby());
+  EXPECT_FALSE(h_->RunUntil([&] { return reset_hints() > 0; }, 60));
+}
+
+}  // namespace
+}  // namespace game
