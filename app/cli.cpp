@@ -131,14 +131,20 @@ eng::log::Level ParseLevel(const std::string& text) {
   return eng::log::Level::Info;
 }
 
+// What every run that boots modules needs first, in order: the log level, the data folder, the
+// configured values (read from that folder) and the content folder. False: stop with exit 2.
+bool SetUpRun(const Options& opts) {
+  eng::log::SetLevel(ParseLevel(opts.log_level));
+  if (!SetUpDataFolder(opts) || !LoadSettings(opts)) return false;
+  if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+  return true;
+}
+
 // Headless and screenshot runs use the manual clock (every frame exactly 1/60 s, as fast as
 // the machine goes); a run without --headless paces frames on the real clock until it is
 // stopped, in a window when a display exists.
 int Run(const Options& opts) {
-  eng::log::SetLevel(ParseLevel(opts.log_level));
-  if (!SetUpDataFolder(opts)) return 2;
-  if (!LoadSettings(opts)) return 2;
-  if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+  if (!SetUpRun(opts)) return 2;
   const bool screenshot = !opts.screenshot.empty();
   const std::filesystem::path screenshot_folder = std::filesystem::path(opts.screenshot).parent_path();
   if (screenshot && !screenshot_folder.empty() && !std::filesystem::is_directory(screenshot_folder)) {
@@ -282,20 +288,15 @@ struct LuaRunOptions {
 // load as for a game run (--set too), the script runs, and a function it returns runs as a
 // task, one step per frame, until it ends.
 int RunLuaScript(const Options& opts, const LuaRunOptions& lua_opts) {
-  eng::log::SetLevel(ParseLevel(opts.log_level));
   std::error_code ec;
   std::filesystem::path temp_data;
+  Options run_opts = opts;
   if (opts.data_dir.empty()) {
     temp_data = std::filesystem::temp_directory_path() / ("parapet-lua-" + std::to_string(::getpid()));
     std::filesystem::remove_all(temp_data, ec);
-    Options with_temp = opts;
-    with_temp.data_dir = temp_data.string();
-    if (!SetUpDataFolder(with_temp)) return 2;
-  } else if (!SetUpDataFolder(opts)) {
-    return 2;
+    run_opts.data_dir = temp_data.string();
   }
-  if (!LoadSettings(opts)) return 2;
-  if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+  if (!SetUpRun(run_opts)) return 2;
   eng::EngineOptions engine_options;
   engine_options.manual_clock = true;
   eng::Engine engine(engine_options);
@@ -425,9 +426,7 @@ int RunMain(int argc, char** argv) {
     return app.exit(e);
   }
   if (net->parsed()) {
-    eng::log::SetLevel(ParseLevel(opts.log_level));
-    if (!SetUpDataFolder(opts) || !LoadSettings(opts)) return 2;
-    if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+    if (!SetUpRun(opts)) return 2;
     return RunNetCommand(net_options, std::cout, std::cerr);
   }
   if (tables->parsed()) {
@@ -458,9 +457,7 @@ int RunMain(int argc, char** argv) {
       std::cout << update->help();
       return 2;
     }
-    eng::log::SetLevel(ParseLevel(opts.log_level));
-    if (!SetUpDataFolder(opts) || !LoadSettings(opts)) return 2;
-    if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+    if (!SetUpRun(opts)) return 2;
     return RunUpdateCommand(update_options, std::cout, std::cerr);
   }
   if (events->parsed()) {

@@ -198,40 +198,32 @@ constexpr size_t kFixedUpdateList = 1;
 constexpr size_t kLateUpdateList = 2;
 }  // namespace
 
+void World::InsertHookEntry(size_t list, const HookEntry& entry) {
+  auto& entries = hook_lists_[list];
+  const auto before = [](const HookEntry& a, const HookEntry& b) {
+    return a.object_serial != b.object_serial ? a.object_serial < b.object_serial : a.serial < b.serial;
+  };
+  entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, before), entry);
+}
+
 void World::ListComponent(GameObject* owner, Component* comp) {
   for (size_t list = 0; list < kFrameHookCount; ++list) {
     if ((comp->frameHooks() & kListHooks[list]) == 0) continue;
     const HookEntry entry{owner->id_, owner->serial_, comp->serial_, comp};
     if (visit_depth_ > 0) {
       pending_hook_entries_.emplace_back(list, entry);
-      continue;
+    } else {
+      InsertHookEntry(list, entry);
     }
-    auto& entries = hook_lists_[list];
-    const auto before = [](const HookEntry& a, const HookEntry& b) {
-      return a.object_serial != b.object_serial ? a.object_serial < b.object_serial : a.serial < b.serial;
-    };
-    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, before), entry);
   }
 }
 
 void World::MergePendingHookEntries() {
-  if (visit_depth_ > 0 || pending_hook_entries_.empty()) return;
-  std::vector<std::pair<size_t, HookEntry>> pending;
-  pending.swap(pending_hook_entries_);
-  for (const auto& [list, entry] : pending) {
-    GameObject* owner = Resolve(entry.owner);
-    if (owner == nullptr) continue;  // freed before it was listed
-    const bool still_attached = std::any_of(owner->components_.begin(), owner->components_.end(),
-                                            [&](const auto& c) { return c->serial_ == entry.serial; });
-    if (!still_attached) continue;
-    auto& entries = hook_lists_[list];
-    const auto before = [](const HookEntry& a, const HookEntry& b) {
-      return a.object_serial != b.object_serial ? a.object_serial < b.object_serial : a.serial < b.serial;
-    };
-    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, before), entry);
-  }
-  pending_hook_entries_.swap(pending);
-  pending_hook_entries_.clear();  // keeps the capacity for the next visit
+  if (visit_depth_ > 0) return;
+  // Removed components and freed objects have already left the pending list (UnlistComponent,
+  // UnlistFreedObjects), and no hook runs while merging.
+  for (const auto& [list, entry] : pending_hook_entries_) InsertHookEntry(list, entry);
+  pending_hook_entries_.clear();
 }
 
 void World::UnlistComponent(uint64_t serial) {

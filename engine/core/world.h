@@ -80,6 +80,7 @@ class World {
   // visit runs it waits in pending_hook_entries_, so the lists never change under a visit.
   void ListComponent(GameObject* owner, Component* comp);
   void MergePendingHookEntries();
+  void InsertHookEntry(size_t list, const HookEntry& entry);  // at its place in the order
   void UnlistComponent(uint64_t serial);
   void UnlistFreedObjects();
   // Visits one frame hook's list; each call runs behind the hook boundary.

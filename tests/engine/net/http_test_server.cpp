@@ -1,6 +1,8 @@
 // The network tests' server, certificate and temporary folder: see http_test_server.h.
 #include "tests/engine/net/http_test_server.h"
 
+#include "tests/support/loopback_port.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -79,19 +81,6 @@ std::string TestServer::Url(std::string_view path, std::string_view host) const 
          std::string(path);
 }
 
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof(addr);
-  int port = -1;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-    port = ntohs(addr.sin_port);
-  }
-  ::close(fd);  // never listened on: connections to it are refused
-  return port;
-}
+int ClosedPort() { return UnusedLoopbackPort(); }
 
 }  // namespace eng::test
