@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/drivers/sdl2/letterbox.h"
 #include "engine/drivers/sdl2/loaded_libraries.h"
+#include "engine/drivers/sdl2/window_manager.h"
 #include "engine/log/log.h"
 #include "engine/platform/app_options.h"
 
@@ -100,6 +101,7 @@ void SdlDisplay::Open(const DisplayOptions& options) {
   focused_ = true;
   minimised_ = false;
   paused_ = false;
+  covering_display_ = false;
   owner_ = Owner::None;
   RefreshGeometry();
 }
@@ -206,11 +208,7 @@ void SdlDisplay::HandleEvent(const SDL_Event& event, Engine& engine) {
       if (event.key.windowID == window_id_ && event.key.repeat == 0 &&
           (event.key.keysym.sym == SDLK_F11 ||
            (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0))) {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-          log::Warning(std::string("full screen could not be switched: ") + SDL_GetError());
-        }
-        RefreshGeometry();
+        ToggleFullscreen();
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -259,6 +257,45 @@ void SdlDisplay::HandleEvent(const SDL_Event& event, Engine& engine) {
     default:
       break;
   }
+}
+
+void SdlDisplay::ToggleFullscreen() {
+  if (covering_display_) {
+    // Back from the window made to cover the display: where and how large it was before.
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_rect_.w, windowed_rect_.h);
+    SDL_SetWindowPosition(window_, windowed_rect_.x, windowed_rect_.y);
+    covering_display_ = false;
+    RefreshGeometry();
+    return;
+  }
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full && !WindowManagerRunning(window_)) {
+    // Nobody would carry out a full-screen request, while SDL would report the display's size
+    // as granted and the picture would be cut to the corner of it that the window shows. The
+    // window is moved and resized to the display's bounds instead: with no window manager the
+    // X server does that at once and reports the true size.
+    SDL_Rect bounds;
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetDisplayBounds(index, &bounds) != 0) {
+      log::Warning(std::string("full screen could not be switched: ") + SDL_GetError());
+      return;
+    }
+    SDL_GetWindowPosition(window_, &windowed_rect_.x, &windowed_rect_.y);
+    SDL_GetWindowSize(window_, &windowed_rect_.w, &windowed_rect_.h);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    covering_display_ = true;
+    log::Info("no window manager: full screen is the window resized to the display, " + std::to_string(bounds.w) +
+              " x " + std::to_string(bounds.h));
+    RefreshGeometry();
+    return;
+  }
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    log::Warning(std::string("full screen could not be switched: ") + SDL_GetError());
+  }
+  RefreshGeometry();
 }
 
 void SdlDisplay::UpdatePause(Engine& engine) {

@@ -49,6 +49,9 @@ class SdlDisplay final : public DisplayServer {
 
  private:
   void RefreshGeometry();
+  // F11 / Alt+Enter: the desktop's full screen, or (with no window manager to grant it) the
+  // window moved and resized to cover the display; the same key goes back.
+  void ToggleFullscreen();
   void UpdatePause(Engine& engine);
   enum class Owner { None, Mouse, Finger };
   bool PointerDown(glm::vec2 window_point, Owner who, Engine& engine);
@@ -65,6 +68,10 @@ class SdlDisplay final : public DisplayServer {
   bool focused_ = true;
   bool minimised_ = false;
   bool paused_ = false;
+  bool covering_display_ = false;  // full screen made by resizing, windowed_rect_ to go back to
+  struct {
+    int x = 0, y = 0, w = 0, h = 0;
+  } windowed_rect_;
   // The primary pointer: the mouse's left button or one finger, never both at once.
   Owner owner_ = Owner::None;
   int64_t finger_id_ = 0;
