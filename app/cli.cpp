@@ -375,7 +375,7 @@ int RunMain(int argc, char** argv) {
   app.add_option("--update-root", opts.update_root,
                  "Base URL of the update server for this run (https, or http on a loopback address); "
                  "shorthand for --set update.root=URL");
-  app.add_option("--scene", opts.scene, "Start on this scene: Game (default) or VersionTest (the update test screen)");
+  app.add_option("--scene", opts.scene, "Start on this scene: Game (default), VersionTest (the update test screen) or NetTest (the network test screen)");
   app.add_flag("--no-events", opts.no_events,
                "Keep and send no analytics, attribution or ads events (the player's opt-out; same as "
                "--set services.backend=off)");

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "client/game/game.h"
+#include "client/net/net_test_screen.h"
 #include "client/update/version_test.h"
 #include "engine/core/scene_loader.h"
 
@@ -12,6 +13,7 @@ namespace parapet {
 void RegisterAppScenes() {
   eng::SceneLoader::Register(kDefaultScene, [] { game::BootClient(); });
   game::RegisterVersionTestScene();
+  game::RegisterNetTestScene();
 }
 
 bool StartFirstScene(const std::string& name) {
@@ -22,7 +24,9 @@ bool StartFirstScene(const std::string& name) {
     std::cerr << "\n";
     return false;
   }
-  return eng::SceneLoader::Load(name);
+  if (!eng::SceneLoader::Load(name)) return false;
+  game::NetTest::Install(false);  // hidden; F3 shows it in a window on any scene
+  return true;
 }
 
 }  // namespace parapet

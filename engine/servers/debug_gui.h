@@ -1,4 +1,4 @@
-// The debug GUI: a small immediate-mode interface (buttons and labels) that test screens and
+// The debug GUI: a small immediate-mode interface (buttons, labels, text fields) that test screens and
 // tools draw through each time the driver runs its GUI pass. Drivers implement DebugGui: the
 // desktop one draws a window, the null one records what was drawn and takes scripted presses,
 // so headless runs and tests press buttons. Drawers are added by whoever wants a GUI (usually
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,6 +21,12 @@ class DebugGui {
   // Draws a button; true in the pass in which it was pressed.
   virtual bool Button(std::string_view label) = 0;
   virtual void Label(std::string_view text) = 0;
+  // A one-line text field showing text, which the user edits in place; true in the pass in
+  // which it changed. Drivers without editing show it as a label.
+  virtual bool InputText(std::string_view label, std::string& text) {
+    Label(std::string(label) + ": " + text);
+    return false;
+  }
 };
 
 // The functions drawn in every GUI pass, in the order they were added.

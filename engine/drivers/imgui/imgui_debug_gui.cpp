@@ -4,6 +4,7 @@
 #include <string>
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 namespace eng {
 
@@ -23,6 +24,11 @@ bool ImGuiDebugGui::Button(std::string_view label) {
 
 void ImGuiDebugGui::Label(std::string_view text) {
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
+}
+
+bool ImGuiDebugGui::InputText(std::string_view label, std::string& text) {
+  const std::string name(label);
+  return ImGui::InputText(name.c_str(), &text);
 }
 
 }  // namespace eng

@@ -25,6 +25,7 @@ void NullDebugGui::Disconnect() {
 void NullDebugGui::Pass() {
   labels_.clear();
   buttons_.clear();
+  fields_.clear();
   ++passes_;
   DebugGuiDrawers::DrawAll(*this);
 }
@@ -40,5 +41,20 @@ bool NullDebugGui::Button(std::string_view label) {
 }
 
 void NullDebugGui::Label(std::string_view text) { labels_.emplace_back(text); }
+
+void NullDebugGui::Type(std::string label, std::string text) { pending_typing_.emplace_back(std::move(label), std::move(text)); }
+
+bool NullDebugGui::InputText(std::string_view label, std::string& text) {
+  auto it = std::find_if(pending_typing_.begin(), pending_typing_.end(),
+                         [label](const auto& typed) { return typed.first == label; });
+  bool changed = false;
+  if (it != pending_typing_.end()) {
+    changed = it->second != text;
+    text = std::move(it->second);
+    pending_typing_.erase(it);
+  }
+  fields_.emplace_back(label, text);
+  return changed;
+}
 
 }  // namespace eng

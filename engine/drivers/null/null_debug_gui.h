@@ -1,11 +1,12 @@
-// The headless debug GUI: runs the GUI pass after every frame's update, records the buttons
-// and labels drawn, and presses the buttons a script asked for, so tests and headless runs
-// drive test screens without a window.
+// The headless debug GUI: runs the GUI pass after every frame's update, records the buttons,
+// labels and text fields drawn, presses the buttons and types into the fields a script asked
+// for, so tests and headless runs drive test screens without a window.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/signal.h"
@@ -31,17 +32,25 @@ class NullDebugGui final : public DebugGui {
   // The next pass reports the button with this label as pressed (once). Presses for a label
   // no drawer draws stay queued.
   void Press(std::string label);
+  // The next pass that draws the text field with this label replaces its text (once); like
+  // presses, it waits until such a field is drawn.
+  void Type(std::string label, std::string text);
 
   // What the last pass drew, in order.
   const std::vector<std::string>& Labels() const { return labels_; }
   const std::vector<std::string>& Buttons() const { return buttons_; }
+  // The text fields of the last pass, label and text, in order.
+  const std::vector<std::pair<std::string, std::string>>& Fields() const { return fields_; }
   uint64_t Passes() const { return passes_; }
 
   bool Button(std::string_view label) override;
   void Label(std::string_view text) override;
+  bool InputText(std::string_view label, std::string& text) override;
 
  private:
   std::vector<std::string> pending_presses_;
+  std::vector<std::pair<std::string, std::string>> pending_typing_;
+  std::vector<std::pair<std::string, std::string>> fields_;
   std::vector<std::string> labels_;
   std::vector<std::string> buttons_;
   uint64_t passes_ = 0;
