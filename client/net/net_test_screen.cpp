@@ -146,7 +146,9 @@ void NetTest::OnGUI(eng::DebugGui& gui) {
   if (gui.Button("Disconnect")) Disconnect();
   gui.InputText("Echo text", echoText);
   if (gui.Button("Send echo")) SendEcho();
-  const char* link = link_ == Link::Connected ? "connected" : link_ == Link::Connecting ? "connecting" : "not connected";
+  const char* link = link_ == Link::Connected    ? "connected"
+                     : link_ == Link::Connecting ? "connecting"
+                                                 : "not connected";
   gui.Label(std::string("status: ") + link);
   for (const Entry& e : entries_) gui.Label("[" + e.time + "] " + e.text);
 }
@@ -159,7 +161,8 @@ void NetTest::Connect() {
     Note("cannot connect: the port \"" + port + "\" is not 1..65535");
     return;
   }
-  if (host.find(':') != std::string::npos || !GameParams::SplitServerEntry(host + ":test:1", &info.ip, nullptr, nullptr)) {
+  if (host.find(':') != std::string::npos ||
+      !GameParams::SplitServerEntry(host + ":test:1", &info.ip, nullptr, nullptr)) {
     Note("cannot connect: the host \"" + host + "\" is not a host name or IPv4 address");
     return;
   }
@@ -199,7 +202,8 @@ void NetTest::OnSocketEvent(SocketStatus status) {
 
 void NetTest::OnNetMessage(int32_t msgId, const std::vector<uint8_t>& msgBody) {
   if (msgId != kEchoId) return;
-  Note("echo answer " + QuoteBody(msgBody, kShownBodyBytes) + " (" + std::to_string(msgBody.size()) + " bytes)");
+  Note("echo answer " + QuoteBody(msgBody, kShownBodyBytes) + " (" + std::to_string(msgBody.size()) +
+       " bytes)");
 }
 
 void NetTest::Note(std::string text) {

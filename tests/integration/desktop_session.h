@@ -49,7 +49,8 @@ class Child {
     env.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -106,7 +107,8 @@ inline std::string FreeDisplay() {
 
 // The last window of a process (xdotool), empty when it has none.
 inline std::string WindowOf(const std::string& display, pid_t pid) {
-  std::string window = Shell("DISPLAY=" + display + " xdotool search --pid " + std::to_string(pid) + " 2>/dev/null | tail -n1");
+  std::string window = Shell("DISPLAY=" + display + " xdotool search --pid " + std::to_string(pid) +
+                             " 2>/dev/null | tail -n1");
   while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
   return window;
 }

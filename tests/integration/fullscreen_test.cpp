@@ -56,13 +56,16 @@ TEST(Fullscreen, WithoutAWindowManagerF11CoversTheDisplayWithTheWholePictureAndC
   const std::string display = FreeDisplay();
   const std::string env = "DISPLAY=" + display + " ";
   Child xvfb({"Xvfb", display, "-screen", "0", "1280x1024x24"}, display, dir / "xvfb.log");
-  ASSERT_TRUE(WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + display.substr(1)); }, 10s)) << "no display";
+  ASSERT_TRUE(WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + display.substr(1)); }, 10s))
+      << "no display";
   const fs::path log_path = dir / "game.log";
-  Child game({PARAPET_BINARY, "--audio", "virtual", "--log-level", "info", "--data-dir", (dir / "data").string()},
-             display, log_path);
+  Child game(
+      {PARAPET_BINARY, "--audio", "virtual", "--log-level", "info", "--data-dir", (dir / "data").string()},
+      display, log_path);
   ASSERT_GT(game.pid(), 0);
   std::string window;
-  ASSERT_TRUE(WaitFor([&] { return !(window = WindowOf(display, game.pid())).empty(); }, 30s)) << ReadFile(log_path);
+  ASSERT_TRUE(WaitFor([&] { return !(window = WindowOf(display, game.pid())).empty(); }, 30s))
+      << ReadFile(log_path);
   ASSERT_TRUE(WaitFor([&] { return ReadFile(log_path).find("StateGameLobby") != std::string::npos; }, 60s))
       << ReadFile(log_path);
   std::this_thread::sleep_for(1s);
@@ -71,7 +74,8 @@ TEST(Fullscreen, WithoutAWindowManagerF11CoversTheDisplayWithTheWholePictureAndC
 
   Shell(env + "xdotool key --window " + window + " F11");
   const Geometry screen{0, 0, 1280, 1024};
-  EXPECT_TRUE(WaitFor([&] { return WindowGeometry(env, window) == screen; }, 5s)) << WindowGeometry(env, window);
+  EXPECT_TRUE(WaitFor([&] { return WindowGeometry(env, window) == screen; }, 5s))
+      << WindowGeometry(env, window);
   std::this_thread::sleep_for(1s);  // a few frames drawn at the new size
   const fs::path shot = dir / "full.png";
   Shell(env + "import -window root " + shot.string());
@@ -83,7 +87,8 @@ TEST(Fullscreen, WithoutAWindowManagerF11CoversTheDisplayWithTheWholePictureAndC
   EXPECT_LT(Brightness(shot, 1180, 512), 0.02) << "right bar";
 
   Shell(env + "xdotool key --window " + window + " F11");
-  EXPECT_TRUE(WaitFor([&] { return WindowGeometry(env, window) == windowed; }, 5s)) << WindowGeometry(env, window);
+  EXPECT_TRUE(WaitFor([&] { return WindowGeometry(env, window) == windowed; }, 5s))
+      << WindowGeometry(env, window);
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

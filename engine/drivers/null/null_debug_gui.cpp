@@ -42,7 +42,9 @@ bool NullDebugGui::Button(std::string_view label) {
 
 void NullDebugGui::Label(std::string_view text) { labels_.emplace_back(text); }
 
-void NullDebugGui::Type(std::string label, std::string text) { pending_typing_.emplace_back(std::move(label), std::move(text)); }
+void NullDebugGui::Type(std::string label, std::string text) {
+  pending_typing_.emplace_back(std::move(label), std::move(text));
+}
 
 bool NullDebugGui::InputText(std::string_view label, std::string& text) {
   auto it = std::find_if(pending_typing_.begin(), pending_typing_.end(),

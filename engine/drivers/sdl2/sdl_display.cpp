@@ -287,8 +287,8 @@ void SdlDisplay::ToggleFullscreen() {
     SDL_SetWindowPosition(window_, bounds.x, bounds.y);
     SDL_SetWindowSize(window_, bounds.w, bounds.h);
     covering_display_ = true;
-    log::Info("no window manager: full screen is the window resized to the display, " + std::to_string(bounds.w) +
-              " x " + std::to_string(bounds.h));
+    log::Info("no window manager: full screen is the window resized to the display, " +
+              std::to_string(bounds.w) + " x " + std::to_string(bounds.h));
     RefreshGeometry();
     return;
   }

@@ -18,8 +18,10 @@ bool WindowManagerRunning(SDL_Window* window) {
   void* xlib = SDL_LoadObject("libX11.so.6");
   if (xlib == nullptr) return true;
   auto* intern_atom = reinterpret_cast<decltype(&XInternAtom)>(SDL_LoadFunction(xlib, "XInternAtom"));
-  auto* get_property = reinterpret_cast<decltype(&XGetWindowProperty)>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
-  auto* root_window = reinterpret_cast<decltype(&XDefaultRootWindow)>(SDL_LoadFunction(xlib, "XDefaultRootWindow"));
+  auto* get_property =
+      reinterpret_cast<decltype(&XGetWindowProperty)>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
+  auto* root_window =
+      reinterpret_cast<decltype(&XDefaultRootWindow)>(SDL_LoadFunction(xlib, "XDefaultRootWindow"));
   auto* free_data = reinterpret_cast<decltype(&XFree)>(SDL_LoadFunction(xlib, "XFree"));
   bool running = true;
   if (intern_atom != nullptr && get_property != nullptr && root_window != nullptr && free_data != nullptr) {
@@ -33,8 +35,8 @@ bool WindowManagerRunning(SDL_Window* window) {
       unsigned long after = 0;  // NOLINT(google-runtime-int)
       unsigned char* data = nullptr;
       constexpr Atom kWindowType = 33;  // XA_WINDOW
-      const int status =
-          get_property(display, root_window(display), check, 0, 1, False, kWindowType, &type, &format, &count, &after, &data);
+      const int status = get_property(display, root_window(display), check, 0, 1, False, kWindowType, &type,
+                                      &format, &count, &after, &data);
       running = status == Success && type == kWindowType && format == 32 && count == 1;
       if (data != nullptr) free_data(data);
     }

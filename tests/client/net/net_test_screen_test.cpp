@@ -113,7 +113,8 @@ TEST_F(NetTestScreenTest, EchoRoundTripThenTheServerGoingAwayShowsTheDisconnect)
 TEST_F(NetTestScreenTest, ARefusedConnectShowsTheErrorAndDisconnectEndsALiveLine) {
   ConnectTo(devserver::RefusedPort());
   ASSERT_TRUE(StepUntilEntry("event ConnectError")) << Dump();
-  EXPECT_NE(std::find(gui_.Labels().begin(), gui_.Labels().end(), "status: not connected"), gui_.Labels().end());
+  EXPECT_NE(std::find(gui_.Labels().begin(), gui_.Labels().end(), "status: not connected"),
+            gui_.Labels().end());
 
   devserver::DevServer server;
   ConnectTo(server.port());
