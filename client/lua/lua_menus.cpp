@@ -63,7 +63,11 @@ void LuaMenus::Start(eng::GameObject* lobbyObject) {
   lobbyObject_ = lobbyObject;
   RegisterLuaView("ViewLobby", &ViewComponent<ViewLobby>);
   RegisterLuaView("ViewBattle", &ViewComponent<ViewBattle>);
-  RegisterLuaPopup(PopupClass::Of<PanelSettings>());
+  // The battle script needs no package: it starts now, so a battle begun before the package is
+  // in (a quick press of start) is still reported.
+  battleObject_ = eng::GameObject::Create("[LuaBattle]");
+  eng::GameObject::DontDestroyOnLoad(battleObject_);
+  battle_ = TableOf(LuaBehaivourExtensions::AddLuaComponent(battleObject_, kBattleScript));
   std::weak_ptr<bool> alive = alive_;
   auto on_loaded = [this, alive](IResLoadMsg&) {
     if (auto live = alive.lock(); live && *live) OnPackageLoaded();
@@ -83,12 +87,10 @@ void LuaMenus::OnPackageLoaded() {
   if (ready_) return;
   ready_ = true;
   MenusBinder::BindAll();
-  LuaManager::Inst();  // made at start-up; a test client without Init makes it here
+  // Openable by name only now: before, the popup's component could not be made.
+  RegisterLuaPopup(PopupClass::Of<PanelSettings>());
   if (lobbyObject_ != nullptr) lobby_ = TableOf(LuaBehaivourExtensions::AddLuaComponent(lobbyObject_, kLobbyScript));
-  battleObject_ = eng::GameObject::Create("[LuaBattle]");
-  eng::GameObject::DontDestroyOnLoad(battleObject_);
-  battle_ = TableOf(LuaBehaivourExtensions::AddLuaComponent(battleObject_, kBattleScript));
-  LogW::Info("LuaMenus: scripts {0} and {1} started", kLobbyScript, kBattleScript);
+  LogW::Info("LuaMenus: the {0} package is in; scripts {1} and {2} run", kPackage, kLobbyScript, kBattleScript);
   if (shown_) OnLobbyShow();
 }
 

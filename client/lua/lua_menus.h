@@ -1,9 +1,10 @@
 // The scripted menus' start: the Lobby state hands its view's scene object over on its first
-// entry; this loads the "Menus" UI package, registers its binder classes, the popups scripts
-// open by name and the views scripts reach by name, then attaches the lobby script to that
-// object and the battle script to a kept object of its own. Each later lobby entry calls the
-// lobby script's OnShow. A package or script that fails is logged and the built-in lobby (the
-// start button) goes on working. One module for the run.
+// entry; this registers the views scripts reach by name, attaches the battle script to a kept
+// object of its own at once (it needs no package, and a battle may start before the package is
+// in), and asks for the "Menus" UI package; once that is in, it registers the package's binder
+// classes and the popups scripts open by name, then attaches the lobby script to that object.
+// Each lobby entry calls the lobby script's OnShow. A package or script that fails is logged
+// and the built-in lobby (the start button) goes on working. One module for the run.
 #pragma once
 
 #include <functional>
@@ -36,8 +37,8 @@ class LuaMenus : public Singleton<LuaMenus> {
 
   ~LuaMenus() override;
 
-  // The first lobby entry (later calls do nothing): the package is asked for; once it is in,
-  // the scripts start and the lobby script's OnShow runs.
+  // The first lobby entry (later calls do nothing): the battle script starts, the package is
+  // asked for; once it is in, the lobby script starts and its OnShow runs.
   void Start(eng::GameObject* lobbyObject);
   // A lobby entry: the lobby script's OnShow once the scripts run (before that, Start calls it).
   void OnLobbyShow();

@@ -12,9 +12,13 @@ local running = false
 local hooked = nil  -- the HUD component whose setting button is hooked
 
 local function OpenSettings()
-  if not GlobalHelper.IsPanelOpen("PanelSettings") then
-    GlobalHelper.OpenPanel("PanelSettings", { inBattle = true })
-  end
+  -- The popup is openable once the Menus package is in (a battle may come first).
+  local ok, err = pcall(function()
+    if not GlobalHelper.IsPanelOpen("PanelSettings") then
+      GlobalHelper.OpenPanel("PanelSettings", { inBattle = true })
+    end
+  end)
+  if not ok then LogW.Warning("battle.lua: no settings popup yet: {0}", err) end
 end
 
 -- The HUD is made with the first battle and kept; its button is hooked once.

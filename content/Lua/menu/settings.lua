@@ -53,6 +53,8 @@ function M:OnPopup(component, param)
   inBattle = type(param) == "table" and param.inBattle == true
   ui:GetChild("b_btn_resume").text = inBattle and "RESUME" or "CLOSE"
   ui:GetChild("b_btn_lobby").visible = inBattle
+  -- Without the lobby button the panel ends below the resume button.
+  ui:GetChild("panel"):SetSize(500, inBattle and 640 or 530)
   ShowSwitches()
   if inBattle then GamePause.SetMenuPause(true) end
 end

@@ -23,6 +23,8 @@
 #include "client/battle/flow/time_manager.h"
 #include "client/battle/scene/scenes_manager.h"
 #include "client/core/const.h"
+#include "client/core/msg_center.h"
+#include "client/core/type_msg_ids.h"
 #include "client/game/game_manager.h"
 #include "client/lua/lua_menus.h"
 #include "client/lua/menu_pause.h"
@@ -349,6 +351,21 @@ TEST_F(Menus, AWonAndALostBattleWriteTheirFightEventsOnce) {
   EXPECT_EQ(std::count_if(names.begin(), names.end(),
                           [](const std::string& e) { return e.rfind("result_page_", 0) == 0 || e.rfind("level_", 0) == 0; }),
             0);
+}
+
+// A battle begun the moment the lobby shows, before the Menus package is in, is reported too.
+TEST_F(Menus, ABattleStartedBeforeTheMenusPackageIsInIsReported) {
+  h_ = std::make_unique<ClientHarness>();
+  ASSERT_TRUE(h_->RunUntil([this] { return In(TypeStateGame::Lobby); }, kStartFrames));
+  EXPECT_FALSE(LuaMenus::Inst()->IsReady()) << "the package is still on its way";
+  MsgCenter::N(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE);  // what the start button's click ends in
+  ASSERT_TRUE(h_->RunUntil([this] { return In(TypeStateGame::Battle); }, kStartFrames));
+  h_->Step(30);
+  BattleEnd::End(true);
+  h_->Step(30);
+  const auto names = test::EventsOf(test::ReadEventFile(root_ / LocalEventFile::kFileName), "analytics");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "game_battle"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "level_1"), 1);
 }
 
 }  // namespace
