@@ -351,6 +351,17 @@ TEST_F(Menus, AWonAndALostBattleWriteTheirFightEventsOnce) {
   EXPECT_EQ(std::count_if(names.begin(), names.end(),
                           [](const std::string& e) { return e.rfind("result_page_", 0) == 0 || e.rfind("level_", 0) == 0; }),
             0);
+  // The battle after it starts afresh and is reported as usual.
+  const std::size_t before_next = test::ReadEventFile(events).size();
+  StartBattle();
+  EXPECT_TRUE(BattleEnd::IsRunning());
+  const int stage = BattleEnd::PlayedStageId();
+  BattleEnd::End(true);
+  h_->Step(30);
+  records = test::ReadEventFile(events);
+  records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(before_next));
+  const auto next = test::EventsOf(records, "analytics");
+  EXPECT_EQ(std::count(next.begin(), next.end(), "level_" + std::to_string(stage)), 1);
 }
 
 // A battle begun the moment the lobby shows, before the Menus package is in, is reported too.
