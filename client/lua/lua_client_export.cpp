@@ -886,6 +886,8 @@ void OpenBehaviours(lua_State* L) {
 
 void RegisterLuaPopup(const PopupClass& cls) { LuaPopups()[cls.name] = cls; }
 
+void UnregisterLuaPopup(const std::string& name) { LuaPopups().erase(name); }
+
 void PushUIObject(lua_State* L, const eng::ui::UIObjectPtr& obj) { PushUI(L, obj); }
 
 void OpenClientExports(lua_State* L) {

@@ -83,5 +83,7 @@ struct PopupClass;
 void PushUIObject(lua_State* L, const std::shared_ptr<eng::ui::UIObject>& obj);
 // Makes a popup class openable from Lua by its name (GlobalHelper.OpenPanel("PanelX")).
 void RegisterLuaPopup(const PopupClass& cls);
+// Takes a popup class off that list again (its package goes with the client that loaded it).
+void UnregisterLuaPopup(const std::string& name);
 
 }  // namespace game

@@ -54,7 +54,10 @@ std::shared_ptr<eng::ui::UIObject> FindLuaView(const std::string& name) {
 
 LuaMenus::~LuaMenus() {
   *alive_ = false;
-  // The scene objects go with the scene; their behaviours release what the scripts registered.
+  // The popup's component needs this client's package: no later client may open it before its
+  // own package is in. The scene objects go with the scene; their behaviours release what the
+  // scripts registered.
+  if (ready_) UnregisterLuaPopup(PopupClass::Of<PanelSettings>().name);
 }
 
 void LuaMenus::Start(eng::GameObject* lobbyObject) {
