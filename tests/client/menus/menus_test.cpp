@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -70,6 +71,7 @@ class Menus : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("parapet_menus_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     fs::remove_all(root_);
     data_before_ = eng::Paths::PersistentDataPath();
+    content_before_ = eng::Paths::ContentPath();
     eng::Paths::SetPersistentDataPath(root_);
     eng::ConfigStore::Process().Clear();
     // Short simulated ads, so a reward takes a few seconds of frames.
@@ -89,6 +91,7 @@ class Menus : public ::testing::Test {
     eng::AudioSystem::SetDefaultDeviceFactory({});
     eng::ConfigStore::Process().Clear();
     eng::Paths::SetPersistentDataPath(data_before_);
+    eng::Paths::SetContentPath(content_before_);
     eng::ui::UIConfig::Reset();
     std::error_code ec;
     fs::remove_all(root_, ec);
@@ -181,6 +184,7 @@ class Menus : public ::testing::Test {
 
   fs::path root_;
   fs::path data_before_;
+  fs::path content_before_;
   std::unique_ptr<ClientHarness> h_;
 };
 
@@ -362,6 +366,41 @@ TEST_F(Menus, AWonAndALostBattleWriteTheirFightEventsOnce) {
   records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(before_next));
   const auto next = test::EventsOf(records, "analytics");
   EXPECT_EQ(std::count(next.begin(), next.end(), "level_" + std::to_string(stage)), 1);
+}
+
+// Broken menu content (a package missing, a script that does not compile) is logged naming
+// what and where, and the built-in lobby still starts a battle.
+TEST_F(Menus, BrokenMenuContentIsLoggedAndTheLobbyStillStartsABattle) {
+  const fs::path shipped = eng::Paths::ContentPath();
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> spoil;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"no Menus package",
+       [](const fs::path& c) {
+         fs::remove(c / "Wdg" / "Menus_wdg.bytes");
+         fs::remove(c / "Wdg" / "Menus_atlas0.png");
+       },
+       "the UI package Menus did not load"},
+      {"a lobby script that does not compile",
+       [](const fs::path& c) { std::ofstream(c / "Lua" / "menu" / "lobby.lua", std::ios::trunc) << "local M = {\n"; },
+       "Lua/menu/lobby.lua:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path content = root_ / ("content_" + std::to_string(&c - cases));
+    fs::copy(shipped, content, fs::copy_options::recursive);
+    c.spoil(content);
+    eng::Paths::SetContentPath(content);
+    h_.reset();
+    h_ = std::make_unique<ClientHarness>();
+    ASSERT_TRUE(h_->RunUntil([this] { return In(TypeStateGame::Lobby); }, kStartFrames));
+    EXPECT_TRUE(h_->RunUntil([&] { return h_->LogContains(c.logged); }, 120)) << c.logged;
+    StartBattle();
+    h_.reset();
+  }
 }
 
 // A battle begun the moment the lobby shows, before the Menus package is in, is reported too.
