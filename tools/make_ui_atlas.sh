@@ -50,6 +50,25 @@ convert -size 512x512 xc:none \
   -fill '#ffffff' -stroke none -draw 'rectangle 504,504 511,511' \
   "${save[@]}" "PNG32:$out/Common_atlas0.png"
 
+# Menus: the scripted menus' panel, buttons and icons (256x256): panel 0,0 128x128; button
+# 128,0 128x64 and its pressed look 128,64 128x64; gear 0,128 64x64; video 64,128 64x64;
+# coin 128,128 48x48; the toggle's on and off lights 176,128 32x32 and 208,128 32x32.
+convert -size 256x256 xc:none \
+  -fill '#1c2733' -stroke '#8fb3d9' -strokewidth 4 -draw 'roundrectangle 2,2 125,125 22,22' \
+  -fill '#3b82c4' -stroke '#23547f' -strokewidth 4 -draw 'roundrectangle 130,2 253,61 20,20' \
+  -fill '#2a6296' -stroke '#173a5a' -strokewidth 4 -draw 'roundrectangle 130,66 253,125 20,20' \
+  -fill '#c9d3dd' -stroke none -draw 'circle 32,160 32,138' \
+  -draw 'rectangle 27,130 37,190' -draw 'rectangle 2,155 62,165' \
+  -draw 'polygon 9,144 16,137 55,176 48,183' -draw 'polygon 48,137 55,144 16,183 9,176' \
+  -fill '#1c2733' -draw 'circle 32,160 32,150' \
+  -fill '#e5484d' -stroke '#9e2b2f' -strokewidth 3 -draw 'roundrectangle 66,138 125,181 10,10' \
+  -fill '#ffffff' -stroke none -draw 'polygon 88,146 88,174 108,160' \
+  -fill '#f5c542' -stroke '#c8961e' -strokewidth 4 -draw 'circle 152,152 152,131' \
+  -fill none -stroke '#c8961e' -strokewidth 3 -draw 'circle 152,152 152,141' \
+  -fill '#2fae74' -stroke '#1f7a50' -strokewidth 3 -draw 'circle 192,144 192,131' \
+  -fill '#4a535e' -stroke '#2c3238' -strokewidth 3 -draw 'circle 224,144 224,131' \
+  "${save[@]}" "PNG32:$out/Menus_atlas0.png"
+
 # Loading: the progress bar and an emblem.
 convert -size 512x128 xc:none \
   -fill '#1a2129' -stroke '#5b7a99' -strokewidth 2 -draw 'roundrectangle 1,1 398,30 15,15' \

@@ -5,6 +5,7 @@
 #include "client/audio/audio_manager.h"
 #include "client/core/game_params.h"
 #include "client/diagnostics/log_w.h"
+#include "client/player/player_prefs_utils.h"
 #include "client/player/proxy_player.h"
 #include "client/player/vo_player.h"
 #include "engine/audio/audio_listener.h"
@@ -38,6 +39,36 @@ void AudioHelper::SetMute(bool isMute) {
   eng::AudioListener::SetVolume(isMute ? 0.0F : GameParams::GLOBAL_VOLUME);
   VOPlayer* player = ProxyPlayer::Inst()->VOPlayer();
   if (player != nullptr && player->isMute.Value() != isMute) player->isMute.SetValue(isMute);
+}
+
+namespace {
+constexpr AudioType kSoundTypes[] = {AudioType::eButtonClick, AudioType::eUI, AudioType::eFight};
+
+void StoreFlag(std::string_view key, bool on) {
+  if (PlayerPrefsUtils::GetInt(key, 0) == (on ? 1 : 0) && PlayerPrefsUtils::HasKey(key)) return;
+  PlayerPrefsUtils::SetInt(key, on ? 1 : 0);
+  PlayerPrefsUtils::Save();  // a failed write is logged; the switch still holds for this run
+}
+}  // namespace
+
+void AudioHelper::SetMusicMute(bool mute) {
+  AudioManager::Inst()->MuteAudio(AudioType::eBgm, mute);
+  StoreFlag(kMusicMuteKey, mute);
+}
+
+void AudioHelper::SetSoundMute(bool mute) {
+  for (AudioType type : kSoundTypes) AudioManager::Inst()->MuteAudio(type, mute);
+  StoreFlag(kSoundMuteKey, mute);
+}
+
+bool AudioHelper::IsMusicMute() { return PlayerPrefsUtils::GetInt(kMusicMuteKey, 0) != 0; }
+
+bool AudioHelper::IsSoundMute() { return PlayerPrefsUtils::GetInt(kSoundMuteKey, 0) != 0; }
+
+void AudioHelper::ApplyStoredMutes() {
+  AudioManager::Inst()->MuteAudio(AudioType::eBgm, IsMusicMute());
+  const bool sound = IsSoundMute();
+  for (AudioType type : kSoundTypes) AudioManager::Inst()->MuteAudio(type, sound);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // Lua exports of the client: the settings tables (AppSettings, rows as tables), GlobalHelper
-// (hints, alerts, popups, tasks), the audio front and the audio manager's per-type mute and
-// volume, the player record, the UI toolkit's objects, and LuaBehaivourExtensions.
+// (hints, alerts, popups, tasks), the views by name, the audio front and the audio manager's
+// per-type mute and volume, the player record, the menus' pause, the UI toolkit's objects, and
+// LuaBehaivourExtensions.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -9,8 +10,11 @@
 #include "app_settings/app_settings.h"
 #include "client/audio/audio_helper.h"
 #include "client/audio/audio_manager.h"
+#include "client/core/const.h"
 #include "client/lua/lua_behaivour_extensions.h"
 #include "client/lua/lua_manager.h"
+#include "client/lua/lua_menus.h"
+#include "client/lua/menu_pause.h"
 #include "client/player/proxy_player.h"
 #include "client/ui/global_helper.h"
 #include "client/ui/hold_tip_manager.h"
@@ -19,10 +23,12 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/lua/lua_bind.h"
 #include "engine/lua/lua_task.h"
+#include "engine/ui/controller.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_list.h"
 #include "engine/ui/ui_object.h"
+#include "engine/ui/ui_package.h"
 #include "engine/ui/ui_text_field.h"
 
 namespace game {
@@ -330,6 +336,60 @@ void OpenUI(lua_State* L) {
            SelfUI(s, "UIObject.SetXY").SetXY(a.Float(1), a.Float(2));
            return 0;
          }},
+        {"SetSize",
+         [](lua_State* s) {
+           const Args a(s, "UIObject.SetSize", 2);
+           const float w = a.Float(1);
+           const float h = a.Float(2);
+           if (w < 0.0F || h < 0.0F) return luaL_error(s, "UIObject.SetSize: a size cannot be negative (%f, %f)", w, h);
+           SelfUI(s, "UIObject.SetSize").SetSize(w, h);
+           return 0;
+         }},
+        // AddChild(child): appends (or moves to the top); RemoveChild(child) takes it out.
+        {"AddChild",
+         [](lua_State* s) {
+           eng::ui::UIComponent& c = SelfComponent(s, "UIObject.AddChild");
+           auto child = ToUI(s, 2);
+           if (!child) Args(s, "UIObject.AddChild", 2).Fail(1, "UIObject");
+           if (child.get() == &c) return luaL_error(s, "UIObject.AddChild: an object cannot hold itself");
+           c.AddChild(child);
+           LuaManager::Inst()->HoldUI(nullptr);  // the parent keeps it now
+           return 0;
+         }},
+        {"RemoveChild",
+         [](lua_State* s) {
+           eng::ui::UIComponent& c = SelfComponent(s, "UIObject.RemoveChild");
+           auto child = ToUI(s, 2);
+           if (!child) Args(s, "UIObject.RemoveChild", 2).Fail(1, "UIObject");
+           c.RemoveChild(child.get());
+           return 0;
+         }},
+        // SetPage(controllerName, index) and GetPage(controllerName): a controller's page.
+        {"SetPage",
+         [](lua_State* s) {
+           eng::ui::UIComponent& c = SelfComponent(s, "UIObject.SetPage");
+           const Args a(s, "UIObject.SetPage", 2);
+           const std::string name = a.String(1);
+           const int index = a.Int(2);
+           eng::ui::Controller* ctrl = c.GetController(name);
+           if (ctrl == nullptr)
+             return luaL_error(s, "UIObject.SetPage: %s has no controller '%s'", c.name().c_str(), name.c_str());
+           if (index < 0 || index >= static_cast<int>(ctrl->pageCount()))
+             return luaL_error(s, "UIObject.SetPage: controller '%s' has no page %d", name.c_str(), index);
+           ctrl->SetSelectedIndex(index);
+           return 0;
+         }},
+        {"GetPage",
+         [](lua_State* s) {
+           eng::ui::UIComponent& c = SelfComponent(s, "UIObject.GetPage");
+           eng::ui::Controller* ctrl = c.GetController(Args(s, "UIObject.GetPage", 2).String(1));
+           if (ctrl == nullptr) {
+             lua_pushnil(s);
+           } else {
+             lua_pushinteger(s, ctrl->selectedIndex());
+           }
+           return 1;
+         }},
         {"OnClick",
          [](lua_State* s) { return ConnectEvent(s, "UIObject.OnClick", &eng::ui::UIObject::onClick); }},
         {"OnTouchBegin",
@@ -514,8 +574,15 @@ void OpenGlobalHelper(lua_State* L) {
           lua_pushstring(s, GlobalHelper::GetItemUrl(Args(s, "GlobalHelper.GetItemUrl").String(1)).c_str());
           return 1;
         }},
+       // CreateObject(item[, package]): an item of "Common", or of the package named.
        {"CreateObject", [](lua_State* s) {
-          PushUI(s, GlobalHelper::CreateObject(Args(s, "GlobalHelper.CreateObject").String(1)));
+          const Args a(s, "GlobalHelper.CreateObject");
+          const std::string item = a.String(1);
+          eng::ui::UIObjectPtr obj =
+              a.Has(2) ? eng::ui::UIPackage::CreateObject(a.String(2), item) : GlobalHelper::CreateObject(item);
+          PushUI(s, obj);
+          // Lua's reference is weak: without this the new object would be gone on return.
+          LuaManager::Inst()->HoldUI(std::move(obj));
           return 1;
         }}});
   lua_pop(L, 1);
@@ -588,11 +655,18 @@ void OpenGlobalHelper(lua_State* L) {
                                 ViewManager::Inst()->AddBg(obj);
                                 return 0;
                               }},
-                             {"RemBg", [](lua_State* s) {
+                             {"RemBg",
+                              [](lua_State* s) {
                                 auto obj = ToUI(s, 1);
                                 if (!obj) Args(s, "View.ViewManager.RemBg").Fail(1, "UIObject");
                                 ViewManager::Inst()->RemBg(obj);
                                 return 0;
+                              }},
+                             // A game state's view by class name ("ViewLobby", "ViewBattle"); nil
+                             // before the view is made.
+                             {"GetView", [](lua_State* s) {
+                                PushUI(s, FindLuaView(Args(s, "View.ViewManager.GetView").String(1)));
+                                return 1;
                               }}});
   lua_pop(L, 1);
 }
@@ -630,9 +704,30 @@ void OpenAudio(lua_State* L) {
              AudioHelper::StopByType(ReadAudioType(Args(s, "AudioHelper.StopByType"), 1));
              return 0;
            }},
-          {"SetMute", [](lua_State* s) {
+          {"SetMute",
+           [](lua_State* s) {
              AudioHelper::SetMute(Args(s, "AudioHelper.SetMute").Bool(1));
              return 0;
+           }},
+          // The settings menu's switches, stored as player prefs.
+          {"SetMusicMute",
+           [](lua_State* s) {
+             AudioHelper::SetMusicMute(Args(s, "AudioHelper.SetMusicMute").Bool(1));
+             return 0;
+           }},
+          {"SetSoundMute",
+           [](lua_State* s) {
+             AudioHelper::SetSoundMute(Args(s, "AudioHelper.SetSoundMute").Bool(1));
+             return 0;
+           }},
+          {"IsMusicMute",
+           [](lua_State* s) {
+             lua_pushboolean(s, AudioHelper::IsMusicMute());
+             return 1;
+           }},
+          {"IsSoundMute", [](lua_State* s) {
+             lua_pushboolean(s, AudioHelper::IsSoundMute());
+             return 1;
            }}});
   lua_pop(L, 1);
   eng::lua::PushGlobalTable(L, "AudioManager");
@@ -715,6 +810,12 @@ void OpenPlayer(lua_State* L) {
                              Record(s, "VOPlayer.stage").levelInfo.SetValue(std::make_shared<VOLevel>(stage));
                              return 0;
                            }},
+                          // The highest stage reached (the stage select's upper end).
+                          {"maxStage", nullptr,
+                           [](lua_State* s) {
+                             lua_pushinteger(s, Record(s, "VOPlayer.maxStage").maxLevelId);
+                             return 1;
+                           }},
                           {"PassCurLevel",
                            [](lua_State* s) {
                              Record(s, "VOPlayer.PassCurLevel").PassCurLevel();
@@ -729,6 +830,27 @@ void OpenPlayer(lua_State* L) {
   eng::lua::SetFunctions(L, {{"Save", [](lua_State*) {
                                 ProxyPlayer::Inst()->SaveLocalPlayer();
                                 return 0;
+                              }}});
+  lua_pop(L, 1);
+}
+
+// [SECTION] Pause
+
+void OpenGamePause(lua_State* L) {
+  eng::lua::PushGlobalTable(L, "GamePause");
+  eng::lua::SetFunctions(L, {{"SetMenuPause",
+                              [](lua_State* s) {
+                                MenuPause::Set(Args(s, "GamePause.SetMenuPause").Bool(1));
+                                return 0;
+                              }},
+                             {"IsMenuPause",
+                              [](lua_State* s) {
+                                lua_pushboolean(s, MenuPause::IsOn());
+                                return 1;
+                              }},
+                             {"IsPause", [](lua_State* s) {
+                                lua_pushboolean(s, Const::IsPause());
+                                return 1;
                               }}});
   lua_pop(L, 1);
 }
@@ -764,6 +886,8 @@ void OpenBehaviours(lua_State* L) {
 
 void RegisterLuaPopup(const PopupClass& cls) { LuaPopups()[cls.name] = cls; }
 
+void UnregisterLuaPopup(const std::string& name) { LuaPopups().erase(name); }
+
 void PushUIObject(lua_State* L, const eng::ui::UIObjectPtr& obj) { PushUI(L, obj); }
 
 void OpenClientExports(lua_State* L) {
@@ -772,6 +896,7 @@ void OpenClientExports(lua_State* L) {
   OpenGlobalHelper(L);
   OpenAudio(L);
   OpenPlayer(L);
+  OpenGamePause(L);
   OpenBehaviours(L);
 }
 

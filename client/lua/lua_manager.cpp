@@ -11,6 +11,7 @@
 #include "engine/assets/asset.h"
 #include "engine/lua/lua_bind.h"
 #include "engine/platform/config_store.h"
+#include "engine/ui/ui_object.h"
 
 namespace game {
 
@@ -68,6 +69,14 @@ void LuaManager::OnCreate() {
   OpenNetExports(L);
   OpenServiceExports(L);
   LuaCustomExport::Apply(L);
+}
+
+void LuaManager::HoldUI(std::shared_ptr<eng::ui::UIObject> obj) {
+  // Those placed or disposed since are no longer the state's to keep.
+  std::erase_if(heldUI_, [](const std::shared_ptr<eng::ui::UIObject>& o) {
+    return o->parent() != nullptr || o->isDisposed();
+  });
+  if (obj) heldUI_.push_back(std::move(obj));
 }
 
 void LuaManager::NoteRegistration(const void* owner, std::string_view id) { owners_[owner].emplace(id); }

@@ -1,7 +1,7 @@
 // The client's one Lua state: a sandboxed host whose scripts load through the client's asset
 // loader (shipped and downloaded scripts are found the same way), with every client export
 // registered. Lua owners of message registrations are tracked, so a Lua behaviour's
-// registrations go when it is destroyed. Created on first use; lives for the run.
+// registrations go when it is destroyed. Created at start-up (the Init state); lives for the run.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/core/singleton.h"
 #include "engine/lua/lua_host.h"
@@ -49,6 +50,11 @@ class LuaManager : public Singleton<LuaManager> {
   void ReleaseOwner(const void* owner);
   std::size_t TrackedOwners() const { return owners_.size(); }
 
+  // UI objects a script made (GlobalHelper.CreateObject): Lua holds UI objects weakly, so the
+  // state keeps each one until it is put into a parent or disposed; the rest go with the state.
+  void HoldUI(std::shared_ptr<eng::ui::UIObject> obj);
+  std::size_t HeldUICount() const { return heldUI_.size(); }
+
   // Lua functions registered with the socket client, by function identity (kept for the run).
   std::map<const void*, std::unique_ptr<LuaNetHandler>>& NetHandlers() { return netHandlers_; }
   // Socket event subscriptions made from Lua, removed when the state goes.
@@ -58,6 +64,7 @@ class LuaManager : public Singleton<LuaManager> {
  private:
   std::map<const void*, std::unique_ptr<LuaNetHandler>> netHandlers_;
   std::set<uint64_t> socketEvents_;
+  std::vector<std::shared_ptr<eng::ui::UIObject>> heldUI_;
   std::unique_ptr<eng::lua::LuaHost> host_;  // last member: goes first, before what refers to it
   std::map<const void*, std::set<std::string, std::less<>>> owners_;
   eng::Signal<const void*>::Token release_token_ = 0;
@@ -76,5 +83,7 @@ struct PopupClass;
 void PushUIObject(lua_State* L, const std::shared_ptr<eng::ui::UIObject>& obj);
 // Makes a popup class openable from Lua by its name (GlobalHelper.OpenPanel("PanelX")).
 void RegisterLuaPopup(const PopupClass& cls);
+// Takes a popup class off that list again (its package goes with the client that loaded it).
+void UnregisterLuaPopup(const std::string& name);
 
 }  // namespace game

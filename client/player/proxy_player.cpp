@@ -188,7 +188,7 @@ std::unique_ptr<game::VOPlayer> ProxyPlayer::DecodeSave(std::span<const std::uin
   const SaveFrame frame = SaveFile::Unwrap(bytes, kSaveMagic, kSaveVersion, what);
   BinaryReader r(frame.payload, what);
   auto player = std::make_unique<game::VOPlayer>();
-  player->Read(r);
+  player->Read(r, frame.version);
   r.ExpectEnd();
   return player;
 }

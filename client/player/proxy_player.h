@@ -27,7 +27,7 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
   static constexpr std::string_view SAVE_DATA_FILE_NAME = "LocalPlayerSave.bin";
   // Frame of the save file: magic and the newest payload version this client writes.
   static constexpr std::string_view kSaveMagic = "PPSV";
-  static constexpr std::uint32_t kSaveVersion = 1;
+  static constexpr std::uint32_t kSaveVersion = game::VOPlayer::kRecordVersion;
   // A save is a few dozen bytes; anything far larger is not one of ours.
   static constexpr std::size_t kMaxSaveBytes = 1U << 20;
 

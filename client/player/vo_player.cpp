@@ -16,10 +16,17 @@ void AskProxyToSave() {
 }
 }  // namespace
 
-VOPlayer::VOPlayer() : levelInfo(std::make_shared<VOLevel>()) {}
+VOPlayer::VOPlayer() : levelInfo(std::make_shared<VOLevel>()) {
+  max_tracking_ = levelInfo.Subscribe([this](const std::shared_ptr<VOLevel>&) { RaiseMaxLevel(); });
+}
 
 VOPlayer::~VOPlayer() {
   for (auto& d : bindings_) d->Dispose();
+  if (max_tracking_) max_tracking_->Dispose();
+}
+
+void VOPlayer::RaiseMaxLevel() {
+  if (const auto& level = levelInfo.Value(); level && level->settingId > maxLevelId) maxLevelId = level->settingId;
 }
 
 void VOPlayer::BindOnce() {
@@ -50,6 +57,7 @@ void VOPlayer::PassCurLevel() {
   } else {
     level->settingId = *std::next(it);
   }
+  RaiseMaxLevel();
   if (IsBound()) AskProxyToSave();
 }
 
@@ -63,17 +71,21 @@ void VOPlayer::Write(BinaryWriter& w) const {
     VOLevel{}.Write(w);
   }
   w.WriteI32(gold.Value());
+  w.WriteI32(maxLevelId);
 }
 
-void VOPlayer::Read(BinaryReader& r) {
+void VOPlayer::Read(BinaryReader& r, std::uint32_t version) {
   std::string read_name = r.ReadString("name");
   const int read_id = r.ReadI32("playerID");
   const bool read_mute = r.ReadBool("isMute");
   auto read_level = std::make_shared<VOLevel>();
   read_level->Read(r);
   const int read_gold = r.ReadI32("gold");
+  // Version 1 had no highest stage: the stored stage is the highest the record knows.
+  const int read_max = version >= 2 ? r.ReadI32("maxLevelId") : read_level->settingId;
   // Assigned only once everything was read, so a failed read leaves this record as it was.
   name = std::move(read_name);
+  maxLevelId = read_max;
   playerID = read_id;
   isMute.SetValue(read_mute);
   levelInfo.SetValue(std::move(read_level));
@@ -85,7 +97,7 @@ bool VOPlayer::Equals(const VOPlayer& other) const {
   const auto& b = other.levelInfo.Value();
   const bool same_level = (a == nullptr || b == nullptr) ? a == b : *a == *b;
   return name == other.name && playerID == other.playerID && isMute.Value() == other.isMute.Value() &&
-         same_level && gold.Value() == other.gold.Value();
+         same_level && gold.Value() == other.gold.Value() && maxLevelId == other.maxLevelId;
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // owned by ProxyPlayer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ class VOPlayer {
   // Never null while the client keeps it; assigning a new level notifies, PassCurLevel does not.
   eng::rx::ReactiveProperty<std::shared_ptr<VOLevel>> levelInfo;
   eng::rx::ReactiveProperty<int> gold{0};
+  // The highest stage id the player has reached: never below levelInfo's stage (every new or
+  // advanced level raises it), never lowered by playing an earlier stage. The lobby's stage
+  // select offers the stages up to it.
+  int maxLevelId = 1;
 
   // Subscribes the proxy's save step to isMute, levelInfo and gold (each property hands over
   // its current value at once, so this asks for one save). A second call does nothing.
@@ -39,15 +44,20 @@ class VOPlayer {
   void PassCurLevel();
 
   // Fields in this order: name (string), playerID (i32), isMute (u8), levelInfo (VOLevel),
-  // gold (i32). A null levelInfo is written as stage 1. Read replaces this record's values.
+  // gold (i32), maxLevelId (i32, from version 2). A null levelInfo is written as stage 1. Read
+  // replaces this record's values; a version 1 record takes its stored stage as maxLevelId.
+  static constexpr std::uint32_t kRecordVersion = 2;
   void Write(BinaryWriter& w) const;
-  void Read(BinaryReader& r);
+  void Read(BinaryReader& r, std::uint32_t version = kRecordVersion);
 
-  // Same name, id, flag, stage and gold (levels compared by value).
+  // Same name, id, flag, stage, gold and highest stage (levels compared by value).
   bool Equals(const VOPlayer& other) const;
 
  private:
+  void RaiseMaxLevel();
+
   std::vector<eng::rx::Disposable> bindings_;
+  eng::rx::Disposable max_tracking_;
 };
 
 }  // namespace game

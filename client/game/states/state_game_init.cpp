@@ -11,6 +11,7 @@
 #include "client/core/msg_center.h"
 #include "client/core/splash_manager.h"
 #include "client/core/type_msg_ids.h"
+#include "client/lua/lua_manager.h"
 #include "client/net/gateway_manager.h"
 #include "client/player/proxy_player.h"
 #include "client/resources/res_assets.h"
@@ -44,6 +45,9 @@ void StateGameInit::InitOnlyOnce() {
   ResLoadMsgManager::Inst()->Init(ResLoadHelper::Inst());
   ResManager::Inst()->PreInit();
   GatewayManager::Inst()->PreInit();
+  // The Lua state exists from start-up (its scripts load through the asset loader, whose
+  // roots are set above), so every script and export is ready before the first menu.
+  LuaManager::Inst()->PreInit();
   InitSdk();
 
   AbsStateGameView<ViewInit>::InitOnlyOnce();

@@ -16,6 +16,8 @@
 #include "client/battle/weapons/weapon_generate_manager.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
+#include "client/lua/lua_menus.h"
+#include "client/lua/menu_pause.h"
 #include "client/player/proxy_player.h"
 #include "client/player/vo_player.h"
 #include "client/resources/runtime_res_load_manager.h"
@@ -50,12 +52,19 @@ void StateGameLobby::ResetBgm() {
   if (ProxyPlayer::HasInstance() && ProxyPlayer::Inst()->VOPlayer() != nullptr) {
     AudioHelper::SetMute(ProxyPlayer::Inst()->VOPlayer()->isMute.Value());
   }
+  AudioHelper::ApplyStoredMutes();  // the settings menu's music and sound switches
   AbsStateGameView<ViewLobby>::ResetBgm();
 }
 
 void StateGameLobby::Enter(std::any param) {
   AbsStateGameView<ViewLobby>::Enter(std::move(param));
   ShowView();
+  // A menu's pause never outlasts the battle it was opened over.
+  MenuPause::Set(false);
+  // The scripted menus: started on the first entry (the lobby script on the view's object),
+  // told of every entry.
+  if (ViewLobby* lobby_view = View()) LuaMenus::Inst()->Start(lobby_view->ViewObject());
+  LuaMenus::Inst()->OnLobbyShow();
   MsgCenter::R(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this);
   MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this, this, &StateGameLobby::OnChangeSceneToBattle, "OnChangeSceneToBattle");
 }

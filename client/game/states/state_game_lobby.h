@@ -1,6 +1,7 @@
 // The lobby state: the lobby page and its music; creates the hint and tip modules and the
-// battle modules on its first entry, and switches to the battle on UI_CHANGE_SCENE_TO_BATTLE
-// while it is current.
+// battle modules on its first entry, starts the scripted menus (the "Menus" package and the
+// lobby script on the lobby view's object), and switches to the battle on
+// UI_CHANGE_SCENE_TO_BATTLE while it is current.
 #pragma once
 
 #include <any>
@@ -16,9 +17,10 @@ class StateGameLobby : public AbsStateGameView<ViewLobby> {
 
   // Base (the view), hints and tips in the hold-tip layer, then the battle modules in order.
   void InitOnlyOnce() override;
-  // The lobby music with the stored mute flag applied, then the base behaviour.
+  // The lobby music with the stored mute flag and the menu's per-type mutes applied, then the
+  // base behaviour.
   void ResetBgm() override;
-  // Base entry, the view, the switch observer.
+  // Base entry, the view, the scripted menus, the switch observer.
   void Enter(std::any param) override;
   // The view hidden, the observer removed, base exit.
   void Exit() override;

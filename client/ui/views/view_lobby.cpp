@@ -7,6 +7,7 @@
 #include "client/diagnostics/log_w.h"
 #include "client/player/proxy_player.h"
 #include "client/ui/global_helper.h"
+#include "engine/core/game_object.h"
 #include "engine/rx/disposable.h"
 
 namespace game {
@@ -35,6 +36,14 @@ void ViewLobby::BindUI() {
     *bound = false;
     if (auto b = weak.lock()) b->onClick.Disconnect(token);
   }));
+}
+
+eng::GameObject* ViewLobby::ViewObject() {
+  if (object_ == nullptr) {
+    object_ = eng::GameObject::Create("[ViewLobby]");
+    eng::GameObject::DontDestroyOnLoad(object_);
+  }
+  return object_;
 }
 
 void ViewLobby::OnBtnStart() {

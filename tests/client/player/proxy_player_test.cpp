@@ -218,7 +218,7 @@ TEST_F(ProxyPlayerTest, DamagedSavesGiveANewRecordAndAreKeptAsideOnTheFirstSave)
       {"empty", {}},
       {"flipped", flipped},
       {"other kind", SaveFile::Wrap("PPKV", 1, Bytes{0, 0, 0, 0})},
-      {"newer", game::SaveFile::Wrap("PPSV", 2, Bytes(good.begin() + 12, good.end() - 4))},
+      {"newer", game::SaveFile::Wrap("PPSV", 3, Bytes(good.begin() + 12, good.end() - 4))},
   };
   for (const auto& [label, bytes] : cases) {
     SCOPED_TRACE(label);

@@ -51,11 +51,12 @@ TEST(SaveFormatTest, Crc32MatchesTheStandardCheckValue) {
 TEST(SaveFormatTest, RecordRoundTripsAndTheLayoutIsLittleEndian) {
   const auto original = SampleRecord();
   const Bytes bytes = ProxyPlayer::EncodeSave(*original);
-  // Header: magic, version 1, payload length (4+7 name, 4 id, 1 flag, 4 stage, 4 gold = 24).
+  // Header: magic, version 2, payload length (4+7 name, 4 id, 1 flag, 4 stage, 4 gold, 4 highest
+  // stage = 28).
   ASSERT_GE(bytes.size(), 12U);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "PPSV");
-  EXPECT_EQ(Bytes(bytes.begin() + 4, bytes.begin() + 12), (Bytes{1, 0, 0, 0, 24, 0, 0, 0}));
-  EXPECT_EQ(bytes.size(), 12U + 24U + 4U);
+  EXPECT_EQ(Bytes(bytes.begin() + 4, bytes.begin() + 12), (Bytes{2, 0, 0, 0, 28, 0, 0, 0}));
+  EXPECT_EQ(bytes.size(), 12U + 28U + 4U);
   // playerID -42 right after the name.
   EXPECT_EQ(Bytes(bytes.begin() + 23, bytes.begin() + 27), (Bytes{0xD6, 0xFF, 0xFF, 0xFF}));
 
@@ -97,7 +98,7 @@ TEST(SaveFormatTest, FrameErrorsNameTheFileAndTheProblem) {
       {"cut", cut, "file cut short"},
       {"damaged", flipped, "the file is damaged"},
       {"foreign", SaveFile::Wrap("PPKV", 1, payload), "not a PPSV file"},
-      {"newer", SaveFile::Wrap("PPSV", 2, payload), "format version 2 is not one this client reads (1 to 1)"},
+      {"newer", SaveFile::Wrap("PPSV", 3, payload), "format version 3 is not one this client reads (1 to 2)"},
       {"version 0", SaveFile::Wrap("PPSV", 0, payload), "format version 0"},
   };
   for (const auto& c : cases) {
@@ -109,11 +110,11 @@ TEST(SaveFormatTest, FrameErrorsNameTheFileAndTheProblem) {
 
 // Payloads with a correct checksum but contents that are not a record of this version.
 TEST(SaveFormatTest, PayloadErrorsBehindAValidChecksumAreRefused) {
-  auto payload = [](auto&& fill) {
+  auto payload = [](auto&& fill, std::uint32_t version = 1) {
     Bytes p;
     BinaryWriter w(p);
     fill(w);
-    return SaveFile::Wrap("PPSV", 1, p);
+    return SaveFile::Wrap("PPSV", version, p);
   };
   struct Case {
     const char* label;
@@ -150,6 +151,16 @@ TEST(SaveFormatTest, PayloadErrorsBehindAValidChecksumAreRefused) {
          w.WriteU8(9);
        }),
        "1 unexpected bytes left over"},
+      {"version 2 without the highest stage", payload(
+                                                  [](BinaryWriter& w) {
+                                                    w.WriteString("");
+                                                    w.WriteI32(1);
+                                                    w.WriteBool(false);
+                                                    w.WriteI32(1);
+                                                    w.WriteI32(5);
+                                                  },
+                                                  2),
+       "maxLevelId"},
   };
   for (const auto& c : cases) {
     const std::string error = ErrorOf(c.bytes);

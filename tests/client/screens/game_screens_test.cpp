@@ -36,6 +36,11 @@
 #include "client/ui/popup_manager.h"
 #include "client/ui/view_manager.h"
 #include "client/ui/views/view_lobby.h"
+#include "client/core/const.h"
+#include "client/lua/lua_menus.h"
+#include "client/lua/panel_settings.h"
+#include "engine/ui/ui_label.h"
+#include "engine/ui/ui_list.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_root.h"
 #include "tests/support/client_harness.h"
@@ -380,6 +385,62 @@ TEST_F(GameScreensTest, ASecondBattleAfterADeathAndABlastLooksLikeAFreshStart) {
   ASSERT_EQ(second.explosives.size(), fresh.explosives.size());
   for (size_t i = 0; i < fresh.explosives.size(); ++i)
     EXPECT_LT(second.picture.MeanDifference(fresh.picture, fresh.explosives[i]), 6.0) << "explosive " << i;
+}
+
+// The scripted lobby's chapter list shows the chosen stage's number: drawn, and changed by the
+// left arrow.
+TEST_F(GameScreensTest, LobbyChapterListShowsTheChosenStageNumber) {
+  ASSERT_TRUE(RunUntil([] { return game::LuaMenus::Inst()->IsReady(); }, 600));
+  game::ProxyPlayer::Inst()->VOPlayer()->levelInfo.SetValue(std::make_shared<game::VOLevel>(3));
+  game::LuaMenus::Inst()->OnLobbyShow();
+  Frames(2);
+  auto* lobby = game::ViewManager::Inst()->GetView<game::ViewLobby>()->UI().get();
+  ASSERT_TRUE(lobby->b_lst_chapter != nullptr && lobby->b_lst_chapter->numItems() == 1);
+  auto* item = dynamic_cast<eng::ui::UILabel*>(lobby->b_lst_chapter->GetChildAt(0));
+  ASSERT_NE(item, nullptr);
+  auto* title = item->GetChild<eng::ui::UITextField>("title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), "STAGE 3");
+  const Picture three = Read();
+  three.Keep("lobby_stage_3");
+  const Box box = BoxOf(*title);
+  EXPECT_GT(three.CountNear(box, title->color(), 40), 300) << "the stage text is drawn";
+
+  Tap(*lobby->b_btn_left);
+  Frames(2);
+  EXPECT_EQ(title->text(), "STAGE 2");
+  const Picture two = Read();
+  // Only the number changed: the text's box differs a little, the page beside it not at all.
+  EXPECT_GT(two.MeanDifference(three, box), 2.0);
+  EXPECT_LT(two.MeanDifference(three, Box{0, 0, two.width(), box.y0 - 80}), 1.0);
+}
+
+// The settings popup over a battle: its buttons drawn over the scene, the rest of the battle
+// dimmed behind it, the game paused.
+TEST_F(GameScreensTest, SettingsPopupCoversAPausedBattle) {
+  ASSERT_TRUE(RunUntil([] { return game::LuaMenus::Inst()->IsReady(); }, 600));
+  game::ViewBattle& view = StartBattle();
+  const Picture before = Read();
+  ASSERT_TRUE(view.UI() && view.UI()->b_btn_setting != nullptr);
+  Tap(*view.UI()->b_btn_setting);
+  Frames(60);  // its opening animation (unscaled time)
+  auto* panel = dynamic_cast<game::PanelSettings*>(game::PopupManager::Inst()->popupCurrent);
+  ASSERT_NE(panel, nullptr) << "the HUD's setting button opened no settings popup";
+  EXPECT_TRUE(game::Const::IsPause());
+  const Picture after = Read();
+  after.Keep("settings_over_battle");
+  for (const char* name : {"b_btn_music", "b_btn_sound", "b_btn_resume", "b_btn_lobby"}) {
+    eng::ui::UIObject* button = panel->Com()->GetChild(name);
+    ASSERT_NE(button, nullptr) << name;
+    const Box b = BoxOf(*button);
+    EXPECT_GT(after.MeanDifference(before, b), 30.0) << name << " is drawn over the battle";
+    EXPECT_GT(after.CountNear(b, eng::ui::Color::White(), 40), 200) << name << "'s label";
+  }
+  const Box strip{0, 0, after.width(), after.height() / 10};
+  EXPECT_LT(after.MeanBrightness(strip), before.MeanBrightness(strip) * 0.6) << "the battle is dimmed behind it";
+  // Paused: the battle behind does not move.
+  Frames(30);
+  EXPECT_LT(Read().MeanDifference(after, Box{0, 0, after.width(), after.height()}), 0.5);
 }
 
 }  // namespace

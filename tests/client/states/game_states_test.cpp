@@ -298,7 +298,8 @@ TEST_F(GameStates, EveryRegistrationOfTheRunningGameNamesItsHandler) {
   ASSERT_TRUE(h_->RunUntil([this] { return InState(TypeStateGame::Battle); }, kStartFrames));
   h_->Step(30);  // the HUD shown, the actors arriving
   // "<id> <Owner>:<Function>": the function part is a plain name, not a type.
-  const std::regex named(R"(^\S+ [A-Za-z_]\w*(<.*>)?:[A-Za-z_]\w*$)");
+  // Handlers of the scripted menus are named by their place: "<id> LuaTable:lua <file>:<line>".
+  const std::regex named(R"(^\S+ ([A-Za-z_]\w*(<.*>)?:[A-Za-z_]\w*|LuaTable:lua Lua/\S+\.lua:\d+)$)");
   int checked = 0;
   for (const std::string& line : MsgCenter::Inst()->DescribeAll()) {
     if (line.find(" GameStates_") != std::string::npos) continue;  // this test's own observers

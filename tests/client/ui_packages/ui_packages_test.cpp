@@ -94,6 +94,8 @@ class UiPackagesTest : public ::testing::Test {
         << UIPackage::LastError();
     ASSERT_NE(UIPackage::AddPackageFromFile(ContentPath("Wdg/Common_wdg.bytes"), ReadBytes), nullptr)
         << UIPackage::LastError();
+    ASSERT_NE(UIPackage::AddPackageFromFile(ContentPath("Wdg/Menus_wdg.bytes"), ReadBytes), nullptr)
+        << UIPackage::LastError();
   }
   std::vector<std::string> Errors() {
     const std::lock_guard<std::mutex> lock(log_mutex_);
@@ -136,7 +138,7 @@ void CheckTree(const UIObject& obj, const std::string& where) {
 
 TEST_F(UiPackagesTest, BothPackagesLoadWithAtlasesThatMatchTheirDescriptions) {
   LoadBoth();
-  for (const char* name : {"Loading", "Common"}) {
+  for (const char* name : {"Loading", "Common", "Menus"}) {
     const UIPackage* pkg = UIPackage::GetByName(name);
     ASSERT_NE(pkg, nullptr) << name;
     ASSERT_FALSE(pkg->atlases().empty()) << name;
@@ -158,7 +160,7 @@ TEST_F(UiPackagesTest, EveryItemBuildsAndFitsTheDesignScreen) {
   LoadBoth();
   CommonBinder::BindAll();
   LoadingBinder::BindAll();
-  for (const char* name : {"Loading", "Common"}) {
+  for (const char* name : {"Loading", "Common", "Menus"}) {
     for (const auto& item : UIPackage::GetByName(name)->items()) {
       const std::string where = std::string(name) + "/" + item->name;
       const auto obj = UIPackage::CreateObject(name, item->name);
