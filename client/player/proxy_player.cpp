@@ -19,6 +19,8 @@ std::filesystem::path ProxyPlayer::SAVE_DIRE_PATH() { return eng::Paths::Persist
 
 std::filesystem::path ProxyPlayer::SAVE_FILE_PATH() { return SAVE_DIRE_PATH() / SAVE_DATA_FILE_NAME; }
 
+ProxyPlayer::ProxyPlayer() = default;
+
 ProxyPlayer::~ProxyPlayer() {
   FlushSave();  // exit waits for the last write
   writer_.reset();
@@ -195,8 +197,15 @@ bool ProxyPlayer::Post() {
     }
   }
   if (!writer_) {
-    writer_ = std::make_unique<SaveWriter>(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(write_delay_seconds_)));
+    try {
+      writer_ = std::make_unique<SaveWriter>(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(write_delay_seconds_)));
+    } catch (const std::exception& e) {
+      // No thread to be had (the system's limit): a failed write, tried again with back-off.
+      dirty_ = true;
+      NoteFailure(std::string("cannot start the save's writer thread: ") + e.what(), Now());
+      return false;
+    }
   }
   posted_at_ = Now();
   posted_ = writer_->Post(file, EncodeSave(*player_));
@@ -205,9 +214,9 @@ bool ProxyPlayer::Post() {
 
 void ProxyPlayer::Collect() {
   if (!writer_) return;
-  results_.clear();
-  writer_->TakeResults(results_);
-  for (const SaveWriter::Result& r : results_) {
+  std::vector<SaveWriter::Result> results;  // allocates only when a write has ended
+  writer_->TakeResults(results);
+  for (const SaveWriter::Result& r : results) {
     answered_ = r.ticket;
     if (!r.ok) {
       NoteFailure(r.error, r.ticket == posted_ ? posted_at_ : Now());
@@ -222,7 +231,6 @@ void ProxyPlayer::Collect() {
     }
     failures_ = 0;
   }
-  results_.clear();
 }
 
 void ProxyPlayer::NoteFailure(const std::string& error, double tried_at) {

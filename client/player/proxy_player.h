@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "client/core/singleton.h"
-#include "client/player/save_file.h"
 #include "client/player/vo_player.h"
 
 namespace eng {
@@ -25,6 +24,8 @@ class Engine;
 }
 
 namespace game {
+
+class SaveWriter;
 
 class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
  public:
@@ -41,7 +42,7 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
   // Scratch buffer the loader decodes from; empty between loads.
   static inline std::vector<std::uint8_t> copyStream;
 
-  ProxyPlayer() = default;
+  ProxyPlayer();  // out of line, where the writer's type is complete
   ProxyPlayer(const ProxyPlayer&) = delete;
   ProxyPlayer& operator=(const ProxyPlayer&) = delete;
   // Writes a save that is still pending, so the last frame's changes are kept.
@@ -81,7 +82,8 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
   // The writer thread starts a write this long (wall time) after the first change it was
   // handed, so a burst of changes is written once; a crash loses at most this much play.
   static constexpr double kWriteDelaySeconds = 0.2;
-  // Tests that kill the process mid-write set 0; takes effect for a proxy made afterwards.
+  // Tests that kill the process mid-write set 0; takes effect for a writer made afterwards
+  // (at a proxy's first write).
   static void SetWriteDelaySeconds(double seconds) { write_delay_seconds_ = seconds; }
   // The counters below first wait for a write under way, so they tell its outcome.
   // Writes that failed since the last one that went through.
@@ -129,7 +131,6 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
   std::uint64_t saved_ = 0;
   double posted_at_ = 0;  // Now() of the newest hand-over, from which a failure backs off
   std::unique_ptr<SaveWriter> writer_;
-  std::vector<SaveWriter::Result> results_;  // scratch for Collect
   static inline double write_delay_seconds_ = kWriteDelaySeconds;
   eng::Engine* hooked_ = nullptr;  // the engine whose end of frame writes the pending save
   std::uint64_t hook_token_ = 0;
