@@ -107,7 +107,8 @@ class MsgIdTable {
       }
       std::memcpy(&k, p + n - 8, 8);
     } else {
-      for (std::size_t b = 0; b < n; ++b) k |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[b])) << (8 * b);
+      for (std::size_t b = 0; b < n; ++b)
+        k |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[b])) << (8 * b);
     }
     h = (h ^ k) * 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 29;

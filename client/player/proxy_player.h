@@ -57,14 +57,16 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
 
   // Whether a save file exists (after a write under way); needs no proxy.
   static bool HasLocalPlayer();
-  // Waits for a write under way, creates the save folder when missing, then reads the save into a new record and keeps it.
-  // A missing file gives a new record; an unreadable or damaged one gives a new record, an
-  // error naming the file and the problem, and the file is moved aside on the first save.
-  // A stage the stage table no longer has becomes the table's first stage.
+  // Waits for a write under way, creates the save folder when missing, then reads the save
+  // into a new record and keeps it. A missing file gives a new record; an unreadable or
+  // damaged one gives a new record, an error naming the file and the problem, and the file is
+  // moved aside on the first save. A stage the stage table no longer has becomes the table's
+  // first stage.
   game::VOPlayer* GetLocalPlayer();
   // A new record (stage 1, start_gold of the player settings, not muted), kept.
   game::VOPlayer* CreateNewVOPlayer();
-  // Deletes the save file when it exists and drops a pending save (a write under way ends first).
+  // Deletes the save file when it exists and drops a pending save (a write under way ends
+  // first).
   void ClearLocalPlayer();
   // Asks for a save of the record (see the top of the file for when it is written).
   void SaveLocalPlayer();
@@ -102,7 +104,8 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
   void HookEndOfFrame(eng::Engine& engine);
   void OnEndOfFrame();
   // Encodes the record and hands it to the writer (made at the first write). False when the
-  // damaged file could not be moved aside (nothing handed over; counted as a failed write).
+  // damaged file could not be moved aside or no writer thread could be started (nothing
+  // handed over; counted as a failed write).
   bool Post();
   // Takes the writer's results: counters, log lines and the back-off, on this thread.
   void Collect();
@@ -119,7 +122,7 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
   void Unhook();
 
   std::unique_ptr<game::VOPlayer> player_;
-  bool dirty_ = false;  // changes not yet handed to the writer
+  bool dirty_ = false;            // changes not yet handed to the writer
   bool damaged_pending_ = false;  // the file on disk failed to load: move it aside before writing
   std::string reset_notice_;      // for the player, until TakeResetNotice
   int writes_ = 0;

@@ -158,7 +158,8 @@ namespace game {
 
 // [SECTION] SaveWriter
 
-SaveWriter::SaveWriter(std::chrono::steady_clock::duration delay) : delay_(delay), thread_([this] { Run(); }) {}
+SaveWriter::SaveWriter(std::chrono::steady_clock::duration delay)
+    : delay_(delay), thread_([this] { Run(); }) {}
 
 SaveWriter::~SaveWriter() {
   {

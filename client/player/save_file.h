@@ -74,7 +74,7 @@ class SaveWriter {
   struct Result {
     std::uint64_t ticket = 0;  // the Post() whose bytes were written (or not)
     bool ok = false;
-    std::string error;         // SaveIoError text when !ok
+    std::string error;  // SaveIoError text when !ok
   };
 
   explicit SaveWriter(std::chrono::steady_clock::duration delay);

@@ -292,7 +292,8 @@ void ScheduleManager::FireDue() {
   if (due_.empty()) return;
   // In creation order, the order in which the list holds them.
   if (due_.size() > 1) {
-    std::sort(due_.begin(), due_.end(), [](const TimerHandler* a, const TimerHandler* b) { return a->order < b->order; });
+    std::sort(due_.begin(), due_.end(),
+              [](const TimerHandler* a, const TimerHandler* b) { return a->order < b->order; });
   }
 
   std::size_t i = 0;

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <iterator>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
