@@ -31,7 +31,13 @@ MsgCenter::MsgCenter() {
   }
 }
 
+void MsgCenter::OnCreate() {
+  Singleton<MsgCenter>::OnCreate();
+  current_ = this;
+}
+
 MsgCenter::~MsgCenter() {
+  if (current_ == this) current_ = nullptr;
   if constexpr (owner_watch::kEnabled) {
     owner_watch::RemoveRegistry(this);
     // At teardown every owner should have removed what it registered; what is left names the
@@ -158,12 +164,14 @@ void MsgCenter::Notify(std::string_view id, const MsgArgs& args) {
     MsgCallable* const call = item.call;
     if (call == nullptr) continue;
     if (item.paramCount != count) {
-      LogW::Error("MSG handler params Error:{0}", id);
+      LogParamCountError(id);
       return;
     }
     item.invoke(call, id, args, nullptr);  // item is not used after the call starts
   }
 }
+
+void MsgCenter::LogParamCountError(std::string_view id) { LogW::Error("MSG handler params Error:{0}", id); }
 
 bool MsgCenter::Getify(std::string_view id, const MsgArgs& args, bool args_given, std::any& answer) {
   const ObserverList* list = dictObserver.Find(id);

@@ -175,6 +175,8 @@ class MsgCenter : public Singleton<MsgCenter> {
 
   MsgCenter();
   ~MsgCenter() override;
+  // Publishes the instance for the static operations' fast path (see Existing).
+  void OnCreate() override;
 
   // Disposing removes every observer of the id registered by the owner (R by owner); once.
   class MsgDisposable : public eng::rx::IDisposable {
@@ -388,7 +390,10 @@ class MsgCenter : public Singleton<MsgCenter> {
   };
   using ObserverList = std::vector<Item>;
 
-  static MsgCenter* Existing() { return HasInstance() ? Inst() : nullptr; }
+  // The instance once created, without the creation check of Inst(): N and R on a center
+  // that does not exist (yet, or any more) do nothing.
+  static MsgCenter* Existing() { return current_; }
+  [[gnu::cold, gnu::noinline]] static void LogParamCountError(std::string_view id);
   static const MsgArgs& EmptyArgs();
 
   template <class T>
@@ -479,6 +484,8 @@ class MsgCenter : public Singleton<MsgCenter> {
   std::vector<std::string> pendingCompaction_;
   // Calls released while a call runs; freed at its end, the releasing handler may be running.
   std::vector<std::unique_ptr<MsgCallable>> retired_;
+  // Set when OnCreate is through (as the stored instance is), cleared first thing on the way out.
+  static inline MsgCenter* current_ = nullptr;
 };
 
 using MsgDisposable = MsgCenter::MsgDisposable;

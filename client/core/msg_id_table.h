@@ -1,6 +1,9 @@
 // The message center's map from message id to its observer list: open addressing with linear
 // probing over a power-of-two table, looked up by string_view without building a string.
-// A list's address stays valid until its id is erased. Main thread only.
+// A list's address stays valid until its id is erased. Ids are mostly the same few constants
+// raised again and again, so a small cache keyed by the text's address answers those without
+// hashing (the text is still compared, so a reused address never finds the wrong id).
+// Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -33,9 +36,16 @@ class MsgIdTable {
   std::size_t size() const { return size_; }
 
   List* Find(std::string_view id) {
+    Recent& recent = recent_[RecentIndex(id)];
+    if (recent.data == id.data() && recent.entry != nullptr && SameText(recent.entry->id, id)) {
+      return &recent.entry->list;
+    }
     const std::size_t i = FindSlot(id, Hash(id));
-    return i == kNone ? nullptr : &slots_[i].entry->list;
+    if (i == kNone) return nullptr;
+    recent = Recent{id.data(), slots_[i].entry.get()};
+    return &slots_[i].entry->list;
   }
+  // The table is never a const object; a const lookup refreshes the cache of recent finds.
   const List* Find(std::string_view id) const { return const_cast<MsgIdTable*>(this)->Find(id); }
 
   List& FindOrAdd(std::string_view id) {
@@ -54,6 +64,9 @@ class MsgIdTable {
   void Erase(std::string_view id) {
     std::size_t i = FindSlot(id, Hash(id));
     if (i == kNone) return;
+    for (Recent& r : recent_) {
+      if (r.entry == slots_[i].entry.get()) r = Recent{};
+    }
     slots_[i] = Slot{};
     --size_;
     // Backward-shift the rest of the probe run so lookups need no tombstones.
@@ -79,21 +92,24 @@ class MsgIdTable {
     }
   }
 
-  // 64-bit mix over 8-byte chunks; ids are short.
+  // 64-bit mix over 8-byte chunks; ids are short. The last chunk of an id of 8 bytes or more
+  // is its last 8 bytes (overlapping the one before), read at once instead of byte by byte.
   static std::uint64_t Hash(std::string_view s) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (s.size() * 0x100000001B3ull);
     const char* p = s.data();
     std::size_t n = s.size();
-    while (n >= 8) {
-      std::uint64_t k;
-      std::memcpy(&k, p, 8);
-      h = (h ^ k) * 0xff51afd7ed558ccdull;
-      h ^= h >> 32;
-      p += 8;
-      n -= 8;
-    }
     std::uint64_t k = 0;
-    for (std::size_t b = 0; b < n; ++b) k |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[b])) << (8 * b);
+    if (n >= 8) {
+      for (; n > 8; p += 8, n -= 8) {
+        std::memcpy(&k, p, 8);
+        h = (h ^ k) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+      }
+      std::memcpy(&k, p + n - 8, 8);
+    } else {
+      for (std::size_t b = 0; b < n; ++b)
+        k |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[b])) << (8 * b);
+    }
     h = (h ^ k) * 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 29;
     return h;
@@ -107,6 +123,17 @@ class MsgIdTable {
   };
 
   std::size_t Mask() const { return slots_.size() - 1; }
+
+  // Entries found lately, by the address of the text they were found with.
+  struct Recent {
+    const char* data = nullptr;
+    Entry* entry = nullptr;
+  };
+  static constexpr std::size_t kRecent = 16;
+  static std::size_t RecentIndex(std::string_view id) {
+    const auto a = reinterpret_cast<std::uintptr_t>(id.data());
+    return ((a >> 3) ^ (a >> 9)) & (kRecent - 1);
+  }
 
   // Equal hashes almost always mean equal ids; compare inline in 8-byte steps.
   static bool SameText(const std::string& a, std::string_view b) {
@@ -149,6 +176,7 @@ class MsgIdTable {
 
   std::vector<Slot> slots_;
   std::size_t size_ = 0;
+  Recent recent_[kRecent];  // a cache: const lookups refresh it too
 };
 
 }  // namespace game

@@ -1,4 +1,5 @@
-// Loading, saving and clearing the local player record.
+// Loading, saving and clearing the local player record. The main thread decides when to
+// write and keeps every counter and log line; the writer thread only writes the bytes.
 #include "client/player/proxy_player.h"
 
 #include <algorithm>
@@ -18,8 +19,11 @@ std::filesystem::path ProxyPlayer::SAVE_DIRE_PATH() { return eng::Paths::Persist
 
 std::filesystem::path ProxyPlayer::SAVE_FILE_PATH() { return SAVE_DIRE_PATH() / SAVE_DATA_FILE_NAME; }
 
+ProxyPlayer::ProxyPlayer() = default;
+
 ProxyPlayer::~ProxyPlayer() {
-  FlushSave();
+  FlushSave();  // exit waits for the last write
+  writer_.reset();
   Unhook();
 }
 
@@ -31,6 +35,8 @@ void ProxyPlayer::OnCreate() {
 void ProxyPlayer::SetVOPlayer(std::unique_ptr<game::VOPlayer> player) { player_ = std::move(player); }
 
 bool ProxyPlayer::HasLocalPlayer() {
+  // A write handed over a moment ago may still be on its way to the disk.
+  if (HasInstance()) Inst()->Sync();
   std::error_code ec;
   return std::filesystem::is_regular_file(SAVE_FILE_PATH(), ec);
 }
@@ -44,6 +50,7 @@ game::VOPlayer* ProxyPlayer::CreateNewVOPlayer() {
 }
 
 game::VOPlayer* ProxyPlayer::GetLocalPlayer() {
+  Sync();
   const std::filesystem::path dir = SAVE_DIRE_PATH();
   const std::filesystem::path file = SAVE_FILE_PATH();
   std::error_code ec;
@@ -90,6 +97,12 @@ std::string ProxyPlayer::TakeResetNotice() {
 
 void ProxyPlayer::ClearLocalPlayer() {
   dirty_ = false;
+  if (writer_) {
+    // Bytes not yet begun are dropped; a write already begun ends before the file goes.
+    writer_->DropQueued();
+    Collect();
+    answered_ = saved_ = posted_;
+  }
   std::error_code ec;
   const std::filesystem::path file = SAVE_FILE_PATH();
   if (!std::filesystem::is_directory(SAVE_DIRE_PATH(), ec) || !std::filesystem::exists(file, ec)) return;
@@ -118,10 +131,20 @@ void ProxyPlayer::HookEndOfFrame(eng::Engine& engine) {
   std::weak_ptr<bool> alive = alive_;
   hook_token_ = engine.onEndOfFrame.Connect([this, alive] {
     if (alive.expired()) return;
-    // After a failed write the hook stays and tries again once the back-off has passed.
-    if (dirty_ && Now() < retry_at_) return;
-    if (FlushSave()) Unhook();  // connected again by the next change; safe while the signal is raised
+    OnEndOfFrame();
   });
+}
+
+void ProxyPlayer::OnEndOfFrame() {
+  Collect();
+  // The newest bytes handed over failed: the record is encoded and handed over again.
+  const bool rewrite = saved_ < posted_ && !InFlight();
+  // After a failed write the hook stays and tries again once the back-off has passed.
+  const bool backing_off = failures_ > 0 && Now() < retry_at_;
+  if ((dirty_ || rewrite) && !backing_off) Post();
+  // Hooked until the writer has answered for the last bytes; connected again by the next
+  // change. Safe while the signal is raised.
+  if (!Outstanding()) Unhook();
 }
 
 void ProxyPlayer::Unhook() {
@@ -143,37 +166,100 @@ double ProxyPlayer::RetryDelaySeconds(int failures) {
 }
 
 bool ProxyPlayer::FlushSave() {
-  if (!dirty_) return true;
+  Collect();
+  // A failed write is tried again here whatever the back-off says: the caller wants it now.
+  if (dirty_ || (saved_ < posted_ && !InFlight())) Post();
+  Sync();
+  return !Outstanding();
+}
+
+bool ProxyPlayer::Post() {
+  dirty_ = false;
   if (!player_) {
-    dirty_ = false;
+    answered_ = saved_ = posted_;  // no record, nothing to write
     return true;
   }
   const std::filesystem::path file = SAVE_FILE_PATH();
-  try {
-    std::filesystem::create_directories(SAVE_DIRE_PATH());
-    if (damaged_pending_) {
+  if (damaged_pending_) {
+    // Before any write of this proxy (the load waited for the writer), so nothing races it.
+    try {
+      std::filesystem::create_directories(SAVE_DIRE_PATH());
       std::error_code ec;
       if (std::filesystem::exists(file, ec)) {
         const auto aside = SaveFile::MoveAside(file);
         LogW::Warning("The damaged player save was moved aside to {0}", aside.string());
       }
       damaged_pending_ = false;
+    } catch (const std::exception& e) {
+      dirty_ = true;  // never write over the damaged bytes: the next try moves them first
+      NoteFailure(e.what(), Now());
+      return false;
     }
-    SaveFile::WriteAtomic(file, EncodeSave(*player_));
-    ++writes_;
-    // Only a write that went through ends the pending save.
-    dirty_ = false;
-    if (failures_ > 0) LogW::Info("The player record was saved to {0} after {1} failed tries", file.string(), failures_);
-    failures_ = 0;
-    return true;
-  } catch (const std::exception& e) {
-    ++failures_;
-    const double delay = RetryDelaySeconds(failures_);
-    retry_at_ = Now() + delay;
-    LogW::Error("Saving the player record to {0} failed: {1}; trying again in {2} s", file.string(), e.what(),
-                delay);
-    return false;
   }
+  if (!writer_) {
+    try {
+      writer_ = std::make_unique<SaveWriter>(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(write_delay_seconds_)));
+    } catch (const std::exception& e) {
+      // No thread to be had (the system's limit): a failed write, tried again with back-off.
+      dirty_ = true;
+      NoteFailure(std::string("cannot start the save's writer thread: ") + e.what(), Now());
+      return false;
+    }
+  }
+  posted_at_ = Now();
+  posted_ = writer_->Post(file, EncodeSave(*player_));
+  return true;
+}
+
+void ProxyPlayer::Collect() {
+  if (!writer_) return;
+  std::vector<SaveWriter::Result> results;  // allocates only when a write has ended
+  writer_->TakeResults(results);
+  for (const SaveWriter::Result& r : results) {
+    answered_ = r.ticket;
+    if (!r.ok) {
+      NoteFailure(r.error, r.ticket == posted_ ? posted_at_ : Now());
+      continue;
+    }
+    // Only a write that went through ends the pending save.
+    ++writes_;
+    saved_ = r.ticket;
+    if (failures_ > 0) {
+      LogW::Info("The player record was saved to {0} after {1} failed tries", SAVE_FILE_PATH().string(),
+                 failures_);
+    }
+    failures_ = 0;
+  }
+}
+
+void ProxyPlayer::NoteFailure(const std::string& error, double tried_at) {
+  ++failures_;
+  const double delay = RetryDelaySeconds(failures_);
+  retry_at_ = tried_at + delay;
+  LogW::Error("Saving the player record to {0} failed: {1}; trying again in {2} s", SAVE_FILE_PATH().string(),
+              error, delay);
+}
+
+void ProxyPlayer::Sync() {
+  if (!writer_) return;
+  writer_->Wait();
+  Collect();
+}
+
+int ProxyPlayer::SaveFailureCount() {
+  Sync();
+  return failures_;
+}
+
+bool ProxyPlayer::SavePending() {
+  Sync();
+  return Outstanding();
+}
+
+int ProxyPlayer::SaveWriteCount() {
+  Sync();
+  return writes_;
 }
 
 std::vector<std::uint8_t> ProxyPlayer::EncodeSave(const game::VOPlayer& player) {

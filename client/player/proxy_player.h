@@ -1,8 +1,11 @@
 // The data proxy of the local player: owns the one player record, loads it from the save file
 // when created (or makes a new one) and writes it back. A save asked for while an engine runs
-// is written once at the end of that frame, however many changes asked; with no engine it is
-// written at once. A write that fails leaves the save pending and is tried again with back-off. A damaged save gives a new record and is moved aside before the first
-// write, so its bytes are never overwritten. File layout: docs/save-format.md.
+// is encoded (a copy of the record) once at the end of that frame, however many changes
+// asked, and handed to a writer thread, so no frame waits on the disk; with no engine it is
+// written at once. Reads of the file and the save's counters wait for a write under way. A
+// write that fails leaves the save pending and is tried again with back-off. A damaged save
+// gives a new record and is moved aside before the first write, so its bytes are never
+// overwritten. File layout: docs/save-format.md.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,8 @@ class Engine;
 
 namespace game {
 
+class SaveWriter;
+
 class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
  public:
   static constexpr std::string_view SAVE_DATA_FILE_NAME = "LocalPlayerSave.bin";
@@ -37,7 +42,7 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
   // Scratch buffer the loader decodes from; empty between loads.
   static inline std::vector<std::uint8_t> copyStream;
 
-  ProxyPlayer() = default;
+  ProxyPlayer();  // out of line, where the writer's type is complete
   ProxyPlayer(const ProxyPlayer&) = delete;
   ProxyPlayer& operator=(const ProxyPlayer&) = delete;
   // Writes a save that is still pending, so the last frame's changes are kept.
@@ -50,23 +55,25 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
   game::VOPlayer* VOPlayer() const { return player_.get(); }
   void SetVOPlayer(std::unique_ptr<game::VOPlayer> player);
 
-  // Whether a save file exists; needs no proxy.
+  // Whether a save file exists (after a write under way); needs no proxy.
   static bool HasLocalPlayer();
-  // Creates the save folder when missing, then reads the save into a new record and keeps it.
-  // A missing file gives a new record; an unreadable or damaged one gives a new record, an
-  // error naming the file and the problem, and the file is moved aside on the first save.
-  // A stage the stage table no longer has becomes the table's first stage.
+  // Waits for a write under way, creates the save folder when missing, then reads the save
+  // into a new record and keeps it. A missing file gives a new record; an unreadable or
+  // damaged one gives a new record, an error naming the file and the problem, and the file is
+  // moved aside on the first save. A stage the stage table no longer has becomes the table's
+  // first stage.
   game::VOPlayer* GetLocalPlayer();
   // A new record (stage 1, start_gold of the player settings, not muted), kept.
   game::VOPlayer* CreateNewVOPlayer();
-  // Deletes the save file when it exists and drops a pending save.
+  // Deletes the save file when it exists and drops a pending save (a write under way ends
+  // first).
   void ClearLocalPlayer();
   // Asks for a save of the record (see the top of the file for when it is written).
   void SaveLocalPlayer();
-  // Writes a pending save now. False when the write failed (the error is logged): the save
-  // stays pending and, while an engine runs, is tried again at the end of a frame after
-  // 1 s, 2 s, 4 s ... (at most kMaxRetrySeconds) of real time, and at the latest when the
-  // proxy goes at exit.
+  // Writes a pending save now and waits for it (and for a write under way). False when the
+  // write failed (the error is logged): the save stays pending and, while an engine runs, is
+  // tried again at the end of a frame after 1 s, 2 s, 4 s ... (at most kMaxRetrySeconds) of
+  // real time, and at the latest when the proxy goes at exit.
   bool FlushSave();
   // Once after a save that could not be read was replaced by a new record: the player's notice
   // (progress reset, where the old file is kept); empty otherwise and on later calls.
@@ -74,11 +81,19 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
   // Back-off between tries of a failing save.
   static constexpr double kFirstRetrySeconds = 1.0;
   static constexpr double kMaxRetrySeconds = 60.0;
+  // The writer thread starts a write this long (wall time) after the first change it was
+  // handed, so a burst of changes is written once; a crash loses at most this much play.
+  static constexpr double kWriteDelaySeconds = 0.2;
+  // Tests that kill the process mid-write set 0; takes effect for a writer made afterwards
+  // (at a proxy's first write).
+  static void SetWriteDelaySeconds(double seconds) { write_delay_seconds_ = seconds; }
+  // The counters below first wait for a write under way, so they tell its outcome.
   // Writes that failed since the last one that went through.
-  int SaveFailureCount() const { return failures_; }
-  bool SavePending() const { return dirty_; }
+  int SaveFailureCount();
+  // Whether the record has changes not yet known to be on disk.
+  bool SavePending();
   // Save files written by this proxy (diagnostics).
-  int SaveWriteCount() const { return writes_; }
+  int SaveWriteCount();
 
   // The whole file's bytes for a record, and back. Decode throws SaveFormatError naming what.
   static std::vector<std::uint8_t> EncodeSave(const game::VOPlayer& player);
@@ -87,18 +102,39 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
 
  private:
   void HookEndOfFrame(eng::Engine& engine);
+  void OnEndOfFrame();
+  // Encodes the record and hands it to the writer (made at the first write). False when the
+  // damaged file could not be moved aside or no writer thread could be started (nothing
+  // handed over; counted as a failed write).
+  bool Post();
+  // Takes the writer's results: counters, log lines and the back-off, on this thread.
+  void Collect();
+  // Waits until the writer is idle, then Collect.
+  void Sync();
+  // A change not handed over yet, or handed bytes not known to be written.
+  bool Outstanding() const { return dirty_ || saved_ < posted_; }
+  // Handed bytes the writer has not answered for yet.
+  bool InFlight() const { return answered_ < posted_; }
+  void NoteFailure(const std::string& error, double tried_at);
   // Real time in seconds: the engine's when one runs (manual in headless runs and tests).
   static double Now();
   static double RetryDelaySeconds(int failures);
   void Unhook();
 
   std::unique_ptr<game::VOPlayer> player_;
-  bool dirty_ = false;
+  bool dirty_ = false;            // changes not yet handed to the writer
   bool damaged_pending_ = false;  // the file on disk failed to load: move it aside before writing
   std::string reset_notice_;      // for the player, until TakeResetNotice
   int writes_ = 0;
   int failures_ = 0;
   double retry_at_ = 0;  // Now() from which the end-of-frame hook tries a failed save again
+  // Writer tickets: the newest bytes handed over, answered for, and known to be on disk.
+  std::uint64_t posted_ = 0;
+  std::uint64_t answered_ = 0;
+  std::uint64_t saved_ = 0;
+  double posted_at_ = 0;  // Now() of the newest hand-over, from which a failure backs off
+  std::unique_ptr<SaveWriter> writer_;
+  static inline double write_delay_seconds_ = kWriteDelaySeconds;
   eng::Engine* hooked_ = nullptr;  // the engine whose end of frame writes the pending save
   std::uint64_t hook_token_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // stale frame hooks check it

@@ -1,4 +1,5 @@
-// Frame checks and the crash-safe write (POSIX: open, write, fsync, rename, fsync of the folder).
+// Frame checks, the crash-safe write (POSIX: open, write, fsync, rename, fsync of the folder)
+// and the thread that does those writes off the caller's thread.
 #include "client/player/save_file.h"
 
 #include <fcntl.h>
@@ -149,6 +150,90 @@ std::filesystem::path SaveFile::MoveAside(const std::filesystem::path& path) {
   const std::filesystem::path aside = WithSuffix(path, kDamagedSuffix);
   if (::rename(path.c_str(), aside.c_str()) != 0) ThrowIo("move aside", path, errno);
   return aside;
+}
+
+}  // namespace game
+
+namespace game {
+
+// [SECTION] SaveWriter
+
+SaveWriter::SaveWriter(std::chrono::steady_clock::duration delay)
+    : delay_(delay), thread_([this] { Run(); }) {}
+
+SaveWriter::~SaveWriter() {
+  {
+    std::unique_lock lock(mutex_);
+    stop_ = true;  // the thread writes what is queued before it ends
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+std::uint64_t SaveWriter::Post(std::filesystem::path path, std::vector<std::uint8_t> bytes) {
+  std::uint64_t ticket = 0;
+  {
+    std::unique_lock lock(mutex_);
+    if (!has_queued_) queued_since_ = std::chrono::steady_clock::now();
+    path_ = std::move(path);
+    queued_.swap(bytes);  // the replaced bytes are freed below, outside the lock
+    has_queued_ = true;
+    ticket = ++last_ticket_;
+    queued_ticket_ = ticket;
+  }
+  wake_.notify_all();
+  return ticket;
+}
+
+void SaveWriter::TakeResults(std::vector<Result>& out) {
+  std::unique_lock lock(mutex_);
+  for (Result& r : results_) out.push_back(std::move(r));
+  results_.clear();
+}
+
+void SaveWriter::Wait() {
+  std::unique_lock lock(mutex_);
+  ++hurry_;
+  wake_.notify_all();
+  idle_.wait(lock, [this] { return !has_queued_ && !writing_; });
+  --hurry_;
+}
+
+void SaveWriter::DropQueued() {
+  std::unique_lock lock(mutex_);
+  has_queued_ = false;
+  queued_.clear();
+  idle_.wait(lock, [this] { return !writing_; });
+}
+
+void SaveWriter::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return has_queued_ || stop_; });
+    if (!has_queued_) return;  // stopping with nothing left
+    // Let a burst of changes gather: the newest bytes at the end of the delay are written.
+    wake_.wait_until(lock, queued_since_ + delay_, [this] { return stop_ || hurry_ > 0 || !has_queued_; });
+    if (!has_queued_) continue;  // dropped meanwhile
+    std::filesystem::path path = path_;
+    std::vector<std::uint8_t> bytes;
+    bytes.swap(queued_);
+    const std::uint64_t ticket = queued_ticket_;
+    has_queued_ = false;
+    writing_ = true;
+    lock.unlock();
+    Result result{ticket, true, {}};
+    try {
+      if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+      SaveFile::WriteAtomic(path, bytes);
+    } catch (const std::exception& e) {
+      result.ok = false;
+      result.error = e.what();
+    }
+    lock.lock();
+    writing_ = false;
+    results_.push_back(std::move(result));
+    idle_.notify_all();
+  }
 }
 
 }  // namespace game

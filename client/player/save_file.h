@@ -1,16 +1,21 @@
 // The file frame shared by the player save and the key-value settings file, and the file
 // operations that keep a good copy on disk whatever happens: a new file is written beside the
 // old one, flushed to the disk, then renamed over it, so a crash leaves either the old or the
-// new bytes. Layout and rules: docs/save-format.md.
+// new bytes. SaveWriter does those writes on a thread of its own. Layout and rules:
+// docs/save-format.md.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "client/player/binary_io.h"
@@ -56,6 +61,57 @@ class SaveFile {
   static std::filesystem::path MoveAside(const std::filesystem::path& path);
 
   static std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix);
+};
+
+// Writes whole files with SaveFile::WriteAtomic on a thread of its own, so the caller's thread
+// never waits on the disk. Bytes handed over replace bytes still queued (the newest record is
+// the only one worth writing), and a write starts `delay` after the first queued bytes came,
+// so a burst of changes is written once. Every write that was tried reports back through
+// TakeResults, on the caller's side; this class logs nothing. Wait() writes what is queued at
+// once and returns when the thread is idle; the destructor does the same, then stops it.
+class SaveWriter {
+ public:
+  struct Result {
+    std::uint64_t ticket = 0;  // the Post() whose bytes were written (or not)
+    bool ok = false;
+    std::string error;  // SaveIoError text when !ok
+  };
+
+  explicit SaveWriter(std::chrono::steady_clock::duration delay);
+  ~SaveWriter();
+  SaveWriter(const SaveWriter&) = delete;
+  SaveWriter& operator=(const SaveWriter&) = delete;
+
+  // Queues bytes for path (its folder is made when missing); returns the write's ticket, one
+  // more than the last. Bytes queued earlier and not begun are dropped unwritten.
+  std::uint64_t Post(std::filesystem::path path, std::vector<std::uint8_t> bytes);
+  // Appends the results that came in since the last call to out (oldest first); never waits.
+  void TakeResults(std::vector<Result>& out);
+  // Writes queued bytes now (no delay) and returns once nothing is queued or being written.
+  void Wait();
+  // Drops queued bytes, then waits for a write already begun.
+  void DropQueued();
+
+ private:
+  void Run();
+
+  const std::chrono::steady_clock::duration delay_;
+  std::mutex mutex_;
+  std::condition_variable wake_;  // to the thread: bytes queued, hurry or stop
+  std::condition_variable idle_;  // to waiters: a write ended
+  // [SECTION] guarded by mutex_
+  std::filesystem::path path_;
+  std::vector<std::uint8_t> queued_;
+  bool has_queued_ = false;
+  std::uint64_t queued_ticket_ = 0;
+  std::uint64_t last_ticket_ = 0;
+  std::chrono::steady_clock::time_point queued_since_;
+  bool writing_ = false;
+  int hurry_ = 0;  // waiters that want the queued bytes written without the delay
+  bool stop_ = false;
+  std::vector<Result> results_;
+  // Started last, so every member above exists when it runs.
+  std::thread thread_;
 };
 
 }  // namespace game

@@ -1,8 +1,9 @@
 // The scheduler's tick and bookkeeping. Timers live in one list in creation order; dead
-// entries are skipped and handed back to the pool when the list is compacted (more than 30
-// dead, or every 200 frames) by swapping two lists, so a steady-state tick allocates nothing.
-// A tick in which no timer can be due (both clocks below the lower bounds of the due times)
-// skips the walk and takes the exact dead count kept on the side instead.
+// entries are handed back to the pool when the list is compacted (more than 30 dead, or every
+// 200 frames) by swapping two lists, so a steady-state tick allocates nothing. The tick never
+// walks that list: each clock keeps its live timers in a heap by due time, the due ones are
+// taken off it and run in creation order, as a walk of the list would run them, and the dead
+// count a walk would meet is kept exact on the side.
 #include "client/timing/schedule_manager.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@ namespace {
 constexpr size_t kReserve = 256;
 constexpr int kDeadBeforeCompact = 30;
 constexpr double kCompactEveryFrames = 200.0;
-constexpr double kNever = std::numeric_limits<double>::infinity();
 
 // Drives the manager's tick from the frame update.
 class ScheduleManagerTicker : public eng::Component {
@@ -52,8 +52,11 @@ void ArmTimer(TimerHandler& entry, bool repeat, bool user_frame, int delay, cons
 
 }  // namespace
 
-ScheduleManager::ScheduleManager() : next_due_ms_(kNever), next_due_frame_(kNever) {
+ScheduleManager::ScheduleManager() {
   handlers_.reserve(kReserve);
+  due_ms_.reserve(kReserve);
+  due_frames_.reserve(kReserve);
+  due_.reserve(kReserve);
   temp_.reserve(kReserve);
   laters_.reserve(kReserve);
   pool_.reserve(kReserve);
@@ -130,8 +133,14 @@ TimerHandler* ScheduleManager::TakeEntry() {
     pool_.pop_back();
   } else {
     entry = &storage_.emplace_back();
-    // Every entry may come back during one tick: make room now, not in the tick.
-    if (pool_.capacity() < storage_.size()) pool_.reserve(pool_.capacity() * 2);
+    // Every entry may come back, or come due, during one tick: make room now, not in the tick.
+    if (pool_.capacity() < storage_.size()) {
+      const std::size_t room = pool_.capacity() * 2;
+      pool_.reserve(room);
+      due_ms_.reserve(room);
+      due_frames_.reserve(room);
+      due_.reserve(room);
+    }
   }
   entry->later = false;
   return entry;
@@ -145,13 +154,21 @@ void ScheduleManager::GiveBack(TimerHandler* entry) {
 }
 
 void ScheduleManager::Kill(TimerHandler* entry) {
-  if (entry->live && !entry->later) ++dead_in_list_;
+  if (entry->live && !entry->later) {
+    ++dead_in_list_;
+    // Not reached yet by this tick: a walk would meet it dead.
+    if (firing_ && entry->order > firing_order_ && entry->order < tick_orders_end_) ++count_;
+  }
+  Unschedule(entry);
   entry->clear();
 }
 
-void ScheduleManager::NoteDue(const TimerHandler* entry) {
-  double& bound = entry->userFrame ? next_due_frame_ : next_due_ms_;
-  bound = std::min(bound, entry->exeTime);
+void ScheduleManager::Schedule(TimerHandler* entry) {
+  if (entry->heapPos < 0) HeapOf(entry).Push(entry);
+}
+
+void ScheduleManager::Unschedule(TimerHandler* entry) {
+  if (entry->heapPos >= 0) HeapOf(entry).Remove(entry);
 }
 
 void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Action& callback) {
@@ -168,9 +185,14 @@ void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Ac
   TimerHandler* entry = Find(callback.id);
   if (entry != nullptr && !entry->later) {
     // Re-arm in place: the entry keeps its position among the timers.
-    if (!entry->live) --dead_in_list_;
+    if (!entry->live) {
+      --dead_in_list_;
+      // Not reached yet by this tick: a walk would meet it live.
+      if (firing_ && entry->order > firing_order_ && entry->order < tick_orders_end_) --count_;
+    }
+    Unschedule(entry);  // its clock may change
     ArmTimer(*entry, repeat, user_frame, delay, callback, clock + delay);
-    NoteDue(entry);
+    Schedule(entry);
     return;
   }
   if (entry != nullptr) {
@@ -180,7 +202,8 @@ void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Ac
   }
   entry = TakeEntry();
   ArmTimer(*entry, repeat, user_frame, delay, callback, clock + delay + 1);
-  NoteDue(entry);
+  entry->order = next_order_++;
+  Schedule(entry);
   map_[callback.id] = entry;
   handlers_.push_back(entry);
   // Compaction fills the spare list in the tick: keep it as large as the timer list.
@@ -242,60 +265,65 @@ void ScheduleManager::update() {
   count_ = 0;
 
 #ifndef NDEBUG
-  // The skip below relies on an exact dead count and on true lower bounds; debug builds (the
-  // tests) check both on every tick.
+  // The count taken below and the heaps stand in for a walk of the list; debug builds (the
+  // tests) check on every tick that they hold what the list holds.
   assert(dead_in_list_ == std::count_if(handlers_.begin(), handlers_.end(), [](const TimerHandler* e) {
            return !e->live;
          }));
-  assert(std::all_of(handlers_.begin(), handlers_.end(), [this](const TimerHandler* e) {
-    return !e->live || e->exeTime >= (e->userFrame ? next_due_frame_ : next_due_ms_);
-  }));
+  assert(due_ms_.size() + due_frames_.size() ==
+         static_cast<std::size_t>(static_cast<std::ptrdiff_t>(handlers_.size()) - dead_in_list_));
+  assert(due_ms_.Valid() && due_frames_.Valid());
 #endif
-  if (currTimer_ < next_due_ms_ && currFrame_ < next_due_frame_) {
-    // Nothing can be due: the walk would only have counted the dead entries.
-    count_ = dead_in_list_;
-  } else {
-    Walk();
-  }
+  // A walk would meet the dead entries now in the list, and the ones killed before it reaches
+  // them (counted as they are killed).
+  count_ = dead_in_list_;
+  FireDue();
   if (count_ > kDeadBeforeCompact || std::fmod(currFrame_, kCompactEveryFrames) == 0.0) Compact();
   RunLaters();
 }
 
-void ScheduleManager::Walk() {
-  // The due-time bounds are rebuilt on the way: the walk notes every entry it leaves live, and
-  // callbacks note the entries they arm. A throwing callback forces a full walk next tick.
-  next_due_ms_ = kNever;
-  next_due_frame_ = kNever;
-  double ms = kNever;
-  double frames = kNever;
-  struct Merge {
-    ScheduleManager* self;
-    const double& ms;
-    const double& frames;
-    bool done = false;
-    ~Merge() {
-      self->next_due_ms_ = done ? std::min(self->next_due_ms_, ms) : -kNever;
-      self->next_due_frame_ = done ? std::min(self->next_due_frame_, frames) : -kNever;
-    }
-  } merge{this, ms, frames};
-  const auto note = [&ms, &frames](const TimerHandler* e) {
-    double& bound = e->userFrame ? frames : ms;
-    bound = std::min(bound, e->exeTime);
-  };
+void ScheduleManager::FireDue() {
+  // What is due now, taken off the heaps. Timers made by callbacks while these run are due
+  // later than now (a delay is at least 1), so they wait for the next tick as they would in a
+  // walk; a re-armed timer is back in its heap, due later too.
+  due_.clear();
+  while (!due_ms_.empty() && due_ms_.top()->exeTime <= currTimer_) due_.push_back(due_ms_.Pop());
+  while (!due_frames_.empty() && due_frames_.top()->exeTime <= currFrame_) due_.push_back(due_frames_.Pop());
+  if (due_.empty()) return;
+  // In creation order, the order in which the list holds them.
+  if (due_.size() > 1) {
+    std::sort(due_.begin(), due_.end(),
+              [](const TimerHandler* a, const TimerHandler* b) { return a->order < b->order; });
+  }
 
-  // Timers added by callbacks during the walk wait for the next tick.
-  const size_t n = handlers_.size();
-  for (size_t i = 0; i < n; ++i) {
-    TimerHandler* entry = handlers_[i];
-    if (!entry->live) {
-      ++count_;
-      continue;
+  std::size_t i = 0;
+  struct Finish {
+    ScheduleManager* self;
+    std::size_t& i;
+    ~Finish() {
+      // Normally nothing is left; after a throwing callback the due timers not reached yet
+      // (and a repeating one that threw) go back to their heaps and run next tick.
+      for (std::size_t k = i; k < self->due_.size(); ++k) {
+        TimerHandler* e = self->due_[k];
+        if (e->live && !e->later) self->Schedule(e);
+      }
+      self->due_.clear();
+      self->firing_ = false;
     }
+  } finish{this, i};
+  firing_ = true;
+  tick_orders_end_ = next_order_;
+
+  for (; i < due_.size(); ++i) {
+    TimerHandler* entry = due_[i];
+    if (!entry->live || entry->later) continue;  // cleared (and maybe reused) by an earlier callback
     const double t = entry->userFrame ? currFrame_ : currTimer_;
-    if (entry->exeTime > t) {
-      note(entry);
-      continue;
+    if (entry->heapPos >= 0) {
+      // Re-armed by an earlier callback: fires now only if it is still due.
+      if (entry->exeTime > t) continue;
+      Unschedule(entry);
     }
+    firing_order_ = entry->order;
     if (!entry->repeat) {
       // Cleared first, so the callback may schedule itself again.
       std::function<void()> fn = std::move(entry->method);
@@ -317,13 +345,12 @@ void ScheduleManager::Walk() {
       } restore{entry};
       entry->running();
     }
-    if (entry->live && entry->repeat && entry->exeTime < t) {
+    if (entry->live && entry->repeat && entry->heapPos < 0 && entry->exeTime < t) {
       // Fell behind by more than a period: skip the missed ones, stay on the own grid.
       entry->exeTime += entry->delay * std::ceil((t - entry->exeTime) / entry->delay);
     }
-    if (entry->live) note(entry);
+    if (entry->live) Schedule(entry);
   }
-  merge.done = true;
 }
 
 void ScheduleManager::Compact() {

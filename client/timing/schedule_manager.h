@@ -15,6 +15,7 @@
 
 #include "client/core/callback.h"
 #include "client/core/singleton.h"
+#include "client/timing/due_heap.h"
 #include "client/timing/timer_handler.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
@@ -78,13 +79,16 @@ class ScheduleManager : public Singleton<ScheduleManager> {
   void AddTimer(bool repeat, bool user_frame, int delay, const Action& callback);
   TimerHandler* TakeEntry();
   void GiveBack(TimerHandler* entry);
-  void Walk();
+  void FireDue();
   void Compact();
   void RunLaters();
   TimerHandler* Find(const CallbackId& callback) const;
   // Makes an entry dead, keeping the count of dead timers in the list exact.
   void Kill(TimerHandler* entry);
-  void NoteDue(const TimerHandler* entry);
+  // Puts a live timer into its clock's heap, or takes it out.
+  void Schedule(TimerHandler* entry);
+  void Unschedule(TimerHandler* entry);
+  DueHeap& HeapOf(const TimerHandler* entry) { return entry->userFrame ? due_frames_ : due_ms_; }
 
   // [SECTION] clocks, all double so hours of play keep millisecond precision
   float scale_ = 1.0F;
@@ -93,11 +97,20 @@ class ScheduleManager : public Singleton<ScheduleManager> {
   double lastTimer_ = 0.0;
   double delta_ = 0.0;
   int count_ = 0;
-  // What lets a tick with nothing due skip the walk: the exact number of dead entries in
-  // `handlers_` (what the walk would count) and lower bounds of the live timers' due times.
+  // The exact number of dead entries in `handlers_`: what a walk of the list would count.
   int dead_in_list_ = 0;
-  double next_due_ms_;
-  double next_due_frame_;
+
+  // [SECTION] due times: every live timer sits in the heap of its clock, except while it
+  // waits in `due_`, the timers of the running tick that came due, in creation order.
+  DueHeap due_ms_;
+  DueHeap due_frames_;
+  std::vector<TimerHandler*> due_;
+  std::uint64_t next_order_ = 0;
+  // While due timers run: the order of the one running, and the first order made this tick.
+  // Kills and revivals ahead of the running one adjust count_ as a walk would have seen them.
+  bool firing_ = false;
+  std::uint64_t firing_order_ = 0;
+  std::uint64_t tick_orders_end_ = 0;
 
   std::unordered_map<CallbackId, TimerHandler*, CallbackIdHash> map_;
   std::vector<TimerHandler*> handlers_;  // timers in creation order

@@ -3,6 +3,7 @@
 // Clock values are doubles: milliseconds (or frames) after hours of play keep their precision.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,8 @@ struct TimerHandler {
   bool userFrame = false;  // delay and exeTime count frames instead of milliseconds
   bool repeat = false;     // fires again after each run
   bool later = false;      // lives in the call-later list (not the timers); kept until reuse
+  int heapPos = -1;        // place in its clock's due-time heap; -1 when in none
+  std::uint64_t order = 0;  // creation order among the timers; the tick fires due ones by it
   double delay = 0.0;      // period in ms or frames
   std::function<void()> method;
   std::string name;        // the callback's function name, for diagnostics

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,25 @@ TEST(MsgIdTableTest, KeepsEveryIdReachableThroughGrowthAndErasure) {
   EXPECT_EQ(table.size(), present);
   // Lookups compare the whole text: prefixes and case differences are other ids.
   for (const char* other : {"id_", "ID_0", "id_00", ""}) EXPECT_EQ(table.Find(other), nullptr) << other;
+}
+
+// Repeated lookups are answered from a cache keyed by the text's address: new text at the
+// same address, and an erased id, must still be looked up by what the text says.
+TEST(MsgIdTableTest, TheCacheOfRecentLookupsNeverAnswersForOtherTextOrAnErasedId) {
+  MsgIdTable<std::vector<int>> table(8);
+  table.FindOrAdd("alpha").push_back(1);
+  table.FindOrAdd("beta").push_back(2);
+  char text[16] = "alpha";
+  ASSERT_NE(table.Find(text), nullptr);
+  EXPECT_EQ(*table.Find(text), std::vector<int>{1});
+  std::strcpy(text, "beta");
+  ASSERT_NE(table.Find(text), nullptr);
+  EXPECT_EQ(*table.Find(text), std::vector<int>{2});
+  table.Erase("beta");
+  EXPECT_EQ(table.Find(text), nullptr);
+  table.FindOrAdd("beta").push_back(3);
+  ASSERT_NE(table.Find(text), nullptr);
+  EXPECT_EQ(*table.Find(text), std::vector<int>{3});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The local player record and its save: first start, loads of good, damaged and outdated
-// files, damaged files moved aside before the first write, one write per frame, a round trip
-// through a fresh client, the gold credit and save messages, and the stage advance.
+// files, damaged files moved aside before the first write, one write per frame, writes on the
+// writer thread, a round trip through a fresh client, the gold credit and save messages, and
+// the stage advance.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -129,6 +130,54 @@ TEST_F(ProxyPlayerTest, ChangesWithinOneFrameWriteTheFileOnceAtItsEnd) {
   Record()->gold.SetValue(1);
   Restart();
   EXPECT_EQ(ProxyPlayer::DecodeSave(ReadBytes(ProxyPlayer::SAVE_FILE_PATH()), "save")->gold.Value(), 1);
+}
+
+// Frames hand their changes to the writer thread and never write themselves: with a long
+// write delay nothing is on disk after many changed frames, the burst is written once, and
+// what reads the save (the counters, HasLocalPlayer, a fresh client) waits for that write.
+// A clear drops bytes still queued, so the file does not come back behind it.
+TEST_F(ProxyPlayerTest, FramesHandABurstOfChangesToTheWriterWhichWritesItOnce) {
+  struct DelayGuard {
+    explicit DelayGuard(double s) { ProxyPlayer::SetWriteDelaySeconds(s); }
+    ~DelayGuard() { ProxyPlayer::SetWriteDelaySeconds(ProxyPlayer::kWriteDelaySeconds); }
+  } delay(3600.0);
+  const auto on_disk = [] { return std::filesystem::exists(ProxyPlayer::SAVE_FILE_PATH()); };
+  {
+    eng::test::EngineFixture engine;
+    PlayerManager::Inst();
+    ProxyPlayer* proxy = ProxyPlayer::Inst();
+    for (int i = 0; i < 5; ++i) {
+      MsgCenter::N(TypeMsgIds::BATTLE_EFFECT_GOLD_COMPLETE, MsgArgs{10});
+      engine.Step();
+    }
+    EXPECT_FALSE(on_disk()) << "a frame wrote the save itself";
+    EXPECT_EQ(proxy->SaveWriteCount(), 1);
+    EXPECT_EQ(ProxyPlayer::DecodeSave(ReadBytes(ProxyPlayer::SAVE_FILE_PATH()), "save")->gold.Value(),
+              StartGold() + 50);
+
+    Record()->gold.SetValue(3);
+    engine.Step();
+    EXPECT_TRUE(ProxyPlayer::HasLocalPlayer());
+    EXPECT_EQ(proxy->SaveWriteCount(), 2);
+    EXPECT_EQ(ProxyPlayer::DecodeSave(ReadBytes(ProxyPlayer::SAVE_FILE_PATH()), "save")->gold.Value(), 3);
+
+    Record()->gold.SetValue(4);
+    engine.Step();
+    Restart();  // exit writes the queued bytes without waiting for the delay
+  }
+  EXPECT_EQ(Record()->gold.Value(), 4);
+
+  {
+    eng::test::EngineFixture engine;
+    PlayerManager::Inst();
+    Record()->gold.SetValue(5);
+    engine.Step();
+    ProxyPlayer::Inst()->ClearLocalPlayer();
+    EXPECT_FALSE(ProxyPlayer::Inst()->SavePending());
+    Restart();
+  }
+  EXPECT_FALSE(on_disk()) << "a queued write came back after the clear";
+  EXPECT_EQ(log_.Errors(), 0);
 }
 
 // A failed write used to drop the save until the next change. The save folder is made

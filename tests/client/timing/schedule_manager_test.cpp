@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <iterator>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "client/core/singleton.h"
@@ -182,6 +184,41 @@ TEST_F(ScheduleManagerTest, SchedulingAgainReArmsTheSameEntry) {
   EXPECT_EQ(sm->toString(), "callLater:0 handlers:1 pool:0");
   Frames(10);
   EXPECT_EQ(p.calls, 2);
+}
+
+// Timers due in one tick run in creation order (a re-armed one keeps its place), not in the
+// order of their due times or clocks; what an earlier callback clears or re-arms for later
+// does not run, and a timer made by a callback waits for the next tick.
+TEST_F(ScheduleManagerTest, DueTimersOfOneTickRunInCreationOrderWhateverTheirDueTimes) {
+  std::vector<char> ran;
+  Action a, b, c, d, e, f;
+  const auto make = [&](Action& slot, char name, std::function<void()> extra = {}) {
+    slot = Action::Token(&ran, static_cast<std::size_t>(name), [&ran, name, extra] {
+      ran.push_back(name);
+      if (extra) extra();
+    });
+  };
+  make(a, 'A', [&] { sm->Clear(e); });
+  make(b, 'B', [&] { sm->Once(1, f); });
+  make(c, 'C', [&] { sm->Loop(100, d); });
+  make(d, 'D');
+  make(e, 'E');
+  make(f, 'F');
+  Frames(1);
+  sm->Once(300, a);
+  sm->FrameOnce(1, b);
+  sm->Once(50, c);
+  sm->Loop(100, d);
+  sm->Once(200, e);
+  sm->Once(250, a);  // re-armed: still first
+  Frames(1);
+  EXPECT_TRUE(ran.empty());
+  LongFrame(0.5);  // every timer is due now
+  EXPECT_EQ(std::string(ran.begin(), ran.end()), "ABC");
+  Frames(1);
+  EXPECT_EQ(std::string(ran.begin(), ran.end()), "ABCF");
+  Frames(6);  // 109 ms later: D, re-armed by C, ran again on its new grid
+  EXPECT_EQ(std::string(ran.begin(), ran.end()), "ABCFD");
 }
 
 TEST_F(ScheduleManagerTest, LoopRunsOncePerLongTickAndCatchesUpToItsGrid) {

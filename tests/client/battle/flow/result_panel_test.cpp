@@ -84,6 +84,7 @@ TEST_F(ResultPanelTest, AWinAdvancesOnceAndNextStartsTheFollowingStage) {
   auto& panel = EndBattleOf<game::PanelBattleResultSucc>(ids_[0], true);
   EXPECT_EQ(panel.UI()->b_c_showStyle->selectedIndex(), 1) << "success page";
   EXPECT_EQ(StoredStage(), ids_[1]) << "the win advanced the stored stage";
+  ASSERT_TRUE(game::ProxyPlayer::Inst()->FlushSave());  // the writer thread's write is through
   const auto saved = game::ProxyPlayer::DecodeSave(
       game::SaveFile::ReadAll(game::ProxyPlayer::SAVE_FILE_PATH(), game::ProxyPlayer::kMaxSaveBytes), "save");
   EXPECT_EQ(saved->levelInfo.Value()->settingId, ids_[1]) << "and the save holds it";
