@@ -4,7 +4,6 @@
 #include <stb_image.h>
 
 #include <climits>
-#include <memory>
 #include <string>
 
 #include "engine/assets/asset_error.h"
@@ -32,15 +31,14 @@ DecodedImage DecodeImage(std::span<const uint8_t> data, std::string_view source,
     throw fail("image size " + std::to_string(w) + "x" + std::to_string(h) + " is over the budget of " +
                std::to_string(max_pixels) + " pixels");
   }
-  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-      stbi_load_from_memory(data.data(), size, &w, &h, &channels, 4), stbi_image_free);
+  // The decoder's buffer becomes the image's: one allocation of the pixel size per decode, no copy.
+  stbi_uc* pixels = stbi_load_from_memory(data.data(), size, &w, &h, &channels, 4);
   if (pixels == nullptr)
     throw fail(std::string("image could not be decoded (") + stbi_failure_reason() + ")");
   DecodedImage out;
+  out.pixels = PixelBuffer::Adopt(pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4, stbi_image_free);
   out.width = w;
   out.height = h;
-  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-  out.pixels.assign(pixels.get(), pixels.get() + bytes);
   return out;
 }
 
