@@ -122,32 +122,29 @@ int Take(lua_State* L) {
   return 0;
 }
 
-eng::lua::LuaHost& Host() {
-  static const auto host = [] {
-    eng::lua::LuaLimits limits;
-    limits.maxInstructions = 100'000;
-    limits.maxMemoryBytes = std::size_t{8} << 20;
-    auto h = std::make_unique<eng::lua::LuaHost>(limits);
-    eng::lua::OpenCoreKinds(h->L());
-    return h;
-  }();
-  return *host;
+// A state of its own for every input: nothing one input leaves behind changes the next, and
+// the fuzzer's leak check sees every allocation given back.
+std::unique_ptr<eng::lua::LuaHost> MakeHost() {
+  eng::lua::LuaLimits limits;
+  limits.maxInstructions = 100'000;
+  limits.maxMemoryBytes = std::size_t{8} << 20;
+  auto host = std::make_unique<eng::lua::LuaHost>(limits);
+  eng::lua::OpenCoreKinds(host->L());
+  return host;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietLog();
-  eng::lua::LuaHost& host = Host();
-  lua_State* L = host.L();
+  const auto host = MakeHost();
+  lua_State* L = host->L();
   Input in{data, size};
   g_in = &in;
-  lua_settop(L, 0);
   eng::lua::PushFunction(L, &Take);
   const int nargs = in.Byte() % 8;
   for (int i = 0; i < nargs; ++i) PushValue(L, in);
-  (void)host.PCall(nargs, 0, "fuzz");
-  lua_settop(L, 0);
+  (void)host->PCall(nargs, 0, "fuzz");
   g_in = nullptr;
   return 0;
 }
