@@ -127,14 +127,16 @@ void Measure(benchmark::State& state, bool copy) {
       int w = 0;
       int h = 0;
       int channels = 0;
-      stbi_uc* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, 4);
+      stbi_uc* pixels =
+          stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, 4);
       std::vector<uint8_t> own(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
       stbi_image_free(pixels);
       auto texture = std::make_shared<eng::TextureAsset>("bench.png", w, h, std::move(own));
       benchmark::DoNotOptimize(texture);
     } else {
       eng::DecodedImage image = eng::DecodeImage(file, "bench.png");
-      auto texture = std::make_shared<eng::TextureAsset>("bench.png", image.width, image.height, std::move(image.pixels));
+      auto texture = std::make_shared<eng::TextureAsset>("bench.png", image.width, image.height,
+                                                         std::move(image.pixels));
       benchmark::DoNotOptimize(texture);
     }
     g_window.on = false;

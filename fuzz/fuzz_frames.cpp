@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += n;
   }
   std::vector<std::span<const uint8_t>> reads(pieces.begin(), pieces.end());
-  reads.erase(std::remove_if(reads.begin(), reads.end(), [](const auto& r) { return r.empty(); }), reads.end());
+  reads.erase(std::remove_if(reads.begin(), reads.end(), [](const auto& r) { return r.empty(); }),
+              reads.end());
   const Result split = Run(reads, cap);
   const Result whole = Run({std::span<const uint8_t>(joined)}, cap);
   if (split.frames != whole.frames || split.problem != whole.problem) std::abort();

@@ -42,11 +42,21 @@ Input* g_in = nullptr;
 
 void PushValue(lua_State* L, Input& in) {
   switch (in.Byte() % 13) {
-    case 0: lua_pushnil(L); break;
-    case 1: lua_pushboolean(L, in.Byte() & 1); break;
-    case 2: lua_pushinteger(L, in.Raw<int64_t>()); break;
-    case 3: lua_pushnumber(L, in.Raw<double>()); break;
-    case 4: lua_pushinteger(L, static_cast<int8_t>(in.Byte())); break;  // small ones, often exact
+    case 0:
+      lua_pushnil(L);
+      break;
+    case 1:
+      lua_pushboolean(L, in.Byte() & 1);
+      break;
+    case 2:
+      lua_pushinteger(L, in.Raw<int64_t>());
+      break;
+    case 3:
+      lua_pushnumber(L, in.Raw<double>());
+      break;
+    case 4:
+      lua_pushinteger(L, static_cast<int8_t>(in.Byte()));
+      break;  // small ones, often exact
     case 5: {
       const size_t n = std::min<size_t>(in.Byte() % 32, in.size);
       lua_pushlstring(L, reinterpret_cast<const char*>(in.data), n);
@@ -59,12 +69,24 @@ void PushValue(lua_State* L, Input& in) {
       lua_pushinteger(L, in.Byte());
       lua_setfield(L, -2, "x");
       break;
-    case 7: lua_pushcfunction(L, [](lua_State*) { return 0; }); break;
-    case 8: eng::lua::PushVec2(L, {in.Raw<float>(), in.Raw<float>()}); break;
-    case 9: eng::lua::PushVec3(L, {in.Raw<float>(), in.Raw<float>(), in.Raw<float>()}); break;
-    case 10: eng::lua::PushQuat(L, glm::quat(in.Raw<float>(), in.Raw<float>(), in.Raw<float>(), in.Raw<float>())); break;
-    case 11: eng::lua::PushColor(L, {in.Raw<float>(), in.Raw<float>(), in.Raw<float>(), in.Raw<float>()}); break;
-    default: lua_newuserdatauv(L, 8, 0); break;  // userdata of no class of ours
+    case 7:
+      lua_pushcfunction(L, [](lua_State*) { return 0; });
+      break;
+    case 8:
+      eng::lua::PushVec2(L, {in.Raw<float>(), in.Raw<float>()});
+      break;
+    case 9:
+      eng::lua::PushVec3(L, {in.Raw<float>(), in.Raw<float>(), in.Raw<float>()});
+      break;
+    case 10:
+      eng::lua::PushQuat(L, glm::quat(in.Raw<float>(), in.Raw<float>(), in.Raw<float>(), in.Raw<float>()));
+      break;
+    case 11:
+      eng::lua::PushColor(L, {in.Raw<float>(), in.Raw<float>(), in.Raw<float>(), in.Raw<float>()});
+      break;
+    default:
+      lua_newuserdatauv(L, 8, 0);
+      break;  // userdata of no class of ours
   }
 }
 
@@ -79,32 +101,64 @@ int Take(lua_State* L) {
   const int count = args.Count();
   for (int pos = 1; pos <= count + 1; ++pos) {  // one past the end: an absent argument
     switch (in.Byte() % 20) {
-      case 0: (void)args.Int(pos); break;
-      case 1: (void)args.Int64(pos); break;
-      case 2: Check(std::isfinite(args.Float(pos))); break;
-      case 3: (void)args.Double(pos); break;
-      case 4: (void)args.Bool(pos); break;
-      case 5: (void)args.String(pos); break;
-      case 6: (void)args.Vec2(pos); break;
-      case 7: (void)args.Vec3(pos); break;
-      case 8: (void)args.Quat(pos); break;
-      case 9: (void)args.Color(pos); break;
-      case 10: (void)args.Function(pos); break;
-      case 11: (void)args.Table(pos); break;
-      case 12: (void)args.OptInt(pos, 7); break;
-      case 13: Check(std::isfinite(args.OptFloat(pos, 0.5F))); break;
-      case 14: (void)args.OptString(pos, "d"); break;
-      case 15: (void)eng::lua::DescribeValue(L, args.Index(pos)); break;
+      case 0:
+        (void)args.Int(pos);
+        break;
+      case 1:
+        (void)args.Int64(pos);
+        break;
+      case 2:
+        Check(std::isfinite(args.Float(pos)));
+        break;
+      case 3:
+        (void)args.Double(pos);
+        break;
+      case 4:
+        (void)args.Bool(pos);
+        break;
+      case 5:
+        (void)args.String(pos);
+        break;
+      case 6:
+        (void)args.Vec2(pos);
+        break;
+      case 7:
+        (void)args.Vec3(pos);
+        break;
+      case 8:
+        (void)args.Quat(pos);
+        break;
+      case 9:
+        (void)args.Color(pos);
+        break;
+      case 10:
+        (void)args.Function(pos);
+        break;
+      case 11:
+        (void)args.Table(pos);
+        break;
+      case 12:
+        (void)args.OptInt(pos, 7);
+        break;
+      case 13:
+        Check(std::isfinite(args.OptFloat(pos, 0.5F)));
+        break;
+      case 14:
+        (void)args.OptString(pos, "d");
+        break;
+      case 15:
+        (void)eng::lua::DescribeValue(L, args.Index(pos));
+        break;
       case 16: {
         int64_t v = 0;
         if (eng::lua::ExactInt(L, args.Index(pos), -1000, 1000, &v)) Check(v >= -1000 && v <= 1000);
         break;
       }
       default: {
-        static constexpr eng::lua::ArgType kTypes[] = {
-            eng::lua::ArgType::Any,   eng::lua::ArgType::Bool,   eng::lua::ArgType::Int,
-            eng::lua::ArgType::Float, eng::lua::ArgType::Double, eng::lua::ArgType::String,
-            eng::lua::ArgType::Vec2,  eng::lua::ArgType::Vec3};
+        static constexpr eng::lua::ArgType kTypes[] = {eng::lua::ArgType::Any,    eng::lua::ArgType::Bool,
+                                                       eng::lua::ArgType::Int,    eng::lua::ArgType::Float,
+                                                       eng::lua::ArgType::Double, eng::lua::ArgType::String,
+                                                       eng::lua::ArgType::Vec2,   eng::lua::ArgType::Vec3};
         const eng::lua::ArgType type = kTypes[in.Byte() % 8];
         try {
           const std::any v = eng::lua::ToAny(L, args.Index(pos), type);

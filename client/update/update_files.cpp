@@ -269,7 +269,8 @@ std::string SafeStoredName(const std::string& file, const std::string& md5, std:
   return name;
 }
 
-std::optional<PrefixedBody> CutLengthPrefix(std::span<const uint8_t> body, size_t prefix_bytes, std::string* why) {
+std::optional<PrefixedBody> CutLengthPrefix(std::span<const uint8_t> body, size_t prefix_bytes,
+                                            std::string* why) {
   // The length is always read from 4 bytes: a shorter prefix would read past it.
   if (prefix_bytes < 4) {
     *why = "a length prefix of " + std::to_string(prefix_bytes) + " bytes is shorter than its 4-byte length";

@@ -74,6 +74,7 @@ struct PrefixedBody {
   bool complete() const { return announced >= 0 && static_cast<int64_t>(after_prefix) == announced; }
 };
 // Null, with why set, when the body is shorter than the prefix or prefix_bytes is below 4.
-std::optional<PrefixedBody> CutLengthPrefix(std::span<const uint8_t> body, size_t prefix_bytes, std::string* why);
+std::optional<PrefixedBody> CutLengthPrefix(std::span<const uint8_t> body, size_t prefix_bytes,
+                                            std::string* why);
 
 }  // namespace game::update_files

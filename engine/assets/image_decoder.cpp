@@ -36,7 +36,8 @@ DecodedImage DecodeImage(std::span<const uint8_t> data, std::string_view source,
   if (pixels == nullptr)
     throw fail(std::string("image could not be decoded (") + stbi_failure_reason() + ")");
   DecodedImage out;
-  out.pixels = PixelBuffer::Adopt(pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4, stbi_image_free);
+  out.pixels =
+      PixelBuffer::Adopt(pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4, stbi_image_free);
   out.width = w;
   out.height = h;
   return out;

@@ -20,7 +20,10 @@ Texture::Texture(std::string name, int width, int height, TextureId id)
     : name_(std::move(name)), width_(std::max(width, 1)), height_(std::max(height, 1)), id_(id) {}
 
 Texture::Texture(std::string name, int width, int height, std::shared_ptr<const PixelBuffer> pixels)
-    : name_(std::move(name)), width_(std::max(width, 1)), height_(std::max(height, 1)), pixels_(std::move(pixels)) {}
+    : name_(std::move(name)),
+      width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      pixels_(std::move(pixels)) {}
 
 Texture::Texture(std::string name, int width, int height, std::shared_ptr<const std::vector<uint8_t>> pixels)
     : Texture(std::move(name), width, height,
