@@ -21,12 +21,15 @@
 #include "engine/assets/asset.h"
 #include "engine/assets/image_decoder.h"
 
+// glibc's own allocator entry points, under the names glibc gives them.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* p, size_t size);
 void __libc_free(void* p);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 

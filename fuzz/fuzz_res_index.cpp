@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const pugi::xpath_node& node : doc.select_nodes("/Root/Resources/Res")) {
     if (++entries > 256) break;  // the lookups below are quadratic; long indexes add nothing new
     game::ResElement elem;
-    for (const pugi::xml_attribute& a : node.node().attributes())
+    for (const pugi::xml_attribute& a : node.node().attributes()) {
       elem.attributes.emplace_back(a.name(), a.value());
+    }
     const std::string file = elem.file();
     const std::string md5 = elem.md5();
     (void)elem.SizeOrInvalid();

@@ -264,7 +264,7 @@ std::string SafeStoredName(const std::string& file, const std::string& md5, std:
     *why = "the digest holds a path separator";
     return {};
   }
-  const std::string name = VersionDef::InsertMD5ToFilename(file, md5);
+  std::string name = VersionDef::InsertMD5ToFilename(file, md5);
   if (!IsSafeRelativePath(name, why)) return {};
   return name;
 }

@@ -33,8 +33,9 @@ DecodedImage DecodeImage(std::span<const uint8_t> data, std::string_view source,
   }
   // The decoder's buffer becomes the image's: one allocation of the pixel size per decode, no copy.
   stbi_uc* pixels = stbi_load_from_memory(data.data(), size, &w, &h, &channels, 4);
-  if (pixels == nullptr)
+  if (pixels == nullptr) {
     throw fail(std::string("image could not be decoded (") + stbi_failure_reason() + ")");
+  }
   DecodedImage out;
   out.pixels =
       PixelBuffer::Adopt(pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4, stbi_image_free);
