@@ -1,7 +1,8 @@
 // The version file as the update reads it. The first byte picks the form: odd, as served (the
-// 4-byte length prefix, then the XML), even, as stored (the XML alone: the shipped file and the
-// kept copies). Then what the checker takes from it: the Upgrade element's versions, addresses
-// and notice. Errors are reported, never crashes; a version reads back as itself.
+// 4-byte length prefix, then the XML; with bit 1 set, a prefix of 0..7 bytes, which must be
+// refused below 4), even, as stored (the XML alone: the shipped file and the kept copies). Then what the
+// checker takes from it: the Upgrade element's versions, addresses and notice. Errors are reported, never
+// crashes; a version reads back as itself.
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -34,12 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> xml(data + 1, size - 1);
   if (served) {
     std::string why;
-    const auto cut = game::update_files::CutLengthPrefix(xml, 4, &why);
+    const size_t prefix_bytes = (data[0] & 2) != 0 ? (data[0] >> 2) % 8 : 4;
+    const auto cut = game::update_files::CutLengthPrefix(xml, prefix_bytes, &why);
     if (!cut) {
       if (why.empty()) std::abort();  // a refusal names its reason
       return 0;
     }
-    if (cut->kept.size() > cut->after_prefix || cut->after_prefix + 4 != xml.size()) std::abort();
+    if (prefix_bytes < 4 || cut->kept.size() > cut->after_prefix ||
+        cut->after_prefix + prefix_bytes != xml.size()) {
+      std::abort();
+    }
     if (!cut->complete()) return 0;
     xml = cut->kept;
   }
