@@ -113,6 +113,11 @@ TEST(ImageDecoderTest, BadImagesFailWithTheirNameAndNeverCrash) {
   const Case cases[] = {
       {"empty", {}, "image file is empty"},
       {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, "not a readable image"},
+      // A 16-bit PNM header over 13 bytes: the library's reader went past the end of the file.
+      // Formats other than PNG, JPEG and GIF are refused on their first bytes.
+      {"short 16-bit pnm", {'P', '5', '5', '5', ' ', '5', '5', '5', ' ', '5', '5', '2', '5'},
+       "not a PNG, JPEG or GIF file"},
+      {"bmp", {'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0}, "not a PNG, JPEG or GIF file"},
       {"truncated png", truncated, "could not be decoded"},
       {"oversized png", huge, "is outside 1..16384 per side"},
       {"truncated gif", gif_cut, "Images/bad"},
