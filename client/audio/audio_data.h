@@ -37,7 +37,8 @@ class AudioData {
   int mTimerID = 0;                         // 1 while a delayed start is pending
   bool mLoop = false;
   float mMaxRange = 0.0F;
-  // Every clip name requested through this source, in order, duplicates included.
+  // Every clip name requested through this source, in first-request order, each once (they
+  // are released by name, and a second release of a name does nothing).
   std::vector<std::string> mAudioNameList;
   std::unique_ptr<AudioTimer> mAudioTimer;  // the pending delayed start, if any
 

@@ -3,6 +3,7 @@
 // its delayed start was cancelled) goes back to free, so later plays reuse it.
 #include "client/audio/audio_manager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -99,7 +100,10 @@ int AudioManager::PlayAudio(AudioType type, const std::string& name, bool isLoop
   AudioTypeData* typeData = InitAudioTypeData(type);
   typeData->SetIsStop(false);
   AudioData* data = GetAudioSource(*typeData, type, name, isLoop, createType, spaceType, obj, maxRange);
-  data->mAudioNameList.push_back(name);
+  // Each name once per source: releasing a name twice does nothing more, and a source reused for
+  // every shot of thousands of battles would otherwise hold a name per shot.
+  auto& names = data->mAudioNameList;
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   const int id = data->mID;
   std::weak_ptr<bool> alive = alive_;
   GetAudioClip(name, [this, alive, typeData, data, delayTime](std::shared_ptr<const eng::AudioClip> clip) {

@@ -1,30 +1,15 @@
 // The socket client's connection: connect, the read loop, frame cutting and closing. The read
 // buffer (MAX_READ bytes) belongs to the transport, which keeps it alive while a read is in
-// flight; the bytes of each completed read are appended to memStream_ and cut from there.
+// flight; the bytes of each completed read go to the frame cutter.
 #include "client/net/qv_socket.h"
 
-#include <bit>
-#include <cstring>
 #include <utility>
 
 #include "client/diagnostics/log_w.h"
-#include "client/net/convert_endian.h"
 #include "engine/net/tcp_client.h"
 #include "engine/platform/config_store.h"
 
 namespace game {
-
-namespace {
-
-template <class T>
-T ReadBigEndian(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof(v));
-  if constexpr (std::endian::native == std::endian::little) v = ConvertEndian::Convert(v);
-  return v;
-}
-
-}  // namespace
 
 QvSocket::QvSocket(ISocketHandler* handler) : SocketHandler_(handler) {}
 
@@ -44,9 +29,9 @@ uint64_t QvSocket::BeginAttempt() {
 
 void QvSocket::Connect(const std::string& host, int port, uint64_t attempt) {
   msgIndex_ = 0;
-  memStream_.clear();
-  frame_cap_ = eng::ConfigStore::Process().GetInt("net.frame_cap_bytes", kDefaultFrameCap);
-  if (frame_cap_ < 2) frame_cap_ = kDefaultFrameCap;
+  int64_t frame_cap = eng::ConfigStore::Process().GetInt("net.frame_cap_bytes", kDefaultFrameCap);
+  if (frame_cap < 2) frame_cap = kDefaultFrameCap;
+  frames_.Reset(frame_cap);
 
   eng::TcpClientOptions options;
   options.connect_timeout_ms = TIMEOUT_CONNECT;
@@ -116,32 +101,10 @@ void QvSocket::OnRead(uint64_t attempt, std::span<const uint8_t> bytes, const st
 }
 
 std::string QvSocket::OnReceive(const uint8_t* bytes, std::size_t length, uint64_t attempt) {
-  memStream_.insert(memStream_.end(), bytes, bytes + length);
-  std::size_t pos = 0;
-  std::string problem;
-  while (memStream_.size() - pos >= static_cast<std::size_t>(MESSAGE_HEADER_SIZE)) {
-    const int32_t frame_length = ReadBigEndian<int32_t>(&memStream_[pos]);
-    const int16_t msg_id = ReadBigEndian<int16_t>(&memStream_[pos + 4]);
-    if (frame_length < 2) {
-      problem = "frame length " + std::to_string(frame_length) + " (message id " + std::to_string(msg_id) +
-                ") is below 2: the stream is broken";
-      break;
-    }
-    // Checked on the header alone, before any of the body is waited for.
-    if (frame_length > frame_cap_) {
-      problem = "frame length " + std::to_string(frame_length) + " (message id " + std::to_string(msg_id) +
-                ") is over the limit of " + std::to_string(frame_cap_) + " bytes";
-      break;
-    }
-    const std::size_t body_length = static_cast<std::size_t>(frame_length) - 2;
-    if (memStream_.size() - pos - MESSAGE_HEADER_SIZE < body_length) break;
-    OnReceivedMessage(msg_id, &memStream_[pos + MESSAGE_HEADER_SIZE], body_length, attempt);
-    pos += MESSAGE_HEADER_SIZE + body_length;
-    if (attempt != attempt_) return {};  // the handler closed the connection
-  }
-  // Only an incomplete frame stays behind.
-  memStream_.erase(memStream_.begin(), memStream_.begin() + static_cast<std::ptrdiff_t>(pos));
-  return problem;
+  return frames_.Feed({bytes, length}, [this, attempt](int16_t id, std::span<const uint8_t> body) {
+    OnReceivedMessage(id, body.data(), body.size(), attempt);
+    return attempt == attempt_;  // false: the handler closed the connection
+  });
 }
 
 void QvSocket::OnReceivedMessage(int32_t msgId, const uint8_t* ms, std::size_t msgLen, uint64_t attempt) {

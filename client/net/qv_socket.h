@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "client/net/frame_cutter.h"
 #include "client/net/i_socket_handler.h"
 #include "client/net/socket_data.h"
 
@@ -75,11 +76,10 @@ class QvSocket {
   std::shared_ptr<eng::TcpClient> tcpClient_;  // null after close; guarded by client_mutex_
   std::mutex client_mutex_;
   // Bytes received and not yet cut into frames (connecting thread, then the I/O thread).
-  std::vector<uint8_t> memStream_;
+  FrameCutter frames_;
   ISocketHandler* SocketHandler_;
   std::atomic<SocketStatus> mSocketStatus_{SocketStatus::Closed};
   uint32_t msgIndex_ = 0;
-  int64_t frame_cap_ = kDefaultFrameCap;
 
   // Held while an event is reported and while an attempt is retired, so no report of a retired
   // attempt can slip in. Recursive: a handler may close the connection while it is called.

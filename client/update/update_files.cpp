@@ -1,6 +1,8 @@
 // File work of the hot update (see update_files.h).
 #include "client/update/update_files.h"
+#include "client/update/version_def.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -254,6 +256,41 @@ bool IsSafeRelativePath(std::string_view file, std::string* why) {
     start = slash + 1;
   }
   return true;
+}
+
+std::string SafeStoredName(const std::string& file, const std::string& md5, std::string* why) {
+  if (!IsSafeRelativePath(file, why)) return {};
+  if (md5.find_first_of("/\\") != std::string::npos) {
+    *why = "the digest holds a path separator";
+    return {};
+  }
+  std::string name = VersionDef::InsertMD5ToFilename(file, md5);
+  if (!IsSafeRelativePath(name, why)) return {};
+  return name;
+}
+
+std::optional<PrefixedBody> CutLengthPrefix(std::span<const uint8_t> body, size_t prefix_bytes,
+                                            std::string* why) {
+  // The length is always read from 4 bytes: a shorter prefix would read past it.
+  if (prefix_bytes < 4) {
+    *why = "a length prefix of " + std::to_string(prefix_bytes) + " bytes is shorter than its 4-byte length";
+    return std::nullopt;
+  }
+  if (body.size() < prefix_bytes) {
+    *why = std::to_string(body.size()) + " bytes, shorter than the " + std::to_string(prefix_bytes) +
+           "-byte length prefix";
+    return std::nullopt;
+  }
+  const uint32_t raw = static_cast<uint32_t>(body[0]) | (static_cast<uint32_t>(body[1]) << 8) |
+                       (static_cast<uint32_t>(body[2]) << 16) | (static_cast<uint32_t>(body[3]) << 24);
+  PrefixedBody out;
+  out.announced = static_cast<int32_t>(raw);
+  out.after_prefix = body.size() - prefix_bytes;
+  // Nothing past the length the prefix announces is kept; after_prefix still counts it.
+  const size_t keep =
+      out.announced >= 0 ? std::min(out.after_prefix, static_cast<size_t>(out.announced)) : out.after_prefix;
+  out.kept = body.subspan(prefix_bytes, keep);
+  return out;
 }
 
 }  // namespace game::update_files

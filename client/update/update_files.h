@@ -3,10 +3,12 @@
 // through OpenSSL's EVP, and the check that a path from a resource index stays inside its folder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,5 +59,22 @@ class FollowingMd5 {
 // not absolute, no ".." or "." element, no empty element, no backslash, no drive letter ("C:"),
 // no NUL or other control character. why names the first problem.
 bool IsSafeRelativePath(std::string_view file, std::string* why);
+
+// The name an index entry's downloaded copy takes under the writable folder (file with its
+// digest inserted); empty, with why set, when the file or the digest could reach outside it.
+std::string SafeStoredName(const std::string& file, const std::string& md5, std::string* why);
+
+// A version file as served: prefix_bytes bytes (at least 4) whose first 4 give, little-endian
+// and signed, the length of the XML that follows.
+struct PrefixedBody {
+  std::span<const uint8_t> kept;  // what follows the prefix, cut to the announced length
+  int64_t announced = 0;          // the length the prefix gives
+  size_t after_prefix = 0;        // the bytes that follow the prefix
+  // True when exactly the announced length followed.
+  bool complete() const { return announced >= 0 && static_cast<int64_t>(after_prefix) == announced; }
+};
+// Null, with why set, when the body is shorter than the prefix or prefix_bytes is below 4.
+std::optional<PrefixedBody> CutLengthPrefix(std::span<const uint8_t> body, size_t prefix_bytes,
+                                            std::string* why);
 
 }  // namespace game::update_files

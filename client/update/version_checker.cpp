@@ -65,16 +65,7 @@ fs::path UpgradeDir() { return VersionDef::PRESIS_UPGRADE_DIR(); }
 // The path an index entry's downloaded copy takes under the writable folder; empty, with why
 // set, when the entry's file or digest could reach outside it.
 std::string SafeStoredName(const ResElement& elem, std::string* why) {
-  const std::string file = elem.file();
-  const std::string md5 = elem.md5();
-  if (!update_files::IsSafeRelativePath(file, why)) return {};
-  if (md5.find_first_of("/\\") != std::string::npos) {
-    *why = "the digest holds a path separator";
-    return {};
-  }
-  const std::string name = VersionDef::InsertMD5ToFilename(file, md5);
-  if (!update_files::IsSafeRelativePath(name, why)) return {};
-  return name;
+  return update_files::SafeStoredName(elem.file(), elem.md5(), why);
 }
 
 std::string Describe(const ResElement& elem) {

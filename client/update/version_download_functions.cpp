@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -102,27 +104,23 @@ EDownloadResult RunNoBS(Job& job) {
     eng::log::Warning(fmt::format("Download failed: GET {0}: status {1}", job.url, response.status));
     return EDownloadResult::Failed;
   }
-  const std::vector<uint8_t>& body = response.body;
-  size_t skip = 0;
-  int64_t expected = -1;
+  std::span<const uint8_t> kept(response.body);
+  std::optional<update_files::PrefixedBody> prefixed;
   if (job.size_check > 0) {
-    if (body.size() < static_cast<size_t>(job.size_check)) {
-      eng::log::Warning("File size check failed!");
+    std::string why;
+    prefixed = update_files::CutLengthPrefix(response.body, static_cast<size_t>(job.size_check), &why);
+    if (!prefixed) {
+      eng::log::Warning("File size check failed! " + why);
       return EDownloadResult::Failed;
     }
-    const uint32_t raw = static_cast<uint32_t>(body[0]) | (static_cast<uint32_t>(body[1]) << 8) |
-                         (static_cast<uint32_t>(body[2]) << 16) | (static_cast<uint32_t>(body[3]) << 24);
-    const auto prefix = static_cast<int32_t>(raw);
-    expected = prefix;
-    eng::log::Info(fmt::format("checkSize={0}({0:x})", prefix));
-    skip = static_cast<size_t>(job.size_check);
+    eng::log::Info(fmt::format("checkSize={0}({0:x})", static_cast<int32_t>(prefixed->announced)));
+    // Nothing past the length the prefix announces is written; the size check still sees it.
+    kept = prefixed->kept;
   }
   // The stored copy is replaced only once every check passed; until then the body sits in a
   // temporary file beside it.
   const fs::path temp = job.path.string() + ".part";
-  const size_t rest = body.size() - skip;
-  // Nothing past the length the prefix announces is written; the count still sees it.
-  const size_t keep = expected >= 0 ? std::min(rest, static_cast<size_t>(expected)) : rest;
+  const size_t keep = kept.size();
   FILE* file = std::fopen(temp.c_str(), "wb");
   if (file == nullptr) {
     eng::log::Warning(fmt::format("Download failed: cannot create {0}: {1}", temp.string(), std::strerror(errno)));
@@ -131,7 +129,7 @@ EDownloadResult RunNoBS(Job& job) {
   bool written = true;
   for (size_t at = 0; at < keep && written; at += VersionDef::READ_BLOCK_SIZE) {
     const size_t n = std::min(keep - at, static_cast<size_t>(VersionDef::READ_BLOCK_SIZE));
-    written = std::fwrite(body.data() + skip + at, 1, n, file) == n;
+    written = std::fwrite(kept.data() + at, 1, n, file) == n;
   }
   written = std::fflush(file) == 0 && written;
   written = std::fclose(file) == 0 && written;
@@ -145,9 +143,9 @@ EDownloadResult RunNoBS(Job& job) {
     return fail();
   }
   if (!CheckDigest(temp, job.md5)) return fail();
-  if (job.size_check > 0) {
-    if (static_cast<int64_t>(rest) != expected) {
-      eng::log::Info(fmt::format("Size check failed, invalid file size: {0}", rest));
+  if (prefixed) {
+    if (!prefixed->complete()) {
+      eng::log::Info(fmt::format("Size check failed, invalid file size: {0}", prefixed->after_prefix));
       return fail();
     }
     eng::log::Info("Size check passed.");

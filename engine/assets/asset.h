@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/pixel_buffer.h"
 #include "engine/assets/prefab.h"
 
 namespace eng {
@@ -57,21 +58,21 @@ class TextAsset : public Asset {
 // Pixels are RGBA8, rows from the top of the image down (width * height * 4 bytes).
 class TextureAsset : public Asset {
  public:
-  TextureAsset(std::string path, int width, int height, std::vector<uint8_t> pixels)
+  TextureAsset(std::string path, int width, int height, PixelBuffer pixels)
       : Asset(AssetKind::Texture, std::move(path)),
         width_(width),
         height_(height),
         pixels_(std::move(pixels)) {}
   int width() const { return width_; }
   int height() const { return height_; }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  const PixelBuffer& pixels() const { return pixels_; }
   // RGBA of one pixel, x from the left, y from the top.
   uint32_t PixelRGBA(int x, int y) const;
 
  private:
   int width_;
   int height_;
-  std::vector<uint8_t> pixels_;
+  PixelBuffer pixels_;
 };
 
 class PrefabAsset : public Asset {

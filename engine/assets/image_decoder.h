@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
+
+#include "engine/assets/pixel_buffer.h"
 
 namespace eng {
 
 struct DecodedImage {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;  // RGBA8, top row first
+  PixelBuffer pixels;  // RGBA8, top row first: the decoder's own buffer, handed over
 };
 
 // Images wider or taller than this are refused before any pixel memory is taken.

@@ -19,8 +19,15 @@ uint64_t NextMaterialUid() {
 Texture::Texture(std::string name, int width, int height, TextureId id)
     : name_(std::move(name)), width_(std::max(width, 1)), height_(std::max(height, 1)), id_(id) {}
 
+Texture::Texture(std::string name, int width, int height, std::shared_ptr<const PixelBuffer> pixels)
+    : name_(std::move(name)),
+      width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      pixels_(std::move(pixels)) {}
+
 Texture::Texture(std::string name, int width, int height, std::shared_ptr<const std::vector<uint8_t>> pixels)
-    : name_(std::move(name)), width_(std::max(width, 1)), height_(std::max(height, 1)), pixels_(std::move(pixels)) {}
+    : Texture(std::move(name), width, height,
+              pixels ? std::make_shared<const PixelBuffer>(std::move(pixels)) : nullptr) {}
 
 RenderTexture::RenderTexture(int width, int height, std::string name)
     : Texture(std::move(name), width, height) {}

@@ -136,7 +136,7 @@ void ResolveMaterials(const PrefabTemplate& prefab, GameObject& root) {
       if (!image->image) return nullptr;  // reported when the prefab was loaded
       const DecodedImage& img = *image->image;
       return RenderContext::Current().SharedTexture(
-          path, img.width, img.height, std::shared_ptr<const std::vector<uint8_t>>(image->image, &img.pixels));
+          path, img.width, img.height, std::shared_ptr<const PixelBuffer>(image->image, &img.pixels));
     };
     try {
       made.emplace_back(name, MaterialFromProperties(section.GetObject(name), name, textures));
@@ -223,7 +223,7 @@ std::shared_ptr<Material> LoadMaterialFile(AssetLoader& loader, std::string_view
     }
     return RenderContext::Current().SharedTexture(
         image.Path(), asset->width(), asset->height(),
-        std::shared_ptr<const std::vector<uint8_t>>(asset, &asset->pixels()));
+        std::shared_ptr<const PixelBuffer>(asset, &asset->pixels()));
   };
   PropertyReader props;
   try {

@@ -108,7 +108,7 @@ size_t RenderContext::deviceTextureCount() const {
 }
 
 std::shared_ptr<Texture> RenderContext::SharedTexture(const std::string& name, int width, int height,
-                                                      std::shared_ptr<const std::vector<uint8_t>> pixels) {
+                                                      std::shared_ptr<const PixelBuffer> pixels) {
   if (!pixels) return nullptr;
   // A live texture keeps its pixels alive, so a buffer's address names it until it expires.
   std::weak_ptr<Texture>& slot = shared_textures_[pixels.get()];

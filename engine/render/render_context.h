@@ -57,7 +57,7 @@ class RenderContext {
   // One texture per pixel buffer while anything holds it: every instance of a prefab, every
   // material naming the same loaded image, shares one texture and so one device upload.
   std::shared_ptr<Texture> SharedTexture(const std::string& name, int width, int height,
-                                         std::shared_ptr<const std::vector<uint8_t>> pixels);
+                                         std::shared_ptr<const PixelBuffer> pixels);
 
  private:
   struct MeshEntry {

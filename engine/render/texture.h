@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/pixel_buffer.h"
 #include "engine/servers/render_device.h"
 
 namespace eng {
@@ -19,7 +20,9 @@ class Texture {
   // Sizes below 1 are taken as 1 (a texture always has a pixel).
   Texture(std::string name, int width, int height, TextureId id = {});
   // An image: RGBA8 rows from the top, width * height * 4 bytes (other lengths are refused by
-  // the device at upload). The pixels are shared, never changed.
+  // the device at upload). The pixels are shared, never changed: a decoded image's buffer is
+  // used as it is.
+  Texture(std::string name, int width, int height, std::shared_ptr<const PixelBuffer> pixels);
   Texture(std::string name, int width, int height, std::shared_ptr<const std::vector<uint8_t>> pixels);
   virtual ~Texture() = default;
 
@@ -28,7 +31,7 @@ class Texture {
   int width() const { return width_; }
   int height() const { return height_; }
   // Null for render targets and for textures whose device copy someone else made.
-  const std::shared_ptr<const std::vector<uint8_t>>& pixels() const { return pixels_; }
+  const std::shared_ptr<const PixelBuffer>& pixels() const { return pixels_; }
   bool hasPixels() const { return pixels_ != nullptr; }
   // The device texture; null before upload. Set by whoever uploads it (the render context).
   TextureId id() const { return id_; }
@@ -39,7 +42,7 @@ class Texture {
   std::string name_;
   int width_;
   int height_;
-  std::shared_ptr<const std::vector<uint8_t>> pixels_;
+  std::shared_ptr<const PixelBuffer> pixels_;
   TextureId id_;
 };
 

@@ -81,7 +81,8 @@ void GiveLightMaps(const eng::PrefabTemplate& prefab, eng::GameObject& root) {
       if (!image->image) continue;
       const eng::DecodedImage& img = *image->image;
       textures[i] = eng::RenderContext::Current().SharedTexture(
-          paths[i], img.width, img.height, std::shared_ptr<const std::vector<uint8_t>>(image->image, &img.pixels));
+          paths[i], img.width, img.height,
+          std::shared_ptr<const eng::PixelBuffer>(image->image, &img.pixels));
     }
     config->mLightMapInfo->mLightMapColorList = std::move(textures);
   }

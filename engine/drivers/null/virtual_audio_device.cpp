@@ -34,6 +34,8 @@ const VirtualAudioDevice::VoiceData* VirtualAudioDevice::Find(VoiceId voice) con
 }
 
 void VirtualAudioDevice::Record(EventKind kind, VoiceId voice, const VoiceData& data) {
+  // Dropping half at once keeps recording amortised constant time and the storage reused.
+  if (events_.size() >= kMaxEvents) events_.erase(events_.begin(), events_.begin() + kMaxEvents / 2);
   events_.push_back(
       {kind, voice, data.clip != nullptr ? data.clip->name() : std::string(), now_, data.params.gain});
 }

@@ -1,7 +1,8 @@
 // The headless audio device: no sound, but voices keep virtual time. Each voice advances by
 // the unscaled frame time (times its pitch); a non-looping voice stops when its time reaches
 // the clip's length, a looping one wraps. Every play, pause, resume, stop and natural end is
-// recorded, so tests and headless runs can see what was played.
+// recorded, so tests and headless runs can see what was played: the newest kMaxEvents of them
+// (a headless run of thousands of battles would otherwise keep every sound it ever played).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,9 @@ class VirtualAudioDevice : public AudioDevice {
     VoiceParams params;
   };
 
+  // At this many recorded events the oldest half is dropped.
+  static constexpr size_t kMaxEvents = 4096;
+
   VirtualAudioDevice() = default;
 
   std::string_view Name() const override { return "virtual"; }
@@ -51,6 +55,7 @@ class VirtualAudioDevice : public AudioDevice {
   void Update(double unscaled_dt) override;
 
   // [SECTION] inspection
+  // The newest recorded events (at most kMaxEvents), oldest first.
   const std::vector<Event>& events() const { return events_; }
   void ClearEvents() { events_.clear(); }
   // Names of the clips started so far, in order (one entry per Play).

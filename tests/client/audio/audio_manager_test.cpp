@@ -81,6 +81,9 @@ TEST_F(AudioTest, AFinishedSourceIsReusedOnlyAfterASweepAndKeepsItsId) {
   const int next_new = am->NextID();
   EXPECT_EQ(am->PlayAudio2D(AudioType::eButtonClick, "click", false, 0.0F), 0);
   EXPECT_EQ(am->NextID(), next_new);
+  // The reused source names the clip once however often it played it (the list only serves
+  // the release, and thousands of battles reuse the same sources).
+  EXPECT_EQ(Data(0)->mAudioNameList, std::vector<std::string>{"click"});
   // A different space type never shares: a 3D play makes its own source.
   EXPECT_EQ(am->PlayAudio3D(AudioType::eButtonClick, "click", nullptr, 10.0F, false, 0.0F), next_new);
 }

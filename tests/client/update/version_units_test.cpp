@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "client/update/c_version.h"
 #include "client/update/update_files.h"
@@ -64,6 +65,41 @@ TEST(UpdateFilesTest, IndexPathsThatCouldLeaveTheFolderAreRefused) {
     std::string why;
     EXPECT_FALSE(update_files::IsSafeRelativePath(bad, &why)) << bad;
     EXPECT_FALSE(why.empty());
+  }
+}
+
+TEST(UpdateFilesTest, TheVersionFilesLengthPrefixIsCutAndChecked) {
+  struct Case {
+    std::vector<uint8_t> body;
+    size_t prefix_bytes;
+    bool cut;  // a prefix could be read at all
+    int64_t announced;
+    std::string kept;  // what is written
+    bool complete;     // exactly the announced length followed
+  };
+  const auto body = [](std::vector<uint8_t> prefix, const std::string& xml) {
+    prefix.insert(prefix.end(), xml.begin(), xml.end());
+    return prefix;
+  };
+  for (const Case& c : {
+           Case{body({3, 0, 0, 0}, "<a>"), 4, true, 3, "<a>", true},
+           Case{body({3, 0, 0, 0}, "<a>tail"), 4, true, 3, "<a>", false},  // nothing past the length kept
+           Case{body({9, 0, 0, 0}, "<a>"), 4, true, 9, "<a>", false},      // cut short
+           Case{body({0xFF, 0xFF, 0xFF, 0xFF}, "<a>"), 4, true, -1, "<a>", false},
+           Case{body({0, 0, 0, 0}, ""), 4, true, 0, "", true},
+           Case{body({3, 0, 0}, ""), 4, false, 0, "", false},  // shorter than the prefix
+           Case{body({1, 0}, "x"), 2, false, 0, "", false},    // a prefix too short to hold a length
+       }) {
+    std::string why;
+    const auto got = update_files::CutLengthPrefix(c.body, c.prefix_bytes, &why);
+    ASSERT_EQ(got.has_value(), c.cut) << why;
+    if (!got) {
+      EXPECT_FALSE(why.empty());
+      continue;
+    }
+    EXPECT_EQ(got->announced, c.announced);
+    EXPECT_EQ(std::string(got->kept.begin(), got->kept.end()), c.kept);
+    EXPECT_EQ(got->complete(), c.complete);
   }
 }
 

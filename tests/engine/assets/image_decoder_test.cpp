@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,11 @@ TEST(ImageDecoderTest, BadImagesFailWithTheirNameAndNeverCrash) {
   const Case cases[] = {
       {"empty", {}, "image file is empty"},
       {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, "not a readable image"},
+      // A 16-bit PNM header over 13 bytes: the library's reader went past the end of the file.
+      // Formats other than PNG, JPEG and GIF are refused on their first bytes.
+      {"short 16-bit pnm", {'P', '5', '5', '5', ' ', '5', '5', '5', ' ', '5', '5', '2', '5'},
+       "not a PNG, JPEG or GIF file"},
+      {"bmp", {'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0}, "not a PNG, JPEG or GIF file"},
       {"truncated png", truncated, "could not be decoded"},
       {"oversized png", huge, "is outside 1..16384 per side"},
       {"truncated gif", gif_cut, "Images/bad"},
@@ -129,6 +135,39 @@ TEST(ImageDecoderTest, BadImagesFailWithTheirNameAndNeverCrash) {
       EXPECT_NE(text.find(c.reason), std::string::npos) << text;
     }
   }
+}
+
+// The decoder's buffer is handed over, not copied: whatever holds a copy of the image keeps the
+// same bytes alive, and the decoder's free runs once, after the last holder.
+int g_frees = 0;
+void CountingFree(void* p) {
+  ++g_frees;
+  std::free(p);
+}
+
+TEST(PixelBufferTest, AnAdoptedBufferIsSharedAndFreedOnceByItsOwnFunction) {
+  g_frees = 0;
+  auto* raw = static_cast<uint8_t*>(std::malloc(8));
+  ASSERT_NE(raw, nullptr);
+  for (uint8_t i = 0; i < 8; ++i) raw[i] = i;
+  {
+    PixelBuffer first = PixelBuffer::Adopt(raw, 8, CountingFree);
+    PixelBuffer copy = first;
+    first = PixelBuffer();
+    EXPECT_EQ(g_frees, 0);
+    EXPECT_EQ(copy.data(), raw);
+    EXPECT_EQ(copy, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_THROW((void)copy.at(8), std::out_of_range);
+  }
+  EXPECT_EQ(g_frees, 1);
+  const PixelBuffer none = PixelBuffer::Adopt(nullptr, 16, CountingFree);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(g_frees, 1);
+  // Pixels made in code keep their vector's storage.
+  std::vector<uint8_t> made(4, 9);
+  const uint8_t* storage = made.data();
+  const PixelBuffer from_vector(std::move(made));
+  EXPECT_EQ(from_vector.data(), storage);
 }
 
 }  // namespace

@@ -333,5 +333,19 @@ TEST(AudioSystemTest, NewEnginesStartFromTheDefaultDeviceAndFullVolume) {
   EXPECT_EQ(bare.LogCount("no audio device is selected"), 1);
 }
 
+// A long headless run plays sounds for hours: the record keeps the newest events, not all.
+TEST(VirtualAudioDeviceTest, TheEventRecordStaysBounded) {
+  VirtualAudioDevice device;
+  const VoiceId voice = device.CreateVoice();
+  for (size_t i = 0; i < VirtualAudioDevice::kMaxEvents * 3; ++i) {
+    device.SetClip(voice, AudioClip::OfLength("c" + std::to_string(i), 1.0));
+    device.Play(voice);
+  }
+  EXPECT_LE(device.events().size(), VirtualAudioDevice::kMaxEvents);
+  EXPECT_GE(device.events().size(), VirtualAudioDevice::kMaxEvents / 2);
+  EXPECT_EQ(device.events().back().kind, VirtualAudioDevice::EventKind::Play);
+  EXPECT_EQ(device.events().back().clip, "c" + std::to_string(VirtualAudioDevice::kMaxEvents * 3 - 1));
+}
+
 }  // namespace
 }  // namespace eng
