@@ -20,7 +20,7 @@ using eng::ui::UITextField;
 TEST(TextTemplate, ExpandsVariablesAndLeavesOtherBraces) {
   struct Case {
     const char* text;
-    std::map<std::string, std::string> vars;
+    eng::ui::TemplateVars vars;
     const char* expected;
   };
   const Case cases[] = {
