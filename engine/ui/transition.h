@@ -76,7 +76,9 @@ class Transition : public std::enable_shared_from_this<Transition> {
   float total_ = 0.0F;
   bool playing_ = false;
   bool reverse_ = false;
+  bool shared_at_start_ = false;  // held by a shared pointer when the play began
   tween::TweenPtr tween_;
+  tween::TweenPtr spare_;  // the last play's ended tween, reused by the next play
   std::function<void()> on_complete_;
 };
 
