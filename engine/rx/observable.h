@@ -140,10 +140,15 @@ void GuardedCompleted(const std::shared_ptr<SinkState<T>>& s) {
   s->Stop();
 }
 
+// on_next owns the guard; the other two only point at it. The three come and go together (a
+// guarded observer is copied or moved whole, never taken apart), and a plain pointer is kept
+// inside the std::function itself where each shared pointer would cost a heap block.
 template <class T>
 Observer<T> GuardedObserver(const std::shared_ptr<SinkState<T>>& s) {
-  return Observer<T>{[s](const T& v) { GuardedNext(s, v); }, [s](Error e) { GuardedError(s, e); },
-                     [s] { GuardedCompleted(s); }};
+  SinkState<T>* guard = s.get();
+  return Observer<T>{[s](const T& v) { GuardedNext(s, v); },
+                     [guard](Error e) { GuardedError(guard->shared_from_this(), e); },
+                     [guard] { GuardedCompleted(guard->shared_from_this()); }};
 }
 
 // An observer of T that passes errors and completion on to out unchanged.
