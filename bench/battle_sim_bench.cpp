@@ -2,8 +2,9 @@
 // played by the auto-play bot from the battle view's show to the battle's end on the manual
 // clock, and the lobby page left standing; each beside an empty engine's frame measured in the
 // same run (the floor a frame cannot go below). Reports simulated frames per second, the ratio
-// to the empty frame, and heap allocations per frame (the target is 0 in a steady battle and
-// lobby). With PARAPET_ALLOC_TRACE=N set, the call stacks of every allocation of the Nth
+// to the empty frame, and heap allocations per frame beside the empty engine's (the target is
+// 0 in a steady battle and lobby, with the log sink started as a game run starts it). With
+// PARAPET_ALLOC_TRACE=N set, the call stacks of every allocation of the Nth
 // counted frame of each case (all: of every counted frame) go to stderr (resolve them with addr2line -e <this program>).
 #include <benchmark/benchmark.h>
 #include <execinfo.h>
