@@ -44,6 +44,12 @@ std::shared_ptr<const eng::AudioClip> AudioClipLoader::ClipOf(const std::string&
 }
 
 void AudioClipLoader::Load(const std::string& name, Done done) {
+  // A loaded clip is answered at once, without the request's callbacks (a battle plays the same
+  // few sounds many times a second).
+  if (const std::shared_ptr<IResLoadMsg> cached = ResManager::Inst()->GetCachedMsg(name, ResLoadType::Audio)) {
+    if (done) done(ClipOf(name, cached->Resource()));
+    return;
+  }
   std::weak_ptr<bool> alive = alive_;
   auto shared_done = std::make_shared<Done>(std::move(done));
   auto need = std::make_shared<LambdaNeedResource>(

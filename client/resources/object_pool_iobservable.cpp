@@ -16,7 +16,7 @@ ObjectPoolIObservable::ObjectPoolIObservable(GetGoObservableFunc getGoObservable
       funcParam2(type),
       m_ActionOnRelease(std::move(actionOnRelease)) {}
 
-eng::rx::Observable<SceneObject> ObjectPoolIObservable::Get(const std::string& resName) {
+SceneObject ObjectPoolIObservable::TakeFree(const std::string& resName) {
   if (const auto it = m_Stack.find(resName); it != m_Stack.end()) {
     std::vector<SceneObject>& stack = it->second;
     while (!stack.empty()) {
@@ -25,9 +25,14 @@ eng::rx::Observable<SceneObject> ObjectPoolIObservable::Get(const std::string& r
       // A pooled object can be destroyed under the pool (its scene object replaced). It counts as
       // gone from the Destroy call on, not only once the handle reads null at the end of the
       // frame: handed out in between, it would be placed and then vanish with the old scene.
-      if (IsUsable(top)) return eng::rx::Return(top);
+      if (IsUsable(top)) return top;
     }
   }
+  return {};
+}
+
+eng::rx::Observable<SceneObject> ObjectPoolIObservable::Get(const std::string& resName) {
+  if (SceneObject free = TakeFree(resName)) return eng::rx::Return(free);
   eng::rx::Observable<SceneObject> stream;
   if (m_getGoObservableFunc) stream = m_getGoObservableFunc(resName, funcParam2, std::nullopt);
   if (stream.IsNull()) LogW::Error("element error!");

@@ -36,6 +36,10 @@ class ObjectPoolIObservable {
   // Objects destroyed while they waited in the pool, those still queued for the end of the
   // frame included, are dropped and passed over.
   virtual eng::rx::Observable<SceneObject> Get(const std::string& resName);
+  // The top usable free object of resName taken off its stack, or an empty handle when there is
+  // none: what Get's stream would yield at once, without building a stream (the battle's hot
+  // paths take a pooled object this way and fall back to Get).
+  SceneObject TakeFree(const std::string& resName);
   // Deactivates the object, runs the release action and pushes it on resName's stack; an
   // object that is gone or being destroyed is not kept. An object already free in the pool
   // is refused with an error (given back twice, it would later go to two users).

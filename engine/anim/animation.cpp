@@ -78,7 +78,7 @@ void Animation::OnDisable() { link_.Disconnect(); }
 
 void Animation::OnDestroy() { link_.Disconnect(); }
 
-void Animation::Begin(const AnimationClipPtr& clip) { playback_.Start(transform(), clip, 1.0F, Label()); }
+void Animation::Begin(const AnimationClipPtr& clip) { playback_.Start(transform(), clip, 1.0F, "Animation"); }
 
 void Animation::Tick() {
   if (link_.engine() != nullptr) playback_.Advance(link_.engine()->time().deltaTime * speed_);

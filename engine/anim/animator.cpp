@@ -58,7 +58,7 @@ void Animator::OnDestroy() { link_.Disconnect(); }
 
 void Animator::Enter(const AnimatorState& state) {
   state_name_ = state.name;
-  playback_.Start(transform(), state.clip, state.speed, Label());
+  playback_.Start(transform(), state.clip, state.speed, "Animator");
 }
 
 void Animator::Tick() {

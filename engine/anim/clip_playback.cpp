@@ -15,7 +15,7 @@ namespace {
 constexpr double kEndEpsilon = 1e-5;
 }  // namespace
 
-void ClipPlayback::Start(Transform& root, AnimationClipPtr clip, float rate, const std::string& owner) {
+void ClipPlayback::Start(Transform& root, AnimationClipPtr clip, float rate, const char* owner_kind) {
   ++starts_;
   clip_ = std::move(clip);
   rate_ = rate;
@@ -28,8 +28,9 @@ void ClipPlayback::Start(Transform& root, AnimationClipPtr clip, float rate, con
     Transform* t = track.path.empty() ? &root : root.Find(track.path);
     if (t == nullptr) {
       if (warned_.insert(clip_->name + "/" + track.path).second) {
-        log::Warning(owner + ": clip '" + clip_->name + "' animates '" + track.path +
-                     "', which is not a child of \"" + root.gameObject()->name() + "\"");
+        const std::string& object = root.gameObject()->name();
+        log::Warning(std::string(owner_kind) + " on \"" + object + "\": clip '" + clip_->name + "' animates '" +
+                     track.path + "', which is not a child of \"" + object + "\"");
       }
       targets_.emplace_back();
     } else {

@@ -19,8 +19,9 @@ class Transform;
 class ClipPlayback {
  public:
   // Starts clip on root at its beginning (rate >= 0) or its end (rate < 0) and applies that
-  // pose now. owner names the player in warnings about paths that name no child.
-  void Start(Transform& root, AnimationClipPtr clip, float rate, const std::string& owner);
+  // pose now. owner_kind names the player ("Animator", "Animation") in warnings about paths
+  // that name no child, as `<kind> on "<root's object>"`; the text is built only for a warning.
+  void Start(Transform& root, AnimationClipPtr clip, float rate, const char* owner_kind);
   // Moves the playhead by dt * rate seconds and applies the pose; no-op when stopped.
   void Advance(float dt);
   // Stops where it stands; the pose stays.

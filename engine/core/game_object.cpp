@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/hook_call.h"
@@ -89,8 +90,21 @@ void GameObject::PropagateActive(bool was_active) {
 void GameObject::SyncSubtree() {
   // Parent first, then children, as listed now; each step re-reads the live state.
   for (size_t i = 0; i < components_.size(); ++i) SyncComponent(components_[i].get());
-  const std::vector<Transform*> children = transform_.children();
-  for (Transform* child : children) {
+  // The children as listed now go on one stack shared by the whole walk (each level's slice
+  // sits above its parent's and is taken off again), so activating a tree allocates nothing
+  // once the stack has grown; hooks may reparent children meanwhile.
+  thread_local std::vector<Transform*> stack;
+  const size_t base = stack.size();
+  struct Pop {
+    std::vector<Transform*>& s;
+    size_t base;
+    ~Pop() { s.resize(base); }
+  } pop{stack, base};
+  const std::vector<Transform*>& children = transform_.children();
+  stack.insert(stack.end(), children.begin(), children.end());
+  const size_t end = stack.size();
+  for (size_t i = base; i < end; ++i) {
+    Transform* child = stack[i];
     if (child->parent() == &transform_) child->gameObject()->SyncSubtree();
   }
 }

@@ -107,6 +107,12 @@ class GameObject {
     CollectInChildren<T>(out, include_inactive);
     return out;
   }
+  // The same into out (cleared first), so a caller that keeps the vector allocates nothing.
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool include_inactive = false) const {
+    out.clear();
+    CollectInChildren<T>(out, include_inactive);
+  }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   // Deferred like objects: OnDisable/OnDestroy run at the end of the frame.
   static void DestroyComponent(Component* comp);
@@ -119,7 +125,9 @@ class GameObject {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool include_inactive) const {
     if (!include_inactive && !activeInHierarchy()) return;
-    for (auto* t : GetComponents<T>()) out.push_back(t);
+    for (const auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyed_) out.push_back(t);
+    }
     for (Transform* child : transform_.children()) child->gameObject()->CollectInChildren<T>(out, include_inactive);
   }
   // Delivers Awake/OnEnable or OnDisable after an activity change of this subtree.

@@ -1,6 +1,8 @@
 // The framework logger: one stdout console sink over spdlog, a level filter, and the engine's
 // log event. Handlers are kept under a mutex but called outside it, so a handler may log,
-// add or remove handlers, and several threads may log at once.
+// add or remove handlers, and several threads may log at once. A message allocates nothing once
+// its thread's text buffer has grown: the handler list is an immutable snapshot replaced on
+// change, so a dispatch takes a reference to it instead of copying it.
 #include "engine/log/log.h"
 
 #include <cxxabi.h>
@@ -46,7 +48,10 @@ struct State {
   std::atomic<int> level{static_cast<int>(Level::Info)};
   std::atomic<bool> console{true};
   std::mutex mutex;
-  std::vector<std::shared_ptr<HandlerEntry>> handlers;
+  // Replaced, never changed in place, so a dispatch holding a snapshot may run while handlers
+  // come and go.
+  std::shared_ptr<const std::vector<std::shared_ptr<HandlerEntry>>> handlers =
+      std::make_shared<const std::vector<std::shared_ptr<HandlerEntry>>>();
   uint64_t next_token = 0;
 };
 
@@ -58,6 +63,16 @@ State& GetState() {
 // Depth of handler calls on this thread: a message logged from inside a handler reaches the
 // console but not the handlers again, which would otherwise recurse without end.
 thread_local int tl_dispatch_depth = 0;
+
+// The text handed to the handlers, one per thread, keeping its capacity between messages. A
+// message logged after the thread's buffer went (a static destructor on the main thread) uses
+// a string of its own.
+thread_local bool tl_text_gone = false;
+struct TextBuffer {
+  std::string text;
+  ~TextBuffer() { tl_text_gone = true; }
+};
+thread_local TextBuffer tl_text;
 
 spdlog::level::level_enum ToSpd(Level level) {
   switch (level) {
@@ -76,14 +91,13 @@ bool Enabled(State& s, Level level) {
 }
 
 void Dispatch(State& s, const std::string& text, const std::string& stack, LogKind kind) {
-  if (tl_dispatch_depth > 0) return;
-  std::vector<std::shared_ptr<HandlerEntry>> copy;
+  std::shared_ptr<const std::vector<std::shared_ptr<HandlerEntry>>> snapshot;
   {
     std::lock_guard lock(s.mutex);
-    copy = s.handlers;
+    snapshot = s.handlers;
   }
   ++tl_dispatch_depth;
-  for (const auto& entry : copy) {
+  for (const auto& entry : *snapshot) {
     if (entry->removed.load(std::memory_order_acquire)) continue;
     try {
       entry->fn(text, stack, kind);
@@ -99,15 +113,22 @@ void Dispatch(State& s, const std::string& text, const std::string& stack, LogKi
 void Write(Level level, LogKind kind, std::string_view message, const std::string& stack) {
   State& s = GetState();
   if (!Enabled(s, level)) return;
-  std::string text(message);
   if (s.console.load(std::memory_order_relaxed)) {
     if (stack.empty()) {
-      s.logger->log(ToSpd(level), "{}", text);
+      s.logger->log(ToSpd(level), "{}", message);
     } else {
-      s.logger->log(ToSpd(level), "{}\n{}", text, stack);
+      s.logger->log(ToSpd(level), "{}\n{}", message, stack);
     }
   }
-  Dispatch(s, text, stack, kind);
+  // A message logged by a handler reaches no handler, so only the outermost dispatch of a
+  // thread fills its buffer and a handler's text is never overwritten under it.
+  if (tl_dispatch_depth > 0) return;
+  if (tl_text_gone) {
+    Dispatch(s, std::string(message), stack, kind);
+    return;
+  }
+  tl_text.text.assign(message);
+  Dispatch(s, tl_text.text, stack, kind);
 }
 
 // "module(mangled+0x1f) [0x4005d4]" -> "demangled (module)"; other shapes are kept as they are.
@@ -201,18 +222,23 @@ uint64_t AddHandler(Handler handler) {
   entry->fn = std::move(handler);
   std::lock_guard lock(s.mutex);
   entry->token = ++s.next_token;
-  s.handlers.push_back(entry);
+  auto next = std::make_shared<std::vector<std::shared_ptr<HandlerEntry>>>(*s.handlers);
+  next->push_back(entry);
+  s.handlers = std::move(next);
   return entry->token;
 }
 
 void RemoveHandler(uint64_t token) {
   State& s = GetState();
   std::lock_guard lock(s.mutex);
-  for (auto it = s.handlers.begin(); it != s.handlers.end(); ++it) {
+  const auto& current = *s.handlers;
+  for (auto it = current.begin(); it != current.end(); ++it) {
     if ((*it)->token == token) {
-      // A dispatch that already copied the list skips it from now on.
+      // A dispatch that already took the old snapshot skips it from now on.
       (*it)->removed.store(true, std::memory_order_release);
-      s.handlers.erase(it);
+      auto next = std::make_shared<std::vector<std::shared_ptr<HandlerEntry>>>(current);
+      next->erase(next->begin() + (it - current.begin()));
+      s.handlers = std::move(next);
       return;
     }
   }

@@ -14,7 +14,9 @@ std::optional<RaycastHit> Physics::Raycast(const glm::vec3& origin, const glm::v
                                            uint32_t layer_mask, QueryTriggers triggers) {
   PhysicsWorld* world = PhysicsWorld::Existing();
   if (world == nullptr) return std::nullopt;
-  std::vector<RaycastHit> hits = world->Raycast(origin, direction, max_distance, layer_mask, triggers, true);
+  // Kept for this thread's next query, so a nearest hit allocates nothing.
+  thread_local std::vector<RaycastHit> hits;
+  world->Raycast(origin, direction, max_distance, layer_mask, triggers, true, hits);
   if (hits.empty()) return std::nullopt;
   return hits.front();
 }
@@ -23,7 +25,9 @@ std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::
                                             uint32_t layer_mask, QueryTriggers triggers) {
   PhysicsWorld* world = PhysicsWorld::Existing();
   if (world == nullptr) return {};
-  return world->Raycast(origin, direction, max_distance, layer_mask, triggers, false);
+  std::vector<RaycastHit> hits;
+  world->Raycast(origin, direction, max_distance, layer_mask, triggers, false, hits);
+  return hits;
 }
 
 void Physics::SyncTransforms() {

@@ -161,6 +161,13 @@ struct PhysicsWorld::Impl {
   std::map<uint64_t, std::unique_ptr<Body>> bodies;  // by id: registration order
   std::map<PairKey, PairInfo> pairs;                  // trigger pairs touching
   uint64_t next_id = 0;
+  // Kept between ray queries so they allocate only while these grow.
+  struct RayCandidate {
+    uint64_t id;
+    RaycastHit hit;
+  };
+  std::vector<RayCandidate> ray_found;
+  btAlignedObjectArray<const btDbvtNode*> ray_stack;
 
   void AddToWorld(Body& b) {
     world.addCollisionObject(&b.bt, LayerGroup(b.layer), -1);
@@ -366,25 +373,25 @@ void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
 
 void PhysicsWorld::Step() { impl_->Step(); }
 
-std::vector<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float max_distance,
-                                              uint32_t layer_mask, QueryTriggers triggers, bool nearest_only) {
-  if (!Finite(origin) || !Finite(direction) || std::isnan(max_distance) || max_distance < 0.0F) return {};
+void PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float max_distance,
+                           uint32_t layer_mask, QueryTriggers triggers, bool nearest_only,
+                           std::vector<RaycastHit>& hits) {
+  hits.clear();
+  if (!Finite(origin) || !Finite(direction) || std::isnan(max_distance) || max_distance < 0.0F) return;
   const float len = glm::length(direction);
-  if (!(len > 0.0F) || !std::isfinite(len)) return {};
+  if (!(len > 0.0F) || !std::isfinite(len)) return;
   const glm::vec3 dir = direction / len;
   impl_->SyncAll();
 
-  struct Candidate {
-    uint64_t id;
-    RaycastHit hit;
-  };
+  using Candidate = Impl::RayCandidate;
   struct Collector : btBroadphaseRayCallback {
+    explicit Collector(std::vector<Candidate>& out) : found(out) {}
     glm::vec3 origin{0.0F};
     glm::vec3 dir{0.0F};
     float max_distance = 0.0F;
     uint32_t mask = 0;
     bool skip_triggers = false;
-    std::vector<Candidate> found;
+    std::vector<Candidate>& found;
     bool process(const btBroadphaseProxy* proxy) override {
       const Body* b = BodyOf(proxy);
       if (b == nullptr || !b->in_world) return true;
@@ -395,7 +402,16 @@ std::vector<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm
       }
       return true;
     }
-  } collector;
+  };
+  // The broadphase's own ray walk builds a fresh node stack per call; this one walks both of
+  // its trees (moving and static proxies) the same way over the world's kept stack.
+  struct Leaves : btDbvt::ICollide {
+    explicit Leaves(btBroadphaseRayCallback& cb) : callback(cb) {}
+    btBroadphaseRayCallback& callback;
+    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+  };
+  impl_->ray_found.clear();
+  Collector collector(impl_->ray_found);
   collector.origin = origin;
   collector.dir = dir;
   collector.max_distance = max_distance;
@@ -411,17 +427,21 @@ std::vector<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm
     collector.m_signs[i] = collector.m_rayDirectionInverse[i] < 0.0F ? 1U : 0U;
   }
   collector.m_lambda_max = ToBt(dir).dot(to - from);
-  impl_->broadphase.rayTest(from, to, collector);
+  Leaves leaves(collector);
+  const btVector3 no_extent(0.0F, 0.0F, 0.0F);  // a ray, not a swept box
+  for (btDbvt& set : impl_->broadphase.m_sets) {
+    set.rayTestInternal(set.m_root, from, to, collector.m_rayDirectionInverse, collector.m_signs,
+                        collector.m_lambda_max, no_extent, no_extent, impl_->ray_stack, leaves);
+  }
 
-  std::sort(collector.found.begin(), collector.found.end(), [](const Candidate& x, const Candidate& y) {
+  std::vector<Candidate>& found = impl_->ray_found;
+  std::sort(found.begin(), found.end(), [](const Candidate& x, const Candidate& y) {
     return x.hit.distance != y.hit.distance ? x.hit.distance < y.hit.distance : x.id < y.id;
   });
-  std::vector<RaycastHit> hits;
-  for (const Candidate& c : collector.found) {
+  for (const Candidate& c : found) {
     hits.push_back(c.hit);
     if (nearest_only) break;
   }
-  return hits;
 }
 
 size_t PhysicsWorld::ColliderCount() const { return impl_->bodies.size(); }

@@ -41,8 +41,11 @@ class PhysicsWorld {
   // One fixed step: sync, then trigger enter/exit events.
   void Step();
 
-  std::vector<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float max_distance,
-                                  uint32_t layer_mask, QueryTriggers triggers, bool nearest_only);
+  // The hits nearest first into hits (cleared first; with nearest_only at most one). The
+  // world's own scratch holds the candidates and the tree walk, so a query whose hits fit in
+  // the caller's vector allocates nothing.
+  void Raycast(const glm::vec3& origin, const glm::vec3& direction, float max_distance, uint32_t layer_mask,
+               QueryTriggers triggers, bool nearest_only, std::vector<RaycastHit>& hits);
 
   size_t ColliderCount() const;
   // Trigger pairs touching as of the last step.

@@ -91,11 +91,14 @@ double SafeLength(double seconds) { return std::isfinite(seconds) && seconds > 0
 constexpr double kTimeSlack = 1e-9;
 
 Observable<int64_t> EveryPhase(detail::FramePhase phase, const char* name) {
+  // Each source checks for an engine first, so the observer can be moved into its frame slot
+  // (copying it would copy its three callbacks).
   return Observable<int64_t>([phase, name](Observer<int64_t> o) -> Disposable {
-    Disposable tick =
-        detail::ConnectFrame(phase, [o] { o.on_next(static_cast<int64_t>(detail::FrameCount())); });
-    if (!tick) o.on_error(detail::NoEngineError(name));
-    return tick;
+    if (!detail::HasEngine()) {
+      o.on_error(detail::NoEngineError(name));
+      return nullptr;
+    }
+    return detail::ConnectFrame(phase, [o = std::move(o)] { o.on_next(static_cast<int64_t>(detail::FrameCount())); });
   });
 }
 
@@ -112,45 +115,52 @@ Observable<int64_t> EveryLateUpdate() {
 Observable<int64_t> TimerFrame(int frames) {
   const uint64_t wait = frames > 0 ? static_cast<uint64_t>(frames) : 0;
   return Observable<int64_t>([wait](Observer<int64_t> o) -> Disposable {
+    if (!detail::HasEngine()) {
+      o.on_error(detail::NoEngineError("TimerFrame"));
+      return nullptr;
+    }
     const uint64_t due = detail::FrameCount() + wait;
-    Disposable tick = detail::ConnectFrame(detail::FramePhase::Update, [o, due] {
+    return detail::ConnectFrame(detail::FramePhase::Update, [o = std::move(o), due] {
       if (detail::FrameCount() < due) return;
       o.on_next(0);
       o.on_completed();  // ends the subscription, which disconnects this slot
     });
-    if (!tick) o.on_error(detail::NoEngineError("TimerFrame"));
-    return tick;
   });
 }
 
 Observable<int64_t> Timer(double seconds, bool real_time) {
   const double length = SafeLength(seconds);
   return Observable<int64_t>([length, real_time](Observer<int64_t> o) -> Disposable {
+    if (!detail::HasEngine()) {
+      o.on_error(detail::NoEngineError("Timer"));
+      return nullptr;
+    }
     const double due = GameTime(real_time) + length;
-    Disposable tick = detail::ConnectFrame(detail::FramePhase::Update, [o, due, real_time] {
+    return detail::ConnectFrame(detail::FramePhase::Update, [o = std::move(o), due, real_time] {
       if (GameTime(real_time) + kTimeSlack < due) return;
       o.on_next(0);
       o.on_completed();
     });
-    if (!tick) o.on_error(detail::NoEngineError("Timer"));
-    return tick;
   });
 }
 
 Observable<int64_t> Interval(double seconds, bool real_time) {
   const double period = SafeLength(seconds);
   return Observable<int64_t>([period, real_time](Observer<int64_t> o) -> Disposable {
+    if (!detail::HasEngine()) {
+      o.on_error(detail::NoEngineError("Interval"));
+      return nullptr;
+    }
     auto next_due = std::make_shared<double>(GameTime(real_time) + period);
     auto count = std::make_shared<int64_t>(0);
-    Disposable tick =
-        detail::ConnectFrame(detail::FramePhase::Update, [o, next_due, count, period, real_time] {
-          if (GameTime(real_time) + kTimeSlack < *next_due) return;
-          // Later periods are kept on the original grid; a long frame catches up one value per update.
-          *next_due += period;
-          o.on_next((*count)++);
-        });
-    if (!tick) o.on_error(detail::NoEngineError("Interval"));
-    return tick;
+    return detail::ConnectFrame(detail::FramePhase::Update,
+                                [o = std::move(o), next_due, count, period, real_time] {
+                                  if (GameTime(real_time) + kTimeSlack < *next_due) return;
+                                  // Later periods are kept on the original grid; a long frame catches
+                                  // up one value per update.
+                                  *next_due += period;
+                                  o.on_next((*count)++);
+                                });
   });
 }
 

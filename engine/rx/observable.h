@@ -4,6 +4,8 @@
 // Operators, combinators (Merge, Amb) and the frame-driven operators live here. Main thread only.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -105,35 +107,48 @@ class SinkHandle final : public IDisposable {
   std::weak_ptr<SinkState<T>> state_;
 };
 
+// The guard's three steps; the guarded observer's callbacks call them, and Subscribe calls
+// GuardedError itself for a subscribe function that threw after handing its observer on.
+template <class T>
+void GuardedNext(const std::shared_ptr<SinkState<T>>& s, const T& v) {
+  if (s->stopped) return;
+  typename SinkState<T>::CallGuard guard(*s);
+  if (s->downstream.on_next) s->downstream.on_next(v);
+}
+template <class T>
+void GuardedError(const std::shared_ptr<SinkState<T>>& s, const Error& e) {
+  if (s->stopped) return;
+  s->stopped = true;
+  {
+    typename SinkState<T>::CallGuard guard(*s);
+    if (s->downstream.on_error) {
+      s->downstream.on_error(e);
+    } else {
+      LogUnhandledError(e);
+    }
+  }
+  s->Stop();
+}
+template <class T>
+void GuardedCompleted(const std::shared_ptr<SinkState<T>>& s) {
+  if (s->stopped) return;
+  s->stopped = true;
+  {
+    typename SinkState<T>::CallGuard guard(*s);
+    if (s->downstream.on_completed) s->downstream.on_completed();
+  }
+  s->Stop();
+}
+
+// on_next owns the guard; the other two only point at it. The three come and go together (a
+// guarded observer is copied or moved whole, never taken apart), and a plain pointer is kept
+// inside the std::function itself where each shared pointer would cost a heap block.
 template <class T>
 Observer<T> GuardedObserver(const std::shared_ptr<SinkState<T>>& s) {
-  return Observer<T>{[s](const T& v) {
-                       if (s->stopped) return;
-                       typename SinkState<T>::CallGuard guard(*s);
-                       if (s->downstream.on_next) s->downstream.on_next(v);
-                     },
-                     [s](Error e) {
-                       if (s->stopped) return;
-                       s->stopped = true;
-                       {
-                         typename SinkState<T>::CallGuard guard(*s);
-                         if (s->downstream.on_error) {
-                           s->downstream.on_error(e);
-                         } else {
-                           LogUnhandledError(e);
-                         }
-                       }
-                       s->Stop();
-                     },
-                     [s] {
-                       if (s->stopped) return;
-                       s->stopped = true;
-                       {
-                         typename SinkState<T>::CallGuard guard(*s);
-                         if (s->downstream.on_completed) s->downstream.on_completed();
-                       }
-                       s->Stop();
-                     }};
+  SinkState<T>* guard = s.get();
+  return Observer<T>{[s](const T& v) { GuardedNext(s, v); },
+                     [guard](Error e) { GuardedError(guard->shared_from_this(), e); },
+                     [guard] { GuardedCompleted(guard->shared_from_this()); }};
 }
 
 // An observer of T that passes errors and completion on to out unchanged.
@@ -165,6 +180,17 @@ class ObserverList {
   bool Empty() const { return items_.empty(); }
   size_t Size() const { return items_.size(); }
   void OnNext(const T& v) {
+    // The snapshot lives on the stack (an observer may end the list's owner, or emit again):
+    // up to kInline observers without a heap copy, more in a vector.
+    const size_t n = items_.size();
+    if (n <= kInline) {
+      std::array<std::shared_ptr<Entry>, kInline> snapshot;
+      std::copy(items_.begin(), items_.end(), snapshot.begin());
+      for (size_t i = 0; i < n; ++i) {
+        if (snapshot[i]->alive) snapshot[i]->observer.on_next(v);
+      }
+      return;
+    }
     const auto snapshot = items_;
     for (const auto& e : snapshot) {
       if (e->alive) e->observer.on_next(v);
@@ -191,6 +217,7 @@ class ObserverList {
     Observer<T> observer;
     bool alive;
   };
+  static constexpr size_t kInline = 8;
   std::vector<std::shared_ptr<Entry>> items_;
   uint64_t next_id_ = 0;
 };
@@ -232,13 +259,12 @@ class Observable {
     }
     auto s = std::make_shared<detail::SinkState<T>>();
     s->downstream = std::move(observer);
-    const Observer<T> guarded = detail::GuardedObserver(s);
     Disposable up;
     try {
-      up = (*fn_)(guarded);
+      up = (*fn_)(detail::GuardedObserver(s));  // handed over, not copied
     } catch (...) {
       if (s->stopped) throw;  // thrown by the subscriber's own termination handler
-      guarded.on_error(std::current_exception());
+      detail::GuardedError(s, std::current_exception());
     }
     if (s->stopped) {
       if (up) up->Dispose();  // ended while subscribing (a synchronous source)

@@ -49,7 +49,10 @@ struct SubjectState {
 template <class T>
 Observable<T> SubjectStream(std::shared_ptr<SubjectState<T>> st, bool replay) {
   return Observable<T>([st, replay](Observer<T> o) -> Disposable {
-    if (replay) {
+    if (replay && st->buffer.size() == 1) {
+      const T value = st->buffer.front();  // a property's one value, without a queue copy
+      o.on_next(value);
+    } else if (replay && !st->buffer.empty()) {
       const std::deque<T> values = st->buffer;  // a value may arrive while replaying
       for (const T& v : values) o.on_next(v);
     }

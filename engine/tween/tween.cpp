@@ -96,6 +96,21 @@ void Tween::Kill(bool complete) {
   if (killed) killed();
 }
 
+bool Tween::Restart(float from, float to, float duration) {
+  if (state_ == State::Running) return false;
+  from_ = from;
+  to_ = to;
+  duration_ = std::isfinite(duration) && duration > 0.0F ? duration : 0.0F;
+  value_ = from;
+  elapsed_ = 0.0;
+  zero_length_loops_ = 0;
+  on_update_ = nullptr;
+  on_complete_ = nullptr;
+  on_kill_ = nullptr;
+  state_ = State::Running;
+  return true;
+}
+
 bool Tween::Advance(float dt) {
   if (state_ != State::Running) return false;
   if (OwnerGone()) {

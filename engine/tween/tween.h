@@ -41,6 +41,11 @@ class Tween {
 
   // Stops the tween. With complete, the final value is applied and OnComplete runs first.
   void Kill(bool complete = false);
+  // Makes an ended tween (completed or killed) run again from the start over new ends, keeping
+  // its setter, ease, loops, delay, target, lifetime and time mode; the callbacks went with its
+  // end and are set again. Its owner may reuse one tween for every play instead of making one.
+  // A running tween is left as it is (false).
+  bool Restart(float from, float to, float duration);
 
   bool IsActive() const { return state_ == State::Running; }
   bool IsComplete() const { return state_ == State::Complete; }

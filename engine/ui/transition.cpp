@@ -57,15 +57,29 @@ void Transition::Start(int times, float delay, std::function<void()> on_complete
   reverse_ = reverse;
   on_complete_ = std::move(on_complete);
   const std::weak_ptr<Transition> weak = weak_from_this();
+  // A transition not held by a shared pointer never ends its play by itself (nothing can tell
+  // whether it still lives when its tween completes).
+  shared_at_start_ = !weak.expired();
   const float from = reverse ? total_ : 0.0F;
   const float to = reverse ? 0.0F : total_;
-  auto t = std::make_shared<tween::Tween>(from, to, total_, [this, reverse](float head) { Evaluate(head, reverse); });
+  // An ended tween of an earlier play is reused once nothing else holds it (the manager lets
+  // go of an ended tween on its next tick, so a play restarted while it runs finds the one
+  // before); its setter reads the direction of the current play.
+  tween::TweenPtr t;
+  for (tween::TweenPtr* spare : {&spares_[0], &spares_[1]}) {
+    if (*spare && spare->use_count() == 1 && (*spare)->Restart(from, to, total_)) {
+      t = std::move(*spare);
+      break;
+    }
+  }
+  if (!t) t = std::make_shared<tween::Tween>(from, to, total_, [this](float head) { Evaluate(head, reverse_); });
   t->SetLoops(times < 0 ? -1 : times).SetDelay(delay).SetTarget(this);
-  if (!weak.expired()) t->SetLifetime(weak);
-  t->OnComplete([this, weak] {
-    if (weak.expired()) return;
+  if (shared_at_start_) t->SetLifetime(weak);
+  // Only `this`: the transition kills its tween when it goes, so the callback never outlives it.
+  t->OnComplete([this] {
+    if (!shared_at_start_) return;
     playing_ = false;
-    tween_.reset();
+    KeepSpare(std::move(tween_));
     auto done = std::move(on_complete_);
     on_complete_ = nullptr;
     if (done) done();
@@ -75,6 +89,14 @@ void Transition::Start(int times, float delay, std::function<void()> on_complete
   if (t->delay() <= 0.0F) Evaluate(from, reverse);  // keyframes at the start show at once
 }
 
+void Transition::KeepSpare(tween::TweenPtr ended) {
+  // The newer spare stays first; an empty slot is filled before the older spare is dropped.
+  if (!spares_[1]) {
+    spares_[1] = std::move(spares_[0]);
+  }
+  spares_[0] = std::move(ended);
+}
+
 void Transition::Stop(bool set_to_complete, bool process_callback) {
   if (!playing_) return;
   playing_ = false;
@@ -82,7 +104,7 @@ void Transition::Stop(bool set_to_complete, bool process_callback) {
   on_complete_ = nullptr;
   if (tween_) {
     tween_->Kill(false);
-    tween_.reset();
+    KeepSpare(std::move(tween_));
   }
   if (set_to_complete) Evaluate(reverse_ ? 0.0F : total_, reverse_);
   if (process_callback && done) done();

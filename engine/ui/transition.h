@@ -64,6 +64,7 @@ class Transition : public std::enable_shared_from_this<Transition> {
   void Start(int times, float delay, std::function<void()> on_complete, bool reverse);
   void Evaluate(float position, bool reverse);
   void ApplyValue(const TransitionItem& item, const TransitionValue& value);
+  void KeepSpare(tween::TweenPtr ended);
 
   std::weak_ptr<UIComponent> owner_;
   UIComponent* owner_raw_;
@@ -76,7 +77,9 @@ class Transition : public std::enable_shared_from_this<Transition> {
   float total_ = 0.0F;
   bool playing_ = false;
   bool reverse_ = false;
+  bool shared_at_start_ = false;  // held by a shared pointer when the play began
   tween::TweenPtr tween_;
+  tween::TweenPtr spares_[2];  // ended tweens of earlier plays, reused by the next plays
   std::function<void()> on_complete_;
 };
 

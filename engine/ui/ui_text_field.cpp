@@ -17,18 +17,20 @@ bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 
 
 }  // namespace
 
-std::string ExpandTemplate(const std::string& text, const std::map<std::string, std::string>& vars) {
-  std::string out;
-  out.reserve(text.size());
+void ExpandTemplateInto(std::string_view text, const TemplateVars& vars, std::string& out) {
+  out.clear();
   size_t i = 0;
   while (i < text.size()) {
-    if (text[i] != '{') {
-      out.push_back(text[i++]);
-      continue;
+    const size_t open = text.find('{', i);
+    if (open == std::string_view::npos) {
+      out.append(text, i);
+      break;
     }
+    out.append(text, i, open - i);
+    i = open;
     size_t j = i + 1;
     while (j < text.size() && IsNameChar(text[j])) ++j;
-    const std::string name = text.substr(i + 1, j - i - 1);
+    const std::string_view name = text.substr(i + 1, j - i - 1);
     if (name.empty() || j >= text.size()) {
       out.push_back(text[i++]);
       continue;
@@ -45,24 +47,34 @@ std::string ExpandTemplate(const std::string& text, const std::map<std::string, 
     }
     if (text[j] == '=') {
       const size_t close = text.find('}', j + 1);
-      if (close == std::string::npos) {
+      if (close == std::string_view::npos) {
         out.push_back(text[i++]);
         continue;
       }
       auto it = vars.find(name);
-      out += it != vars.end() ? it->second : text.substr(j + 1, close - j - 1);
+      if (it != vars.end()) {
+        out += it->second;
+      } else {
+        out.append(text, j + 1, close - j - 1);
+      }
       i = close + 1;
       continue;
     }
     out.push_back(text[i++]);
   }
+}
+
+std::string ExpandTemplate(std::string_view text, const TemplateVars& vars) {
+  std::string out;
+  out.reserve(text.size());
+  ExpandTemplateInto(text, vars, out);
   return out;
 }
 
 UITextField::UITextField() { Refresh(); }
 
-void UITextField::SetText(std::string text) {
-  text_ = std::move(text);
+void UITextField::SetText(std::string_view text) {
+  text_.assign(text);
   Refresh();
 }
 
@@ -117,7 +129,7 @@ void UITextField::SetAutoSize(AutoSizeType type) {
 }
 
 void UITextField::Refresh() {
-  display_text_ = ExpandTemplate(text_, flushed_vars_);
+  ExpandTemplateInto(text_, flushed_vars_, display_text_);
   const std::string& font = font_.empty() ? UIConfig::defaultFont : font_;
   const TextSize measured = TextMeasurer::Measure(font, font_size_, display_text_, letter_spacing_, leading_);
   text_size_ = {measured.width, measured.height};

@@ -1,15 +1,22 @@
 // A text field: text in a font, size, colour and alignment, measured with the font's real
 // advances so it can size itself (auto-size) and place its lines (alignment). The text may
 // hold template variables written {name=default}; SetVar stores values and FlushVars shows
-// them (a variable without a value shows its default).
+// them (a variable without a value shows its default). Setting a text reuses the field's
+// buffers, so a recycled field (a list row) that is given new lines allocates nothing once its
+// buffers have grown to the longest line.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/ui/ui_object.h"
 
 namespace eng::ui {
+
+// Variable name -> value; looked up by string_view, so expanding a text builds no key strings.
+using TemplateVars = std::map<std::string, std::string, std::less<>>;
 
 class UITextField : public UIObject {
  public:
@@ -17,14 +24,15 @@ class UITextField : public UIObject {
 
   // The text as set, template variables unexpanded.
   const std::string& text() const { return text_; }
-  void SetText(std::string text);
+  // Copied into the field's own buffer (its capacity is kept from one text to the next).
+  void SetText(std::string_view text);
   // The text as shown: variables expanded with the values flushed so far.
   const std::string& displayText() const { return display_text_; }
 
   // [SECTION] template variables
   UITextField& SetVar(const std::string& name, std::string value);
   void FlushVars();
-  const std::map<std::string, std::string>& templateVars() const { return vars_; }
+  const TemplateVars& templateVars() const { return vars_; }
 
   // [SECTION] format; the font name "" means UIConfig::defaultFont
   const std::string& font() const { return font_; }
@@ -64,8 +72,8 @@ class UITextField : public UIObject {
 
   std::string text_;
   std::string display_text_;
-  std::map<std::string, std::string> vars_;
-  std::map<std::string, std::string> flushed_vars_;
+  TemplateVars vars_;
+  TemplateVars flushed_vars_;
   std::string font_;
   float font_size_ = 12.0F;
   Color color_ = Color::Black();
@@ -82,6 +90,8 @@ class UITextField : public UIObject {
 };
 
 // Expands {name=default} (and {name} when name has a value) in text; other braces stay.
-std::string ExpandTemplate(const std::string& text, const std::map<std::string, std::string>& vars);
+std::string ExpandTemplate(std::string_view text, const TemplateVars& vars);
+// The same into out, which is cleared first and keeps its capacity.
+void ExpandTemplateInto(std::string_view text, const TemplateVars& vars, std::string& out);
 
 }  // namespace eng::ui

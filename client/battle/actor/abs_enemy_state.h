@@ -27,10 +27,11 @@ class AbsEnemyState : public AbsNpcState<TController> {
       controller->actionDictController->HandNextAction();
       return;
     }
-    this->listDisposes.push_back(eng::rx::EveryFixedUpdate()
-                                     .Where([](int64_t) { return !Const::IsPause(); })
-                                     .SampleFrame(1)
-                                     .Subscribe([this](int64_t) { RxRefresh(); }));
+    // The stream holds no state of its own (each subscription gets its own), so it is built
+    // once and subscribed on every entry.
+    static const eng::rx::Observable<int64_t> unpaused_steps =
+        eng::rx::EveryFixedUpdate().Where([](int64_t) { return !Const::IsPause(); }).SampleFrame(1);
+    this->listDisposes.push_back(unpaused_steps.Subscribe([this](int64_t) { RxRefresh(); }));
     this->InitMsg();
     this->OnEnter();
   }

@@ -18,7 +18,10 @@ namespace game {
 namespace {
 
 void SetTrails(eng::GameObject* go, bool enabled) {
-  for (eng::TrailRenderer* trail : go->GetComponentsInChildren<eng::TrailRenderer>(true)) {
+  // Kept between calls (main thread), so a coin's trails are found without a new list.
+  static std::vector<eng::TrailRenderer*> trails;
+  go->GetComponentsInChildren<eng::TrailRenderer>(trails, true);
+  for (eng::TrailRenderer* trail : trails) {
     if (enabled) trail->Clear();  // a pooled coin starts a fresh trail
     trail->SetEnabled(enabled);
   }

@@ -2,6 +2,8 @@
 #include "client/battle/effects/effect_manager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <exception>
 
 #include "client/battle/effects/effect_components.h"
@@ -11,6 +13,7 @@
 #include "client/diagnostics/log_w.h"
 #include "client/resources/lambda_need_resource.h"
 #include "client/resources/res_manager.h"
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/rx/frame_sources.h"
 
@@ -23,6 +26,7 @@ EffectManager::EffectManager() {
 
 EffectManager::~EffectManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
+  if (hideTick_) hideTick_->Dispose();
   DisposeList(listIDispose);
   for (PendingGold& p : goldDisposables_) {
     if (p.sub) p.sub->Dispose();
@@ -75,33 +79,62 @@ eng::Transform* EffectManager::Parent(Go3DType type) const {
 
 void EffectManager::PlayEffect(const std::string& prefabName, float hideTime, const glm::vec3& worldPos) {
   if (prefabName.empty()) return;
+  // A pooled object is placed at once; the stream (and its subscription) only for a new one.
+  if (const SceneObject free = effectGoPool->TakeFree(prefabName)) {
+    ShowTimed(free, prefabName, hideTime, worldPos);
+    return;
+  }
   auto on_go = [this, prefabName, hideTime, worldPos](const SceneObject& handle) {
-    eng::GameObject* go = handle.Get();
-    if (go == nullptr) return;
-    // Off while it is placed: a fresh instance arrives active, and its bursts must start from
-    // the effect's point, not from where the instance was made.
-    go->SetActive(false);
-    go->SetName(prefabName);
-    go->transform().SetLocalEulerAngles(glm::vec3(0.0F));
-    go->transform().SetLocalScale(glm::vec3(1.0F));
-    go->transform().SetParent(Parent(Go3DType::Effects), false);
-    go->transform().SetPosition(worldPos);
-    go->SetActive(true);
-    const uint64_t id = nextShowId_++;
-    shownGos_.push_back({handle, id});
-    listIDispose.push_back(eng::rx::Timer(hideTime).Subscribe([this, id, prefabName](int64_t) {
-      const auto it =
-          std::find_if(shownGos_.begin(), shownGos_.end(), [id](const Shown& s) { return s.id == id; });
-      if (it == shownGos_.end()) return;
-      const SceneObject shown = it->go;
-      shownGos_.erase(it);
-      if (shown.IsAlive()) effectGoPool->Recover(prefabName, shown);
-    }));
+    ShowTimed(handle, prefabName, hideTime, worldPos);
   };
   auto on_error = [prefabName](eng::rx::Error e) {
     LogW::Warning("effect {0}: {1}", prefabName, eng::rx::ErrorText(e));
   };
   listIDispose.push_back(effectGoPool->Get(prefabName).Subscribe(on_go, on_error));
+}
+
+void EffectManager::ShowTimed(const SceneObject& handle, const std::string& prefabName, float hideTime,
+                              const glm::vec3& worldPos) {
+  eng::GameObject* go = handle.Get();
+  if (go == nullptr) return;
+  // Off while it is placed: a fresh instance arrives active, and its bursts must start from
+  // the effect's point, not from where the instance was made.
+  go->SetActive(false);
+  go->SetName(prefabName);
+  go->transform().SetLocalEulerAngles(glm::vec3(0.0F));
+  go->transform().SetLocalScale(glm::vec3(1.0F));
+  go->transform().SetParent(Parent(Go3DType::Effects), false);
+  go->transform().SetPosition(worldPos);
+  go->SetActive(true);
+  eng::Engine* engine = eng::Engine::Current();
+  if (engine == nullptr) return;
+  if (!hideTick_ || hideEngine_ != engine) {  // made again under a new engine
+    if (hideTick_) hideTick_->Dispose();
+    hideTick_ = eng::rx::EveryUpdate().Subscribe([this](int64_t) { HideDue(); });
+    hideEngine_ = engine;
+  }
+  // The hide is due as a timer started now would be (non-finite and negative lengths are 0).
+  const double length = std::isfinite(hideTime) && hideTime > 0.0F ? static_cast<double>(hideTime) : 0.0;
+  const std::string* name = &*poolNames_.insert(prefabName).first;
+  shownGos_.push_back({handle, nextShowId_++, engine->time().time + length, name});
+}
+
+void EffectManager::HideDue() {
+  const eng::Engine* engine = eng::Engine::Current();
+  if (engine == nullptr) return;
+  // Frame time sums fractions of 1/60, so a due time is met within a hair.
+  const double now = engine->time().time + 1e-9;
+  for (size_t i = 0; i < shownGos_.size();) {
+    const Shown& s = shownGos_[i];
+    if (s.name == nullptr || now < s.due) {
+      ++i;
+      continue;
+    }
+    const SceneObject shown = s.go;
+    const std::string& name = *s.name;
+    shownGos_.erase(shownGos_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (shown.IsAlive()) effectGoPool->Recover(name, shown);
+  }
 }
 
 void EffectManager::PlayEffectDelayTime(const std::string& prefabName, float hideTime,
@@ -151,6 +184,15 @@ void EffectManager::PlayEffectDelayTime(const std::string& prefabName, float hid
 
 void EffectManager::GetGoldPrefabCallBack(const std::string& prefabName, GoldCallBack callBack,
                                           std::function<void()> onError) {
+  // A pooled coin is handed over at once, without a stream.
+  if (const SceneObject free = effectGoPool->TakeFree(prefabName)) {
+    eng::GameObject* go = free.Get();
+    go->SetName(prefabName);
+    go->transform().SetParent(Parent(Go3DType::Gold), false);
+    go->SetActive(true);
+    if (callBack) callBack(go);
+    return;
+  }
   // A finished request lets go of its subscription at the next request, so the list keeps only
   // the coins still loading and does not grow with every kill of a long session.
   auto done = std::make_shared<bool>(false);

@@ -19,6 +19,7 @@
 #include "engine/rx/disposable.h"
 
 namespace eng {
+class Engine;
 class GameObject;
 class Transform;
 }  // namespace eng
@@ -88,8 +89,19 @@ class EffectManager : public SingletonRx<EffectManager> {
   struct Shown {
     SceneObject go;
     uint64_t id;  // one per show, so a timer never hides a later show of the same object
+    // Hidden by the manager's own frame check at this game time (PlayEffect's shows), instead
+    // of a timer stream per show; null name: hidden by a timer of its own.
+    double due = 0.0;
+    const std::string* name = nullptr;  // the pool name, kept in poolNames_
   };
+  // Places a pooled or new object for PlayEffect and queues its hide.
+  void ShowTimed(const SceneObject& handle, const std::string& prefabName, float hideTime, const glm::vec3& worldPos);
+  // Once an update: the timed shows whose time has come go back to the pool.
+  void HideDue();
   std::vector<Shown> shownGos_;
+  std::unordered_set<std::string> poolNames_;  // stable strings for Shown::name
+  eng::rx::Disposable hideTick_;
+  const eng::Engine* hideEngine_ = nullptr;  // the engine hideTick_ runs on
   uint64_t nextShowId_ = 1;
   struct PendingGold {
     eng::rx::Disposable sub;

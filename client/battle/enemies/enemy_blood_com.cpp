@@ -38,10 +38,10 @@ void EnemyBloodCom::RefreshUI(const EnemyVo* vo) {
   enemyUniqueId = vo->GetUniqueId();
   if (isDispose) {
     isDispose = false;
-    listDisposes.push_back(eng::rx::EveryFixedUpdate()
-                               .Where([](int64_t) { return !Const::IsPause(); })
-                               .SampleFrame(kFollowEveryFrames)
-                               .Subscribe([this](int64_t) { RefreshBloodPos(); }));
+    // Built once: the stream keeps no state outside its subscriptions.
+    static const eng::rx::Observable<int64_t> follow_ticks =
+        eng::rx::EveryFixedUpdate().Where([](int64_t) { return !Const::IsPause(); }).SampleFrame(kFollowEveryFrames);
+    listDisposes.push_back(follow_ticks.Subscribe([this](int64_t) { RefreshBloodPos(); }));
     MsgCenter::A(TypeMsgIds::GAME_BATTLE_DISPOSE, this, this, &EnemyBloodCom::Dispose,
                  "Dispose");
     target = vo->selfGo;

@@ -72,30 +72,40 @@ void BulletGenerateManager::GeneratePrefab(std::shared_ptr<BulletVo> bulletVo, c
     LogW::Error("bullet.k has no row {0}: no bullet fired", bulletVo->settingId);
     return;
   }
-  const std::string name = row->prefab_name;
+  const std::string& name = row->prefab_name;
   if (name.empty()) return;
   const float scale = row->bullet_scale;
-  auto on_go = [this, bulletVo, startPos, name, scale](const SceneObject& handle) {
-    eng::GameObject* go = handle.Get();
-    if (go == nullptr) return;
-    go->SetName(std::to_string(bulletVo->uniqueId));
-    go->transform().SetLocalScale(glm::vec3(scale));
-    go->transform().SetParent(ScenesManager::Inst()->GetGo3DParent(Go3DType::Bullets), false);
-    go->transform().SetPosition(startPos);
-    auto* mover = go->GetComponent<BulletMoveController>();
-    if (mover == nullptr) mover = go->AddComponent<BulletMoveController>();
-    // In the map before the launch: a launch that gives up hands the object straight back.
-    bulletVo->SetSelfGo(go);
-    voDict[bulletVo->uniqueId] = bulletVo;
-    const glm::vec3 dir = mover->StartMove(bulletVo, glm::vec3(0.0F));
-    if (!mover->isUpdate) return;
-    if (dir != glm::vec3(0.0F)) {
-      go->transform().SetRotation(eng::LookRotation(dir));
-    }
-    go->SetActive(true);
+  // A pooled object is launched at once; the stream (and its subscription) only for a new one.
+  if (const SceneObject free = goPool->TakeFree(name)) {
+    Launch(free, bulletVo, startPos, scale);
+    return;
+  }
+  auto on_go = [this, bulletVo, startPos, scale](const SceneObject& handle) {
+    Launch(handle, bulletVo, startPos, scale);
   };
   auto on_error = [name](eng::rx::Error e) { LogW::Error("bullet model {0}: {1}", name, eng::rx::ErrorText(e)); };
   listIDispose.push_back(goPool->Get(name).Subscribe(on_go, on_error));
+}
+
+void BulletGenerateManager::Launch(const SceneObject& handle, const std::shared_ptr<BulletVo>& bulletVo,
+                                   const glm::vec3& startPos, float scale) {
+  eng::GameObject* go = handle.Get();
+  if (go == nullptr) return;
+  go->SetName(std::to_string(bulletVo->uniqueId));
+  go->transform().SetLocalScale(glm::vec3(scale));
+  go->transform().SetParent(ScenesManager::Inst()->GetGo3DParent(Go3DType::Bullets), false);
+  go->transform().SetPosition(startPos);
+  auto* mover = go->GetComponent<BulletMoveController>();
+  if (mover == nullptr) mover = go->AddComponent<BulletMoveController>();
+  // In the map before the launch: a launch that gives up hands the object straight back.
+  bulletVo->SetSelfGo(go);
+  voDict[bulletVo->uniqueId] = bulletVo;
+  const glm::vec3 dir = mover->StartMove(bulletVo, glm::vec3(0.0F));
+  if (!mover->isUpdate) return;
+  if (dir != glm::vec3(0.0F)) {
+    go->transform().SetRotation(eng::LookRotation(dir));
+  }
+  go->SetActive(true);
 }
 
 void BulletGenerateManager::Recovery(eng::GameObject* obj) {

@@ -44,6 +44,11 @@ class BulletGenerateManager : public Singleton<BulletGenerateManager> {
   std::vector<eng::rx::Disposable> listIDispose;
   std::map<int, std::shared_ptr<BulletVo>> voDict;
   std::unique_ptr<ObjectPoolIObservable> goPool;
+
+ private:
+  // Places and launches the bullet's object (pooled, or new from the pool's source).
+  void Launch(const SceneObject& handle, const std::shared_ptr<BulletVo>& bulletVo, const glm::vec3& startPos,
+              float scale);
 };
 
 }  // namespace game

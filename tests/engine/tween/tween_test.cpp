@@ -127,6 +127,42 @@ TEST_F(TweenTest, KillWithAndWithoutCompletion) {
   EXPECT_TRUE(tb->IsKilled());
 }
 
+// Reuse: an ended tween (completed or killed) runs again over new ends with its loops and
+// delay, needs its callbacks set again, and a running one refuses to restart.
+TEST_F(TweenTest, AnEndedTweenRestartsOverNewEndsAndARunningOneRefuses) {
+  std::vector<float> seen;
+  auto t = eng::tween::To(0.0F, 1.0F, 4 * kFrame, [&](float v) { seen.push_back(v); });
+  t->SetDelay(2 * kFrame).SetLoops(2, LoopType::Yoyo);
+  int first_done = 0;
+  t->OnComplete([&] { ++first_done; });
+  EXPECT_FALSE(t->Restart(5.0F, 9.0F, 1.0F)) << "still running";
+  Step(2 + 8);
+  ASSERT_TRUE(t->IsComplete());
+  ASSERT_EQ(first_done, 1);
+
+  ASSERT_TRUE(t->Restart(10.0F, 20.0F, 4 * kFrame));
+  int second_done = 0;
+  t->OnComplete([&] { ++second_done; });
+  TweenManager::Current().Add(t);
+  seen.clear();
+  Step(2);
+  ASSERT_EQ(seen.size(), 1U) << "the delay is kept";
+  EXPECT_NEAR(seen.back(), 10.0F, 1e-4);
+  Step(4);
+  EXPECT_NEAR(seen.back(), 20.0F, 1e-4);
+  Step(4);
+  EXPECT_FLOAT_EQ(seen.back(), 10.0F) << "the yoyo loops are kept";
+  EXPECT_TRUE(t->IsComplete());
+  EXPECT_EQ(first_done, 1);
+  EXPECT_EQ(second_done, 1);
+
+  t->Restart(0.0F, 1.0F, 1.0F);
+  TweenManager::Current().Add(t);
+  t->Kill(false);
+  EXPECT_TRUE(t->Restart(0.0F, 2.0F, 1.0F)) << "a killed tween restarts too";
+  EXPECT_TRUE(t->IsActive());
+}
+
 TEST_F(TweenTest, TweenEndsWithItsOwnerAndZeroLengthLoopsDoNotSpin) {
   auto owner = std::make_shared<int>(0);
   int writes = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/ui/font_registry.h"
 #include "engine/ui/text_measurer.h"
@@ -20,7 +21,7 @@ using eng::ui::UITextField;
 TEST(TextTemplate, ExpandsVariablesAndLeavesOtherBraces) {
   struct Case {
     const char* text;
-    std::map<std::string, std::string> vars;
+    eng::ui::TemplateVars vars;
     const char* expected;
   };
   const Case cases[] = {
@@ -59,6 +60,32 @@ TEST_F(TextTest, VariablesShowOnlyAfterFlush) {
   EXPECT_EQ(field.text(), "HP {v=0}");
   field.SetText("{v=1} left");  // flushed values stay for a new text
   EXPECT_EQ(field.displayText(), "35 left");
+}
+
+// One field given text after text, as a recycled list row is: its reused buffers never show
+// a rest of an earlier, longer text, and a text taken from the field itself survives the copy.
+TEST_F(TextTest, ARecycledFieldShowsExactlyEachNewText) {
+  UITextField field;
+  field.SetAutoSize(eng::ui::AutoSizeType::Both);
+  const std::string long_line(300, 'w');
+  field.SetText(long_line);
+  const float long_width = field.width();
+  const struct {
+    std::string text;
+    std::string shown;
+  } steps[] = {
+      {"ab", "ab"}, {"", ""}, {"HP {v=7}", "HP 7"}, {long_line + "{x}", long_line + "{x}"}, {"i", "i"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.text.substr(0, 12));
+    field.SetText(step.text);
+    EXPECT_EQ(field.text(), step.text);
+    EXPECT_EQ(field.displayText(), step.shown);
+  }
+  EXPECT_LT(field.width(), long_width) << "measured from the new text only";
+  field.SetText(long_line);
+  field.SetText(std::string_view(field.text()).substr(100, 5));  // a view into the field's own text
+  EXPECT_EQ(field.displayText(), "wwwww");
 }
 
 TEST_F(TextTest, MeasuresWithTheDefaultFont) {

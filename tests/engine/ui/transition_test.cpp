@@ -140,6 +140,20 @@ TEST_F(TransitionTest, ReverseRepeatsDelayAndRestart) {
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
 
+  // Restarted again and again while it plays (a crosshair at every shot; the tweens of earlier
+  // plays are reused): each play runs from its own start and only the last one completes.
+  int completions[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    t_->Play([&completions, i] { ++completions[i]; });
+    Step(10);
+    EXPECT_NEAR(a_->alpha(), 10.0F / 30.0F, 1e-3) << i;
+  }
+  Step(49);
+  EXPECT_EQ(completions[3], 0);
+  Step(1);
+  EXPECT_EQ(completions[0] + completions[1] + completions[2], 0);
+  EXPECT_EQ(completions[3], 1);
+
   t_->Play(-1);
   Step(300);
   EXPECT_TRUE(t_->playing());
