@@ -1,7 +1,7 @@
-// Package descriptions: parsing and checking (nlohmann-json stays in this file), the registry,
-// and the builder that turns items into objects. Every error names the source and the path
-// of the field ("items[2] 'ViewBattle'.children[4] 'b_txt_hp'.fontSize: ...").
-#include "engine/ui/ui_package.h"
+// Package descriptions read and checked whole before anything is registered (the JSON library
+// stays in this file). Every error names the path of the field
+// ("items[2] 'ViewBattle'.children[4] 'b_txt_hp'.fontSize: ...").
+#include "engine/ui/ui_package_parser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,24 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/json_nesting.h"
-#include "engine/log/log.h"
-#include "engine/ui/controller.h"
-#include "engine/ui/font_registry.h"
 #include "engine/ui/package_item.h"
-#include "engine/ui/scroll_pane.h"
 #include "engine/ui/transition.h"
-#include "engine/ui/ui_button.h"
-#include "engine/ui/ui_graph.h"
-#include "engine/ui/ui_group.h"
-#include "engine/ui/ui_image.h"
-#include "engine/ui/ui_list.h"
-#include "engine/ui/ui_loader.h"
-#include "engine/ui/ui_movie_clip.h"
-#include "engine/ui/ui_object_factory.h"
-#include "engine/ui/ui_progress_bar.h"
-#include "engine/ui/ui_root.h"
-#include "engine/ui/ui_slider.h"
-#include "engine/ui/ui_text_field.h"
 
 namespace eng::ui {
 
@@ -43,16 +27,6 @@ struct PackageError : std::runtime_error {
 };
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what) { throw PackageError(path + ": " + what); }
-
-std::string& LastErrorText() {
-  static std::string text;
-  return text;
-}
-
-std::vector<std::unique_ptr<UIPackage>>& Registry() {
-  static std::vector<std::unique_ptr<UIPackage>> packages;
-  return packages;
-}
 
 // [SECTION] typed field reads
 
@@ -175,7 +149,6 @@ std::string SafeRelativeFile(const json& obj, const char* key, const std::string
   return file;
 }
 
-std::string Join(const std::string& dir, const std::string& file) { return dir.empty() ? file : dir + "/" + file; }
 
 const std::vector<std::pair<std::string, AlignType>> kAlign{
     {"left", AlignType::Left}, {"center", AlignType::Center}, {"right", AlignType::Right}};
@@ -213,13 +186,8 @@ std::string Label(const std::string& base, size_t index, const json& v) {
 
 }  // namespace
 
-// [SECTION] parser
-
-struct PackageParser {
+struct PackageParser::Impl {
   UIPackage& pkg;
-  std::string source;
-
-  std::string Where(const std::string& path) const { return "UIPackage " + source + ": " + path; }
 
   Sprite ParseSprite(const json& v, const std::string& path) {
     Sprite s;
@@ -481,9 +449,13 @@ struct PackageParser {
     for (size_t i = 0; i < fonts.size(); ++i) {
       const std::string path = "fonts[" + std::to_string(i) + "]";
       RequireObject(fonts[i], path);
-      Str(fonts[i], "name", path, true);
-      pkg.files_.push_back(SafeRelativeFile(fonts[i], "file", path));
-      if (Int(fonts[i], "face", path, 0) < 0) Fail(path + ".face", "negative face index");
+      UIPackage::FontFile font;
+      font.name = Str(fonts[i], "name", path, true);
+      font.file = SafeRelativeFile(fonts[i], "file", path);
+      font.face = Int(fonts[i], "face", path, 0);
+      if (font.face < 0) Fail(path + ".face", "negative face index");
+      pkg.files_.push_back(font.file);
+      pkg.font_files_.push_back(std::move(font));
     }
     const json& items = Array(root, "items", "description");
     std::vector<std::string> item_paths;
@@ -569,433 +541,6 @@ struct PackageParser {
   }
 };
 
-// [SECTION] builder
-
-namespace {
-
-// Items being built, innermost last: a component that contains itself (directly, through a
-// list's items or through another package) is cut off instead of recursing forever.
-std::vector<const PackageItem*>& BuildStack() {
-  static std::vector<const PackageItem*> stack;
-  return stack;
-}
-
-UIObjectPtr BuildItem(const PackageItem& item);
-
-const PackageItem* ResolveSrc(const PackageItem& owner_item, const std::string& src) {
-  if (src.rfind("ui://", 0) == 0) return UIPackage::GetItemByURL(src);
-  return owner_item.owner != nullptr ? owner_item.owner->FindItem(src) : nullptr;
-}
-
-void ApplyCommon(UIObject& obj, const ChildDesc& d) {
-  obj.SetName(d.name);
-  if (d.size) obj.SetSize(d.size->x, d.size->y);
-  obj.SetPivot(d.pivot.x, d.pivot.y, d.pivotAsAnchor);
-  if (d.xy) obj.SetXY(d.xy->x, d.xy->y);
-  obj.SetScale(d.scale.x, d.scale.y);
-  obj.SetRotation(d.rotation);
-  obj.SetAlpha(d.alpha);
-  obj.SetVisible(d.visible);
-  obj.SetTouchable(d.touchable);
-  if (!d.tooltips.empty()) obj.SetTooltips(d.tooltips);
-  if (d.color) obj.SetColor(*d.color);
-}
-
-// "UIPackage Wdg/Battle_wdg.bytes: ": what errors about an item's objects start with.
-std::string ItemFilePrefix(const PackageItem& item) {
-  if (item.owner == nullptr || item.owner->file().empty()) return "UIPackage: ";
-  return "UIPackage " + item.owner->file() + ": ";
-}
-
-UIObjectPtr BuildChild(const PackageItem& owner_item, const ChildDesc& d, const std::string& where) {
-  UIObjectPtr obj;
-  if (d.kind == "graph") {
-    auto graph = std::make_shared<UIGraph>();
-    const Vec2 size = d.size.value_or(Vec2{0.0F, 0.0F});
-    graph->DrawRect(size.x, size.y, d.lineSize, d.lineColor, d.fillColor);
-    obj = graph;
-  } else if (d.kind == "text") {
-    auto text = std::make_shared<UITextField>();
-    if (d.size) text->SetSize(d.size->x, d.size->y);
-    text->SetAutoSize(AutoSizeType::None);
-    text->SetFont(d.font);
-    text->SetFontSize(d.fontSize);
-    text->SetAlign(d.align);
-    text->SetVerticalAlign(d.verticalAlign);
-    text->SetLetterSpacing(d.letterSpacing);
-    text->SetLeading(d.leading);
-    text->SetStroke(d.stroke, d.strokeColor);
-    text->SetShadow(d.shadowOffset, d.shadowColor);
-    text->SetColor(d.color.value_or(Color::Black()));
-    text->SetText(d.text);
-    text->SetAutoSize(d.autoSize);
-    obj = text;
-  } else if (d.kind == "loader") {
-    auto loader = UIObjectFactory::NewLoader();
-    loader->SetFill(d.fill);
-    loader->SetAutoSize(d.loaderAutoSize);
-    loader->SetAlign(d.align);
-    loader->SetVerticalAlign(d.verticalAlign);
-    obj = loader;
-  } else if (d.kind == "group") {
-    obj = std::make_shared<UIGroup>();
-  } else if (d.kind == "list") {
-    auto list = std::make_shared<UIList>();
-    list->SetDefaultItem(d.defaultItem.empty() || d.defaultItem.rfind("ui://", 0) == 0
-                             ? d.defaultItem
-                             : UIPackage::GetItemURL(owner_item.owner->name(), d.defaultItem));
-    list->SetLayout(d.layout);
-    list->SetLineGap(d.lineGap);
-    list->SetColumnGap(d.columnGap);
-    obj = list;
-  } else {
-    const PackageItem* src = ResolveSrc(owner_item, d.src);
-    if (src == nullptr) {
-      log::Error(ItemFilePrefix(owner_item) + where + ": item '" + d.src + "' is not loaded; child skipped");
-      return nullptr;
-    }
-    if (d.kind == "image" && src->type != PackageItemType::Image) {
-      log::Error(ItemFilePrefix(owner_item) + where + ": '" + d.src + "' is not an image; child skipped");
-      return nullptr;
-    }
-    if (d.kind == "movieclip" && src->type != PackageItemType::MovieClip) {
-      log::Error(ItemFilePrefix(owner_item) + where + ": '" + d.src + "' is not a movie clip; child skipped");
-      return nullptr;
-    }
-    if (d.kind == "component" && !src->IsComponent()) {
-      log::Error(ItemFilePrefix(owner_item) + where + ": '" + d.src + "' is not a component; child skipped");
-      return nullptr;
-    }
-    obj = BuildItem(*src);
-    if (!obj) return nullptr;
-  }
-  ApplyCommon(*obj, d);
-  if (auto* clip = dynamic_cast<UIMovieClip*>(obj.get())) {
-    if (d.playing) clip->SetPlaying(*d.playing);
-    if (d.frame) clip->SetFrame(*d.frame);
-  }
-  if (auto* label = dynamic_cast<UILabel*>(obj.get())) {
-    if (d.title) label->SetTitle(*d.title);
-    if (d.icon) label->SetIcon(*d.icon);
-  }
-  if (auto* bar = dynamic_cast<UIProgressBar*>(obj.get())) {
-    if (d.max) bar->SetMax(*d.max);
-    if (d.value) bar->SetValue(*d.value);
-  }
-  if (auto* loader = dynamic_cast<UILoader*>(obj.get()); loader != nullptr && !d.url.empty()) loader->SetUrl(d.url);
-  if (auto* list = dynamic_cast<UIList*>(obj.get())) {
-    for (const auto& url : d.items) list->AddItemFromPool(url);
-  }
-  return obj;
-}
-
-void BuildComponent(UIComponent& comp, const PackageItem& item) {
-  comp.SetSize(item.width, item.height);
-  comp.SetOpaque(item.opaque);
-  if (item.clipping) comp.SetClipping(true);
-  if (item.scroll) comp.EnableScrolling(*item.scroll);
-  for (const auto& d : item.controllers) {
-    auto controller = std::make_shared<Controller>(d.name, d.pages);
-    if (!d.pages.empty()) controller->SetSelectedIndex(d.selected);
-    comp.AddController(std::move(controller));
-  }
-  const std::string where = item.owner != nullptr ? item.owner->name() + "/" + item.name : item.name;
-  std::vector<std::pair<UIObjectPtr, const ChildDesc*>> built;
-  for (const auto& d : item.children) {
-    UIObjectPtr child = BuildChild(item, d, where + "." + (d.name.empty() ? d.kind : d.name));
-    if (!child) continue;
-    comp.AddChild(child);
-    built.emplace_back(std::move(child), &d);
-  }
-  for (const auto& [child, d] : built) {
-    if (!d->group.empty()) child->SetGroup(std::dynamic_pointer_cast<UIGroup>(comp.GetChildShared(d->group)));
-    if (d->gearDisplay) child->SetDisplayGear(comp.GetControllerShared(d->gearDisplay->controller), d->gearDisplay->pages);
-    for (const auto& r : d->relations) {
-      UIObject* target = r.target.empty() ? static_cast<UIObject*>(&comp)
-                         : r.target == "root" ? static_cast<UIObject*>(&UIRoot::Inst())
-                                              : comp.GetChild(r.target);
-      child->AddRelation(target, r.type);
-    }
-  }
-  for (const auto& t : item.transitions) comp.AddTransition(std::make_shared<Transition>(&comp, t.name, t.items));
-  if (auto* button = dynamic_cast<UIButton*>(&comp)) {
-    button->SetMode(item.mode);
-    if (!item.sound.empty()) button->SetSound(item.sound);
-  }
-  if (auto* bar = dynamic_cast<UIProgressBar*>(&comp)) {
-    bar->SetMax(item.max);
-    bar->SetValue(item.value);
-  }
-  comp.FinishConstruct();
-}
-
-UIObjectPtr BuildItem(const PackageItem& item) {
-  const std::string url = item.owner != nullptr ? item.owner->ItemURL(item) : item.name;
-  auto& stack = BuildStack();
-  if (std::find(stack.begin(), stack.end(), &item) != stack.end()) {
-    std::string chain;
-    for (const PackageItem* p : stack) chain += p->name + " > ";
-    log::Error(ItemFilePrefix(item) + "item '" + url + "' contains itself (" + chain + item.name + "); the inner copy is skipped");
-    return nullptr;
-  }
-  if (item.type == PackageItemType::Image) {
-    auto image = std::make_shared<UIImage>();
-    image->SetSprite(item.sprite);
-    image->SetSize(item.width, item.height);
-    image->SetResourceURL(url);
-    return image;
-  }
-  if (item.type == PackageItemType::MovieClip) {
-    auto clip = std::make_shared<UIMovieClip>();
-    clip->SetFrames(item.frames, item.interval);
-    clip->SetSize(item.width, item.height);
-    clip->SetResourceURL(url);
-    return clip;
-  }
-  std::shared_ptr<UIComponent> comp = UIObjectFactory::NewComponent(item);
-  comp->SetResourceURL(url);
-  comp->SetName(item.name);
-  stack.push_back(&item);
-  struct Pop {
-    std::vector<const PackageItem*>& s;
-    ~Pop() { s.pop_back(); }
-  } pop{stack};
-  BuildComponent(*comp, item);
-  return comp;
-}
-
-std::pair<std::string, std::string> SplitURL(const std::string& url) {
-  if (url.rfind("ui://", 0) != 0) return {};
-  const std::string rest = url.substr(5);
-  const size_t slash = rest.find('/');
-  if (slash == std::string::npos) return {};
-  return {rest.substr(0, slash), rest.substr(slash + 1)};
-}
-
-UIPackage* FindPackage(const std::string& name_or_id) {
-  if (UIPackage* p = UIPackage::GetByName(name_or_id)) return p;
-  return UIPackage::GetById(name_or_id);
-}
-
-}  // namespace
-
-// [SECTION] registry
-
-UIPackage::~UIPackage() {
-  for (const auto& font : fonts_) FontRegistry::Unregister(font);
-}
-
-std::string UIPackage::item_name(const PackageItem& item) { return item.name; }
-
-const std::string& UIPackage::LastError() { return LastErrorText(); }
-
-UIPackage* UIPackage::AddPackage(std::string_view description, const TextureLoader& load_texture,
-                                 std::string_view source) {
-  std::unique_ptr<UIPackage> pkg(new UIPackage());
-  PackageParser parser{*pkg, std::string(source)};
-  try {
-    parser.Parse(description);
-  } catch (const std::exception& e) {
-    LastErrorText() = "UIPackage " + std::string(source) + ": " + e.what();
-    log::Error(LastErrorText());
-    return nullptr;
-  }
-  if (UIPackage* existing = GetByName(pkg->name_)) return existing;
-  const std::string src(source);
-  const size_t slash = src.rfind('/');
-  pkg->base_dir_ = slash == std::string::npos ? "" : src.substr(0, slash);
-  pkg->file_ = src;
-  for (auto& atlas : pkg->atlases_) {
-    if (!load_texture) break;
-    atlas.texture = load_texture(atlas.file);
-    if (!atlas.texture) {
-      log::Error("UIPackage " + src + ": atlas '" + atlas.id + "' (file '" + atlas.file + "') could not be loaded");
-    }
-  }
-  for (auto& item : pkg->items_) {
-    const auto attach = [&](Sprite& sprite) {
-      for (const auto& atlas : pkg->atlases_) {
-        if (atlas.id == sprite.atlas) sprite.texture = atlas.texture;
-      }
-    };
-    attach(item->sprite);
-    for (auto& frame : item->frames) attach(frame.sprite);
-  }
-  // Fonts: re-read the list (the parser checked it) and register each by name.
-  const json root = json::parse(description.begin(), description.end());
-  for (const auto& font : Array(root, "fonts", "description")) {
-    const auto name = font["name"].get<std::string>();
-    FontRegistry::RegisterFile(name, Join(pkg->base_dir_, font["file"].get<std::string>()), Int(font, "face", "fonts", 0));
-    pkg->fonts_.push_back(name);
-  }
-  Registry().push_back(std::move(pkg));
-  LastErrorText().clear();
-  return Registry().back().get();
-}
-
-UIPackage* UIPackage::AddPackageFromFile(const std::string& path, const BytesLoader& load_bytes) {
-  if (!load_bytes) {
-    LastErrorText() = "UIPackage " + path + ": no loader for the description";
-    log::Error(LastErrorText());
-    return nullptr;
-  }
-  const auto bytes = load_bytes(path);
-  if (!bytes) {
-    LastErrorText() = "UIPackage " + path + ": the description could not be read";
-    log::Error(LastErrorText());
-    return nullptr;
-  }
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash);
-  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  UIPackage* pkg = AddPackage(
-      text,
-      [&](const std::string& file) -> TexturePtr {
-        auto data = load_bytes(Join(dir, file));
-        if (!data) return nullptr;
-        auto texture = std::make_shared<Texture>();
-        texture->file = file;
-        texture->bytes = std::move(*data);
-        return texture;
-      },
-      path);
-  if (pkg == nullptr) return nullptr;
-  // Package fonts come through the same loader, so they work from any storage.
-  const json root = json::parse(text.begin(), text.end());
-  for (const auto& font : Array(root, "fonts", "description")) {
-    const auto name = font["name"].get<std::string>();
-    const auto file = font["file"].get<std::string>();
-    auto data = load_bytes(Join(dir, file));
-    if (!data) {
-      log::Error("UIPackage " + path + ": font '" + name + "' (file '" + file + "') could not be read");
-      continue;
-    }
-    FontRegistry::RegisterMemory(name, std::make_shared<const std::vector<uint8_t>>(std::move(*data)), Join(dir, file),
-                                 Int(font, "face", "fonts", 0));
-  }
-  for (auto& atlas : pkg->atlases_) {
-    if (atlas.texture) {
-      atlas.texture->width = atlas.width;
-      atlas.texture->height = atlas.height;
-    }
-  }
-  return pkg;
-}
-
-std::optional<std::vector<std::string>> UIPackage::DependencyFiles(std::string_view description,
-                                                                   std::string_view source) {
-  UIPackage probe;
-  PackageParser parser{probe, std::string(source)};
-  try {
-    parser.Parse(description);
-  } catch (const std::exception& e) {
-    LastErrorText() = "UIPackage " + std::string(source) + ": " + e.what();
-    log::Error(LastErrorText());
-    return std::nullopt;
-  }
-  return probe.files_;
-}
-
-bool UIPackage::RemovePackage(const std::string& name_or_id) {
-  auto& packages = Registry();
-  auto it = std::find_if(packages.begin(), packages.end(), [&](const auto& p) { return p->name_ == name_or_id; });
-  if (it == packages.end()) {
-    it = std::find_if(packages.begin(), packages.end(), [&](const auto& p) { return p->id_ == name_or_id; });
-  }
-  if (it == packages.end()) return false;
-  packages.erase(it);
-  return true;
-}
-
-void UIPackage::RemoveAllPackages() { Registry().clear(); }
-
-UIPackage* UIPackage::GetByName(const std::string& name) {
-  for (const auto& p : Registry()) {
-    if (p->name_ == name) return p.get();
-  }
-  return nullptr;
-}
-
-UIPackage* UIPackage::GetById(const std::string& id) {
-  for (const auto& p : Registry()) {
-    if (p->id_ == id) return p.get();
-  }
-  return nullptr;
-}
-
-std::vector<UIPackage*> UIPackage::Packages() {
-  std::vector<UIPackage*> out;
-  for (const auto& p : Registry()) out.push_back(p.get());
-  return out;
-}
-
-// [SECTION] items and objects
-
-const PackageItem* UIPackage::GetItem(const std::string& name) const {
-  for (const auto& item : items_) {
-    if (item->name == name) return item.get();
-  }
-  return nullptr;
-}
-
-const PackageItem* UIPackage::GetItemById(const std::string& id) const {
-  for (const auto& item : items_) {
-    if (item->id == id) return item.get();
-  }
-  return nullptr;
-}
-
-const PackageItem* UIPackage::FindItem(const std::string& name_or_id) const {
-  if (const PackageItem* item = GetItem(name_or_id)) return item;
-  return GetItemById(name_or_id);
-}
-
-UIObjectPtr UIPackage::CreateObject(const std::string& item_name) const {
-  const PackageItem* item = FindItem(item_name);
-  if (item == nullptr) {
-    log::Error("UIPackage '" + name_ + "'" + (file_.empty() ? std::string() : " (" + file_ + ")") + ": no item '" +
-               item_name + "'");
-    return nullptr;
-  }
-  return BuildItem(*item);
-}
-
-UIObjectPtr UIPackage::CreateObject(const std::string& package, const std::string& item) {
-  UIPackage* pkg = FindPackage(package);
-  if (pkg == nullptr) {
-    log::Error("UIPackage: package '" + package + "' is not loaded (creating '" + item + "')");
-    return nullptr;
-  }
-  return pkg->CreateObject(item);
-}
-
-UIObjectPtr UIPackage::CreateObjectFromURL(const std::string& url) {
-  const auto [package, item] = SplitURL(url);
-  if (package.empty() || item.empty()) {
-    log::Error("UIPackage: '" + url + "' is not an item URL (ui://Package/Item)");
-    return nullptr;
-  }
-  return CreateObject(package, item);
-}
-
-std::string UIPackage::GetItemURL(const std::string& package, const std::string& item) {
-  UIPackage* pkg = FindPackage(package);
-  if (pkg == nullptr) return "";
-  const PackageItem* found = pkg->FindItem(item);
-  return found != nullptr ? pkg->ItemURL(*found) : "";
-}
-
-const PackageItem* UIPackage::GetItemByURL(const std::string& url) {
-  const auto [package, item] = SplitURL(url);
-  if (package.empty()) return nullptr;
-  UIPackage* pkg = FindPackage(package);
-  return pkg != nullptr ? pkg->FindItem(item) : nullptr;
-}
-
-std::string UIPackage::NormalizeURL(const std::string& url) {
-  const PackageItem* item = GetItemByURL(url);
-  if (item == nullptr || item->owner == nullptr) return url;
-  return item->owner->ItemURL(*item);
-}
+void PackageParser::Parse(UIPackage& pkg, std::string_view text) { Impl{pkg}.Parse(text); }
 
 }  // namespace eng::ui
