@@ -10,15 +10,13 @@
 #include <stdexcept>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/core/json_nesting.h"
+#include "engine/core/json_fields.h"
 #include "engine/ui/package_item.h"
 #include "engine/ui/transition.h"
 
 namespace eng::ui {
 
-using json = nlohmann::json;
+using Json = json::Json;
 
 namespace {
 
@@ -26,89 +24,85 @@ struct PackageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) { throw PackageError(path + ": " + what); }
+void RaisePackageError(const std::string& text) { throw PackageError(text); }
+constexpr json::FieldReader kFields{&RaisePackageError};
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what) { kFields.Fail(path, what); }
 
 // [SECTION] typed field reads
 
-const json* Find(const json& obj, const char* key) {
+const Json* Find(const Json& obj, const char* key) {
   auto it = obj.find(key);
   return it == obj.end() || it->is_null() ? nullptr : &*it;
 }
 
-std::string Str(const json& obj, const char* key, const std::string& path, bool required = false,
+std::string Str(const Json& obj, const char* key, const std::string& path, bool required = false,
                 std::string fallback = "") {
-  const json* v = Find(obj, key);
+  const Json* v = Find(obj, key);
   if (v == nullptr) {
     if (required) Fail(path, std::string("'") + key + "' is missing");
     return fallback;
   }
-  if (!v->is_string()) Fail(path + "." + key, "expected a string");
-  return v->get<std::string>();
+  return kFields.String(*v, path + "." + key);
 }
 
-double Num(const json& obj, const char* key, const std::string& path, double fallback) {
-  const json* v = Find(obj, key);
+double Num(const Json& obj, const char* key, const std::string& path, double fallback) {
+  const Json* v = Find(obj, key);
   if (v == nullptr) return fallback;
-  if (!v->is_number()) Fail(path + "." + key, "expected a number");
-  const double d = v->get<double>();
-  if (!std::isfinite(d)) Fail(path + "." + key, "expected a finite number");
-  return d;
+  return kFields.Number(*v, path + "." + key);
 }
 
-float Flt(const json& obj, const char* key, const std::string& path, float fallback) {
-  return static_cast<float>(Num(obj, key, path, fallback));
+float Flt(const Json& obj, const char* key, const std::string& path, float fallback) {
+  const Json* v = Find(obj, key);
+  return v == nullptr ? fallback : kFields.Float(*v, path + "." + key);
 }
 
-int Int(const json& obj, const char* key, const std::string& path, int fallback) {
-  const json* v = Find(obj, key);
+int Int(const Json& obj, const char* key, const std::string& path, int fallback) {
+  const Json* v = Find(obj, key);
   if (v == nullptr) return fallback;
-  if (!v->is_number_integer()) Fail(path + "." + key, "expected an integer");
-  const auto i = v->get<int64_t>();
-  if (i < -1000000000 || i > 1000000000) Fail(path + "." + key, "integer out of range");
-  return static_cast<int>(i);
+  // Sizes, indices and faces: far inside the int range, so sums of them cannot overflow.
+  const int i = kFields.Int(*v, path + "." + key);
+  if (i < -1000000000 || i > 1000000000) Fail(path + "." + key, v->dump() + " is out of range");
+  return i;
 }
 
-bool Bool(const json& obj, const char* key, const std::string& path, bool fallback) {
-  const json* v = Find(obj, key);
+bool Bool(const Json& obj, const char* key, const std::string& path, bool fallback) {
+  const Json* v = Find(obj, key);
   if (v == nullptr) return fallback;
-  if (!v->is_boolean()) Fail(path + "." + key, "expected true or false");
-  return v->get<bool>();
+  return kFields.Bool(*v, path + "." + key);
 }
 
-Vec2 PairOf(const json& v, const std::string& path) {
-  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) Fail(path, "expected [a, b]");
-  const auto a = v[0].get<double>();
-  const auto b = v[1].get<double>();
-  if (!std::isfinite(a) || !std::isfinite(b)) Fail(path, "expected finite numbers");
-  return {static_cast<float>(a), static_cast<float>(b)};
+Vec2 PairOf(const Json& v, const std::string& path) {
+  float ab[2];
+  kFields.Floats(v, path, ab, 2);
+  return {ab[0], ab[1]};
 }
 
-std::optional<Vec2> Pair(const json& obj, const char* key, const std::string& path) {
-  const json* v = Find(obj, key);
+std::optional<Vec2> Pair(const Json& obj, const char* key, const std::string& path) {
+  const Json* v = Find(obj, key);
   if (v == nullptr) return std::nullopt;
   return PairOf(*v, path + "." + key);
 }
 
-Color ColorOf(const json& v, const std::string& path) {
-  if (!v.is_string()) Fail(path, "expected a colour \"#RRGGBB\" or \"#AARRGGBB\"");
+Color ColorOf(const Json& v, const std::string& path) {
+  if (!v.is_string()) kFields.Expected(path, "a colour \"#RRGGBB\" or \"#AARRGGBB\"", v);
   auto c = Color::Parse(v.get<std::string>());
   if (!c) Fail(path, "'" + v.get<std::string>() + "' is not a colour \"#RRGGBB\" or \"#AARRGGBB\"");
   return *c;
 }
 
-std::optional<Color> ColorField(const json& obj, const char* key, const std::string& path) {
-  const json* v = Find(obj, key);
+std::optional<Color> ColorField(const Json& obj, const char* key, const std::string& path) {
+  const Json* v = Find(obj, key);
   if (v == nullptr) return std::nullopt;
   return ColorOf(*v, path + "." + key);
 }
 
 template <class E>
-E Enum(const json& obj, const char* key, const std::string& path, const std::vector<std::pair<std::string, E>>& names,
+E Enum(const Json& obj, const char* key, const std::string& path, const std::vector<std::pair<std::string, E>>& names,
        E fallback) {
-  const json* v = Find(obj, key);
+  const Json* v = Find(obj, key);
   if (v == nullptr) return fallback;
-  if (!v->is_string()) Fail(path + "." + key, "expected a string");
-  const auto text = v->get<std::string>();
+  const auto text = kFields.String(*v, path + "." + key);
   std::string known;
   for (const auto& [n, e] : names) {
     if (n == text) return e;
@@ -117,21 +111,20 @@ E Enum(const json& obj, const char* key, const std::string& path, const std::vec
   Fail(path + "." + key, "unknown value '" + text + "' (one of: " + known + ")");
 }
 
-const json& Array(const json& obj, const char* key, const std::string& path) {
-  static const json empty = json::array();
-  const json* v = Find(obj, key);
+const Json& Array(const Json& obj, const char* key, const std::string& path) {
+  static const Json empty = Json::array();
+  const Json* v = Find(obj, key);
   if (v == nullptr) return empty;
-  if (!v->is_array()) Fail(path + "." + key, "expected a list");
-  return *v;
+  return kFields.Array(*v, path + "." + key);
 }
 
-void RequireObject(const json& v, const std::string& path) {
-  if (!v.is_object()) Fail(path, "expected an object");
+void RequireObject(const Json& v, const std::string& path) {
+  kFields.Object(v, path);
 }
 
 // A file named by a description stays inside the package's folder: no absolute paths, no
 // ".." segments, no backslashes.
-std::string SafeRelativeFile(const json& obj, const char* key, const std::string& path) {
+std::string SafeRelativeFile(const Json& obj, const char* key, const std::string& path) {
   const std::string file = Str(obj, key, path, true);
   const std::string at = path + "." + key;
   if (file.empty()) Fail(at, "empty file name");
@@ -175,7 +168,7 @@ const std::vector<std::pair<std::string, TransitionAction>> kAction{
     {"visible", TransitionAction::Visible}, {"color", TransitionAction::Color}};
 const std::set<std::string> kChildKinds{"graph", "image", "movieclip", "text", "loader", "group", "list", "component"};
 
-std::string Label(const std::string& base, size_t index, const json& v) {
+std::string Label(const std::string& base, size_t index, const Json& v) {
   std::string out = base + "[" + std::to_string(index) + "]";
   if (v.is_object()) {
     auto it = v.find("name");
@@ -189,20 +182,16 @@ std::string Label(const std::string& base, size_t index, const json& v) {
 struct PackageParser::Impl {
   UIPackage& pkg;
 
-  Sprite ParseSprite(const json& v, const std::string& path) {
+  Sprite ParseSprite(const Json& v, const std::string& path) {
     Sprite s;
     s.atlas = Str(v, "atlas", path, true);
     const auto atlas = std::find_if(pkg.atlases_.begin(), pkg.atlases_.end(),
                                     [&](const AtlasInfo& a) { return a.id == s.atlas; });
     if (atlas == pkg.atlases_.end()) Fail(path + ".atlas", "no atlas with id '" + s.atlas + "'");
-    const json* rect = Find(v, "rect");
+    const Json* rect = Find(v, "rect");
     if (rect == nullptr) Fail(path, "'rect' is missing");
-    if (!rect->is_array() || rect->size() != 4) Fail(path + ".rect", "expected [x, y, width, height]");
-    float r[4];
-    for (size_t i = 0; i < 4; ++i) {
-      if (!(*rect)[i].is_number()) Fail(path + ".rect", "expected [x, y, width, height]");
-      r[i] = (*rect)[i].get<float>();
-    }
+    float r[4];  // x, y, width, height
+    kFields.Floats(*rect, path + ".rect", r, 4);
     if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 || !std::isfinite(r[0] + r[1] + r[2] + r[3])) {
       Fail(path + ".rect", "negative or non-finite values");
     }
@@ -213,13 +202,9 @@ struct PackageParser::Impl {
     }
     s.rect = {r[0], r[1], r[2], r[3]};
     s.rotated = Bool(v, "rotated", path, false);
-    if (const json* grid = Find(v, "scale9Grid"); grid != nullptr) {
-      if (!grid->is_array() || grid->size() != 4) Fail(path + ".scale9Grid", "expected [x, y, width, height]");
-      float g[4];
-      for (size_t i = 0; i < 4; ++i) {
-        if (!(*grid)[i].is_number()) Fail(path + ".scale9Grid", "expected [x, y, width, height]");
-        g[i] = (*grid)[i].get<float>();
-      }
+    if (const Json* grid = Find(v, "scale9Grid"); grid != nullptr) {
+      float g[4];  // x, y, width, height
+      kFields.Floats(*grid, path + ".scale9Grid", g, 4);
       if (!(g[0] >= 0 && g[1] >= 0 && g[2] >= 0 && g[3] >= 0) || g[0] + g[2] > s.drawnWidth() ||
           g[1] + g[3] > s.drawnHeight()) {
         Fail(path + ".scale9Grid", "must lie inside the sprite (" + std::to_string(static_cast<int>(s.drawnWidth())) +
@@ -230,7 +215,7 @@ struct PackageParser::Impl {
     return s;
   }
 
-  ChildDesc ParseChild(const json& v, const std::string& path) {
+  ChildDesc ParseChild(const Json& v, const std::string& path) {
     RequireObject(v, path);
     ChildDesc c;
     c.name = Str(v, "name", path);
@@ -257,19 +242,18 @@ struct PackageParser::Impl {
     c.touchable = Bool(v, "touchable", path, true);
     c.color = ColorField(v, "color", path);
     c.tooltips = Str(v, "tooltips", path);
-    if (const json* gear = Find(v, "gearDisplay")) {
+    if (const Json* gear = Find(v, "gearDisplay")) {
       const std::string gpath = path + ".gearDisplay";
       RequireObject(*gear, gpath);
       GearDisplayDesc g;
       g.controller = Str(*gear, "controller", gpath, true);
-      const json& pages = Array(*gear, "pages", gpath);
+      const Json& pages = Array(*gear, "pages", gpath);
       for (size_t i = 0; i < pages.size(); ++i) {
-        if (!pages[i].is_number_integer()) Fail(gpath + ".pages[" + std::to_string(i) + "]", "expected a page index");
-        g.pages.push_back(pages[i].get<int>());
+        g.pages.push_back(kFields.Int(pages[i], gpath + ".pages[" + std::to_string(i) + "]"));
       }
       c.gearDisplay = std::move(g);
     }
-    const json& relations = Array(v, "relations", path);
+    const Json& relations = Array(v, "relations", path);
     for (size_t i = 0; i < relations.size(); ++i) {
       const std::string rpath = path + ".relations[" + std::to_string(i) + "]";
       RequireObject(relations[i], rpath);
@@ -303,9 +287,9 @@ struct PackageParser::Impl {
     c.layout = Enum(v, "layout", path, kLayout, ListLayoutType::SingleColumn);
     c.lineGap = Flt(v, "lineGap", path, 0.0F);
     c.columnGap = Flt(v, "columnGap", path, 0.0F);
-    const json& items = Array(v, "items", path);
+    const Json& items = Array(v, "items", path);
     for (size_t i = 0; i < items.size(); ++i) {
-      if (!items[i].is_string()) Fail(path + ".items[" + std::to_string(i) + "]", "expected an item URL");
+      if (!items[i].is_string()) kFields.Expected(path + ".items[" + std::to_string(i) + "]", "an item URL", items[i]);
       c.items.push_back(items[i].get<std::string>());
     }
     if (!c.items.empty() && c.kind != "list") Fail(path + ".items", "only a list has items");
@@ -314,12 +298,11 @@ struct PackageParser::Impl {
     return c;
   }
 
-  TransitionValue ParseValue(const json& v, TransitionAction action, const std::string& path) {
+  TransitionValue ParseValue(const Json& v, TransitionAction action, const std::string& path) {
     TransitionValue out;
     switch (action) {
       case TransitionAction::Alpha:
-        if (!v.is_number()) Fail(path, "expected a number");
-        out.a = v.get<float>();
+        out.a = kFields.Float(v, path);
         break;
       case TransitionAction::Scale:
       case TransitionAction::XY: {
@@ -329,19 +312,18 @@ struct PackageParser::Impl {
         break;
       }
       case TransitionAction::Visible:
-        if (!v.is_boolean()) Fail(path, "expected true or false");
-        out.flag = v.get<bool>();
+        out.flag = kFields.Bool(v, path);
         break;
       case TransitionAction::Color: out.color = ColorOf(v, path); break;
     }
     return out;
   }
 
-  TransitionDesc ParseTransition(const json& v, const std::string& path, const PackageItem& item) {
+  TransitionDesc ParseTransition(const Json& v, const std::string& path, const PackageItem& item) {
     RequireObject(v, path);
     TransitionDesc t;
     t.name = Str(v, "name", path, true);
-    const json& items = Array(v, "items", path);
+    const Json& items = Array(v, "items", path);
     for (size_t i = 0; i < items.size(); ++i) {
       const std::string ipath = path + ".items[" + std::to_string(i) + "]";
       RequireObject(items[i], ipath);
@@ -363,11 +345,11 @@ struct PackageParser::Impl {
       const auto parsed = tween::ParseEase(ease);
       if (!parsed) Fail(ipath + ".ease", "unknown ease '" + ease + "'");
       ti.ease = *parsed;
-      const json* start = Find(items[i], "start");
+      const Json* start = Find(items[i], "start");
       if (start == nullptr) Fail(ipath, "'start' is missing");
       ti.start = ParseValue(*start, ti.action, ipath + ".start");
       if (ti.tween) {
-        const json* end = Find(items[i], "end");
+        const Json* end = Find(items[i], "end");
         if (end == nullptr) Fail(ipath, "a tweened item needs 'end'");
         ti.end = ParseValue(*end, ti.action, ipath + ".end");
       } else {
@@ -415,21 +397,15 @@ struct PackageParser::Impl {
   }
 
   void Parse(std::string_view text) {
-    // Checked on the text before the library builds (and later copies) a tree of any depth.
-    if (auto deep = eng::JsonNestingProblem(text)) throw PackageError(*deep);
-    json root;
-    try {
-      root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-      throw PackageError(std::string("not valid JSON: ") + e.what());
-    }
+    // The registry puts "UIPackage <source>: " in front.
+    const Json root = kFields.Parse(text, "");
     RequireObject(root, "description");
     pkg.name_ = Str(root, "name", "description", true);
     if (pkg.name_.empty() || pkg.name_.find('/') != std::string::npos) {
       Fail("name", "'" + pkg.name_ + "' is not a package name (non-empty, no '/')");
     }
     pkg.id_ = Str(root, "id", "description", false, pkg.name_);
-    const json& atlases = Array(root, "atlases", "description");
+    const Json& atlases = Array(root, "atlases", "description");
     for (size_t i = 0; i < atlases.size(); ++i) {
       const std::string path = "atlases[" + std::to_string(i) + "]";
       RequireObject(atlases[i], path);
@@ -445,7 +421,7 @@ struct PackageParser::Impl {
       pkg.files_.push_back(a.file);
       pkg.atlases_.push_back(std::move(a));
     }
-    const json& fonts = Array(root, "fonts", "description");
+    const Json& fonts = Array(root, "fonts", "description");
     for (size_t i = 0; i < fonts.size(); ++i) {
       const std::string path = "fonts[" + std::to_string(i) + "]";
       RequireObject(fonts[i], path);
@@ -457,7 +433,7 @@ struct PackageParser::Impl {
       pkg.files_.push_back(font.file);
       pkg.font_files_.push_back(std::move(font));
     }
-    const json& items = Array(root, "items", "description");
+    const Json& items = Array(root, "items", "description");
     std::vector<std::string> item_paths;
     for (size_t i = 0; i < items.size(); ++i) {
       const std::string path = Label("items", i, items[i]);
@@ -487,7 +463,7 @@ struct PackageParser::Impl {
       } else if (item->type == PackageItemType::MovieClip) {
         item->interval = Flt(items[i], "interval", path, 0.1F);
         if (!(item->interval > 0.0F)) Fail(path + ".interval", "must be greater than 0");
-        const json& frames = Array(items[i], "frames", path);
+        const Json& frames = Array(items[i], "frames", path);
         for (size_t f = 0; f < frames.size(); ++f) {
           const std::string fpath = path + ".frames[" + std::to_string(f) + "]";
           RequireObject(frames[f], fpath);
@@ -509,15 +485,15 @@ struct PackageParser::Impl {
         item->sound = Str(items[i], "sound", path);
         item->value = Num(items[i], "value", path, 50.0);
         item->max = Num(items[i], "max", path, 100.0);
-        const json& controllers = Array(items[i], "controllers", path);
+        const Json& controllers = Array(items[i], "controllers", path);
         for (size_t c = 0; c < controllers.size(); ++c) {
           const std::string cpath = Label(path + ".controllers", c, controllers[c]);
           RequireObject(controllers[c], cpath);
           ControllerDesc d;
           d.name = Str(controllers[c], "name", cpath, true);
-          const json& pages = Array(controllers[c], "pages", cpath);
+          const Json& pages = Array(controllers[c], "pages", cpath);
           for (size_t p = 0; p < pages.size(); ++p) {
-            if (!pages[p].is_string()) Fail(cpath + ".pages[" + std::to_string(p) + "]", "expected a page name");
+            if (!pages[p].is_string()) kFields.Expected(cpath + ".pages[" + std::to_string(p) + "]", "a page name", pages[p]);
             d.pages.push_back(pages[p].get<std::string>());
           }
           d.selected = Int(controllers[c], "selected", cpath, 0);
@@ -526,11 +502,11 @@ struct PackageParser::Impl {
           }
           item->controllers.push_back(std::move(d));
         }
-        const json& children = Array(items[i], "children", path);
+        const Json& children = Array(items[i], "children", path);
         for (size_t c = 0; c < children.size(); ++c) {
           item->children.push_back(ParseChild(children[c], Label(path + ".children", c, children[c])));
         }
-        const json& transitions = Array(items[i], "transitions", path);
+        const Json& transitions = Array(items[i], "transitions", path);
         for (size_t t = 0; t < transitions.size(); ++t) {
           item->transitions.push_back(ParseTransition(transitions[t], Label(path + ".transitions", t, transitions[t]), *item));
         }

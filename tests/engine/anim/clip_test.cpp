@@ -112,7 +112,7 @@ TEST(ClipFormat, ErrorsNameTheSourceClipTrackAndKey) {
        "keys[0]: 'value'[0]: 1e+300 is out of range"},
       {clip_with(pos + R"([{"time": 0, "value": [1e999, 0, 0]}]})"), "Anim/up2.anim: malformed JSON"},
       {clip_with(R"({"path": "gun", "property": "active", "keys": [{"time": 0, "value": 1}]})"),
-       "tracks[0] ('gun' active): keys[0]: 'value': expected true or false, got 1"},
+       "tracks[0] ('gun' active): keys[0]: 'value': expected true or false, got number 1"},
       {clip_with(R"({"property": "rotation", "keys": [{"time": 0, "value": [0, 0, 0, 0]}]})"),
        "tracks[0] ('' rotation): keys[0]: 'value': a rotation quaternion must not be zero"},
       {clip_with(R"({"path": "a", "property": "eulerAngles", "keys": [{"time": 0, "value": [0, 0, 0]}]},
@@ -143,7 +143,7 @@ TEST(ClipFormat, ListsComeAsAnArrayOrUnderClips) {
   };
   EXPECT_EQ(error(R"([{"name": "a"}, {"name": "a"}])"), "Anim/car.anim: clip 'a' is listed twice");
   EXPECT_EQ(error(R"([{"name": "a"}, {"name": "b", "loop": 3}])"),
-            "Anim/car.anim: [1]: clip 'b': 'loop': expected true or false, got 3");
+            "Anim/car.anim: [1]: clip 'b': 'loop': expected true or false, got number 3");
   EXPECT_EQ(error(R"({"clip": []})"), "Anim/car.anim: 'clips' is missing");
 }
 

@@ -113,7 +113,7 @@ TEST(RenderProperties, BadValuesNameTheProperty) {
       {"Camera", R"({"rect": [0, 0, 1]})", "property 'rect': expected 4 numbers"},
       {"Camera", R"({"clearFlags": "Sky"})", "property 'clearFlags': 'Sky' is none of"},
       {"Camera", R"({"backgroundColor": [1, 0]})", "property 'backgroundColor': expected 3 or 4"},
-      {"Camera", R"({"depth": "front"})", "property 'depth': expected float"},
+      {"Camera", R"({"depth": "front"})", "property 'depth': expected a number"},
       {"MeshRenderer", R"({"mesh": "Teapot"})", "property 'mesh': 'Teapot' is none of"},
       {"MeshRenderer", R"({"lightmapScaleOffset": [1, 1]})", "property 'lightmapScaleOffset'"},
       {"MeshRenderer", R"({"materials": "wall"})", "property 'materials'"},
