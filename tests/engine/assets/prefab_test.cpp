@@ -101,25 +101,18 @@ TEST_F(PrefabTest, DeepNestingIsRefusedBeforeParsingNamingTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    try {
-      Load(c.json);
-      ADD_FAILURE() << "loaded";
-    } catch (const AssetError& e) {
-      const std::string what = e.what();
-      EXPECT_TRUE(what.starts_with(std::string(kSource) + ": ")) << what;
-      EXPECT_NE(what.find(c.error), std::string::npos) << what;
-      if (c.error.starts_with("/r")) {
-        EXPECT_EQ(what.find("nested"), std::string::npos) << what;
-      }
-    }
+    // A case that fails on its content must not fail on its depth.
+    const ::testing::Matcher<std::string> not_depth = c.error.starts_with("/r")
+                                                          ? ::testing::Not(::testing::HasSubstr("nested"))
+                                                          : ::testing::Matcher<std::string>(::testing::_);
+    EXPECT_THAT([&] { Load(c.json); }, ::testing::ThrowsMessage<AssetError>(::testing::AllOf(
+                                           ::testing::StartsWith(std::string(kSource) + ": "),
+                                           ::testing::HasSubstr(c.error), not_depth)));
   }
   // Materials and other property documents go through the same check.
-  try {
-    PropertyReader::Parse(R"({"m": )" + props(100000) + "}", "Shaders/Deep.mat");
-    ADD_FAILURE() << "parsed";
-  } catch (const AssetError& e) {
-    EXPECT_NE(std::string(e.what()).find("Shaders/Deep.mat: JSON nested deeper than 64"), std::string::npos) << e.what();
-  }
+  EXPECT_THAT([&] { PropertyReader::Parse(R"({"m": )" + props(100000) + "}", "Shaders/Deep.mat"); },
+              ::testing::ThrowsMessage<AssetError>(
+                  ::testing::HasSubstr("Shaders/Deep.mat: JSON nested deeper than 64")));
 }
 
 TEST_F(PrefabTest, InstanceCopiesTheTreeWithTagsLayersAndComponentProperties) {
@@ -280,14 +273,9 @@ TEST_F(PrefabTest, FailedInstanceLeavesNothingAliveAndWakesNothing) {
       R"({"root": {"name": "e", "components": [{"type": "TestProbe"}],
           "children": [{"name": "bad", "components": [{"type": "Missing"}]}]}})",
       kSource);
-  try {
-    tmpl.Instantiate();
-    ADD_FAILURE() << "instanced";
-  } catch (const AssetError& e) {
-    EXPECT_NE(std::string(e.what()).find("Enemies/enemy_a.prefab: /e/bad: unknown component 'Missing'"),
-              std::string::npos)
-        << e.what();
-  }
+  EXPECT_THAT([&] { tmpl.Instantiate(); },
+              ::testing::ThrowsMessage<AssetError>(
+                  ::testing::HasSubstr("Enemies/enemy_a.prefab: /e/bad: unknown component 'Missing'")));
   const GameObject* half = world().FindByName("e");
   if (half != nullptr) {
     EXPECT_TRUE(half->IsDestroyed());

@@ -131,13 +131,10 @@ TEST(RenderProperties, BadValuesNameTheProperty) {
     EXPECT_THAT([&] { comp->ReadProperties(PropertyReader::Parse(c.json, "test.prefab")); },
                 ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(c.message)));
   }
-  try {
-    MaterialFromProperties(PropertyReader::Parse(R"({"renderQueue": -5})", "test.prefab"), "glass");
-    ADD_FAILURE() << "negative queue accepted";
-  } catch (const AssetError& e) {
-    EXPECT_NE(std::string(e.what()).find("property 'materials.glass.renderQueue'"), std::string::npos)
-        << e.what();
-  }
+  EXPECT_THAT(
+      [] { MaterialFromProperties(PropertyReader::Parse(R"({"renderQueue": -5})", "test.prefab"), "glass"); },
+      ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr("property 'materials.glass.renderQueue'")))
+      << "a negative queue is refused";
 }
 
 }  // namespace
