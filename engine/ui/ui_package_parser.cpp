@@ -125,7 +125,7 @@ void RequireObject(const Json& v, const std::string& path) {
 // A file named by a description stays inside the package's folder: no absolute paths, no
 // ".." segments, no backslashes.
 std::string SafeRelativeFile(const Json& obj, const char* key, const std::string& path) {
-  const std::string file = Str(obj, key, path, true);
+  std::string file = Str(obj, key, path, true);
   const std::string at = path + "." + key;
   if (file.empty()) Fail(at, "empty file name");
   if (file.front() == '/' || file.find('\\') != std::string::npos || file.find(':') != std::string::npos) {
