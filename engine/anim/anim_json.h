@@ -5,21 +5,19 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/anim/animation_clip.h"
+#include "engine/core/json_fields.h"
 
 namespace eng::anim_detail {
 
-using Json = nlohmann::ordered_json;
-
-// Parses text; a syntax error becomes "<source>: malformed JSON: <why>".
-Json ParseJson(std::string_view text, std::string_view source);
-
-// "string", "array of 2", "2.5": what was found, for error texts.
-std::string Describe(const Json& v);
+using Json = json::Json;
+using json::Describe;
 
 [[noreturn]] void Fail(const std::string& context, const std::string& why);
+// Throws AnimError(text); the field reader below reports through it.
+[[noreturn]] void RaiseAnimError(const std::string& text);
+// Typed reads and the parse ("<source>: malformed JSON: <why>") of the clip and controller formats.
+inline constexpr json::FieldReader kAnimFields{&RaiseAnimError};
 
 // Reads one clip object; context is the text before "clip '<name>': " in errors.
 AnimationClip ReadClip(const Json& j, const std::string& context);

@@ -8,7 +8,6 @@
 
 #include "engine/anim/anim_error.h"
 #include "engine/anim/anim_json.h"
-#include "engine/core/json_nesting.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 
@@ -16,60 +15,21 @@ namespace eng {
 
 namespace anim_detail {
 
-Json ParseJson(std::string_view text, std::string_view source) {
-  // Checked on the text: copies of the tree and the state and clip checks recurse over it.
-  if (auto deep = JsonNestingProblem(text)) Fail(std::string(source) + ": ", *deep);
-  try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& e) {
-    // The library's text reads "[json.exception.parse_error.101] parse error at line 1, ...";
-    // a number too large for a double ("1e999") comes as another kind of its exceptions.
-    std::string why = e.what();
-    if (const auto pos = why.find("] "); pos != std::string::npos) why = why.substr(pos + 2);
-    Fail(std::string(source) + ": ", "malformed JSON: " + why);
-  }
-}
-
-std::string Describe(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return v.get<bool>() ? "true" : "false";
-    case Json::value_t::string:
-      return "string \"" + v.get<std::string>() + "\"";
-    case Json::value_t::array:
-      return "array of " + std::to_string(v.size());
-    case Json::value_t::object:
-      return "object";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-      return v.dump();
-    default:
-      return "value";
-  }
-}
+void RaiseAnimError(const std::string& text) { throw AnimError(text); }
 
 void Fail(const std::string& context, const std::string& why) { throw AnimError(context + why); }
 
 namespace {
 
+// ctx ends in ": " ("clip 'up2': "); what names the field ("'loop'").
 float ReadFloat(const Json& v, const std::string& ctx, const std::string& what) {
-  if (!v.is_number()) Fail(ctx, what + ": expected a number, got " + Describe(v));
-  const double d = v.get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) Fail(ctx, what + ": " + v.dump() + " is out of range");
-  return static_cast<float>(d);
+  return kAnimFields.Float(v, ctx + what);
 }
-
 bool ReadBool(const Json& v, const std::string& ctx, const std::string& what) {
-  if (!v.is_boolean()) Fail(ctx, what + ": expected true or false, got " + Describe(v));
-  return v.get<bool>();
+  return kAnimFields.Bool(v, ctx + what);
 }
-
 std::string ReadString(const Json& v, const std::string& ctx, const std::string& what) {
-  if (!v.is_string()) Fail(ctx, what + ": expected a string, got " + Describe(v));
-  return v.get<std::string>();
+  return kAnimFields.String(v, ctx + what);
 }
 
 void RejectUnknownKeys(const Json& j, std::initializer_list<std::string_view> known, const std::string& ctx) {
@@ -94,13 +54,8 @@ bool PropertyFromName(const std::string& name, TrackProperty& out) {
 glm::vec4 ReadValue(const Json& v, TrackProperty property, const std::string& ctx) {
   if (property == TrackProperty::Active) return glm::vec4(ReadBool(v, ctx, "'value'") ? 1.0F : 0.0F, 0, 0, 0);
   const size_t want = property == TrackProperty::Rotation ? 4 : 3;
-  if (!v.is_array() || v.size() != want) {
-    Fail(ctx, "'value': expected an array of " + std::to_string(want) + " numbers, got " + Describe(v));
-  }
   glm::vec4 out{0.0F};
-  for (size_t i = 0; i < want; ++i) {
-    out[static_cast<int>(i)] = ReadFloat(v[i], ctx, "'value'[" + std::to_string(i) + "]");
-  }
+  kAnimFields.Floats(v, ctx + "'value'", &out[0], want);
   if (property == TrackProperty::Rotation) {
     const float len = glm::length(out);
     if (len < 1e-6F) Fail(ctx, "'value': a rotation quaternion must not be zero");
@@ -237,12 +192,12 @@ void AnimationClip::Validate(std::string_view source) const {
 }
 
 AnimationClip AnimationClip::Parse(std::string_view json_text, std::string_view source) {
-  const auto j = anim_detail::ParseJson(json_text, source);
+  const auto j = anim_detail::kAnimFields.Parse(json_text, source);
   return anim_detail::ReadClip(j, std::string(source) + ": ");
 }
 
 std::vector<AnimationClipPtr> AnimationClip::ParseList(std::string_view json_text, std::string_view source) {
-  const auto j = anim_detail::ParseJson(json_text, source);
+  const auto j = anim_detail::kAnimFields.Parse(json_text, source);
   const std::string head = std::string(source) + ": ";
   const anim_detail::Json* list = &j;
   std::string prefix;

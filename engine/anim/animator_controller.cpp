@@ -11,6 +11,7 @@ namespace eng {
 using anim_detail::Describe;
 using anim_detail::Fail;
 using anim_detail::Json;
+using anim_detail::kAnimFields;
 
 void AnimatorController::AddClip(const AnimationClipPtr& clip) {
   if (clip == nullptr) throw AnimError("controller '" + name + "': a clip is null");
@@ -93,7 +94,7 @@ const AnimatorState* AnimatorController::defaultState() const {
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view json_text,
                                                               std::string_view source) {
-  const Json j = anim_detail::ParseJson(json_text, source);
+  const Json j = anim_detail::kAnimFields.Parse(json_text, source);
   const std::string head = std::string(source) + ": ";
   if (!j.is_object()) Fail(head, "a controller must be an object, got " + Describe(j));
   for (const auto& item : j.items()) {
@@ -104,8 +105,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
   }
   auto controller = std::make_shared<AnimatorController>();
   if (const auto it = j.find("name"); it != j.end()) {
-    if (!it->is_string()) Fail(head, "'name': expected a string, got " + Describe(*it));
-    controller->name = it->get<std::string>();
+    controller->name = kAnimFields.String(*it, head + "'name'");
   }
   // The building calls name the controller; the file name goes in front.
   const auto at = [&](const std::string& where, auto&& fn) {
@@ -118,7 +118,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
 
   const auto clips = j.find("clips");
   if (clips != j.end()) {
-    if (!clips->is_array()) Fail(head, "'clips': expected an array, got " + Describe(*clips));
+    kAnimFields.Array(*clips, head + "'clips'");
     for (size_t i = 0; i < clips->size(); ++i) {
       const std::string where = "clips[" + std::to_string(i) + "]: ";
       auto clip = anim_detail::ReadClip((*clips)[i], head + where);
@@ -126,7 +126,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
     }
   }
   if (const auto states = j.find("states"); states != j.end()) {
-    if (!states->is_array()) Fail(head, "'states': expected an array, got " + Describe(*states));
+    kAnimFields.Array(*states, head + "'states'");
     for (size_t i = 0; i < states->size(); ++i) {
       const Json& s = (*states)[i];
       const std::string where = head + "states[" + std::to_string(i) + "]: ";
@@ -137,11 +137,9 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
       for (const auto& item : s.items()) {
         const Json& v = item.value();
         if (item.key() == "name" || item.key() == "clip") {
-          if (!v.is_string()) Fail(where, "'" + item.key() + "': expected a string, got " + Describe(v));
-          (item.key() == "name" ? state_name : clip_name) = v.get<std::string>();
+          (item.key() == "name" ? state_name : clip_name) = kAnimFields.String(v, where + "'" + item.key() + "'");
         } else if (item.key() == "speed") {
-          if (!v.is_number()) Fail(where, "'speed': expected a number, got " + Describe(v));
-          speed = v.get<float>();
+          speed = kAnimFields.Float(v, where + "'speed'");
         } else {
           Fail(where, "unknown key '" + item.key() + "'");
         }

@@ -1,5 +1,5 @@
-// Internal to engine/assets: the JSON document behind PropertyReader and the typed value
-// checks the format parsers share. Include only from .cpp files (it pulls in the JSON library).
+// Internal to engine/assets: the JSON document behind PropertyReader and the asset formats' use
+// of the engine's JSON field reader. Include only from .cpp files (it pulls in the JSON library).
 #pragma once
 
 #include <memory>
@@ -7,13 +7,12 @@
 #include <string_view>
 
 #include <glm/vec3.hpp>
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/property_reader.h"
+#include "engine/core/json_fields.h"
 
 namespace eng::detail {
 
-using Json = nlohmann::ordered_json;
+using Json = json::Json;
 
 struct JsonDocument {
   Json root;
@@ -29,13 +28,12 @@ struct PropertyReaderAccess {
   }
 };
 
-// Typed reads of one value; label names it in the error ("property 'speed'").
-float AsFloat(const Json& v, const std::string& label);
-int AsInt(const Json& v, const std::string& label);
-bool AsBool(const Json& v, const std::string& label);
-std::string AsString(const Json& v, const std::string& label);
+// Throws AssetError(text); the field reader below reports through it.
+[[noreturn]] void RaiseAssetError(const std::string& text);
+// Typed reads of one value; the label names it in the error ("property 'speed'").
+inline constexpr json::FieldReader kAssetFields{&RaiseAssetError};
+
+// An array of three numbers, [x, y, z].
 glm::vec3 AsVec3(const Json& v, const std::string& label);
-// "string", "array of 2", "2.5": what was found, for error texts.
-std::string Describe(const Json& v);
 
 }  // namespace eng::detail

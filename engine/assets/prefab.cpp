@@ -17,6 +17,7 @@
 namespace eng {
 
 using detail::Json;
+using detail::kAssetFields;
 
 namespace {
 
@@ -48,10 +49,10 @@ class Parser {
     if (depth > PrefabTemplate::kMaxDepth) {
       Fail(path, "objects are nested deeper than " + std::to_string(PrefabTemplate::kMaxDepth) + " levels");
     }
-    if (!j.is_object()) Fail(path, "expected an object, got " + detail::Describe(j));
+    if (!j.is_object()) kAssetFields.Expected(source_ + ": " + path, "an object", j);
     const auto name = j.find("name");
     if (name == j.end()) Fail(path, "'name' is missing");
-    out.name = At(path, [&] { return detail::AsString(*name, "'name'"); });
+    out.name = At(path, [&] { return kAssetFields.String(*name, "'name'"); });
     if (out.name.empty()) Fail(path, "'name' is empty");
     path = parent_path + "/" + out.name;
     out.path = path;
@@ -61,19 +62,19 @@ class Parser {
       const Json& value = item.value();
       if (key == "name") continue;
       if (key == "tag") {
-        out.tag = At(path, [&] { return detail::AsString(value, "'tag'"); });
+        out.tag = At(path, [&] { return kAssetFields.String(value, "'tag'"); });
         if (out.tag.empty()) Fail(path, "'tag' is empty");
       } else if (key == "layer") {
-        out.layer = At(path, [&] { return detail::AsString(value, "'layer'"); });
+        out.layer = At(path, [&] { return kAssetFields.String(value, "'layer'"); });
         if (out.layer.empty()) Fail(path, "'layer' is empty");
       } else if (key == "active") {
-        out.active = At(path, [&] { return detail::AsBool(value, "'active'"); });
+        out.active = At(path, [&] { return kAssetFields.Bool(value, "'active'"); });
       } else if (key == "transform") {
         TransformOf(value, out, path);
       } else if (key == "components") {
         Components(value, out, path);
       } else if (key == "children") {
-        if (!value.is_array()) Fail(path, "'children': expected array, got " + detail::Describe(value));
+        At(path, [&] { return &kAssetFields.Array(value, "'children'"); });
         out.children.resize(value.size());
         for (size_t i = 0; i < value.size(); ++i) {
           Node(value[i], out.children[i], path, "[" + std::to_string(i) + "]", depth + 1);
@@ -86,7 +87,7 @@ class Parser {
 
  private:
   void TransformOf(const Json& t, PrefabNode& out, const std::string& path) const {
-    if (!t.is_object()) Fail(path, "'transform': expected object, got " + detail::Describe(t));
+    At(path, [&] { return &kAssetFields.Object(t, "'transform'"); });
     for (const auto& item : t.items()) {
       const std::string label = "'transform." + item.key() + "'";
       glm::vec3* target = nullptr;
@@ -104,25 +105,23 @@ class Parser {
   }
 
   void Components(const Json& list, PrefabNode& out, const std::string& path) const {
-    if (!list.is_array()) Fail(path, "'components': expected array, got " + detail::Describe(list));
+    At(path, [&] { return &kAssetFields.Array(list, "'components'"); });
     for (size_t i = 0; i < list.size(); ++i) {
       const Json& c = list[i];
       const std::string label = "component [" + std::to_string(i) + "]";
-      if (!c.is_object()) Fail(path, label + ": expected object, got " + detail::Describe(c));
+      At(path, [&] { return &kAssetFields.Object(c, label); });
       PrefabComponent comp;
       const auto type = c.find("type");
       if (type == c.end()) Fail(path, label + ": 'type' is missing");
-      comp.type = At(path, [&] { return detail::AsString(*type, label + ": 'type'"); });
+      comp.type = At(path, [&] { return kAssetFields.String(*type, label + ": 'type'"); });
       if (comp.type.empty()) Fail(path, label + ": 'type' is empty");
       const std::string named = "component '" + comp.type + "'";
       for (const auto& item : c.items()) {
         if (item.key() == "type") continue;
         if (item.key() == "enabled") {
-          comp.enabled = At(path, [&] { return detail::AsBool(item.value(), named + ": 'enabled'"); });
+          comp.enabled = At(path, [&] { return kAssetFields.Bool(item.value(), named + ": 'enabled'"); });
         } else if (item.key() == "properties") {
-          if (!item.value().is_object()) {
-            Fail(path, named + ": 'properties': expected object, got " + detail::Describe(item.value()));
-          }
+          At(path, [&] { return &kAssetFields.Object(item.value(), named + ": 'properties'"); });
           comp.properties = detail::PropertyReaderAccess::Make(doc_, item.value());
         } else {
           Fail(path, named + ": unknown key '" + item.key() + "'");
@@ -203,13 +202,13 @@ PrefabTemplate PrefabTemplate::Parse(std::string_view json_text, std::string sou
   out.doc_ = doc;
   const Json& top = doc->root;
   if (!top.is_object()) {
-    throw AssetError(out.source_ + ": expected a JSON object at the top, got " + detail::Describe(top));
+    kAssetFields.Expected(out.source_, "a JSON object at the top", top);
   }
   const Parser parser(out.source_, doc);
   if (const auto v = top.find("version"); v != top.end()) {
     int version = 0;
     try {
-      version = detail::AsInt(*v, "'version'");
+      version = kAssetFields.Int(*v, "'version'");
     } catch (const AssetError& e) {
       throw AssetError(out.source_ + ": " + e.what());
     }
@@ -227,9 +226,7 @@ PrefabTemplate PrefabTemplate::Parse(std::string_view json_text, std::string sou
       parser.Node(item.value(), out.root_, "", "[root]", 0);
       has_root = true;
     } else if (std::find(kSections.begin(), kSections.end(), key) != kSections.end()) {
-      if (!item.value().is_object()) {
-        FailTop(out.source_, "section '" + key + "': expected object, got " + detail::Describe(item.value()));
-      }
+      kAssetFields.Object(item.value(), out.source_ + ": section '" + key + "'");
       out.sections_.emplace_back(key, detail::PropertyReaderAccess::Make(doc, item.value(), key + "."));
     } else {
       FailTop(out.source_, "unknown top-level key '" + key + "'");

@@ -1,97 +1,31 @@
-// Property reader over nlohmann's ordered JSON, and the typed value checks shared by the
-// asset formats.
+// Property reader over the engine's JSON field reader; the asset formats' document parse.
 #include "engine/assets/property_reader.h"
-
-#include <cmath>
-#include <limits>
 
 #include "engine/assets/asset_error.h"
 #include "engine/assets/json_document.h"
-#include "engine/core/json_nesting.h"
 
 namespace eng {
 
 namespace detail {
 
+void RaiseAssetError(const std::string& text) { throw AssetError(text); }
+
 std::shared_ptr<JsonDocument> ParseJsonDocument(std::string_view text, std::string_view source) {
-  // Checked on the text: the document's copy and every format check recurse over the tree.
-  if (auto deep = JsonNestingProblem(text)) throw AssetError(std::string(source) + ": " + *deep);
   auto doc = std::make_shared<JsonDocument>();
-  try {
-    doc->root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    // Drop the library's "[json.exception.parse_error.101] " tag; keep "parse error at line ..".
-    std::string why = e.what();
-    if (const size_t tag_end = why.find("] ");
-        why.starts_with("[json.exception") && tag_end != std::string::npos) {
-      why.erase(0, tag_end + 2);
-    }
-    throw AssetError(std::string(source) + ": malformed JSON: " + why);
-  }
+  doc->root = kAssetFields.Parse(text, source);
   return doc;
 }
 
-std::string Describe(const Json& v) {
-  if (v.is_array()) return "array of " + std::to_string(v.size());
-  if (v.is_number()) return "number " + v.dump();
-  return v.type_name();
-}
-
-float AsFloat(const Json& v, const std::string& label) {
-  if (!v.is_number()) throw AssetError(label + ": expected float, got " + Describe(v));
-  const double d = v.get<double>();
-  if (std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
-    throw AssetError(label + ": " + v.dump() + " is out of the float range");
-  }
-  return static_cast<float>(d);
-}
-
-int AsInt(const Json& v, const std::string& label) {
-  if (!v.is_number()) throw AssetError(label + ": expected int, got " + Describe(v));
-  constexpr auto kMin = static_cast<double>(std::numeric_limits<int>::min());
-  constexpr auto kMax = static_cast<double>(std::numeric_limits<int>::max());
-  if (v.is_number_unsigned()) {
-    if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
-      throw AssetError(label + ": " + v.dump() + " is out of the int range");
-    }
-    return static_cast<int>(v.get<uint64_t>());
-  }
-  if (v.is_number_integer()) {
-    const int64_t i = v.get<int64_t>();
-    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) {
-      throw AssetError(label + ": " + v.dump() + " is out of the int range");
-    }
-    return static_cast<int>(i);
-  }
-  const double d = v.get<double>();
-  if (std::floor(d) != d) throw AssetError(label + ": expected int, got " + v.dump());
-  if (d < kMin || d > kMax) throw AssetError(label + ": " + v.dump() + " is out of the int range");
-  return static_cast<int>(d);
-}
-
-bool AsBool(const Json& v, const std::string& label) {
-  if (!v.is_boolean()) throw AssetError(label + ": expected bool, got " + Describe(v));
-  return v.get<bool>();
-}
-
-std::string AsString(const Json& v, const std::string& label) {
-  if (!v.is_string()) throw AssetError(label + ": expected string, got " + Describe(v));
-  return v.get<std::string>();
-}
-
 glm::vec3 AsVec3(const Json& v, const std::string& label) {
-  if (!v.is_array() || v.size() != 3) {
-    throw AssetError(label + ": expected vec3 (an array of 3 numbers), got " + Describe(v));
-  }
   glm::vec3 out;
-  for (int i = 0; i < 3; ++i)
-    out[i] = AsFloat(v[static_cast<size_t>(i)], label + "[" + std::to_string(i) + "]");
+  kAssetFields.Floats(v, label, &out[0], 3);
   return out;
 }
 
 }  // namespace detail
 
 using detail::Json;
+using detail::kAssetFields;
 
 namespace {
 const Json& Node(const void* node) { return *static_cast<const Json*>(node); }
@@ -106,7 +40,7 @@ PropertyReader::PropertyReader(std::shared_ptr<const detail::JsonDocument> doc, 
 PropertyReader PropertyReader::Parse(std::string_view json_text, std::string_view source) {
   std::shared_ptr<const detail::JsonDocument> doc = detail::ParseJsonDocument(json_text, source);
   if (!doc->root.is_object()) {
-    throw AssetError(std::string(source) + ": expected a JSON object, got " + detail::Describe(doc->root));
+    kAssetFields.Expected(std::string(source), "a JSON object", doc->root);
   }
   const Json& root = doc->root;
   return PropertyReader(std::move(doc), &root, {});
@@ -139,32 +73,32 @@ std::vector<std::string> PropertyReader::Keys() const {
 }
 
 float PropertyReader::GetFloat(std::string_view name) const {
-  return detail::AsFloat(Node(Require(name)), Label(name));
+  return kAssetFields.Float(Node(Require(name)), Label(name));
 }
 float PropertyReader::GetFloat(std::string_view name, float fallback) const {
   const void* v = Find(name);
-  return v == nullptr ? fallback : detail::AsFloat(Node(v), Label(name));
+  return v == nullptr ? fallback : kAssetFields.Float(Node(v), Label(name));
 }
 int PropertyReader::GetInt(std::string_view name) const {
-  return detail::AsInt(Node(Require(name)), Label(name));
+  return kAssetFields.Int(Node(Require(name)), Label(name));
 }
 int PropertyReader::GetInt(std::string_view name, int fallback) const {
   const void* v = Find(name);
-  return v == nullptr ? fallback : detail::AsInt(Node(v), Label(name));
+  return v == nullptr ? fallback : kAssetFields.Int(Node(v), Label(name));
 }
 bool PropertyReader::GetBool(std::string_view name) const {
-  return detail::AsBool(Node(Require(name)), Label(name));
+  return kAssetFields.Bool(Node(Require(name)), Label(name));
 }
 bool PropertyReader::GetBool(std::string_view name, bool fallback) const {
   const void* v = Find(name);
-  return v == nullptr ? fallback : detail::AsBool(Node(v), Label(name));
+  return v == nullptr ? fallback : kAssetFields.Bool(Node(v), Label(name));
 }
 std::string PropertyReader::GetString(std::string_view name) const {
-  return detail::AsString(Node(Require(name)), Label(name));
+  return kAssetFields.String(Node(Require(name)), Label(name));
 }
 std::string PropertyReader::GetString(std::string_view name, std::string_view fallback) const {
   const void* v = Find(name);
-  return v == nullptr ? std::string(fallback) : detail::AsString(Node(v), Label(name));
+  return v == nullptr ? std::string(fallback) : kAssetFields.String(Node(v), Label(name));
 }
 glm::vec3 PropertyReader::GetVec3(std::string_view name) const {
   return detail::AsVec3(Node(Require(name)), Label(name));
@@ -175,11 +109,6 @@ glm::vec3 PropertyReader::GetVec3(std::string_view name, const glm::vec3& fallba
 }
 
 namespace {
-// Checks that v is an array and returns it; label names it.
-const Json& AsArray(const Json& v, const std::string& label) {
-  if (!v.is_array()) throw AssetError(label + ": expected array, got " + detail::Describe(v));
-  return v;
-}
 std::string Element(std::string_view prefix, std::string_view name, size_t i) {
   return "property '" + std::string(prefix) + std::string(name) + "[" + std::to_string(i) + "]'";
 }
@@ -189,9 +118,9 @@ std::vector<float> PropertyReader::GetFloats(std::string_view name) const {
   std::vector<float> out;
   const void* v = Find(name);
   if (v == nullptr) return out;
-  const Json& arr = AsArray(Node(v), Label(name));
+  const Json& arr = kAssetFields.Array(Node(v), Label(name));
   out.reserve(arr.size());
-  for (size_t i = 0; i < arr.size(); ++i) out.push_back(detail::AsFloat(arr[i], Element(prefix_, name, i)));
+  for (size_t i = 0; i < arr.size(); ++i) out.push_back(kAssetFields.Float(arr[i], Element(prefix_, name, i)));
   return out;
 }
 
@@ -199,15 +128,14 @@ std::vector<std::string> PropertyReader::GetStrings(std::string_view name) const
   std::vector<std::string> out;
   const void* v = Find(name);
   if (v == nullptr) return out;
-  const Json& arr = AsArray(Node(v), Label(name));
+  const Json& arr = kAssetFields.Array(Node(v), Label(name));
   out.reserve(arr.size());
-  for (size_t i = 0; i < arr.size(); ++i) out.push_back(detail::AsString(arr[i], Element(prefix_, name, i)));
+  for (size_t i = 0; i < arr.size(); ++i) out.push_back(kAssetFields.String(arr[i], Element(prefix_, name, i)));
   return out;
 }
 
 PropertyReader PropertyReader::GetObject(std::string_view name) const {
-  const Json& v = Node(Require(name));
-  if (!v.is_object()) throw AssetError(Label(name) + ": expected object, got " + detail::Describe(v));
+  const Json& v = kAssetFields.Object(Node(Require(name)), Label(name));
   return PropertyReader(doc_, &v, prefix_ + std::string(name) + ".");
 }
 
@@ -215,12 +143,10 @@ std::vector<PropertyReader> PropertyReader::GetObjects(std::string_view name) co
   std::vector<PropertyReader> out;
   const void* v = Find(name);
   if (v == nullptr) return out;
-  const Json& arr = AsArray(Node(v), Label(name));
+  const Json& arr = kAssetFields.Array(Node(v), Label(name));
   for (size_t i = 0; i < arr.size(); ++i) {
     const std::string element = prefix_ + std::string(name) + "[" + std::to_string(i) + "]";
-    if (!arr[i].is_object()) {
-      throw AssetError("property '" + element + "': expected object, got " + detail::Describe(arr[i]));
-    }
+    kAssetFields.Object(arr[i], "property '" + element + "'");
     out.push_back(PropertyReader(doc_, &arr[i], element + "."));
   }
   return out;

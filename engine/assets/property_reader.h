@@ -1,6 +1,7 @@
 // Typed, read-only access to one JSON object of properties (a prefab component's, or a section
 // of a format), without exposing the JSON library. Every getter throws AssetError naming the
-// property ("property 'muzzle.offset': expected vec3 ..."); callers add the file and object.
+// property ("property 'muzzle.offset': expected an array of 3 numbers, got ..."); callers add
+// the file and object.
 // A reader shares ownership of its document, so it stays valid however long it is kept.
 #pragma once
 

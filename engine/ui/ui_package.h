@@ -87,6 +87,13 @@ class UIPackage {
   static std::string item_name(const PackageItem& item);
   friend struct PackageParser;
 
+  // A font the description lists; the registry registers it when the package is added.
+  struct FontFile {
+    std::string name;
+    std::string file;  // relative to the description's folder
+    int face = 0;
+  };
+
   std::string name_;
   std::string id_;
   std::string base_dir_;
@@ -94,6 +101,7 @@ class UIPackage {
   std::vector<std::shared_ptr<PackageItem>> items_;
   std::vector<AtlasInfo> atlases_;
   std::vector<std::string> files_;
+  std::vector<FontFile> font_files_;
   std::vector<std::string> fonts_;  // font names this package registered
 };
 

@@ -199,15 +199,10 @@ TEST_F(MsgCenterTest, ArgumentsArePassedPositionallyAndAWrongTypeIsAClearError) 
   EXPECT_EQ(g_calls, (std::vector<std::string>{"P:try game start!", "P:4Tz"}));
 
   MsgCenter::A(kId, &q, &q, &Probe::OnInt);
-  try {
-    MsgCenter::N(kId, MsgArgs{2.5f});
-    FAIL() << "expected a type error";
-  } catch (const MsgArgError& e) {
-    const std::string what = e.what();
-    for (const char* part : {"test_msg", "argument 0", "expected int", "got float"}) {
-      EXPECT_NE(what.find(part), std::string::npos) << what;
-    }
-  }
+  EXPECT_THAT([&] { MsgCenter::N(kId, MsgArgs{2.5f}); },
+              ::testing::ThrowsMessage<MsgArgError>(
+                  ::testing::AllOf(::testing::HasSubstr("test_msg"), ::testing::HasSubstr("argument 0"),
+                                   ::testing::HasSubstr("expected int"), ::testing::HasSubstr("got float"))));
   // The center is usable afterwards, also for nested notifications.
   MsgCenter::N(kId, MsgArgs{3});
   EXPECT_EQ(g_calls.back(), "Q:3");

@@ -1,5 +1,6 @@
 // The small key-value settings file: values of three kinds with defaults, a round trip through
 // the file, unsaved changes, and a damaged file that gives empty settings and is kept aside.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,26 +98,10 @@ TEST_F(PlayerPrefsTest, AKeyStoredTwiceOrAnUnknownKindIsRefused) {
     w.WriteString("k");
     w.WriteU8(9);
   });
-  EXPECT_THROW(
-      {
-        try {
-          PlayerPrefsUtils::DecodeInto(twice, "p.bin");
-        } catch (const game::SaveFormatError& e) {
-          EXPECT_NE(std::string(e.what()).find("appears twice"), std::string::npos) << e.what();
-          throw;
-        }
-      },
-      game::SaveFormatError);
-  EXPECT_THROW(
-      {
-        try {
-          PlayerPrefsUtils::DecodeInto(unknown, "p.bin");
-        } catch (const game::SaveFormatError& e) {
-          EXPECT_NE(std::string(e.what()).find("unknown kind byte 9"), std::string::npos) << e.what();
-          throw;
-        }
-      },
-      game::SaveFormatError);
+  EXPECT_THAT([&] { PlayerPrefsUtils::DecodeInto(twice, "p.bin"); },
+              ::testing::ThrowsMessage<game::SaveFormatError>(::testing::HasSubstr("appears twice")));
+  EXPECT_THAT([&] { PlayerPrefsUtils::DecodeInto(unknown, "p.bin"); },
+              ::testing::ThrowsMessage<game::SaveFormatError>(::testing::HasSubstr("unknown kind byte 9")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The byte format of the player save and the serialiser under it: CRC-32, the frame's checks
 // against cut, damaged, foreign and newer files, payload checks that a valid checksum cannot
 // hide, and deep copies that share nothing with the original.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,13 +34,12 @@ std::unique_ptr<VOPlayer> SampleRecord() {
   return p;
 }
 
-std::string ErrorOf(const Bytes& bytes) {
-  try {
-    ProxyPlayer::DecodeSave(bytes, "save.bin");
-  } catch (const SaveFormatError& e) {
-    return e.what();
-  }
-  return {};
+// Decoding bytes throws SaveFormatError whose text matches.
+void ExpectRefused(const Bytes& bytes, const ::testing::Matcher<std::string>& text,
+                   const std::string& label) {
+  EXPECT_THAT([&] { ProxyPlayer::DecodeSave(bytes, "save.bin"); },
+              ::testing::ThrowsMessage<SaveFormatError>(text))
+      << label;
 }
 
 TEST(SaveFormatTest, Crc32MatchesTheStandardCheckValue) {
@@ -68,17 +68,17 @@ TEST(SaveFormatTest, RecordRoundTripsAndTheLayoutIsLittleEndian) {
 TEST(SaveFormatTest, EveryCutAndEverySingleByteChangeIsRefused) {
   const Bytes good = ProxyPlayer::EncodeSave(*SampleRecord());
   for (std::size_t n = 0; n < good.size(); ++n) {
-    EXPECT_NE(ErrorOf(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n))), "")
-        << "cut at " << n;
+    ExpectRefused(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)), ::testing::_,
+                  "cut at " + std::to_string(n));
   }
   for (std::size_t i = 0; i < good.size(); ++i) {
     Bytes bad = good;
     bad[i] ^= 0x5A;
-    EXPECT_NE(ErrorOf(bad), "") << "byte " << i << " changed";
+    ExpectRefused(bad, ::testing::_, "byte " + std::to_string(i) + " changed");
   }
   Bytes longer = good;
   longer.push_back(0);
-  EXPECT_NE(ErrorOf(longer), "");
+  ExpectRefused(longer, ::testing::_, "one byte more");
 }
 
 TEST(SaveFormatTest, FrameErrorsNameTheFileAndTheProblem) {
@@ -102,9 +102,9 @@ TEST(SaveFormatTest, FrameErrorsNameTheFileAndTheProblem) {
       {"version 0", SaveFile::Wrap("PPSV", 0, payload), "format version 0"},
   };
   for (const auto& c : cases) {
-    const std::string error = ErrorOf(c.bytes);
-    EXPECT_NE(error.find("save.bin"), std::string::npos) << c.label << ": " << error;
-    EXPECT_NE(error.find(c.expected), std::string::npos) << c.label << ": " << error;
+    ExpectRefused(c.bytes,
+                  ::testing::AllOf(::testing::HasSubstr("save.bin"), ::testing::HasSubstr(c.expected)),
+                  c.label);
   }
 }
 
@@ -163,8 +163,7 @@ TEST(SaveFormatTest, PayloadErrorsBehindAValidChecksumAreRefused) {
        "maxLevelId"},
   };
   for (const auto& c : cases) {
-    const std::string error = ErrorOf(c.bytes);
-    EXPECT_NE(error.find(c.expected), std::string::npos) << c.label << ": " << error;
+    ExpectRefused(c.bytes, ::testing::HasSubstr(c.expected), c.label);
   }
 }
 

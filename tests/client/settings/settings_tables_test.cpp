@@ -135,15 +135,16 @@ TEST_F(SettingsTablesTest, BadCellStopsTheLoadAndLeavesRowsAsTheyWere) {
   EXPECT_THAT(grunt->move_endPosArr, ElementsAre("1#2"));
 
   // Row 2 reads fine, row 1 changes hp and then fails on action_arr: row 1 keeps its old values.
-  try {
-    table.ReloadAllWithString(header + "2\tscout\t1\t45\t2\thand\tbeHit\t1\t0\t1\t\t\t\t\t15\n" +
-                              "1\tgrunt\t1\t99\t2\thand\tbeHit\t1,two\t1\t\t\t\t\t\t10\n");
-    ADD_FAILURE() << "no error";
-  } catch (const eng::TableError& e) {
-    EXPECT_EQ(e.Line(), 4);
-    EXPECT_EQ(e.Column(), 7);
-    EXPECT_THAT(e.what(), HasSubstr("enemy.k:4: column 7 \"action_arr\" (int[]): cannot read \"1,two\""));
-  }
+  EXPECT_THAT(
+      [&] {
+        table.ReloadAllWithString(header + "2\tscout\t1\t45\t2\thand\tbeHit\t1\t0\t1\t\t\t\t\t15\n" +
+                                  "1\tgrunt\t1\t99\t2\thand\tbeHit\t1,two\t1\t\t\t\t\t\t10\n");
+      },
+      testing::Throws<eng::TableError>(testing::AllOf(
+          testing::Property(&eng::TableError::Line, 4), testing::Property(&eng::TableError::Column, 7),
+          testing::Property(
+              &eng::TableError::what,
+              HasSubstr("enemy.k:4: column 7 \"action_arr\" (int[]): cannot read \"1,two\"")))));
   EXPECT_EQ(grunt->hp, 60);
   EXPECT_THAT(grunt->action_arr, ElementsAre(3, 0, 4));
   ASSERT_NE(EnemySettings::Get(2), nullptr);  // rows read before the error stay

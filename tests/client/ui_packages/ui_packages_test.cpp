@@ -175,132 +175,27 @@ TEST_F(UiPackagesTest, EveryItemBuildsAndFitsTheDesignScreen) {
   EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
-// One binder class: its URL, how to make it, and its parts as (name, field) after making it.
-struct BinderCase {
-  const char* url;
-  std::function<std::vector<std::pair<std::string, const void*>>()> make;
-};
-
-template <class T, class F>
-BinderCase Case(F parts) {
-  return {T::URL, [parts] {
-            const auto obj = T::CreateInstance();
-            EXPECT_NE(obj, nullptr) << T::URL;
-            if (obj == nullptr) return std::vector<std::pair<std::string, const void*>>{};
-            return parts(*obj);
-          }};
+// Every binder class of the packages the game loads, as the generator lists them.
+std::vector<const BinderClass*> AllBinderClasses() {
+  std::vector<const BinderClass*> out;
+  for (const auto* list : {&CommonBinder::Classes(), &LoadingBinder::Classes()}) {
+    out.insert(out.end(), list->begin(), list->end());
+  }
+  return out;
 }
 
-using Parts = std::vector<std::pair<std::string, const void*>>;
-
-std::vector<BinderCase> BinderCases() {
-  return {
-      Case<UI_ViewLoading>([](auto& v) {
-        return Parts{{"b_prg_load", v.b_prg_load}};
-      }),
-      Case<UI_BtnWithTxt>([](auto& v) {
-        return Parts{{"b_c_txtStyle", v.b_c_txtStyle}, {"c1", v.c1}};
-      }),
-      Case<UI_ComAnimCards>([](auto& v) {
-        Parts p{{"b_t_cardAnim", v.b_t_cardAnim}};
-        const UI_ComCard* cards[] = {v.b_com_card0, v.b_com_card1, v.b_com_card2,
-                                     v.b_com_card3, v.b_com_card4, v.b_com_card5,
-                                     v.b_com_card6, v.b_com_card7, v.b_com_card8};
-        for (int i = 0; i < 9; ++i) {
-          const std::string n = "b_com_card" + std::to_string(i);
-          p.emplace_back(n, cards[i]);
-          if (cards[i] != nullptr)
-            p.emplace_back(n + ".b_t_reveal", cards[i]->b_t_reveal);  // nested binder class
-        }
-        return p;
-      }),
-      Case<UI_ComCard>([](auto& v) {
-        return Parts{{"b_lad_wrap", v.b_lad_wrap},
-                     {"b_txt_num", v.b_txt_num},
-                     {"b_img_cover", v.b_img_cover},
-                     {"b_t_reveal", v.b_t_reveal}};
-      }),
-      Case<UI_ComEnemyBlood>([](auto& v) {
-        return Parts{{"b_prg_blood", v.b_prg_blood}};
-      }),
-      Case<UI_ComHint>([](auto& v) {
-        return Parts{{"title", v.title}, {"b_t_show", v.b_t_show}};
-      }),
-      Case<UI_ComKillIconEffect>([](auto& v) {
-        return Parts{{"b_txt_killNum", v.b_txt_killNum}, {"b_t_show", v.b_t_show}};
-      }),
-      Case<UI_ComLineHeng>([](auto& v) {
-        return Parts{{"b_c_style", v.b_c_style}};
-      }),
-      Case<UI_ComLineShu>([](auto& v) {
-        return Parts{{"b_c_style", v.b_c_style}};
-      }),
-      Case<UI_ComMapCell>([](auto& v) {
-        return Parts{{"b_c_style", v.b_c_style},
-                     {"b_c_isCur", v.b_c_isCur},
-                     {"unsee", v.unsee},
-                     {"boss", v.boss},
-                     {"curRoom", v.curRoom}};
-      }),
-      Case<UI_ComReloading>([](auto& v) {
-        return Parts{{"t0", v.t0}};
-      }),
-      Case<UI_ComSelfBlood>([](auto& v) {
-        return Parts{{"b_prg_blood", v.b_prg_blood}, {"b_txt_blood", v.b_txt_blood}};
-      }),
-      Case<UI_ComShoot>([](auto& v) {
-        return Parts{{"b_t_anim", v.b_t_anim}};
-      }),
-      Case<UI_ComSpinner>([](auto& v) {
-        return Parts{{"b_com_weller", v.b_com_weller}};
-      }),
-      Case<UI_ComSpinnerContent>([](auto& v) {
-        return Parts{{"b_c_ds", v.b_c_ds},
-                     {"b_c_hint", v.b_c_hint},
-                     {"b_txt_price", v.b_txt_price},
-                     {"b_lad_icon", v.b_lad_icon}};
-      }),
-      Case<UI_PanelBattleResultFail>([](auto& v) {
-        return Parts{
-            {"b_c_showStyle", v.b_c_showStyle},     {"bg", v.bg},     {"b_btn_restart", v.b_btn_restart},
-            {"b_btn_back_fail", v.b_btn_back_fail}, {"fail", v.fail}, {"b_btn_next", v.b_btn_next},
-            {"b_btn_back_succ", v.b_btn_back_succ}, {"succ", v.succ}, {"b_t_succ", v.b_t_succ}};
-      }),
-      Case<UI_ViewBattle>([](auto& v) {
-        return Parts{
-            {"b_txt_gold", v.b_txt_gold},
-            {"b_lad_goldEndPos", v.b_lad_goldEndPos},
-            {"gold", v.gold},
-            {"b_lad_unTouchArea", v.b_lad_unTouchArea},
-            {"b_com_effectParent", v.b_com_effectParent},
-            {"b_btn_setting", v.b_btn_setting},
-            {"b_prg_hp", v.b_prg_hp},
-            {"b_txt_hp", v.b_txt_hp},
-            {"b_lad_ignoreArea2", v.b_lad_ignoreArea2},
-            {"b_lad_ignoreArea1", v.b_lad_ignoreArea1},
-            {"bottomHp", v.bottomHp},
-            {"bottomBulletNum", v.bottomBulletNum},
-            {"enemy", v.enemy},
-            {"b_txt_bullet", v.b_txt_bullet},
-            {"b_btn_bullet", v.b_btn_bullet},
-            {"b_btn_bullet.b_c_txtStyle", v.b_btn_bullet != nullptr ? v.b_btn_bullet->b_c_txtStyle : nullptr},
-            {"b_com_reload", v.b_com_reload},
-            {"b_com_reload.t0", v.b_com_reload != nullptr ? v.b_com_reload->t0 : nullptr},
-            {"b_txt_target", v.b_txt_target},
-            {"b_com_kill", v.b_com_kill},
-            {"b_com_kill.b_txt_killNum", v.b_com_kill != nullptr ? v.b_com_kill->b_txt_killNum : nullptr},
-            {"b_t_red", v.b_t_red},
-            {"b_t_flash", v.b_t_flash},
-            {"b_t_glod_font", v.b_t_glod_font}};
-      }),
-      Case<UI_ViewLobby>([](auto& v) {
-        return Parts{{"mainBigBg", v.mainBigBg},
-                     {"b_btn_start", v.b_btn_start},
-                     {"b_lst_chapter", v.b_lst_chapter},
-                     {"b_btn_left", v.b_btn_left},
-                     {"b_btn_right", v.b_btn_right}};
-      }),
-  };
+// Each listed part of object (made as binder) is found; parts that are binder classes
+// themselves have their own parts checked too.
+void ExpectEveryPart(const BinderClass& binder, const UIComponent& object, const std::string& where) {
+  const auto fields = binder.fields(object);
+  ASSERT_EQ(fields.size(), binder.parts.size()) << where << " is not made as its binder class";
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const BinderPart& part = binder.parts[i];
+    EXPECT_NE(fields[i].pointer, nullptr) << where << " part " << part.name << " (" << part.kind << ")";
+    if (part.binder != nullptr && fields[i].component != nullptr) {
+      ExpectEveryPart(part.binder(), *fields[i].component, where + "." + part.name);
+    }
+  }
 }
 
 // Fields are typed by kind and filled by a checked lookup, so a non-null field is a part of the
@@ -309,20 +204,21 @@ TEST_F(UiPackagesTest, BinderClassesFindEveryNamedPartWithItsKind) {
   LoadBoth();
   CommonBinder::BindAll();
   LoadingBinder::BindAll();
-  for (const auto& c : BinderCases()) {
-    for (const auto& [name, field] : c.make()) EXPECT_NE(field, nullptr) << c.url << " part " << name;
+  ASSERT_FALSE(AllBinderClasses().empty());
+  for (const BinderClass* binder : AllBinderClasses()) {
+    const auto object = binder->create();
+    ASSERT_NE(object, nullptr) << binder->url;
+    ExpectEveryPart(*binder, *object, binder->url);
   }
   EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
-// BindAll registers exactly the listed items: every other item is made as its plain kind.
 TEST_F(UiPackagesTest, BindAllRegistersExactlyTheBinderItems) {
   LoadBoth();
   CommonBinder::BindAll();
   LoadingBinder::BindAll();
   std::set<std::string> bound;
-  for (const auto& c : BinderCases()) bound.insert(c.url);
-  EXPECT_EQ(bound.size(), 18U);  // seventeen in "Common", one in "Loading"
+  for (const BinderClass* binder : AllBinderClasses()) bound.insert(binder->url);
   for (const char* name : {"Loading", "Common"}) {
     for (const auto& item : UIPackage::GetByName(name)->items()) {
       if (!item->IsComponent()) continue;

@@ -1,5 +1,6 @@
 // Clips: the JSON reader's rules and the errors that name the clip, track and key; linear
 // sampling of every track kind at hand-computed times, held outside the keyed range.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <glm/gtc/epsilon.hpp>
@@ -22,25 +23,6 @@ namespace {
 ::testing::AssertionResult SameRotation(const glm::quat& a, const glm::quat& b) {
   if (std::fabs(std::fabs(glm::dot(a, b)) - 1.0F) < 1e-4F) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "rotations differ, dot " << glm::dot(a, b);
-}
-
-// What Parse threw, or "" when it did not.
-std::string ParseError(const std::string& json) {
-  try {
-    AnimationClip::Parse(json, "Anim/up2.anim");
-  } catch (const AnimError& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::string ControllerError(const std::string& json) {
-  try {
-    AnimatorController::Parse(json, "Anim/player.ctrl");
-  } catch (const AnimError& e) {
-    return e.what();
-  }
-  return "";
 }
 
 constexpr const char* kClip = R"({
@@ -112,7 +94,7 @@ TEST(ClipFormat, ErrorsNameTheSourceClipTrackAndKey) {
        "keys[0]: 'value'[0]: 1e+300 is out of range"},
       {clip_with(pos + R"([{"time": 0, "value": [1e999, 0, 0]}]})"), "Anim/up2.anim: malformed JSON"},
       {clip_with(R"({"path": "gun", "property": "active", "keys": [{"time": 0, "value": 1}]})"),
-       "tracks[0] ('gun' active): keys[0]: 'value': expected true or false, got 1"},
+       "tracks[0] ('gun' active): keys[0]: 'value': expected true or false, got number 1"},
       {clip_with(R"({"property": "rotation", "keys": [{"time": 0, "value": [0, 0, 0, 0]}]})"),
        "tracks[0] ('' rotation): keys[0]: 'value': a rotation quaternion must not be zero"},
       {clip_with(R"({"path": "a", "property": "eulerAngles", "keys": [{"time": 0, "value": [0, 0, 0]}]},
@@ -120,9 +102,10 @@ TEST(ClipFormat, ErrorsNameTheSourceClipTrackAndKey) {
        "tracks[1] ('a' rotation): repeats tracks[0] on the same object"},
   };
   for (const Case& c : cases) {
-    const std::string error = ParseError(c.json);
-    EXPECT_NE(error.find(c.error), std::string::npos) << "json: " << c.json << "\n got: " << error;
-    EXPECT_EQ(error.rfind("Anim/up2.anim: ", 0), 0U) << error;
+    EXPECT_THAT([&] { AnimationClip::Parse(c.json, "Anim/up2.anim"); },
+                ::testing::ThrowsMessage<AnimError>(::testing::AllOf(::testing::StartsWith("Anim/up2.anim: "),
+                                                                     ::testing::HasSubstr(c.error))))
+        << "json: " << c.json.substr(0, 200);
   }
 }
 
@@ -133,18 +116,19 @@ TEST(ClipFormat, ListsComeAsAnArrayOrUnderClips) {
   EXPECT_FLOAT_EQ(from_array[1]->length, 2.0F);
   EXPECT_EQ(AnimationClip::ParseList(R"({"clips": [{"name": "a"}]})", "x").size(), 1U);
 
-  const auto error = [](const std::string& json) {
-    try {
-      AnimationClip::ParseList(json, "Anim/car.anim");
-    } catch (const AnimError& e) {
-      return std::string(e.what());
-    }
-    return std::string();
+  const struct {
+    const char* json;
+    const char* error;  // the whole message
+  } cases[] = {
+      {R"([{"name": "a"}, {"name": "a"}])", "Anim/car.anim: clip 'a' is listed twice"},
+      {R"([{"name": "a"}, {"name": "b", "loop": 3}])",
+       "Anim/car.anim: [1]: clip 'b': 'loop': expected true or false, got number 3"},
+      {R"({"clip": []})", "Anim/car.anim: 'clips' is missing"},
   };
-  EXPECT_EQ(error(R"([{"name": "a"}, {"name": "a"}])"), "Anim/car.anim: clip 'a' is listed twice");
-  EXPECT_EQ(error(R"([{"name": "a"}, {"name": "b", "loop": 3}])"),
-            "Anim/car.anim: [1]: clip 'b': 'loop': expected true or false, got 3");
-  EXPECT_EQ(error(R"({"clip": []})"), "Anim/car.anim: 'clips' is missing");
+  for (const auto& c : cases) {
+    EXPECT_THAT([&] { AnimationClip::ParseList(c.json, "Anim/car.anim"); },
+                ::testing::ThrowsMessage<AnimError>(::testing::StrEq(c.error)));
+  }
 }
 
 class ClipSampling : public EngineFixture, public ::testing::Test {
@@ -264,8 +248,9 @@ TEST(ControllerFormat, ErrorsNameTheSourceAndTheEntry) {
       {R"({"name": ")" + std::string(200, '[') + R"(", "clip": []})", "Anim/player.ctrl: unknown key 'clip'"},
   };
   for (const Case& c : cases) {
-    const std::string error = ControllerError(c.json);
-    EXPECT_NE(error.find(c.error), std::string::npos) << "json: " << c.json << "\n got: " << error;
+    EXPECT_THAT([&] { AnimatorController::Parse(c.json, "Anim/player.ctrl"); },
+                ::testing::ThrowsMessage<AnimError>(::testing::HasSubstr(c.error)))
+        << "json: " << c.json.substr(0, 200);
   }
 }
 

@@ -67,16 +67,13 @@ TEST(TableReader, BadCellsNameFileLineColumnAndText) {
     SCOPED_TRACE(c.row);
     const TableFile file = OneRow(c.row);
     const auto& row = file.Rows()[0];
-    try {
-      row.CheckCell(c.column, c.type);
-      ADD_FAILURE() << "no error";
-    } catch (const TableError& e) {
-      EXPECT_EQ(e.File(), "t.k");
-      EXPECT_EQ(e.Line(), 3);
-      EXPECT_EQ(e.Column(), static_cast<int>(c.column));
-      EXPECT_THAT(e.what(), HasSubstr("t.k:3: column " + std::to_string(c.column)));
-      EXPECT_THAT(e.what(), HasSubstr("\"" + c.cell + "\""));
-    }
+    EXPECT_THAT([&] { row.CheckCell(c.column, c.type); },
+                testing::Throws<TableError>(testing::AllOf(
+                    testing::Property(&TableError::File, "t.k"), testing::Property(&TableError::Line, 3),
+                    testing::Property(&TableError::Column, static_cast<int>(c.column)),
+                    testing::Property(&TableError::what,
+                                      testing::AllOf(HasSubstr("t.k:3: column " + std::to_string(c.column)),
+                                                     HasSubstr("\"" + c.cell + "\""))))));
   }
 }
 
@@ -116,31 +113,24 @@ TEST(TableReader, MalformedFilesAreRejectedWithTheirLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
-    try {
-      TableFile::Parse(c.text, "m.k");
-      ADD_FAILURE() << "no error";
-    } catch (const TableError& e) {
-      EXPECT_THAT(e.what(), HasSubstr(c.expected));
-    }
+    EXPECT_THAT([&] { TableFile::Parse(c.text, "m.k"); },
+                testing::ThrowsMessage<TableError>(HasSubstr(c.expected)));
   }
-  try {
-    TableFile::Load("/nonexistent/dir/x.k");
-    ADD_FAILURE() << "no error";
-  } catch (const TableError& e) {
-    EXPECT_THAT(e.what(), HasSubstr("/nonexistent/dir/x.k: no such table file"));
-  }
+  EXPECT_THAT([] { TableFile::Load("/nonexistent/dir/x.k"); },
+              testing::ThrowsMessage<TableError>(HasSubstr("/nonexistent/dir/x.k: no such table file")));
 }
 
 TEST(TableReader, RequireColumnsNamesTheFirstMismatch) {
   const TableFile file = TableFile::Parse("id\tname\tscale\nint\tstring\tfloat\n", "r.k");
   EXPECT_NO_THROW(file.RequireColumns({{"id", TableColumnType::Int}, {"name", TableColumnType::String}}));
-  try {
-    file.RequireColumns(
-        {{"id", TableColumnType::Int}, {"name", TableColumnType::String}, {"scale", TableColumnType::Int}});
-    ADD_FAILURE() << "no error";
-  } catch (const TableError& e) {
-    EXPECT_THAT(e.what(), HasSubstr("r.k:2: column 2 is \"scale\" (float), expected \"scale\" (int)"));
-  }
+  EXPECT_THAT(
+      [&] {
+        file.RequireColumns({{"id", TableColumnType::Int},
+                             {"name", TableColumnType::String},
+                             {"scale", TableColumnType::Int}});
+      },
+      testing::ThrowsMessage<TableError>(
+          HasSubstr("r.k:2: column 2 is \"scale\" (float), expected \"scale\" (int)")));
   EXPECT_THROW(file.RequireColumns({{"id", TableColumnType::Int},
                                     {"name", TableColumnType::String},
                                     {"scale", TableColumnType::Float},

@@ -1,5 +1,6 @@
 // Image decoding: PNG and JPEG made here with the image writer, a hand-built two-frame GIF
 // (the first frame is the one read), and files that must fail with their name in the error.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -126,14 +127,9 @@ TEST(ImageDecoderTest, BadImagesFailWithTheirNameAndNeverCrash) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      DecodeImage(c.data, "Images/bad.png", c.budget);
-      ADD_FAILURE() << "decoded";
-    } catch (const AssetError& e) {
-      const std::string text = e.what();
-      EXPECT_EQ(text.rfind("Images/bad.png: ", 0), 0U) << text;
-      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
-    }
+    EXPECT_THAT([&] { DecodeImage(c.data, "Images/bad.png", c.budget); },
+                ::testing::ThrowsMessage<AssetError>(::testing::AllOf(
+                    ::testing::StartsWith("Images/bad.png: "), ::testing::HasSubstr(c.reason))));
   }
 }
 

@@ -97,29 +97,22 @@ TEST_F(PrefabTest, DeepNestingIsRefusedBeforeParsingNamingTheFile) {
       {head + nest(100000) + "}}", "JSON nested deeper than 64 levels at line 1, column 100"},
       {head + R"([{"type": "TestMover", "properties": )" + props(5000) + "}]}}", "JSON nested deeper than 64"},
       // 64 levels in all is still read (and fails on its content, not its depth).
-      {head + nest(62) + "}}", "/r: component [0]: expected object, got array of 1"},
+      {head + nest(62) + "}}", "/r: component [0]: expected an object, got array of 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    try {
-      Load(c.json);
-      ADD_FAILURE() << "loaded";
-    } catch (const AssetError& e) {
-      const std::string what = e.what();
-      EXPECT_TRUE(what.starts_with(std::string(kSource) + ": ")) << what;
-      EXPECT_NE(what.find(c.error), std::string::npos) << what;
-      if (c.error.starts_with("/r")) {
-        EXPECT_EQ(what.find("nested"), std::string::npos) << what;
-      }
-    }
+    // A case that fails on its content must not fail on its depth.
+    const ::testing::Matcher<std::string> not_depth = c.error.starts_with("/r")
+                                                          ? ::testing::Not(::testing::HasSubstr("nested"))
+                                                          : ::testing::Matcher<std::string>(::testing::_);
+    EXPECT_THAT([&] { Load(c.json); }, ::testing::ThrowsMessage<AssetError>(::testing::AllOf(
+                                           ::testing::StartsWith(std::string(kSource) + ": "),
+                                           ::testing::HasSubstr(c.error), not_depth)));
   }
   // Materials and other property documents go through the same check.
-  try {
-    PropertyReader::Parse(R"({"m": )" + props(100000) + "}", "Shaders/Deep.mat");
-    ADD_FAILURE() << "parsed";
-  } catch (const AssetError& e) {
-    EXPECT_NE(std::string(e.what()).find("Shaders/Deep.mat: JSON nested deeper than 64"), std::string::npos) << e.what();
-  }
+  EXPECT_THAT([&] { PropertyReader::Parse(R"({"m": )" + props(100000) + "}", "Shaders/Deep.mat"); },
+              ::testing::ThrowsMessage<AssetError>(
+                  ::testing::HasSubstr("Shaders/Deep.mat: JSON nested deeper than 64")));
 }
 
 TEST_F(PrefabTest, InstanceCopiesTheTreeWithTagsLayersAndComponentProperties) {
@@ -233,12 +226,12 @@ TEST_F(PrefabTest, BadDescriptionsFailWithFileAndObjectPath) {
        src + "/enemy_a/model/gun: unknown component 'Foo'"},
       {"bad property type",
        R"({"root": {"name": "enemy_a", "components": [{"type": "TestMover", "properties": {"speed": "fast"}}]}})",
-       src + "/enemy_a: component 'TestMover': property 'speed': expected float, got string"},
+       src + "/enemy_a: component 'TestMover': property 'speed': expected a number, got string"},
       {"missing property", R"({"root": {"name": "enemy_a", "components": [{"type": "TestMover"}]}})",
        src + "/enemy_a: component 'TestMover': property 'speed' is missing"},
       {"nested property",
        R"({"root": {"name": "e", "components": [{"type": "TestMover", "properties": {"speed": 1, "muzzle": {"distance": [1]}}}]}})",
-       src + "/e: component 'TestMover': property 'muzzle.distance': expected float, got array of 1"},
+       src + "/e: component 'TestMover': property 'muzzle.distance': expected a number, got array of 1"},
       {"malformed JSON", R"({"root": {"name": "a",}})",
        src + "malformed JSON: parse error at line 1, column 23"},
       {"truncated JSON", R"({"root": {"name": "a", "children": [)", src + "malformed JSON: parse error"},
@@ -248,16 +241,16 @@ TEST_F(PrefabTest, BadDescriptionsFailWithFileAndObjectPath) {
       {"unnamed child", R"({"root": {"name": "enemy_a", "children": [{"name": "a"}, {"tag": "x"}]}})",
        src + "/enemy_a/[1]: 'name' is missing"},
       {"bad scale", R"({"root": {"name": "e", "transform": {"scale": 2}}})",
-       src + "/e: 'transform.scale': expected vec3 (an array of 3 numbers), got number 2"},
+       src + "/e: 'transform.scale': expected an array of 3 numbers, got number 2"},
       {"bad active", R"({"root": {"name": "e", "active": "yes"}})",
-       src + "/e: 'active': expected bool, got string"},
+       src + "/e: 'active': expected true or false, got string"},
       {"properties not an object",
        R"({"root": {"name": "e", "components": [{"type": "TestProbe", "properties": [1]}]}})",
-       src + "/e: component 'TestProbe': 'properties': expected object, got array of 1"},
+       src + "/e: component 'TestProbe': 'properties': expected an object, got array of 1"},
       {"component without type", R"({"root": {"name": "e", "components": [{}]}})",
        src + "/e: component [0]: 'type' is missing"},
       {"children not a list", R"({"root": {"name": "e", "children": {}}})",
-       src + "/e: 'children': expected array, got object"},
+       src + "/e: 'children': expected an array, got object"},
       {"no root", R"({"version": 1})", src + "'root' is missing"},
       {"unknown section", R"({"root": {"name": "e"}, "colliders": {}})",
        src + "unknown top-level key 'colliders'"},
@@ -280,14 +273,9 @@ TEST_F(PrefabTest, FailedInstanceLeavesNothingAliveAndWakesNothing) {
       R"({"root": {"name": "e", "components": [{"type": "TestProbe"}],
           "children": [{"name": "bad", "components": [{"type": "Missing"}]}]}})",
       kSource);
-  try {
-    tmpl.Instantiate();
-    ADD_FAILURE() << "instanced";
-  } catch (const AssetError& e) {
-    EXPECT_NE(std::string(e.what()).find("Enemies/enemy_a.prefab: /e/bad: unknown component 'Missing'"),
-              std::string::npos)
-        << e.what();
-  }
+  EXPECT_THAT([&] { tmpl.Instantiate(); },
+              ::testing::ThrowsMessage<AssetError>(
+                  ::testing::HasSubstr("Enemies/enemy_a.prefab: /e/bad: unknown component 'Missing'")));
   const GameObject* half = world().FindByName("e");
   if (half != nullptr) {
     EXPECT_TRUE(half->IsDestroyed());

@@ -1,5 +1,6 @@
 // Resource roots: which paths are refused, and the search order of package and persistent
 // roots under both priorities.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/assets/asset_error.h"
@@ -34,14 +35,9 @@ TEST(ResourceRootsTest, NormalizesRelativePathsAndRefusesEscapes) {
       EXPECT_EQ(ResourceRoots::NormalizeRelative(c.in), c.out);
       continue;
     }
-    try {
-      ResourceRoots::NormalizeRelative(c.in);
-      ADD_FAILURE() << "accepted";
-    } catch (const AssetError& e) {
-      const std::string text = e.what();
-      EXPECT_NE(text.find("resource path '"), std::string::npos) << text;
-      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
-    }
+    EXPECT_THAT([&] { ResourceRoots::NormalizeRelative(c.in); },
+                ::testing::ThrowsMessage<AssetError>(::testing::AllOf(::testing::HasSubstr("resource path '"),
+                                                                      ::testing::HasSubstr(c.reason))));
   }
 }
 
@@ -71,14 +67,11 @@ TEST(ResourceRootsTest, SearchesPackageFirstByDefaultAndFollowsThePrioritySwitch
   EXPECT_EQ(roots.Resolve("second.txt"), data / "second.txt");
 
   EXPECT_FALSE(roots.Find("missing.txt").has_value());
-  try {
-    roots.Resolve("missing.txt");
-    ADD_FAILURE() << "a missing file resolved";
-  } catch (const AssetError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find("missing.txt: not found in the resource roots"), std::string::npos) << text;
-    EXPECT_NE(text.find(pkg2.string()), std::string::npos) << "the roots searched are named: " << text;
-  }
+  // The roots searched are named.
+  EXPECT_THAT([&] { roots.Resolve("missing.txt"); },
+              ::testing::ThrowsMessage<AssetError>(
+                  ::testing::AllOf(::testing::HasSubstr("missing.txt: not found in the resource roots"),
+                                   ::testing::HasSubstr(pkg2.string()))));
   // A folder is not a file, and a refused path never reaches the disk.
   tree.Dir("pkg1/folder.txt");
   EXPECT_FALSE(roots.Find("folder.txt").has_value());
@@ -106,14 +99,10 @@ TEST(ResourceRootsTest, LinksThatLeadOutsideTheRootsAreRefused) {
   roots.Add(data, RootKind::Persistent);
   for (const char* refused : {"table.k", "Config/secret.k"}) {
     SCOPED_TRACE(refused);
-    try {
-      roots.Find(refused);
-      ADD_FAILURE() << "followed";
-    } catch (const AssetError& e) {
-      const std::string text = e.what();
-      EXPECT_NE(text.find("is a link that leads outside the resource roots; refused"), std::string::npos) << text;
-      EXPECT_NE(text.find(std::string("resource path '") + refused + "'"), std::string::npos) << text;
-    }
+    EXPECT_THAT([&] { roots.Find(refused); },
+                ::testing::ThrowsMessage<AssetError>(::testing::AllOf(
+                    ::testing::HasSubstr("is a link that leads outside the resource roots; refused"),
+                    ::testing::HasSubstr(std::string("resource path '") + refused + "'"))));
   }
   EXPECT_EQ(roots.Find("alias.txt"), tree.root() / "pkg_link" / "alias.txt");
   EXPECT_EQ(roots.Find("from_data.txt"), data / "from_data.txt") << "a link from one root into another";

@@ -79,13 +79,9 @@ TEST(AudioClipTest, BadSourcesNameTheFileAndTheReason) {
   };
   for (const auto& c : cases) {
     for (const ClipSamples mode : {ClipSamples::Decode, ClipSamples::LengthOnly}) {
-      try {
-        AudioClip::Load(c.path, mode);
-        ADD_FAILURE() << c.path << " loaded";
-      } catch (const AudioError& e) {
-        EXPECT_NE(std::string(e.what()).find("'" + c.path + "'"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
-      }
+      EXPECT_THAT([&] { AudioClip::Load(c.path, mode); },
+                  ::testing::ThrowsMessage<AudioError>(::testing::AllOf(
+                      ::testing::HasSubstr("'" + c.path + "'"), ::testing::HasSubstr(c.reason))));
     }
   }
 

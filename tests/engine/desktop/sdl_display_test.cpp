@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <SDL.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/engine/desktop/offscreen.h"
@@ -87,14 +88,9 @@ TEST(SdlDisplay, OffscreenSurfaceHasTheDesignSizeAndSetsTheScreen) {
 TEST(SdlDisplay, BadSizesAreRefusedWithTheSize) {
   eng::SdlDisplay display;
   for (const glm::ivec2 size : {glm::ivec2(0, 800), glm::ivec2(450, -1), glm::ivec2(100000, 10)}) {
-    try {
-      display.Open(OffscreenOptions(size.x, size.y));
-      FAIL() << "opened " << size.x << " x " << size.y;
-    } catch (const std::invalid_argument& e) {
-      EXPECT_NE(std::string(e.what()).find(std::to_string(size.x) + " x " + std::to_string(size.y)),
-                std::string::npos)
-          << e.what();
-    }
+    EXPECT_THAT([&] { display.Open(OffscreenOptions(size.x, size.y)); },
+                ::testing::ThrowsMessage<std::invalid_argument>(
+                    ::testing::HasSubstr(std::to_string(size.x) + " x " + std::to_string(size.y))));
     EXPECT_FALSE(display.IsOpen());
   }
 }

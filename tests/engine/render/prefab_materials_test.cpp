@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/assets/asset_error.h"
@@ -58,15 +59,10 @@ TEST_F(PrefabMaterials, RenderersShareTheSectionsMaterialsByName) {
 
 TEST_F(PrefabMaterials, UnknownMaterialNameFailsNamingFileObjectAndName) {
   const PrefabTemplate prefab = PrefabTemplate::Parse(Stage("chrome"), "Scene/stage_test.prefab");
-  try {
-    prefab.Instantiate();
-    FAIL() << "instantiated with a missing material";
-  } catch (const AssetError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find("Scene/stage_test.prefab"), std::string::npos) << text;
-    EXPECT_NE(text.find("'window'"), std::string::npos) << text;
-    EXPECT_NE(text.find("'chrome'"), std::string::npos) << text;
-  }
+  EXPECT_THAT([&] { prefab.Instantiate(); },
+              ::testing::ThrowsMessage<AssetError>(
+                  ::testing::AllOf(::testing::HasSubstr("Scene/stage_test.prefab"),
+                                   ::testing::HasSubstr("'window'"), ::testing::HasSubstr("'chrome'"))));
 }
 
 }  // namespace

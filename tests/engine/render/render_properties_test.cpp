@@ -113,7 +113,7 @@ TEST(RenderProperties, BadValuesNameTheProperty) {
       {"Camera", R"({"rect": [0, 0, 1]})", "property 'rect': expected 4 numbers"},
       {"Camera", R"({"clearFlags": "Sky"})", "property 'clearFlags': 'Sky' is none of"},
       {"Camera", R"({"backgroundColor": [1, 0]})", "property 'backgroundColor': expected 3 or 4"},
-      {"Camera", R"({"depth": "front"})", "property 'depth': expected float"},
+      {"Camera", R"({"depth": "front"})", "property 'depth': expected a number"},
       {"MeshRenderer", R"({"mesh": "Teapot"})", "property 'mesh': 'Teapot' is none of"},
       {"MeshRenderer", R"({"lightmapScaleOffset": [1, 1]})", "property 'lightmapScaleOffset'"},
       {"MeshRenderer", R"({"materials": "wall"})", "property 'materials'"},
@@ -131,13 +131,10 @@ TEST(RenderProperties, BadValuesNameTheProperty) {
     EXPECT_THAT([&] { comp->ReadProperties(PropertyReader::Parse(c.json, "test.prefab")); },
                 ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(c.message)));
   }
-  try {
-    MaterialFromProperties(PropertyReader::Parse(R"({"renderQueue": -5})", "test.prefab"), "glass");
-    ADD_FAILURE() << "negative queue accepted";
-  } catch (const AssetError& e) {
-    EXPECT_NE(std::string(e.what()).find("property 'materials.glass.renderQueue'"), std::string::npos)
-        << e.what();
-  }
+  EXPECT_THAT(
+      [] { MaterialFromProperties(PropertyReader::Parse(R"({"renderQueue": -5})", "test.prefab"), "glass"); },
+      ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr("property 'materials.glass.renderQueue'")))
+      << "a negative queue is refused";
 }
 
 }  // namespace

@@ -219,7 +219,7 @@ TEST(TextureMaterialProperties, BadTextureValuesNameTheProperty) {
   };
   const Case cases[] = {
       {R"({"texture": ""})", "property 'materials.wall.texture': the path is empty"},
-      {R"({"texture": 3})", "property 'texture': expected string"},
+      {R"({"texture": 3})", "property 'texture': expected a string"},
       {R"({"textureScale": [2]})", "property 'materials.wall.textureScale': expected 2 numbers"},
       {R"({"textureOffset": [0, 0, 1]})", "property 'materials.wall.textureOffset'"},
       {R"({"worldTiling": -1})", "property 'materials.wall.worldTiling'"},

@@ -429,14 +429,14 @@ TEST_F(PackageTest, BadDescriptionsAreRefusedNamingTheField) {
   const std::string deep = R"({"name": "Bad", "items": [{"name": "A", "type": "component", "children": )" +
                            std::string(100000, '[') + std::string(100000, ']') + "}]}";
   const Case cases[] = {
-      {"{ not json", "not valid JSON"},
+      {"{ not json", "malformed JSON: parse error at line 1"},
       {deep, "JSON nested deeper than 64 levels at line 1, column 135"},
       {R"({"items": []})", "'name' is missing"},
       {R"({"name": "Bad", "items": [{"name": "A"}]})", "items[0] 'A': 'type' is missing"},
       {R"({"name": "Bad", "items": [{"name": "A", "type": "widget"}]})", "items[0] 'A'.type: unknown value 'widget'"},
       {item(R"({"kind": "sprite", "name": "x"})"), "items[0] 'A'.children[0] 'x'.kind: unknown kind 'sprite'"},
       {item(R"({"kind": "graph", "name": "x", "fillColor": "red"})"), "children[0] 'x'.fillColor: 'red' is not a colour"},
-      {item(R"({"kind": "graph", "name": "x", "size": [10]})"), "children[0] 'x'.size: expected [a, b]"},
+      {item(R"({"kind": "graph", "name": "x", "size": [10]})"), "children[0] 'x'.size: expected an array of 2 numbers, got array of 1"},
       {item(R"({"kind": "text", "name": "x", "fontSize": "big"})"), "children[0] 'x'.fontSize: expected a number"},
       {item(R"({"kind": "graph", "name": "x", "gearDisplay": {"controller": "nope", "pages": [0]}})"),
        "gearDisplay.controller: no controller named 'nope'"},

@@ -1,5 +1,6 @@
 // The stage scene: loading, joining and replacing the scene object, its groups, the camera's
 // near and far moves, the entry clip's wait, and the shipped scene prefabs' required objects.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -340,13 +341,9 @@ TEST_F(ScenesManagerTest, BadComponentPropertiesFailTheLoadNamingTheProperty) {
     SCOPED_TRACE(c.component);
     const std::string json = R"({"version": 1, "root": {"name": "x", "components": [)" + c.component + "]}}";
     const eng::PrefabTemplate t = eng::PrefabTemplate::Parse(json, "Scene/test.prefab");
-    try {
-      t.Validate();
-      ADD_FAILURE() << "no error";
-    } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find("Scene/test.prefab: /x"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { t.Validate(); },
+                ::testing::ThrowsMessage<std::exception>(::testing::AllOf(
+                    ::testing::HasSubstr("Scene/test.prefab: /x"), ::testing::HasSubstr(c.expected))));
   }
 }
 
