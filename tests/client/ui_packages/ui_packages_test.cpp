@@ -23,6 +23,7 @@
 
 #include "client/ui/binders/common_binder.h"
 #include "client/ui/binders/loading_binder.h"
+#include "ui_binders/menus_binder.h"
 #include "engine/log/log.h"
 #include "engine/ui/package_item.h"
 #include "engine/ui/ui_config.h"
@@ -160,6 +161,7 @@ TEST_F(UiPackagesTest, EveryItemBuildsAndFitsTheDesignScreen) {
   LoadBoth();
   CommonBinder::BindAll();
   LoadingBinder::BindAll();
+  MenusBinder::BindAll();
   for (const char* name : {"Loading", "Common", "Menus"}) {
     for (const auto& item : UIPackage::GetByName(name)->items()) {
       const std::string where = std::string(name) + "/" + item->name;
@@ -178,7 +180,7 @@ TEST_F(UiPackagesTest, EveryItemBuildsAndFitsTheDesignScreen) {
 // Every binder class of the packages the game loads, as the generator lists them.
 std::vector<const BinderClass*> AllBinderClasses() {
   std::vector<const BinderClass*> out;
-  for (const auto* list : {&CommonBinder::Classes(), &LoadingBinder::Classes()}) {
+  for (const auto* list : {&CommonBinder::Classes(), &LoadingBinder::Classes(), &MenusBinder::Classes()}) {
     out.insert(out.end(), list->begin(), list->end());
   }
   return out;
@@ -204,6 +206,7 @@ TEST_F(UiPackagesTest, BinderClassesFindEveryNamedPartWithItsKind) {
   LoadBoth();
   CommonBinder::BindAll();
   LoadingBinder::BindAll();
+  MenusBinder::BindAll();
   ASSERT_FALSE(AllBinderClasses().empty());
   for (const BinderClass* binder : AllBinderClasses()) {
     const auto object = binder->create();
@@ -217,9 +220,10 @@ TEST_F(UiPackagesTest, BindAllRegistersExactlyTheBinderItems) {
   LoadBoth();
   CommonBinder::BindAll();
   LoadingBinder::BindAll();
+  MenusBinder::BindAll();
   std::set<std::string> bound;
   for (const BinderClass* binder : AllBinderClasses()) bound.insert(binder->url);
-  for (const char* name : {"Loading", "Common"}) {
+  for (const char* name : {"Loading", "Common", "Menus"}) {
     for (const auto& item : UIPackage::GetByName(name)->items()) {
       if (!item->IsComponent()) continue;
       const std::string url = UIPackage::GetItemURL(name, item->name);
