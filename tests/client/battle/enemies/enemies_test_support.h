@@ -30,7 +30,7 @@
 #include "client/settings/app_settings_helper.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
-#include "tests/client/battle/world/world_test_support.h"
+#include "tests/support/world_test_support.h"
 
 namespace enemies_test {
 

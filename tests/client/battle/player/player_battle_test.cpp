@@ -26,7 +26,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/core/tags_layers.h"
-#include "tests/client/battle/world/world_test_support.h"
+#include "tests/support/world_test_support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/assets/asset.h"
 #include "engine/assets/component_registry.h"
 #include "engine/platform/paths.h"
-#include "tests/client/battle/world/world_test_support.h"
+#include "tests/support/world_test_support.h"
 
 namespace {
 

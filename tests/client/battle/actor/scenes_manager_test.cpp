@@ -22,7 +22,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_settings.h"
-#include "tests/client/battle/world/world_test_support.h"
+#include "tests/support/world_test_support.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "engine/rx/disposable.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_root.h"
-#include "tests/client/battle/world/world_test_support.h"
+#include "tests/support/world_test_support.h"
 
 namespace {
 
