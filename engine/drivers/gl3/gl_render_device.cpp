@@ -112,10 +112,12 @@ GlRenderDevice::GlRenderDevice()
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glGenVertexArrays(1, &empty_vao_);
   // Image textures keep linear, clamped parameters of their own (the UI samples them so);
-  // the scene samples them through these.
+  // the scene samples them through these: linear within the nearest mip level. Blending two
+  // levels as well doubles the texel work of every textured fragment on a software
+  // rasteriser for a change of a few levels of 255 at the level seams.
   for (auto [sampler, wrap] : {std::pair{&repeat_sampler_, GL_REPEAT}, std::pair{&clamp_sampler_, GL_CLAMP_TO_EDGE}}) {
     glGenSamplers(1, sampler);
-    glSamplerParameteri(*sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(*sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glSamplerParameteri(*sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(*sampler, GL_TEXTURE_WRAP_S, wrap);
     glSamplerParameteri(*sampler, GL_TEXTURE_WRAP_T, wrap);
@@ -314,7 +316,7 @@ void GlRenderDevice::BuildSceneVariant(unsigned features) {
   v.u_color = p.Uniform("u_color");
   v.u_main_tex_st = p.Uniform("u_main_tex_st");
   v.u_world_tiling = p.Uniform("u_world_tiling");
-  v.u_light_dir = p.Uniform("u_light_dir");
+  v.u_to_light = p.Uniform("u_to_light");
   v.u_light_color = p.Uniform("u_light_color");
   v.u_ambient = p.Uniform("u_ambient");
   v.u_lightmap_st = p.Uniform("u_lightmap_st");
@@ -322,6 +324,7 @@ void GlRenderDevice::BuildSceneVariant(unsigned features) {
   v.u_hint_color = p.Uniform("u_hint_color");
   v.u_fog_color = p.Uniform("u_fog_color");
   v.u_fog_params = p.Uniform("u_fog_params");
+  v.u_camera_pos = p.Uniform("u_camera_pos");
   p.Use();
   glUniform1i(p.Uniform("u_main_tex"), 0);
   glUniform1i(p.Uniform("u_lightmap"), 1);
@@ -413,6 +416,10 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
   // The pass's own uniforms reach each scene variant when it is first bound in the pass.
   ++pass_serial_;
   const int fog_mode = frame.fog.enabled ? std::clamp(frame.fog.mode, 1, 3) : 0;
+  // Worked out once per pass rather than in every fragment.
+  const float light_len = glm::length(frame.key_light.direction);
+  const glm::vec3 to_light = light_len > 0.0F ? -frame.key_light.direction / light_len : glm::vec3(0.0F);
+  const glm::vec3 camera_pos(glm::inverse(pass.view)[3]);
   const SceneVariant* bound = nullptr;
   const auto use_variant = [&](unsigned features) -> const SceneVariant* {
     SceneVariant* v = SceneProgram(features);
@@ -426,11 +433,12 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
       glUniformMatrix4fv(v->u_view, 1, GL_FALSE, glm::value_ptr(pass.view));
       glUniformMatrix4fv(v->u_projection, 1, GL_FALSE, glm::value_ptr(pass.projection));
       const glm::vec3 light = frame.key_light.color * frame.key_light.intensity;
-      glUniform3fv(v->u_light_dir, 1, glm::value_ptr(frame.key_light.direction));
+      glUniform3fv(v->u_to_light, 1, glm::value_ptr(to_light));
       glUniform3f(v->u_light_color, light.x, light.y, light.z);
       glUniform3f(v->u_ambient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
       glUniform3f(v->u_fog_color, frame.fog.color.r, frame.fog.color.g, frame.fog.color.b);
       glUniform3f(v->u_fog_params, frame.fog.start, frame.fog.end, frame.fog.density);
+      glUniform3fv(v->u_camera_pos, 1, glm::value_ptr(camera_pos));
     }
     return v;
   };

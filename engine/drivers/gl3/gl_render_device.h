@@ -74,8 +74,8 @@ class GlRenderDevice final : public RenderDevice {
     bool failed = false;  // did not build: reported once, its items are left out
     uint64_t pass = 0;
     int u_model = -1, u_view = -1, u_projection = -1, u_color = -1, u_main_tex_st = -1, u_world_tiling = -1;
-    int u_light_dir = -1, u_light_color = -1, u_ambient = -1, u_lightmap_st = -1, u_color_range = -1;
-    int u_hint_color = -1, u_fog_color = -1, u_fog_params = -1;
+    int u_to_light = -1, u_light_color = -1, u_ambient = -1, u_lightmap_st = -1, u_color_range = -1;
+    int u_hint_color = -1, u_fog_color = -1, u_fog_params = -1, u_camera_pos = -1;
   };
   // The variant for a feature set, built when first asked for; null when it does not build.
   SceneVariant* SceneProgram(unsigned features);
@@ -104,8 +104,8 @@ class GlRenderDevice final : public RenderDevice {
   unsigned effect_vbo_ = 0;
   std::unique_ptr<GlUiRenderer> ui_;
   unsigned white_ = 0;        // 1 x 1 white: the texture of untextured materials
-  unsigned repeat_sampler_ = 0;  // trilinear, repeating: scene materials' images
-  unsigned clamp_sampler_ = 0;   // trilinear, clamped: light maps
+  unsigned repeat_sampler_ = 0;  // mipmapped, repeating: scene materials' images
+  unsigned clamp_sampler_ = 0;   // mipmapped, clamped: light maps
   unsigned empty_vao_ = 0;    // full-screen passes draw from gl_VertexID
   uint32_t next_mesh_ = 0;
   uint32_t next_texture_ = 0;

@@ -21,27 +21,23 @@ uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_projection;
 out vec3 v_world;
-out vec3 v_view;
 out vec2 v_uv;
 void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
-  vec4 view = u_view * world;
   v_world = world.xyz;
-  v_view = view.xyz;
   v_uv = a_uv;
-  gl_Position = u_projection * view;
+  gl_Position = u_projection * (u_view * world);
 }
 )";
 
 inline constexpr const char* kSceneFragment = R"(
 in vec3 v_world;
-in vec3 v_view;
 in vec2 v_uv;
 uniform vec4 u_color;
 uniform sampler2D u_main_tex;
 uniform vec4 u_main_tex_st;     // uv * xy + zw
 uniform float u_world_tiling;   // one repeat per this many metres
-uniform vec3 u_light_dir;     // where the light travels
+uniform vec3 u_to_light;      // unit vector towards the light (against where it travels)
 uniform vec3 u_light_color;   // colour times intensity
 uniform vec3 u_ambient;
 uniform sampler2D u_lightmap;
@@ -50,6 +46,7 @@ uniform float u_color_range;  // hit flash: towards white
 uniform vec3 u_hint_color;    // added on top (black = none)
 uniform vec3 u_fog_color;
 uniform vec3 u_fog_params;    // start, end, density
+uniform vec3 u_camera_pos;    // the pass's camera in the world (the fog's distance)
 out vec4 o_color;
 
 #if FOG_MODE != 0
@@ -100,7 +97,7 @@ void main() {
 #endif
   vec3 rgb = base.rgb;
 #if LIT
-  float diffuse = max(dot(n, -normalize(u_light_dir)), 0.0);
+  float diffuse = max(dot(n, u_to_light), 0.0);
   rgb *= u_ambient + u_light_color * diffuse;
 #endif
 #if LIGHTMAP
@@ -109,7 +106,7 @@ void main() {
   rgb = mix(rgb, vec3(1.0), clamp(u_color_range, 0.0, 1.0));
   rgb += u_hint_color;
 #if FOG_MODE != 0
-  rgb = mix(u_fog_color, rgb, FogFactor(length(v_view)));
+  rgb = mix(u_fog_color, rgb, FogFactor(distance(v_world, u_camera_pos)));
 #endif
   o_color = vec4(rgb, base.a);
 }
@@ -119,7 +116,6 @@ void main() {
 // multiplied into it (blend dst colour, zero), white where nothing is projected.
 inline constexpr const char* kProjectorFragment = R"(
 in vec3 v_world;
-in vec3 v_view;
 in vec2 v_uv;
 uniform sampler2D u_tex;      // coverage in alpha
 uniform mat4 u_proj_vp;       // world to the projector's clip space
