@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <epoxy/gl.h>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
@@ -142,6 +143,7 @@ GlRenderDevice::~GlRenderDevice() {
   glDeleteSamplers(1, &clamp_sampler_);
 }
 
+
 void GlRenderDevice::WarnOnce(const std::string& text) {
   if (warned_.insert(text).second) log::Warning(text);
 }
@@ -189,6 +191,18 @@ MeshId GlRenderDevice::CreateMesh(const MeshUpload& mesh) {
   }
   gm.buffers[3] = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.data(), mesh.indices.size_bytes());
   gm.index_count = static_cast<uint32_t>(mesh.indices.size());
+  // A sphere around the vertices (the box's centre, the farthest vertex from it): whether an
+  // item lies wholly inside the fog-free distance.
+  if (n > 0) {
+    glm::vec3 lo = mesh.vertices[0];
+    glm::vec3 hi = mesh.vertices[0];
+    for (const glm::vec3& p : mesh.vertices) {
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    gm.centre = (lo + hi) * 0.5F;
+    for (const glm::vec3& p : mesh.vertices) gm.radius = std::max(gm.radius, glm::length(p - gm.centre));
+  }
   glBindVertexArray(0);
   const MeshId id{++next_mesh_};
   meshes_.emplace(id.value, gm);
@@ -271,6 +285,17 @@ void GlRenderDevice::DestroyTexture(TextureId id) {
   if (it->second.depth != 0) glDeleteRenderbuffers(1, &it->second.depth);
   glDeleteTextures(1, &it->second.texture);
   textures_.erase(it);
+}
+
+// True when the mesh's bounding sphere, placed by the model matrix, lies wholly within
+// distance of point.
+bool GlRenderDevice::WithinDistance(const GlMesh& mesh, const glm::mat4& model, const glm::vec3& point,
+                                    float distance) {
+  const glm::vec3 centre(model * glm::vec4(mesh.centre, 1.0F));
+  const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                glm::length(glm::vec3(model[2]))});
+  const float reach = glm::length(centre - point) + mesh.radius * scale;
+  return std::isfinite(reach) && reach < distance;
 }
 
 bool GlRenderDevice::BindSceneTexture(unsigned unit, TextureId id, bool usable, unsigned sampler) {
@@ -466,7 +491,10 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     }
     const bool use_lightmap = BindSceneTexture(1, lightmap, true, clamp_sampler_);
     glActiveTexture(GL_TEXTURE0);
-    unsigned features = static_cast<unsigned>(fog_mode) * kSceneFogUnit;
+    // Linear fog leaves everything nearer than its start as it is: an item wholly inside
+    // that distance takes the variant without fog, the same picture for less work.
+    const int item_fog = fog_mode == 1 && WithinDistance(mesh, item.model, camera_pos, frame.fog.start) ? 0 : fog_mode;
+    unsigned features = static_cast<unsigned>(item_fog) * kSceneFogUnit;
     if (IsLit(mat.shader)) features |= kSceneLit;
     if (textured) features |= kSceneTextured;
     if (textured && world_tiling > 0.0F) features |= kSceneWorldTiled;

@@ -13,6 +13,9 @@
 #include <string>
 #include <unordered_set>
 
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
 #include "engine/servers/display_server.h"
 #include "engine/servers/render_device.h"
 
@@ -57,6 +60,8 @@ class GlRenderDevice final : public RenderDevice {
     unsigned buffers[4] = {0, 0, 0, 0};  // positions, normals, uvs, indices
     uint32_t index_count = 0;
     bool has_uv = false;
+    glm::vec3 centre{0.0F};  // bounding sphere of the vertices
+    float radius = 0.0F;
   };
   struct GlTextureEntry {
     unsigned texture = 0;
@@ -84,6 +89,7 @@ class GlRenderDevice final : public RenderDevice {
   // Binds a texture (or white) to a unit for the scene: images through the sampler, render
   // targets with their own parameters. True when the texture itself is bound.
   bool BindSceneTexture(unsigned unit, TextureId id, bool usable, unsigned sampler);
+  static bool WithinDistance(const GlMesh& mesh, const glm::mat4& model, const glm::vec3& point, float distance);
   ViewportRect ScreenRect(const FrameDrawList& frame) const;
   void DrawPass(const FrameDrawList& frame, const CameraPass& pass);
   void DrawEffect(const FrameDrawList& frame, const DrawMaterial& material);
