@@ -186,13 +186,19 @@ layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec4 a_bounds;
 uniform vec2 u_screen;
+uniform sampler2D u_tex;
 out vec2 v_uv;
 out vec4 v_color;
-out vec4 v_bounds;
+flat out vec4 v_limits;  // where samples stay: lo.xy, hi.xy
+// Samples stay half a texel inside the quad's region, so linear filtering never blends in the
+// atlas neighbours at its edges (at any scale); inside the region nothing changes. The limits
+// are the quad's, worked out per vertex rather than in every fragment.
 void main() {
   v_uv = a_uv;
   v_color = a_color;
-  v_bounds = a_bounds;
+  vec2 half_texel = 0.5 / vec2(textureSize(u_tex, 0));
+  vec2 mid = (a_bounds.xy + a_bounds.zw) * 0.5;
+  v_limits = vec4(min(a_bounds.xy + half_texel, mid), max(a_bounds.zw - half_texel, mid));
   gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -200,16 +206,11 @@ void main() {
 inline constexpr const char* kUiFragment = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
-in vec4 v_bounds;
+flat in vec4 v_limits;
 uniform sampler2D u_tex;
 out vec4 o_color;
-// Samples stay half a texel inside the quad's region, so linear filtering never blends in the
-// atlas neighbours at its edges (at any scale); inside the region nothing changes.
 void main() {
-  vec2 half_texel = 0.5 / vec2(textureSize(u_tex, 0));
-  vec2 lo = min(v_bounds.xy + half_texel, (v_bounds.xy + v_bounds.zw) * 0.5);
-  vec2 hi = max(v_bounds.zw - half_texel, (v_bounds.xy + v_bounds.zw) * 0.5);
-  o_color = v_color * texture(u_tex, clamp(v_uv, lo, hi));
+  o_color = v_color * texture(u_tex, clamp(v_uv, v_limits.xy, v_limits.zw));
 }
 )";
 
