@@ -371,12 +371,37 @@ void GlRenderDevice::Draw(const FrameDrawList& frame) {
   last_screen_width_ = frame.screen_width;
   last_screen_height_ = frame.screen_height;
   glDisable(GL_BLEND);
-  for (const CameraPass& pass : frame.passes) DrawPass(frame, pass);
+  for (size_t i = 0; i < frame.passes.size(); ++i) {
+    if (!ClearOnlyUnseen(frame, i)) DrawPass(frame, frame.passes[i]);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   CheckErrors("the frame");
+}
+
+namespace {
+
+bool DrawsNothing(const CameraPass& pass) {
+  return pass.items.empty() && pass.particles.empty() && pass.trails.empty() && pass.image_effects.empty();
+}
+
+}  // namespace
+
+// A pass that draws nothing and clears only depth (an effect camera with nothing on its
+// layers) changes nothing anyone sees unless a later pass into the same target draws over
+// that depth without clearing it first; otherwise its clear (a whole depth buffer written
+// after the scene) is left out.
+bool GlRenderDevice::ClearOnlyUnseen(const FrameDrawList& frame, size_t index) {
+  const CameraPass& pass = frame.passes[index];
+  if (!DrawsNothing(pass) || pass.clear_color) return false;
+  for (size_t j = index + 1; j < frame.passes.size(); ++j) {
+    const CameraPass& later = frame.passes[j];
+    if (!(later.target == pass.target) || DrawsNothing(later)) continue;
+    return later.clear_depth;
+  }
+  return true;
 }
 
 // A driver error is a renderer fault: reported once per kind, never thrown into the frame.

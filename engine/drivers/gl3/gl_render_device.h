@@ -92,6 +92,8 @@ class GlRenderDevice final : public RenderDevice {
   static bool WithinDistance(const GlMesh& mesh, const glm::mat4& model, const glm::vec3& point, float distance);
   ViewportRect ScreenRect(const FrameDrawList& frame) const;
   void DrawPass(const FrameDrawList& frame, const CameraPass& pass);
+  // True when frame.passes[index] only clears depth and no later pass sees that depth.
+  static bool ClearOnlyUnseen(const FrameDrawList& frame, size_t index);
   void DrawEffect(const FrameDrawList& frame, const DrawMaterial& material);
   void DrawParticlesAndTrails(const CameraPass& pass);
   // The pass's projectors over its opaque items (multiplied into what is drawn).
