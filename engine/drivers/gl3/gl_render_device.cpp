@@ -470,6 +470,7 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
   const float light_len = glm::length(frame.key_light.direction);
   const glm::vec3 to_light = light_len > 0.0F ? -frame.key_light.direction / light_len : glm::vec3(0.0F);
   const glm::vec3 camera_pos(glm::inverse(pass.view)[3]);
+  const float fog_free = std::min(frame.fog.start, frame.fog.end);
   const SceneVariant* bound = nullptr;
   const auto use_variant = [&](unsigned features) -> const SceneVariant* {
     SceneVariant* v = SceneProgram(features);
@@ -516,9 +517,10 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     }
     const bool use_lightmap = BindSceneTexture(1, lightmap, true, clamp_sampler_);
     glActiveTexture(GL_TEXTURE0);
-    // Linear fog leaves everything nearer than its start as it is: an item wholly inside
-    // that distance takes the variant without fog, the same picture for less work.
-    const int item_fog = fog_mode == 1 && WithinDistance(mesh, item.model, camera_pos, frame.fog.start) ? 0 : fog_mode;
+    // Linear fog leaves everything nearer than its start (or than its end, for a sharp wall
+    // whose end lies before its start) as it is: an item wholly inside that distance takes the
+    // variant without fog, the same picture for less work.
+    const int item_fog = fog_mode == 1 && WithinDistance(mesh, item.model, camera_pos, fog_free) ? 0 : fog_mode;
     unsigned features = static_cast<unsigned>(item_fog) * kSceneFogUnit;
     if (IsLit(mat.shader)) features |= kSceneLit;
     if (textured) features |= kSceneTextured;

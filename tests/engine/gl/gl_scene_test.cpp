@@ -155,6 +155,10 @@ TEST_F(GlScene, FogDarkensFarBoxesTowardTheFogColour) {
   const FogCase cases[] = {
       {"off", false, FogMode::Linear, 0, 0, 0},
       {"linear", true, FogMode::Linear, 2.0F, 40.0F, 0},
+      // The near box lies wholly before the start: drawn without the fog's work, unchanged.
+      {"linear, the near box before its start", true, FogMode::Linear, 20.0F, 40.0F, 0},
+      // A sharp wall at its end (10) although the start (40) lies past the far box.
+      {"linear wall nearer than its start", true, FogMode::Linear, 40.0F, 10.0F, 0},
       {"exponential", true, FogMode::Exponential, 0, 0, 0.04F},
       {"exponential squared", true, FogMode::ExponentialSquared, 0, 0, 0.04F},
   };
