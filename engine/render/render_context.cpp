@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <glm/common.hpp>
@@ -23,6 +24,22 @@ namespace eng {
 namespace {
 
 constexpr int kTransparentFrom = 2500;  // queues above draw back to front
+
+// The view depth an item sorts by: its bounds' centre for blended queues (back to front);
+// for opaque ones the far end of its bounds, so a surface reaching into the distance (the
+// ground under everything) draws after what stands on it and its hidden fragments fail the
+// depth test instead of being shaded and then covered.
+float SortDepth(const glm::mat4& view, const Bounds& b, int queue) {
+  if (queue > kTransparentFrom) return glm::vec3(view * glm::vec4(b.center, 1.0F)).z;
+  float far = -std::numeric_limits<float>::infinity();
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 corner = b.center + b.extents * glm::vec3((i & 1) != 0 ? 1.0F : -1.0F,
+                                                              (i & 2) != 0 ? 1.0F : -1.0F,
+                                                              (i & 4) != 0 ? 1.0F : -1.0F);
+    far = std::max(far, glm::vec3(view * glm::vec4(corner, 1.0F)).z);
+  }
+  return far;
+}
 
 }  // namespace
 
@@ -301,7 +318,7 @@ FrameDrawList RenderContext::BuildFrame() {
     for (const Drawable& d : drawables) {
       const int layer = d.renderer->gameObject()->layer();
       if (((cam->cullingMask() >> layer) & 1U) == 0U) continue;
-      const float view_depth = glm::vec3(pass.view * glm::vec4(d.renderer->bounds().center, 1.0F)).z;
+      const Bounds bounds = d.renderer->bounds();
       for (const auto& mat : d.renderer->sharedMaterials()) {
         if (!mat) continue;
         DrawItem item;
@@ -314,7 +331,8 @@ FrameDrawList RenderContext::BuildFrame() {
         item.skinned = d.renderer->skinned();
         item.static_batch = d.renderer->staticBatchIndex();
         item.layer = layer;
-        keyed.push_back({item, mat->renderQueue(), d.renderer->sortingOrder(), view_depth, keyed.size()});
+        const int queue = mat->renderQueue();
+        keyed.push_back({item, queue, d.renderer->sortingOrder(), SortDepth(pass.view, bounds, queue), keyed.size()});
       }
     }
     // One item per material for each run of neighbouring members that draw in this camera
@@ -322,7 +340,6 @@ FrameDrawList RenderContext::BuildFrame() {
     // run, and so does a change of light-map tiling, which is applied per item.
     for (const BatchDrawable& bd : batch_drawables) {
       const StaticBatchGroup& g = *bd.group;
-      const float view_depth = glm::vec3(pass.view * glm::vec4(g.bounds.center, 1.0F)).z;
       struct Run {
         uint32_t start;
         uint32_t count;
@@ -354,7 +371,8 @@ FrameDrawList RenderContext::BuildFrame() {
           item.lightmap_scale_offset = run.first->lightmapScaleOffset();
           item.static_batch = g.index;
           item.layer = run.first->gameObject()->layer();
-          keyed.push_back({item, mat->renderQueue(), run.first->sortingOrder(), view_depth, keyed.size()});
+          const int queue = mat->renderQueue();
+          keyed.push_back({item, queue, run.first->sortingOrder(), SortDepth(pass.view, g.bounds, queue), keyed.size()});
         }
       }
     }

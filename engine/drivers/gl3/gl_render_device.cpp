@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <epoxy/gl.h>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
@@ -112,10 +113,12 @@ GlRenderDevice::GlRenderDevice()
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glGenVertexArrays(1, &empty_vao_);
   // Image textures keep linear, clamped parameters of their own (the UI samples them so);
-  // the scene samples them through these.
+  // the scene samples them through these: linear within the nearest mip level. Blending two
+  // levels as well doubles the texel work of every textured fragment on a software
+  // rasteriser for a change of a few levels of 255 at the level seams.
   for (auto [sampler, wrap] : {std::pair{&repeat_sampler_, GL_REPEAT}, std::pair{&clamp_sampler_, GL_CLAMP_TO_EDGE}}) {
     glGenSamplers(1, sampler);
-    glSamplerParameteri(*sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(*sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glSamplerParameteri(*sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(*sampler, GL_TEXTURE_WRAP_S, wrap);
     glSamplerParameteri(*sampler, GL_TEXTURE_WRAP_T, wrap);
@@ -139,6 +142,7 @@ GlRenderDevice::~GlRenderDevice() {
   glDeleteSamplers(1, &repeat_sampler_);
   glDeleteSamplers(1, &clamp_sampler_);
 }
+
 
 void GlRenderDevice::WarnOnce(const std::string& text) {
   if (warned_.insert(text).second) log::Warning(text);
@@ -187,6 +191,18 @@ MeshId GlRenderDevice::CreateMesh(const MeshUpload& mesh) {
   }
   gm.buffers[3] = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.data(), mesh.indices.size_bytes());
   gm.index_count = static_cast<uint32_t>(mesh.indices.size());
+  // A sphere around the vertices (the box's centre, the farthest vertex from it): whether an
+  // item lies wholly inside the fog-free distance.
+  if (n > 0) {
+    glm::vec3 lo = mesh.vertices[0];
+    glm::vec3 hi = mesh.vertices[0];
+    for (const glm::vec3& p : mesh.vertices) {
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    gm.centre = (lo + hi) * 0.5F;
+    for (const glm::vec3& p : mesh.vertices) gm.radius = std::max(gm.radius, glm::length(p - gm.centre));
+  }
   glBindVertexArray(0);
   const MeshId id{++next_mesh_};
   meshes_.emplace(id.value, gm);
@@ -271,6 +287,17 @@ void GlRenderDevice::DestroyTexture(TextureId id) {
   textures_.erase(it);
 }
 
+// True when the mesh's bounding sphere, placed by the model matrix, lies wholly within
+// distance of point.
+bool GlRenderDevice::WithinDistance(const GlMesh& mesh, const glm::mat4& model, const glm::vec3& point,
+                                    float distance) {
+  const glm::vec3 centre(model * glm::vec4(mesh.centre, 1.0F));
+  const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                glm::length(glm::vec3(model[2]))});
+  const float reach = glm::length(centre - point) + mesh.radius * scale;
+  return std::isfinite(reach) && reach < distance;
+}
+
 bool GlRenderDevice::BindSceneTexture(unsigned unit, TextureId id, bool usable, unsigned sampler) {
   glActiveTexture(GL_TEXTURE0 + unit);
   auto it = usable && !id.IsNull() ? textures_.find(id.value) : textures_.end();
@@ -314,7 +341,7 @@ void GlRenderDevice::BuildSceneVariant(unsigned features) {
   v.u_color = p.Uniform("u_color");
   v.u_main_tex_st = p.Uniform("u_main_tex_st");
   v.u_world_tiling = p.Uniform("u_world_tiling");
-  v.u_light_dir = p.Uniform("u_light_dir");
+  v.u_to_light = p.Uniform("u_to_light");
   v.u_light_color = p.Uniform("u_light_color");
   v.u_ambient = p.Uniform("u_ambient");
   v.u_lightmap_st = p.Uniform("u_lightmap_st");
@@ -322,6 +349,7 @@ void GlRenderDevice::BuildSceneVariant(unsigned features) {
   v.u_hint_color = p.Uniform("u_hint_color");
   v.u_fog_color = p.Uniform("u_fog_color");
   v.u_fog_params = p.Uniform("u_fog_params");
+  v.u_camera_pos = p.Uniform("u_camera_pos");
   p.Use();
   glUniform1i(p.Uniform("u_main_tex"), 0);
   glUniform1i(p.Uniform("u_lightmap"), 1);
@@ -343,12 +371,37 @@ void GlRenderDevice::Draw(const FrameDrawList& frame) {
   last_screen_width_ = frame.screen_width;
   last_screen_height_ = frame.screen_height;
   glDisable(GL_BLEND);
-  for (const CameraPass& pass : frame.passes) DrawPass(frame, pass);
+  for (size_t i = 0; i < frame.passes.size(); ++i) {
+    if (!ClearOnlyUnseen(frame, i)) DrawPass(frame, frame.passes[i]);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   CheckErrors("the frame");
+}
+
+namespace {
+
+bool DrawsNothing(const CameraPass& pass) {
+  return pass.items.empty() && pass.particles.empty() && pass.trails.empty() && pass.image_effects.empty();
+}
+
+}  // namespace
+
+// A pass that draws nothing and clears only depth (an effect camera with nothing on its
+// layers) changes nothing anyone sees unless a later pass into the same target draws over
+// that depth without clearing it first; otherwise its clear (a whole depth buffer written
+// after the scene) is left out.
+bool GlRenderDevice::ClearOnlyUnseen(const FrameDrawList& frame, size_t index) {
+  const CameraPass& pass = frame.passes[index];
+  if (!DrawsNothing(pass) || pass.clear_color) return false;
+  for (size_t j = index + 1; j < frame.passes.size(); ++j) {
+    const CameraPass& later = frame.passes[j];
+    if (!(later.target == pass.target) || DrawsNothing(later)) continue;
+    return later.clear_depth;
+  }
+  return true;
 }
 
 // A driver error is a renderer fault: reported once per kind, never thrown into the frame.
@@ -413,6 +466,11 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
   // The pass's own uniforms reach each scene variant when it is first bound in the pass.
   ++pass_serial_;
   const int fog_mode = frame.fog.enabled ? std::clamp(frame.fog.mode, 1, 3) : 0;
+  // Worked out once per pass rather than in every fragment.
+  const float light_len = glm::length(frame.key_light.direction);
+  const glm::vec3 to_light = light_len > 0.0F ? -frame.key_light.direction / light_len : glm::vec3(0.0F);
+  const glm::vec3 camera_pos(glm::inverse(pass.view)[3]);
+  const float fog_free = std::min(frame.fog.start, frame.fog.end);
   const SceneVariant* bound = nullptr;
   const auto use_variant = [&](unsigned features) -> const SceneVariant* {
     SceneVariant* v = SceneProgram(features);
@@ -426,11 +484,12 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
       glUniformMatrix4fv(v->u_view, 1, GL_FALSE, glm::value_ptr(pass.view));
       glUniformMatrix4fv(v->u_projection, 1, GL_FALSE, glm::value_ptr(pass.projection));
       const glm::vec3 light = frame.key_light.color * frame.key_light.intensity;
-      glUniform3fv(v->u_light_dir, 1, glm::value_ptr(frame.key_light.direction));
+      glUniform3fv(v->u_to_light, 1, glm::value_ptr(to_light));
       glUniform3f(v->u_light_color, light.x, light.y, light.z);
       glUniform3f(v->u_ambient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
       glUniform3f(v->u_fog_color, frame.fog.color.r, frame.fog.color.g, frame.fog.color.b);
       glUniform3f(v->u_fog_params, frame.fog.start, frame.fog.end, frame.fog.density);
+      glUniform3fv(v->u_camera_pos, 1, glm::value_ptr(camera_pos));
     }
     return v;
   };
@@ -458,7 +517,11 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     }
     const bool use_lightmap = BindSceneTexture(1, lightmap, true, clamp_sampler_);
     glActiveTexture(GL_TEXTURE0);
-    unsigned features = static_cast<unsigned>(fog_mode) * kSceneFogUnit;
+    // Linear fog leaves everything nearer than its start (or than its end, for a sharp wall
+    // whose end lies before its start) as it is: an item wholly inside that distance takes the
+    // variant without fog, the same picture for less work.
+    const int item_fog = fog_mode == 1 && WithinDistance(mesh, item.model, camera_pos, fog_free) ? 0 : fog_mode;
+    unsigned features = static_cast<unsigned>(item_fog) * kSceneFogUnit;
     if (IsLit(mat.shader)) features |= kSceneLit;
     if (textured) features |= kSceneTextured;
     if (textured && world_tiling > 0.0F) features |= kSceneWorldTiled;

@@ -13,6 +13,9 @@
 #include <string>
 #include <unordered_set>
 
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
 #include "engine/servers/display_server.h"
 #include "engine/servers/render_device.h"
 
@@ -57,6 +60,8 @@ class GlRenderDevice final : public RenderDevice {
     unsigned buffers[4] = {0, 0, 0, 0};  // positions, normals, uvs, indices
     uint32_t index_count = 0;
     bool has_uv = false;
+    glm::vec3 centre{0.0F};  // bounding sphere of the vertices
+    float radius = 0.0F;
   };
   struct GlTextureEntry {
     unsigned texture = 0;
@@ -74,8 +79,8 @@ class GlRenderDevice final : public RenderDevice {
     bool failed = false;  // did not build: reported once, its items are left out
     uint64_t pass = 0;
     int u_model = -1, u_view = -1, u_projection = -1, u_color = -1, u_main_tex_st = -1, u_world_tiling = -1;
-    int u_light_dir = -1, u_light_color = -1, u_ambient = -1, u_lightmap_st = -1, u_color_range = -1;
-    int u_hint_color = -1, u_fog_color = -1, u_fog_params = -1;
+    int u_to_light = -1, u_light_color = -1, u_ambient = -1, u_lightmap_st = -1, u_color_range = -1;
+    int u_hint_color = -1, u_fog_color = -1, u_fog_params = -1, u_camera_pos = -1;
   };
   // The variant for a feature set, built when first asked for; null when it does not build.
   SceneVariant* SceneProgram(unsigned features);
@@ -84,8 +89,11 @@ class GlRenderDevice final : public RenderDevice {
   // Binds a texture (or white) to a unit for the scene: images through the sampler, render
   // targets with their own parameters. True when the texture itself is bound.
   bool BindSceneTexture(unsigned unit, TextureId id, bool usable, unsigned sampler);
+  static bool WithinDistance(const GlMesh& mesh, const glm::mat4& model, const glm::vec3& point, float distance);
   ViewportRect ScreenRect(const FrameDrawList& frame) const;
   void DrawPass(const FrameDrawList& frame, const CameraPass& pass);
+  // True when frame.passes[index] only clears depth and no later pass sees that depth.
+  static bool ClearOnlyUnseen(const FrameDrawList& frame, size_t index);
   void DrawEffect(const FrameDrawList& frame, const DrawMaterial& material);
   void DrawParticlesAndTrails(const CameraPass& pass);
   // The pass's projectors over its opaque items (multiplied into what is drawn).
@@ -104,8 +112,8 @@ class GlRenderDevice final : public RenderDevice {
   unsigned effect_vbo_ = 0;
   std::unique_ptr<GlUiRenderer> ui_;
   unsigned white_ = 0;        // 1 x 1 white: the texture of untextured materials
-  unsigned repeat_sampler_ = 0;  // trilinear, repeating: scene materials' images
-  unsigned clamp_sampler_ = 0;   // trilinear, clamped: light maps
+  unsigned repeat_sampler_ = 0;  // mipmapped, repeating: scene materials' images
+  unsigned clamp_sampler_ = 0;   // mipmapped, clamped: light maps
   unsigned empty_vao_ = 0;    // full-screen passes draw from gl_VertexID
   uint32_t next_mesh_ = 0;
   uint32_t next_texture_ = 0;

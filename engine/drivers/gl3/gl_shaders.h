@@ -21,27 +21,23 @@ uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_projection;
 out vec3 v_world;
-out vec3 v_view;
 out vec2 v_uv;
 void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
-  vec4 view = u_view * world;
   v_world = world.xyz;
-  v_view = view.xyz;
   v_uv = a_uv;
-  gl_Position = u_projection * view;
+  gl_Position = u_projection * (u_view * world);
 }
 )";
 
 inline constexpr const char* kSceneFragment = R"(
 in vec3 v_world;
-in vec3 v_view;
 in vec2 v_uv;
 uniform vec4 u_color;
 uniform sampler2D u_main_tex;
 uniform vec4 u_main_tex_st;     // uv * xy + zw
 uniform float u_world_tiling;   // one repeat per this many metres
-uniform vec3 u_light_dir;     // where the light travels
+uniform vec3 u_to_light;      // unit vector towards the light (against where it travels)
 uniform vec3 u_light_color;   // colour times intensity
 uniform vec3 u_ambient;
 uniform sampler2D u_lightmap;
@@ -50,6 +46,7 @@ uniform float u_color_range;  // hit flash: towards white
 uniform vec3 u_hint_color;    // added on top (black = none)
 uniform vec3 u_fog_color;
 uniform vec3 u_fog_params;    // start, end, density
+uniform vec3 u_camera_pos;    // the pass's camera in the world (the fog's distance)
 out vec4 o_color;
 
 #if FOG_MODE != 0
@@ -100,7 +97,7 @@ void main() {
 #endif
   vec3 rgb = base.rgb;
 #if LIT
-  float diffuse = max(dot(n, -normalize(u_light_dir)), 0.0);
+  float diffuse = max(dot(n, u_to_light), 0.0);
   rgb *= u_ambient + u_light_color * diffuse;
 #endif
 #if LIGHTMAP
@@ -109,7 +106,7 @@ void main() {
   rgb = mix(rgb, vec3(1.0), clamp(u_color_range, 0.0, 1.0));
   rgb += u_hint_color;
 #if FOG_MODE != 0
-  rgb = mix(u_fog_color, rgb, FogFactor(length(v_view)));
+  rgb = mix(u_fog_color, rgb, FogFactor(distance(v_world, u_camera_pos)));
 #endif
   o_color = vec4(rgb, base.a);
 }
@@ -119,7 +116,6 @@ void main() {
 // multiplied into it (blend dst colour, zero), white where nothing is projected.
 inline constexpr const char* kProjectorFragment = R"(
 in vec3 v_world;
-in vec3 v_view;
 in vec2 v_uv;
 uniform sampler2D u_tex;      // coverage in alpha
 uniform mat4 u_proj_vp;       // world to the projector's clip space
@@ -190,13 +186,19 @@ layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec4 a_bounds;
 uniform vec2 u_screen;
+uniform sampler2D u_tex;
 out vec2 v_uv;
 out vec4 v_color;
-out vec4 v_bounds;
+flat out vec4 v_limits;  // where samples stay: lo.xy, hi.xy
+// Samples stay half a texel inside the quad's region, so linear filtering never blends in the
+// atlas neighbours at its edges (at any scale); inside the region nothing changes. The limits
+// are the quad's, worked out per vertex rather than in every fragment.
 void main() {
   v_uv = a_uv;
   v_color = a_color;
-  v_bounds = a_bounds;
+  vec2 half_texel = 0.5 / vec2(textureSize(u_tex, 0));
+  vec2 mid = (a_bounds.xy + a_bounds.zw) * 0.5;
+  v_limits = vec4(min(a_bounds.xy + half_texel, mid), max(a_bounds.zw - half_texel, mid));
   gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -204,16 +206,11 @@ void main() {
 inline constexpr const char* kUiFragment = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
-in vec4 v_bounds;
+flat in vec4 v_limits;
 uniform sampler2D u_tex;
 out vec4 o_color;
-// Samples stay half a texel inside the quad's region, so linear filtering never blends in the
-// atlas neighbours at its edges (at any scale); inside the region nothing changes.
 void main() {
-  vec2 half_texel = 0.5 / vec2(textureSize(u_tex, 0));
-  vec2 lo = min(v_bounds.xy + half_texel, (v_bounds.xy + v_bounds.zw) * 0.5);
-  vec2 hi = max(v_bounds.zw - half_texel, (v_bounds.xy + v_bounds.zw) * 0.5);
-  o_color = v_color * texture(u_tex, clamp(v_uv, lo, hi));
+  o_color = v_color * texture(u_tex, clamp(v_uv, v_limits.xy, v_limits.zw));
 }
 )";
 

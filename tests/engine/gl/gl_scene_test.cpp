@@ -1,6 +1,7 @@
 // Scene frames through the GL device, read back: a box where the camera projects it, a static
 // batch drawn at once where its members stood, each fog
-// mode's darkening, cameras by depth with their (shaken) viewports, render-to-texture, the
+// mode's darkening, cameras by depth with their (shaken) viewports, an empty depth-only
+// camera's clear kept for a later camera that does not clear, render-to-texture, the
 // material properties of the battle's effects, blending of transparent queues, the camera
 // fade's full-screen pass, a projector's shadow from a shadow camera, and uploads that do not
 // fit.
@@ -154,6 +155,10 @@ TEST_F(GlScene, FogDarkensFarBoxesTowardTheFogColour) {
   const FogCase cases[] = {
       {"off", false, FogMode::Linear, 0, 0, 0},
       {"linear", true, FogMode::Linear, 2.0F, 40.0F, 0},
+      // The near box lies wholly before the start: drawn without the fog's work, unchanged.
+      {"linear, the near box before its start", true, FogMode::Linear, 20.0F, 40.0F, 0},
+      // A sharp wall at its end (10) although the start (40) lies past the far box.
+      {"linear wall nearer than its start", true, FogMode::Linear, 40.0F, 10.0F, 0},
       {"exponential", true, FogMode::Exponential, 0, 0, 0.04F},
       {"exponential squared", true, FogMode::ExponentialSquared, 0, 0, 0.04F},
   };
@@ -216,6 +221,25 @@ TEST_F(GlScene, CamerasDrawByDepthInsideTheirViewports) {
     EXPECT_EQ(b.b, 255) << b;
     EXPECT_EQ(b.g, 0) << b;
   }
+}
+
+// A camera that only clears depth and has nothing on its layers may leave its clear out, but
+// not while a later camera draws over that depth without clearing it: there the far box
+// must win over the near one the first camera drew.
+TEST_F(GlScene, EmptyDepthOnlyCameraStillClearsForALaterCameraThatDoesNot) {
+  Camera* first = MakeCamera("first", 0, {0, 0, 1, 1});
+  first->SetCullingMask(1U << 0);
+  Camera* empty = MakeCamera("empty", 1, {0, 0, 0, 1}, CameraClearFlags::Depth);
+  empty->SetCullingMask(0U);
+  Camera* last = MakeCamera("last", 2, {0, 0, 0, 1}, CameraClearFlags::Nothing);
+  last->SetCullingMask(1U << 5);
+  MakeBox({0, 0, 5}, MakeMaterial("Unlit/Color", Color(1, 0, 0, 1)));
+  MeshRenderer* far = MakeBox({0, 0, 8}, MakeMaterial("Unlit/Color", Color(0, 1, 0, 1)));
+  far->gameObject()->SetLayer(5);
+  far->gameObject()->transform().SetLocalScale({3, 3, 3});
+  engine_->Step();
+  const Pixel p = At(*first, {0, 0, 4.5F});
+  EXPECT_TRUE(p.r == 0 && p.g == 255 && p.b == 0) << "the later camera's far box over the near one: " << p;
 }
 
 // Materials of different feature sets (lit, unlit, textured) draw through their own program
