@@ -19,6 +19,7 @@
 #include "client/battle/player/self_player_vo.h"
 #include "client/player/proxy_player.h"
 #include "client/player/vo_level.h"
+#include "client/resources/res_assets.h"
 #include "client/ui/battle/panel_battle_result_fail.h"
 #include "engine/core/engine.h"
 #include "engine/drivers/gl3/gl_context.h"
@@ -341,8 +342,11 @@ TEST_F(GameScreensTest, ASecondBattleAfterADeathAndABlastLooksLikeAFreshStart) {
     EXPECT_TRUE(RunUntil([] { return InState(game::TypeStateGame::Battle); }, 600));
     EXPECT_TRUE(RunUntil(
         [] {
+          // Every load done too: on a busy machine a model's images can still be decoding on
+          // the loader's threads when the objects exist, and a frame would show them bare.
           return game::SelfBattlePlayerManager::Inst()->stateMac != nullptr &&
-                 game::ExplosiveManager::Inst()->voDict.size() == 2;
+                 game::ExplosiveManager::Inst()->voDict.size() == 2 &&
+                 game::ResAssets::Inst()->Loader().PendingCount() == 0;
         },
         600));
     Frames(5);
