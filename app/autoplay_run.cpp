@@ -13,9 +13,9 @@
 #include "client/battle/flow/auto_play_bot.h"
 #include "client/battle/flow/battle_end.h"
 #include "client/core/callback.h"
-#include "client/game/game_manager.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
+#include "client/game/game_manager.h"
 #include "client/player/proxy_player.h"
 #include "client/player/vo_player.h"
 #include "client/ui/battle/panel_battle_result.h"
@@ -42,9 +42,7 @@ long ResidentKb() {
     if (line.rfind("VmRSS:", 0) == 0) {
       try {
         return std::stol(line.substr(6));
-      } catch (const std::exception&) {
-        return -1;
-      }
+      } catch (const std::exception&) { return -1; }
     }
   }
   return -1;
@@ -79,13 +77,14 @@ class AutoPlayRun {
     bot_.Attach(&engine_);
 
     for (int battle = 1; battle <= options_.battles; ++battle) {
-      if (InState(game::TypeStateGame::Lobby) && !PressLobbyStart())
+      if (InState(game::TypeStateGame::Lobby) && !PressLobbyStart()) {
         return Fail("the lobby's start button did not start a battle");
+      }
       if (!RunUntil([this] { return battleStarts_ >= battlesSeen_ + 1; }, kSwitchFrames)) {
         return Fail(fmt::format("battle {} did not start within {} frames", battle, kSwitchFrames));
       }
       ++battlesSeen_;
-      if (int status = PlayOne(battle); status != 0) return status;
+      if (int status = PlayOne(battle); status != 0) { return status; }
     }
 
     bot_.Detach();
@@ -95,7 +94,8 @@ class AutoPlayRun {
         player != nullptr && player->levelInfo.Value() ? player->levelInfo.Value()->settingId : 0;
     out_ << fmt::format(
         "autoplay: {} battles, {} frames in {:.2f} s ({:.0f} simulated frames/s), gold {}, stored stage {}\n",
-        options_.battles, totalFrames_, seconds, seconds > 0 ? static_cast<double>(totalFrames_) / seconds : 0.0,
+        options_.battles, totalFrames_, seconds,
+        seconds > 0 ? static_cast<double>(totalFrames_) / seconds : 0.0,
         player != nullptr ? player->gold.Value() : 0, stage);
     return 0;
   }
@@ -112,7 +112,7 @@ class AutoPlayRun {
         return Fail(fmt::format("battle {} (stage {}) did not end within {} frames", battle, stage,
                                 options_.battleFrames));
       }
-      if (engine_.QuitRequested()) return Fail("the engine quit during a battle");
+      if (engine_.QuitRequested()) { return Fail("the engine quit during a battle"); }
       bot_.Update();
       Frame();
       ++frames;
@@ -121,7 +121,7 @@ class AutoPlayRun {
     const bool win = game::BattleEnd::IsWin();
 
     game::PanelBattleResult* panel = OpenPanel(win);
-    if (panel == nullptr) return Fail(fmt::format("battle {}: the result panel did not open", battle));
+    if (panel == nullptr) { return Fail(fmt::format("battle {}: the result panel did not open", battle)); }
     Step(kPanelSettleFrames);
     const AppSettings::StageSetting* row = AppSettings::StageSettings::Get(stage);
     out_ << fmt::format("battle {}: stage {} {} kills {}/{} gold +{} frames {}", battle, stage,
@@ -133,14 +133,15 @@ class AutoPlayRun {
     }
     out_ << "\n";
     out_.flush();
-    if (battle == options_.battles) return 0;
+    if (battle == options_.battles) { return 0; }
 
     const bool to_lobby = options_.lobbyEvery > 0 && battle % options_.lobbyEvery == 0;
     const auto& ui = panel->UI();
     game::UI_BtnWithTxt* button = to_lobby ? (win ? ui->b_btn_back_succ : ui->b_btn_back_fail)
                                            : (win ? ui->b_btn_next : ui->b_btn_restart);
-    if (button == nullptr)
+    if (button == nullptr) {
       return Fail(fmt::format("battle {}: the result panel has no button to press", battle));
+    }
     Tap(*button);
     if (to_lobby) {
       if (!RunUntil([] { return InState(game::TypeStateGame::Lobby); }, kSwitchFrames)) {
@@ -154,15 +155,16 @@ class AutoPlayRun {
   game::PanelBattleResult* OpenPanel(bool win) {
     const game::PopupClass cls = win ? game::PopupClass::Of<game::PanelBattleResultSucc>()
                                      : game::PopupClass::Of<game::PanelBattleResultFail>();
-    if (!RunUntil([&cls] { return game::PopupManager::Inst()->IsPopupOpen(cls); }, kSwitchFrames))
+    if (!RunUntil([&cls] { return game::PopupManager::Inst()->IsPopupOpen(cls); }, kSwitchFrames)) {
       return nullptr;
+    }
     auto* panel = dynamic_cast<game::PanelBattleResult*>(game::PopupManager::Inst()->GetInstance(cls));
     return panel != nullptr && panel->UI() ? panel : nullptr;
   }
 
   bool PressLobbyStart() {
     auto* view = game::ViewManager::Inst()->GetView<game::ViewLobby>();
-    if (view == nullptr || !view->UI() || view->UI()->b_btn_start == nullptr) return false;
+    if (view == nullptr || !view->UI() || view->UI()->b_btn_start == nullptr) { return false; }
     Tap(*view->UI()->b_btn_start);
     return true;
   }
@@ -179,14 +181,14 @@ class AutoPlayRun {
 
   bool RunUntil(const std::function<bool()>& pred, int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
-      if (pred()) return true;
-      if (engine_.QuitRequested()) return false;
+      if (pred()) { return true; }
+      if (engine_.QuitRequested()) { return false; }
       Frame();
     }
     return pred();
   }
   void Step(int frames) {
-    for (int i = 0; i < frames && !engine_.QuitRequested(); ++i) Frame();
+    for (int i = 0; i < frames && !engine_.QuitRequested(); ++i) { Frame(); }
   }
   void Frame() {
     runFrame_();

@@ -26,9 +26,9 @@
 #include "app/net_command.h"
 #include "app/scenes.h"
 #include "app/update_command.h"
+#include "client/core/singleton.h"
 #include "client/game/game.h"
 #include "client/game/game_manager.h"
-#include "client/core/singleton.h"
 #include "client/lua/lua_tools.h"
 #include "client/resources/load_config.h"
 #include "client/settings/tables_check.h"
@@ -57,17 +57,17 @@ struct Options {
   std::string data_dir;
   std::string content_dir;
   std::string log_level = "info";
-  std::string screenshot;  // PNG path: render offscreen, write the last frame
-  bool debug_overlay = false;  // shown from the first frame (F1 toggles it in a window)
-  bool debug_log = false;      // the on-screen log from the first frame (F2 toggles it in a window)
+  std::string screenshot;         // PNG path: render offscreen, write the last frame
+  bool debug_overlay = false;     // shown from the first frame (F1 toggles it in a window)
+  bool debug_log = false;         // the on-screen log from the first frame (F2 toggles it in a window)
   int64_t screenshot_frame = -1;  // >= 1: write the screenshot after this frame of the run instead
-  std::string audio = "auto";  // auto, virtual or openal
-  bool autoplay = false;       // the bot plays `battles` battles, then the run ends
+  std::string audio = "auto";     // auto, virtual or openal
+  bool autoplay = false;          // the bot plays `battles` battles, then the run ends
   AutoPlayOptions autoplayOptions;
-  std::vector<std::string> sets;  // --set KEY=VALUE, over the settings file
-  std::string update_root;        // --update-root: shorthand for --set update.root=URL
+  std::vector<std::string> sets;      // --set KEY=VALUE, over the settings file
+  std::string update_root;            // --update-root: shorthand for --set update.root=URL
   std::string scene = kDefaultScene;  // the scene the run starts on
-  bool no_events = false;         // the player's opt-out: services.backend = off
+  bool no_events = false;             // the player's opt-out: services.backend = off
 };
 
 constexpr const char* kSettingsFile = "settings.ini";
@@ -80,7 +80,7 @@ bool LoadSettings(const Options& opts) {
   eng::ConfigStore::SetProblemHandler([](const std::string& text) { eng::log::Warning(text); });
   std::vector<std::string> errors;
   store.LoadFile(eng::Paths::PersistentDataPath() / kSettingsFile, &errors);
-  for (const std::string& error : errors) eng::log::Warning("settings file: " + error);
+  for (const std::string& error : errors) { eng::log::Warning("settings file: " + error); }
   for (const std::string& assignment : opts.sets) {
     std::string error;
     if (!store.SetAssignment(assignment, &error)) {
@@ -88,8 +88,8 @@ bool LoadSettings(const Options& opts) {
       return false;
     }
   }
-  if (!opts.update_root.empty()) store.Set("update.root", opts.update_root);
-  if (opts.no_events) store.Set("services.backend", "off");
+  if (!opts.update_root.empty()) { store.Set("update.root", opts.update_root); }
+  if (opts.no_events) { store.Set("services.backend", "off"); }
   return true;
 }
 
@@ -123,11 +123,11 @@ void SelectAudioDevice(const std::string& choice, bool windowed) {
 }
 
 eng::log::Level ParseLevel(const std::string& text) {
-  if (text == "trace") return eng::log::Level::Trace;
-  if (text == "debug") return eng::log::Level::Debug;
-  if (text == "warning") return eng::log::Level::Warning;
-  if (text == "error") return eng::log::Level::Error;
-  if (text == "off") return eng::log::Level::Off;
+  if (text == "trace") { return eng::log::Level::Trace; }
+  if (text == "debug") { return eng::log::Level::Debug; }
+  if (text == "warning") { return eng::log::Level::Warning; }
+  if (text == "error") { return eng::log::Level::Error; }
+  if (text == "off") { return eng::log::Level::Off; }
   return eng::log::Level::Info;
 }
 
@@ -135,8 +135,8 @@ eng::log::Level ParseLevel(const std::string& text) {
 // configured values (read from that folder) and the content folder. False: stop with exit 2.
 bool SetUpRun(const Options& opts) {
   eng::log::SetLevel(ParseLevel(opts.log_level));
-  if (!SetUpDataFolder(opts) || !LoadSettings(opts)) return false;
-  if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+  if (!SetUpDataFolder(opts) || !LoadSettings(opts)) { return false; }
+  if (!opts.content_dir.empty()) { eng::Paths::SetContentPath(opts.content_dir); }
   return true;
 }
 
@@ -144,7 +144,7 @@ bool SetUpRun(const Options& opts) {
 // the machine goes); a run without --headless paces frames on the real clock until it is
 // stopped, in a window when a display exists.
 int Run(const Options& opts) {
-  if (!SetUpRun(opts)) return 2;
+  if (!SetUpRun(opts)) { return 2; }
   const bool screenshot = !opts.screenshot.empty();
   const std::filesystem::path screenshot_folder = std::filesystem::path(opts.screenshot).parent_path();
   if (screenshot && !screenshot_folder.empty() && !std::filesystem::is_directory(screenshot_folder)) {
@@ -183,9 +183,7 @@ int Run(const Options& opts) {
         const game::IState* state = game::GameManager::Inst()->StateCurrent();
         return state != nullptr ? state->ToString() : std::string();
       });
-    } catch (const std::exception& e) {
-      eng::log::Warning(std::string("no debug overlay: ") + e.what());
-    }
+    } catch (const std::exception& e) { eng::log::Warning(std::string("no debug overlay: ") + e.what()); }
   }
 
   std::signal(SIGINT, OnSignal);
@@ -193,7 +191,7 @@ int Run(const Options& opts) {
 
   // Without a window the test screens' GUI is the headless one (drawn every frame, never pressed).
   eng::NullDebugGui headless_gui;
-  if (!output) headless_gui.ConnectTo(engine);
+  if (!output) { headless_gui.ConnectTo(engine); }
   if (!StartFirstScene(opts.scene)) {
     StopDebugLog();
     return 2;
@@ -203,11 +201,11 @@ int Run(const Options& opts) {
   const auto frame_length = std::chrono::microseconds(16667);
   auto next_frame = std::chrono::steady_clock::now();
   const std::function<void()> run_frame = [&] {
-    if (g_interrupted) engine.Quit();
-    if (engine.QuitRequested()) return;
-    if (output) output->BeginFrame(engine);
+    if (g_interrupted) { engine.Quit(); }
+    if (engine.QuitRequested()) { return; }
+    if (output) { output->BeginFrame(engine); }
     engine.RunFrame();
-    if (output) output->EndFrame();
+    if (output) { output->EndFrame(); }
     if (!engine_options.manual_clock) {
       next_frame += frame_length;
       std::this_thread::sleep_until(next_frame);
@@ -229,16 +227,19 @@ int Run(const Options& opts) {
     }
   };
   const std::function<void()> counted_frame = [&] {
-    if (engine.QuitRequested()) return;
+    if (engine.QuitRequested()) { return; }
     run_frame();
     ++frames_run;
-    if (screenshot && frames_run == opts.screenshot_frame) save_screenshot();
+    if (screenshot && frames_run == opts.screenshot_frame) { save_screenshot(); }
   };
   if (opts.autoplay) {
     status = RunAutoPlay(engine, counted_frame, opts.autoplayOptions, std::cout, std::cerr);
   } else {
-    const int64_t last = screenshot && opts.frames < 0 ? std::max<int64_t>(1, opts.screenshot_frame) : opts.frames;
-    for (int64_t frame = 0; (last < 0 || frame < last) && !engine.QuitRequested(); ++frame) counted_frame();
+    const int64_t last =
+        screenshot && opts.frames < 0 ? std::max<int64_t>(1, opts.screenshot_frame) : opts.frames;
+    for (int64_t frame = 0; (last < 0 || frame < last) && !engine.QuitRequested(); ++frame) {
+      counted_frame();
+    }
   }
   if (screenshot && !screenshot_taken) {
     if (opts.screenshot_frame > 0) {
@@ -249,7 +250,7 @@ int Run(const Options& opts) {
       save_screenshot();
     }
   }
-  if (!engine.QuitRequested()) engine.Quit();
+  if (!engine.QuitRequested()) { engine.Quit(); }
   headless_gui.Disconnect();
   engine.world().FlushDestroyed();
   game::SingletonRegistry::DestroyAll();
@@ -271,7 +272,7 @@ int CheckTables(const std::filesystem::path& config_dir) {
   const int status = game::RunTablesCheck(config_dir, std::cout);
   if (!loaded) {
     // The checker names every problem it knows; a load failure it did not see is said here.
-    if (status == 0) std::cout << "the start-up load failed: " << error << "\n";
+    if (status == 0) { std::cout << "the start-up load failed: " << error << "\n"; }
     return 1;
   }
   return status;
@@ -296,7 +297,7 @@ int RunLuaScript(const Options& opts, const LuaRunOptions& lua_opts) {
     std::filesystem::remove_all(temp_data, ec);
     run_opts.data_dir = temp_data.string();
   }
-  if (!SetUpRun(run_opts)) return 2;
+  if (!SetUpRun(run_opts)) { return 2; }
   eng::EngineOptions engine_options;
   engine_options.manual_clock = true;
   eng::Engine engine(engine_options);
@@ -316,10 +317,10 @@ int RunLuaScript(const Options& opts, const LuaRunOptions& lua_opts) {
       }
     }
   }
-  if (!engine.QuitRequested()) engine.Quit();
+  if (!engine.QuitRequested()) { engine.Quit(); }
   engine.world().FlushDestroyed();
   game::SingletonRegistry::DestroyAll();
-  if (!temp_data.empty()) std::filesystem::remove_all(temp_data, ec);
+  if (!temp_data.empty()) { std::filesystem::remove_all(temp_data, ec); }
   return status;
 }
 
@@ -335,7 +336,8 @@ int RunMain(int argc, char** argv) {
   app.add_option("--seed", opts.seed, "Seed of the engine's random generator, so a run repeats");
   app.add_option("--data-dir", opts.data_dir,
                  "Persistent folder for saves, downloads and logs (default: $XDG_DATA_HOME/parapet)");
-  app.add_option("--content-dir", opts.content_dir, "Shipped content folder (default: the source tree's content/)");
+  app.add_option("--content-dir", opts.content_dir,
+                 "Shipped content folder (default: the source tree's content/)");
   app.add_option("--screenshot", opts.screenshot,
                  "Render offscreen on the manual clock and write the last frame to this PNG file "
                  "(one frame unless --frames says more)");
@@ -354,12 +356,14 @@ int RunMain(int argc, char** argv) {
                  "Sound output: auto (real sound in a window, virtual otherwise), virtual or openal")
       ->check(CLI::IsMember({"auto", "virtual", "openal"}));
   CLI::Option* frames_option = app.get_option("--frames");
-  CLI::Option* autoplay_option = app.add_flag("--autoplay", opts.autoplay,
-               "Let the bot play from the lobby: next stage after each battle, back to the lobby every fifth; "
-               "prints a line per battle and exits 0 when every battle ended");
+  CLI::Option* autoplay_option = app.add_flag(
+      "--autoplay", opts.autoplay,
+      "Let the bot play from the lobby: next stage after each battle, back to the lobby every fifth; "
+      "prints a line per battle and exits 0 when every battle ended");
   // An auto-play run ends with its battles (--battles, --battle-frames), not at a frame count.
   frames_option->excludes(autoplay_option);
-  app.add_option("--battles", opts.autoplayOptions.battles, "Battles the bot plays with --autoplay (default 1)")
+  app.add_option("--battles", opts.autoplayOptions.battles,
+                 "Battles the bot plays with --autoplay (default 1)")
       ->check(CLI::PositiveNumber);
   app.add_option("--battle-frames", opts.autoplayOptions.battleFrames,
                  "Frames a battle may last with --autoplay before the run fails (default 36000, 10 minutes)")
@@ -375,7 +379,9 @@ int RunMain(int argc, char** argv) {
   app.add_option("--update-root", opts.update_root,
                  "Base URL of the update server for this run (https, or http on a loopback address); "
                  "shorthand for --set update.root=URL");
-  app.add_option("--scene", opts.scene, "Start on this scene: Game (default), VersionTest (the update test screen) or NetTest (the network test screen)");
+  app.add_option("--scene", opts.scene,
+                 "Start on this scene: Game (default), VersionTest (the update test screen) or NetTest (the "
+                 "network test screen)");
   app.add_flag("--no-events", opts.no_events,
                "Keep and send no analytics, attribution or ads events (the player's opt-out; same as "
                "--set services.backend=off)");
@@ -390,16 +396,19 @@ int RunMain(int argc, char** argv) {
   tables->add_option("dir", tables_dir, "Folder of the .k tables (default: the shipped content's Config/)");
 
   // `parapet lua FILE [ARGS]` runs a script; `parapet lua --check [DIR]` compiles every script.
-  CLI::App* lua = app.add_subcommand("lua", "Lua scripts: run one against a headless client, or check them all");
+  CLI::App* lua =
+      app.add_subcommand("lua", "Lua scripts: run one against a headless client, or check them all");
   bool lua_check = false;
   LuaRunOptions lua_opts;
   lua->add_flag("--check", lua_check,
                 "Compile every .lua file under DIR (default: the shipped content folder) and report "
                 "syntax errors as file:line: message");
-  lua->add_option("--max-frames", lua_opts.maxFrames, "Frames a task the script returns may run (default 36000)")
+  lua->add_option("--max-frames", lua_opts.maxFrames,
+                  "Frames a task the script returns may run (default 36000)")
       ->check(CLI::PositiveNumber);
   lua->add_option("target", lua_opts.target, "The script to run, or with --check the folder to check");
-  lua->add_option("args", lua_opts.args, "Arguments for the script (its arg table); put -- before any starting with -");
+  lua->add_option("args", lua_opts.args,
+                  "Arguments for the script (its arg table); put -- before any starting with -");
 
   // `parapet net --connect HOST:PORT [--send HEX]... [--seconds N]`: the socket client by hand.
   CLI::App* net = app.add_subcommand("net", "Connect to a game server, send bytes, print what arrives");
@@ -412,21 +421,22 @@ int RunMain(int argc, char** argv) {
   // `parapet update --check|--apply`: the hot update from the command line.
   CLI::App* update = app.add_subcommand("update", "Check the update server and download changed resources");
   UpdateCommandOptions update_options;
-  update->add_flag("--check", update_options.check, "Print the verdict, the notice and the files that differ");
-  update->add_flag("--apply", update_options.apply, "Check, then download the files that differ (progress on a terminal)");
+  update->add_flag("--check", update_options.check,
+                   "Print the verdict, the notice and the files that differ");
+  update->add_flag("--apply", update_options.apply,
+                   "Check, then download the files that differ (progress on a terminal)");
 
   // `parapet events [FILE]`: the local event file as a table.
-  CLI::App* events = app.add_subcommand("events", "Print the local event file (time, service, event, parameters)");
+  CLI::App* events =
+      app.add_subcommand("events", "Print the local event file (time, service, event, parameters)");
   std::string events_file;
   events->add_option("file", events_file, "Event file (default: events.jsonl of the data folder)");
 
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e);
-  }
+  } catch (const CLI::ParseError& e) { return app.exit(e); }
   if (net->parsed()) {
-    if (!SetUpRun(opts)) return 2;
+    if (!SetUpRun(opts)) { return 2; }
     return RunNetCommand(net_options, std::cout, std::cerr);
   }
   if (tables->parsed()) {
@@ -434,13 +444,13 @@ int RunMain(int argc, char** argv) {
       std::cout << tables->help();
       return 2;
     }
-    if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+    if (!opts.content_dir.empty()) { eng::Paths::SetContentPath(opts.content_dir); }
     const std::filesystem::path dir =
         tables_dir.empty() ? eng::Paths::ContentPath() / "Config" : std::filesystem::path(tables_dir);
     return CheckTables(dir);
   }
   if (lua->parsed()) {
-    if (!opts.content_dir.empty()) eng::Paths::SetContentPath(opts.content_dir);
+    if (!opts.content_dir.empty()) { eng::Paths::SetContentPath(opts.content_dir); }
     if (lua_check) {
       const std::filesystem::path dir =
           lua_opts.target.empty() ? eng::Paths::ContentPath() : std::filesystem::path(lua_opts.target);
@@ -457,11 +467,11 @@ int RunMain(int argc, char** argv) {
       std::cout << update->help();
       return 2;
     }
-    if (!SetUpRun(opts)) return 2;
+    if (!SetUpRun(opts)) { return 2; }
     return RunUpdateCommand(update_options, std::cout, std::cerr);
   }
   if (events->parsed()) {
-    if (events_file.empty() && !SetUpDataFolder(opts)) return 2;
+    if (events_file.empty() && !SetUpDataFolder(opts)) { return 2; }
     return RunEventsCommand(events_file, std::cout, std::cerr);
   }
   return Run(opts);

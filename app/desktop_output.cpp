@@ -55,12 +55,14 @@ DesktopOutput::~DesktopOutput() {
   // Whatever the engine made on the device is freed while the context still lives.
   overlay_.reset();
   ui_textures_.reset();
-  if (attached_ && eng::RenderContext::Current().device() == device_.get()) eng::RenderContext::Current().SetDevice(nullptr);
+  if (attached_ && eng::RenderContext::Current().device() == device_.get()) {
+    eng::RenderContext::Current().SetDevice(nullptr);
+  }
   device_.reset();
 }
 
 void DesktopOutput::EnableDebugOverlay(bool visible, std::function<std::string()> stateName) {
-  if (!overlay_) overlay_ = std::make_unique<eng::DebugOverlay>(display_->window());
+  if (!overlay_) { overlay_ = std::make_unique<eng::DebugOverlay>(display_->window()); }
   overlay_->SetVisible(visible);
   overlay_->SetStateNameProvider(std::move(stateName));
 }
@@ -85,11 +87,14 @@ void DesktopOutput::EndFrame() {
     eng::UiDrawList list;
     if (eng::Engine* engine = eng::Engine::Current()) {
       engine->world().ForEachComponent([&](eng::Component* c) {
-        if (auto* hud = dynamic_cast<eng::hudtext::HudTextRoot*>(c); hud != nullptr && hud->isActiveAndEnabled())
+        if (auto* hud = dynamic_cast<eng::hudtext::HudTextRoot*>(c);
+            hud != nullptr && hud->isActiveAndEnabled()) {
           eng::hudtext::AppendHudTexts(*hud, viewport.height, root.contentScaleFactor(), list);
+        }
       });
     }
-    eng::UiDrawList ui = eng::ui::BuildUiDrawList(root, viewport.width, viewport.height, ui_textures_->AsResolver());
+    eng::UiDrawList ui =
+        eng::ui::BuildUiDrawList(root, viewport.width, viewport.height, ui_textures_->AsResolver());
     // The floating texts have no clips, so the UI's clip indices stay valid.
     ui.items.insert(ui.items.begin(), std::make_move_iterator(list.items.begin()),
                     std::make_move_iterator(list.items.end()));
@@ -100,7 +105,8 @@ void DesktopOutput::EndFrame() {
   if (overlay_) {
     // Over the whole drawable, bars included: the overlay is not part of the game's screen.
     eng::DebugFrameStats stats;
-    stats.frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_start_).count();
+    stats.frame_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_start_).count();
     stats.draw_calls = device_->drawCallCount() - draw_calls_at_start_;
     overlay_->Draw(stats);
   }
@@ -117,7 +123,7 @@ void DesktopOutput::SaveScreenshot(const std::filesystem::path& path) {
 }
 
 DesktopOutput::Frame DesktopOutput::ReadFrame() {
-  if (!drawn_) Clear();
+  if (!drawn_) { Clear(); }
   const eng::ViewportRect viewport = display_->GameViewport();
   return {viewport.width, viewport.height, gl_->ReadPixels(viewport)};
 }

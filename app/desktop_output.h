@@ -4,12 +4,12 @@
 // the UI on top.
 #pragma once
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace eng {
@@ -39,8 +39,8 @@ class DesktopOutput {
   // Before engine.RunFrame(): platform events into the engine, then the cleared frame; the
   // first call gives the engine's render context the GL device.
   void BeginFrame(eng::Engine& engine);
-  // After engine.RunFrame(): draws the UI over the scene and shows the frame. Offscreen frames stay unpresented, so the last
-  // one can still be read back.
+  // After engine.RunFrame(): draws the UI over the scene and shows the frame. Offscreen frames stay
+  // unpresented, so the last one can still be read back.
   void EndFrame();
   // The debug overlay over every following frame (F1 toggles it), shown at once when visible;
   // stateName gives the game's current state. Throws std::runtime_error when it cannot start.

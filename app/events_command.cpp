@@ -31,8 +31,8 @@ bool ReadFile(const std::filesystem::path& file, std::vector<Row>* rows, int* ba
   int line_no = 0;
   while (std::getline(in, line)) {
     ++line_no;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
+    if (!line.empty() && line.back() == '\r') { line.pop_back(); }
+    if (line.empty()) { continue; }
     game::EventRecord r;
     std::string error;
     if (!game::DecodeEventLine(line, &r, &error)) {
@@ -42,7 +42,7 @@ bool ReadFile(const std::filesystem::path& file, std::vector<Row>* rows, int* ba
     }
     std::string params;
     for (const auto& [name, value] : r.params) {
-      if (!params.empty()) params += ", ";
+      if (!params.empty()) { params += ", "; }
       params.append(name).append("=").append(value);
     }
     // A call without an event name shows the call, in brackets.
@@ -60,14 +60,15 @@ int RunEventsCommand(const std::string& file, std::ostream& out, std::ostream& e
   } else {
     const std::filesystem::path folder = eng::Paths::PersistentDataPath();
     std::error_code ec;
-    if (std::filesystem::exists(folder / game::LocalEventFile::kRolledFileName, ec))
+    if (std::filesystem::exists(folder / game::LocalEventFile::kRolledFileName, ec)) {
       files.push_back(folder / game::LocalEventFile::kRolledFileName);
+    }
     files.push_back(folder / game::LocalEventFile::kFileName);
   }
   std::vector<Row> rows;
   int bad = 0;
   bool readable = true;
-  for (const auto& f : files) readable = ReadFile(f, &rows, &bad, err) && readable;
+  for (const auto& f : files) { readable = ReadFile(f, &rows, &bad, err) && readable; }
 
   const Row header{"time", "service", "event", "parameters"};
   std::size_t w_time = header.time.size(), w_service = header.service.size(), w_event = header.event.size();
@@ -79,11 +80,11 @@ int RunEventsCommand(const std::string& file, std::ostream& out, std::ostream& e
   const auto print = [&](const Row& r) {
     out << r.time << std::string(w_time - r.time.size() + 2, ' ') << r.service
         << std::string(w_service - r.service.size() + 2, ' ') << r.event;
-    if (!r.params.empty()) out << std::string(w_event - r.event.size() + 2, ' ') << r.params;
+    if (!r.params.empty()) { out << std::string(w_event - r.event.size() + 2, ' ') << r.params; }
     out << "\n";
   };
   print(header);
-  for (const Row& r : rows) print(r);
+  for (const Row& r : rows) { print(r); }
   out << rows.size() << " event(s)\n";
   return readable && bad == 0 ? 0 : 1;
 }

@@ -29,13 +29,13 @@ namespace fs = std::filesystem;
 // A plain file or folder name: not empty, not "." or "..", no "..", no slash or backslash, no
 // NUL or other control character, at most 255 bytes.
 std::string NameProblem(std::string_view name) {
-  if (name.empty()) return "is empty";
-  if (name.size() > 255) return "is longer than 255 bytes";
-  if (name == "." || name.find("..") != std::string_view::npos) return "contains \"..\"";
+  if (name.empty()) { return "is empty"; }
+  if (name.size() > 255) { return "is longer than 255 bytes"; }
+  if (name == "." || name.find("..") != std::string_view::npos) { return "contains \"..\""; }
   for (const char c : name) {
     const auto u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\') return "contains a slash";
-    if (u < 0x20 || u == 0x7F) return "contains a control character";
+    if (c == '/' || c == '\\') { return "contains a slash"; }
+    if (u < 0x20 || u == 0x7F) { return "contains a control character"; }
   }
   return {};
 }
@@ -78,16 +78,16 @@ struct LogServer::Impl {
   }
 
   void HandleUpload(const httplib::Request& req, httplib::Response& res) const {
-    if (!req.is_multipart_form_data()) return Refuse(res, 400, "the upload is not a multipart form");
+    if (!req.is_multipart_form_data()) { return Refuse(res, 400, "the upload is not a multipart form"); }
     const auto id_field = req.files.find("playerID");
-    if (id_field == req.files.end()) return Refuse(res, 400, "the form has no playerID field");
+    if (id_field == req.files.end()) { return Refuse(res, 400, "the form has no playerID field"); }
     const std::string& id = id_field->second.content;
     if (const std::string p = NameProblem(id); !p.empty()) {
       return Refuse(res, 400, "playerID \"" + Printable(id) + "\" " + p);
     }
     std::vector<const httplib::MultipartFormData*> files;
     for (const auto& [field, part] : req.files) {
-      if (field == "playerID") continue;
+      if (field == "playerID") { continue; }
       // The stored name is the part's file name (the field carries the same name).
       const std::string& name = part.filename.empty() ? field : part.filename;
       if (const std::string p = NameProblem(name); !p.empty()) {
@@ -95,12 +95,12 @@ struct LogServer::Impl {
       }
       files.push_back(&part);
     }
-    if (files.empty()) return Refuse(res, 400, "the form has no file");
+    if (files.empty()) { return Refuse(res, 400, "the form has no file"); }
 
     const fs::path folder = options.dir / id;
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return Refuse(res, 500, "cannot create " + folder.string() + ": " + ec.message());
+    if (ec) { return Refuse(res, 500, "cannot create " + folder.string() + ": " + ec.message()); }
     std::string stored;
     for (const httplib::MultipartFormData* part : files) {
       const std::string name = part->filename.empty() ? part->name : part->filename;
@@ -131,14 +131,15 @@ struct LogServer::Impl {
 LogServer::LogServer(LogServerOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   impl_->server.set_payload_max_length(impl_->options.max_upload_bytes);
-  impl_->server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) { impl_->HandleUpload(req, res); });
+  impl_->server.Post(
+      ".*", [this](const httplib::Request& req, httplib::Response& res) { impl_->HandleUpload(req, res); });
 }
 
 LogServer::~LogServer() { Stop(); }
 
 void LogServer::Bind() {
   std::error_code ec;
-  if (impl_->options.dir.empty()) throw std::runtime_error("no folder given for the uploads (--dir)");
+  if (impl_->options.dir.empty()) { throw std::runtime_error("no folder given for the uploads (--dir)"); }
   fs::create_directories(impl_->options.dir, ec);
   if (ec || !fs::is_directory(impl_->options.dir)) {
     throw std::runtime_error("cannot use the folder " + impl_->options.dir.string() +
@@ -168,7 +169,7 @@ void LogServer::Run() { impl_->server.listen_after_bind(); }
 
 void LogServer::Stop() {
   impl_->server.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
+  if (impl_->thread.joinable()) { impl_->thread.join(); }
 }
 
 namespace {

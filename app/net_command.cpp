@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <thread>
 
-#include "client/game/game.h"
 #include "client/core/singleton.h"
+#include "client/game/game.h"
 #include "client/net/gateway_manager.h"
 #include "client/net/socket_manager.h"
 #include "engine/core/engine.h"
@@ -21,11 +21,11 @@ constexpr std::size_t kShownBytes = 16;
 
 bool ParseHex(const std::string& text, std::vector<uint8_t>* out) {
   out->clear();
-  if (text.size() % 2 != 0) return false;
+  if (text.size() % 2 != 0) { return false; }
   for (std::size_t i = 0; i < text.size(); i += 2) {
     uint8_t v = 0;
     const auto [end, ec] = std::from_chars(text.data() + i, text.data() + i + 2, v, 16);
-    if (ec != std::errc() || end != text.data() + i + 2) return false;
+    if (ec != std::errc() || end != text.data() + i + 2) { return false; }
     out->push_back(v);
   }
   return true;
@@ -38,7 +38,7 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
     text += digits[bytes[i] >> 4];
     text += digits[bytes[i] & 15];
   }
-  if (bytes.size() > kShownBytes) text += "...";
+  if (bytes.size() > kShownBytes) { text += "..."; }
   return text;
 }
 
@@ -48,9 +48,11 @@ int RunNetCommand(const NetCommandOptions& options, std::ostream& out, std::ostr
   const std::size_t colon = options.connect.rfind(':');
   int port = 0;
   const std::string host = colon == std::string::npos ? std::string() : options.connect.substr(0, colon);
-  const std::string port_text = colon == std::string::npos ? std::string() : options.connect.substr(colon + 1);
+  const std::string port_text =
+      colon == std::string::npos ? std::string() : options.connect.substr(colon + 1);
   const auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
-  if (host.empty() || ec != std::errc() || end != port_text.data() + port_text.size() || port < 1 || port > 65535) {
+  if (host.empty() || ec != std::errc() || end != port_text.data() + port_text.size() || port < 1 ||
+      port > 65535) {
     err << "parapet net: --connect " << options.connect << ": expected HOST:PORT with a port of 1..65535\n";
     return 2;
   }
@@ -75,7 +77,7 @@ int RunNetCommand(const NetCommandOptions& options, std::ostream& out, std::ostr
     std::this_thread::sleep_until(next_frame);
   };
   // The Init state creates the gateway a frame or two after boot.
-  for (int i = 0; i < 600 && !game::GatewayManager::HasInstance(); ++i) run_frame();
+  for (int i = 0; i < 600 && !game::GatewayManager::HasInstance(); ++i) { run_frame(); }
   int status = 0;
   if (!game::GatewayManager::HasInstance()) {
     err << "parapet net: the client did not start its gateway\n";
@@ -92,7 +94,7 @@ int RunNetCommand(const NetCommandOptions& options, std::ostream& out, std::ostr
         }
       } else {
         ended = true;
-        if (s == game::SocketStatus::ConnectError) status = 1;
+        if (s == game::SocketStatus::ConnectError) { status = 1; }
       }
     });
     sm->SetDeliveryTap([&out](const game::SocketData& d) {
@@ -108,12 +110,13 @@ int RunNetCommand(const NetCommandOptions& options, std::ostream& out, std::ostr
       run_frame();
       if (!connected && game::GatewayManager::Inst()->Status() == game::SocketStatus::Connected) {
         connected = true;
-        deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                          std::chrono::duration<double>(options.seconds));
+        deadline = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(options.seconds));
       }
     }
     // Whatever is still queued is printed before leaving.
-    while (sm->MsgCount() > 0) sm->Update();
+    while (sm->MsgCount() > 0) { sm->Update(); }
     sm->SetDeliveryTap({});
     sm->socketEvent.Remove(token);
     out.flush();

@@ -20,11 +20,11 @@ bool StartFirstScene(const std::string& name) {
   RegisterAppScenes();
   if (!eng::SceneLoader::Has(name)) {
     std::cerr << "parapet: no scene named " << name << "; scenes:";
-    for (const std::string& known : eng::SceneLoader::Names()) std::cerr << " " << known;
+    for (const std::string& known : eng::SceneLoader::Names()) { std::cerr << " " << known; }
     std::cerr << "\n";
     return false;
   }
-  if (!eng::SceneLoader::Load(name)) return false;
+  if (!eng::SceneLoader::Load(name)) { return false; }
   game::NetTest::Install(false);  // hidden; F3 shows it in a window on any scene
   return true;
 }

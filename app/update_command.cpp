@@ -2,11 +2,11 @@
 // frame by frame, as the game would, and prints what they found.
 #include "app/update_command.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -36,7 +36,7 @@ bool RunToEnd(eng::Engine& engine, eng::Routine routine) {
   auto* runner = go->AddComponent<eng::RoutineRunner>();
   const eng::RoutineHandle handle = runner->StartCoroutine(std::move(routine));
   while (runner->IsRunning(handle)) {
-    if (g_stop) return false;
+    if (g_stop) { return false; }
     engine.RunFrame();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -52,27 +52,30 @@ std::string Megabytes(int64_t bytes) {
 
 void PrintCheck(const game::VOUpgrade& s, std::ostream& out) {
   out << "status: " << game::ToString(s.status) << "\n";
-  if (!s.notice.empty()) out << "notice: " << s.notice << "\n";
+  if (!s.notice.empty()) { out << "notice: " << s.notice << "\n"; }
   if (s.status == game::EClientStatus::NeedNewClient) {
     out << "a new app is needed (lowest accepted " << s.lowestAppVersion.ToString() << "): " << s.clientUrl;
-    if (!s.clientMD5.empty()) out << " (md5 " << s.clientMD5 << ")";
+    if (!s.clientMD5.empty()) { out << " (md5 " << s.clientMD5 << ")"; }
     out << "\n";
   }
   if (s.status == game::EClientStatus::NeedResources) {
     out << s.diffResEle.size() << " files, " << Megabytes(s.downloadSize) << ":\n";
-    for (const game::ResElement& e : s.diffResEle) out << "  " << e.file() << "  " << e.Attr("size") << " bytes\n";
+    for (const game::ResElement& e : s.diffResEle) {
+      out << "  " << e.file() << "  " << e.Attr("size") << " bytes\n";
+    }
   }
 }
 
 void DrawBar(const game::VOUpgrade& s, std::ostream& err) {
   constexpr int kWidth = 30;
-  const double fraction = s.currentFileTotalSize > 0
-                              ? static_cast<double>(s.currentFileDownloadedSize) / static_cast<double>(s.currentFileTotalSize)
-                              : 0.0;
+  const double fraction = s.currentFileTotalSize > 0 ? static_cast<double>(s.currentFileDownloadedSize) /
+                                                           static_cast<double>(s.currentFileTotalSize)
+                                                     : 0.0;
   const int filled = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * kWidth);
-  err << "\r[" << std::string(static_cast<size_t>(filled), '#') << std::string(static_cast<size_t>(kWidth - filled), '-')
-      << "] " << static_cast<int>(fraction * 100.0) << "% " << (s.downloadFileNum + 1) << "/" << s.diffResEle.size()
-      << " " << s.currentFileName << "\x1b[K" << std::flush;
+  err << "\r[" << std::string(static_cast<size_t>(filled), '#')
+      << std::string(static_cast<size_t>(kWidth - filled), '-') << "] " << static_cast<int>(fraction * 100.0)
+      << "% " << (s.downloadFileNum + 1) << "/" << s.diffResEle.size() << " " << s.currentFileName << "\x1b[K"
+      << std::flush;
 }
 
 }  // namespace
@@ -99,11 +102,12 @@ int RunUpdateCommand(const UpdateCommandOptions& options, std::ostream& out, std
       if (options.apply && status->status == game::EClientStatus::NeedResources) {
         const bool bar = ::isatty(STDERR_FILENO) == 1;
         finished = RunToEnd(engine, checker->UpdateResource(status, [bar, &err](game::VOUpgrade& s) {
-          if (bar) DrawBar(s, err);
+          if (bar) { DrawBar(s, err); }
         }));
-        if (bar) err << "\n";
+        if (bar) { err << "\n"; }
         if (finished) {
-          out << "downloaded " << status->downloadFileNum << " of " << status->diffResEle.size() << " files\n";
+          out << "downloaded " << status->downloadFileNum << " of " << status->diffResEle.size()
+              << " files\n";
           out << "status: " << game::ToString(status->status) << "\n";
         }
       }

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app_settings/stage_settings.h"
 #include "app/app_options.h"
+#include "app_settings/stage_settings.h"
 #include "client/battle/component_kinds.h"
 #include "client/battle/flow/auto_play_bot.h"
 #include "client/battle/flow/battle_end.h"
@@ -30,10 +30,10 @@
 #include "client/resources/res_assets.h"
 #include "client/settings/settings_manager.h"
 #include "client/ui/battle/view_battle.h"
-#include "client/ui/views/view_lobby.h"
 #include "client/ui/binders/common_binder.h"
 #include "client/ui/popup_manager.h"
 #include "client/ui/view_manager.h"
+#include "client/ui/views/view_lobby.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/platform/paths.h"
@@ -75,15 +75,18 @@ class BattleRig {
     engine_ = std::make_unique<eng::Engine>(options);
     ResetToolkit();
     game::SettingsManager::ClearAll();
-    if (!game::SettingsManager::LoadAll(ContentDir() / "Config").Ok())
-      throw std::runtime_error("the settings tables of " + (ContentDir() / "Config").string() + " do not load");
+    if (!game::SettingsManager::LoadAll(ContentDir() / "Config").Ok()) {
+      throw std::runtime_error("the settings tables of " + (ContentDir() / "Config").string() +
+                               " do not load");
+    }
     game::RegisterComponentKinds();
     eng::ResourceRoots roots;
     roots.Add(ContentDir(), eng::RootKind::Package);
     game::ResAssets::Inst()->SetRoots(roots);
     if (eng::ui::UIPackage::AddPackageFromFile((ContentDir() / "Wdg/Common_wdg.bytes").string(), ReadBytes) ==
-        nullptr)
+        nullptr) {
       throw std::runtime_error("the Common UI package: " + eng::ui::UIPackage::LastError());
+    }
     game::CommonBinder::BindAll();
     game::PopupManager::Inst()->Init(game::ViewManager::Inst());
     game::ProxyPlayer::Inst()->PreInit();
@@ -104,10 +107,10 @@ class BattleRig {
   // The client's end as the app ends it: the bot lets go, destroyed objects are flushed and
   // every module goes, while the engine (and any GL context the caller holds) still lives.
   void Shutdown() {
-    if (down_) return;
+    if (down_) { return; }
     down_ = true;
     bot_.Detach();
-    if (!engine_->QuitRequested()) engine_->Quit();
+    if (!engine_->QuitRequested()) { engine_->Quit(); }
     engine_->world().FlushDestroyed();
     game::SingletonRegistry::DestroyAll();
   }
@@ -118,9 +121,11 @@ class BattleRig {
     game::ProxyPlayer::Inst()->VOPlayer()->levelInfo.SetValue(std::make_shared<game::VOLevel>(stage_id));
     bool loaded = false;
     game::ScenesManager::Inst()->LoadScene([&] { loaded = true; });
-    for (int i = 0; i < 30 && !loaded; ++i) runFrame();
-    if (!loaded) throw std::runtime_error("the scene of stage " + std::to_string(stage_id) + " did not load");
-    if (view_ == nullptr) view_ = game::ViewManager::Inst()->CreateView<game::ViewBattle>();
+    for (int i = 0; i < 30 && !loaded; ++i) { runFrame(); }
+    if (!loaded) {
+      throw std::runtime_error("the scene of stage " + std::to_string(stage_id) + " did not load");
+    }
+    if (view_ == nullptr) { view_ = game::ViewManager::Inst()->CreateView<game::ViewBattle>(); }
     view_->Show();
     bot_.Attach(engine_.get());
     bot_.Enable(true);
@@ -128,14 +133,14 @@ class BattleRig {
 
   // The lobby page shown over the loaded tables and UI, as the Lobby state shows it.
   void ShowLobby() {
-    if (lobby_ == nullptr) lobby_ = game::ViewManager::Inst()->CreateView<game::ViewLobby>();
+    if (lobby_ == nullptr) { lobby_ = game::ViewManager::Inst()->CreateView<game::ViewLobby>(); }
     lobby_->Show();
   }
 
   // One frame of the battle: the bot decides its touch, then runFrame runs the frame.
   // Returns false once the battle has ended.
   bool Frame(const std::function<void()>& runFrame) {
-    if (game::BattleEnd::IsEnded()) return false;
+    if (game::BattleEnd::IsEnded()) { return false; }
     bot_.Update();
     runFrame();
     return true;
@@ -144,7 +149,7 @@ class BattleRig {
  private:
   static std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) { return std::nullopt; }
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   static void ResetToolkit() {

@@ -5,7 +5,8 @@
 // to the empty frame, and heap allocations per frame beside the empty engine's (the target is
 // 0 in a steady battle and lobby, with the log sink started as a game run starts it). With
 // PARAPET_ALLOC_TRACE=N set, the call stacks of every allocation of the Nth
-// counted frame of each case (all: of every counted frame) go to stderr (resolve them with addr2line -e <this program>).
+// counted frame of each case (all: of every counted frame) go to stderr (resolve them with addr2line -e <this
+// program>).
 #include <benchmark/benchmark.h>
 #include <execinfo.h>
 #include <unistd.h>
@@ -13,8 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <new>
@@ -34,13 +35,13 @@ std::atomic<bool> g_trace{false};
 thread_local bool t_in_trace = false;
 
 void TraceAllocation(std::size_t size) {
-  if (t_in_trace) return;
+  if (t_in_trace) { return; }
   t_in_trace = true;
   void* frames[16];
   const int n = backtrace(frames, 16);
   char line[64];
   const int len = std::snprintf(line, sizeof line, "--- allocation of %zu bytes\n", size);
-  if (len > 0) (void)!write(2, line, static_cast<size_t>(len));
+  if (len > 0) { (void)!write(2, line, static_cast<size_t>(len)); }
   backtrace_symbols_fd(frames, n, 2);
   t_in_trace = false;
 }
@@ -51,9 +52,11 @@ void TraceAllocation(std::size_t size) {
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (std::this_thread::get_id() == g_main_thread) g_main_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (g_trace.load(std::memory_order_relaxed)) TraceAllocation(size);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (std::this_thread::get_id() == g_main_thread) {
+    g_main_allocations.fetch_add(1, std::memory_order_relaxed);
+  }
+  if (g_trace.load(std::memory_order_relaxed)) { TraceAllocation(size); }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) { return p; }
   throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -70,7 +73,7 @@ constexpr int kTraceAll = -2;  // PARAPET_ALLOC_TRACE=all: every frame after the
 // The frame whose allocations are traced (counted from the first frame after the warm-up), or -1.
 int TracedFrame() {
   const char* v = std::getenv("PARAPET_ALLOC_TRACE");
-  if (v == nullptr) return -1;
+  if (v == nullptr) { return -1; }
   void* warm[1];
   backtrace(warm, 1);  // loads the unwinder now, not inside a traced allocation
   return std::string(v) == "all" ? kTraceAll : std::atoi(v);
@@ -85,7 +88,7 @@ struct FrameAllocations {
 FrameAllocations CountedFrame(const std::function<void()>& frame, int index, int traced) {
   const uint64_t before = g_allocations.load();
   const uint64_t main_before = g_main_allocations.load();
-  if (index == traced || (traced == kTraceAll && index >= 0)) g_trace = true;
+  if (index == traced || (traced == kTraceAll && index >= 0)) { g_trace = true; }
   frame();
   g_trace = false;
   return {g_allocations.load() - before, g_main_allocations.load() - main_before};
@@ -110,10 +113,12 @@ double EmptyFrameAllocations() {
   eng::EngineOptions options;
   options.manual_clock = true;
   eng::Engine engine(options);
-  for (int i = 0; i < kWarmUpFrames; ++i) engine.RunFrame();
+  for (int i = 0; i < kWarmUpFrames; ++i) { engine.RunFrame(); }
   constexpr int kFrames = 1000;
   uint64_t allocations = 0;
-  for (int i = 0; i < kFrames; ++i) allocations += CountedFrame([&engine] { engine.RunFrame(); }, i, -1).all;
+  for (int i = 0; i < kFrames; ++i) {
+    allocations += CountedFrame([&engine] { engine.RunFrame(); }, i, -1).all;
+  }
   return static_cast<double>(allocations) / kFrames;
 }
 
@@ -123,8 +128,9 @@ double EmptyFrameSeconds(int frames) {
   options.manual_clock = true;
   eng::Engine engine(options);
   const auto started = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) engine.RunFrame();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / static_cast<double>(frames);
+  for (int i = 0; i < frames; ++i) { engine.RunFrame(); }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() /
+         static_cast<double>(frames);
 }
 
 void BM_BattleLargestStage(benchmark::State& state) {
@@ -148,7 +154,8 @@ void BM_BattleLargestStage(benchmark::State& state) {
       const auto started = std::chrono::steady_clock::now();
       int64_t battle_frames = 0;
       const auto counted = [&] {
-        const FrameAllocations n = CountedFrame(run_frame, static_cast<int>(battle_frames) - kWarmUpFrames, traced);
+        const FrameAllocations n =
+            CountedFrame(run_frame, static_cast<int>(battle_frames) - kWarmUpFrames, traced);
         allocations += n.all;
         if (battle_frames >= kWarmUpFrames) {
           steady_allocations += n.all;
@@ -156,7 +163,7 @@ void BM_BattleLargestStage(benchmark::State& state) {
           ++steady_frames;
         }
       };
-      while (battle_frames < 36000 && rig.Frame(counted)) ++battle_frames;
+      while (battle_frames < 36000 && rig.Frame(counted)) { ++battle_frames; }
       seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       frames += battle_frames;
       traced = -1;  // the first battle's frame only
@@ -174,12 +181,15 @@ void BM_BattleLargestStage(benchmark::State& state) {
   const double empty = EmptyFrameSeconds(20000);
   const double per_frame = frames > 0 ? seconds / static_cast<double>(frames) : 0.0;
   state.counters["stage"] = stage;
-  state.counters["frames_per_battle"] = state.iterations() > 0 ? static_cast<double>(frames) / static_cast<double>(state.iterations()) : 0.0;
-  state.counters["allocations_per_frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  state.counters["frames_per_battle"] =
+      state.iterations() > 0 ? static_cast<double>(frames) / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["allocations_per_frame"] =
+      frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   state.counters["steady_allocations_per_frame"] =
       steady_frames > 0 ? static_cast<double>(steady_allocations) / static_cast<double>(steady_frames) : 0.0;
   state.counters["steady_main_thread_allocations_per_frame"] =
-      steady_frames > 0 ? static_cast<double>(steady_main_allocations) / static_cast<double>(steady_frames) : 0.0;
+      steady_frames > 0 ? static_cast<double>(steady_main_allocations) / static_cast<double>(steady_frames)
+                        : 0.0;
   state.counters["empty_allocations_per_frame"] = EmptyFrameAllocations();
   state.counters["sim_frames_per_s"] = per_frame > 0 ? 1.0 / per_frame : 0.0;
   state.counters["sim_us_per_frame"] = per_frame * 1e6;
@@ -201,9 +211,9 @@ void BM_LobbyFrames(benchmark::State& state) {
       const LogSinkOn sink;
       const auto run_frame = [&rig] { rig.engine().RunFrame(); };
       rig.ShowLobby();
-      for (int i = 0; i < kWarmUpFrames; ++i) run_frame();
+      for (int i = 0; i < kWarmUpFrames; ++i) { run_frame(); }
       const auto started = std::chrono::steady_clock::now();
-      for (int i = 0; i < kLobbyFrames; ++i) allocations += CountedFrame(run_frame, i, traced).all;
+      for (int i = 0; i < kLobbyFrames; ++i) { allocations += CountedFrame(run_frame, i, traced).all; }
       seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       frames += kLobbyFrames;
     } catch (const std::exception& e) {
@@ -213,7 +223,8 @@ void BM_LobbyFrames(benchmark::State& state) {
   }
   const double empty = EmptyFrameSeconds(20000);
   const double per_frame = frames > 0 ? seconds / static_cast<double>(frames) : 0.0;
-  state.counters["steady_allocations_per_frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  state.counters["steady_allocations_per_frame"] =
+      frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   state.counters["empty_allocations_per_frame"] = EmptyFrameAllocations();
   state.counters["lobby_us_per_frame"] = per_frame * 1e6;
   state.counters["empty_us_per_frame"] = empty * 1e6;

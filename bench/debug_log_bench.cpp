@@ -32,8 +32,8 @@ const std::thread::id g_main_thread = std::this_thread::get_id();
 // g++ sees the replaced pair inlined as malloc and free and takes them for a mismatch.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-  if (std::this_thread::get_id() == g_main_thread) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (std::this_thread::get_id() == g_main_thread) { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) { return p; }
   throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -54,7 +54,9 @@ std::vector<std::string> MakeLines() {
 }
 
 eng::log::LogKind KindOf(int n) {
-  return n % 25 == 0 ? eng::log::LogKind::Error : n % 10 == 0 ? eng::log::LogKind::Warning : eng::log::LogKind::Log;
+  return n % 25 == 0   ? eng::log::LogKind::Error
+         : n % 10 == 0 ? eng::log::LogKind::Warning
+                       : eng::log::LogKind::Log;
 }
 
 enum class Path { Sink, EngineLog };
@@ -94,7 +96,7 @@ void RunShownLog(benchmark::State& state, Path path) {
   // Warm-up: two passes of the on-screen list (every slot and item has held a line).
   for (int f = 0; f < 2 * 60 * 2; ++f) {
     frame();
-    if (follow) pane->ScrollBottom();
+    if (follow) { pane->ScrollBottom(); }
     game::DebugLog::Pump();
   }
 
@@ -104,14 +106,15 @@ void RunShownLog(benchmark::State& state, Path path) {
     const long long before = g_allocations.load();
     sent += frame();
     const auto start = std::chrono::steady_clock::now();
-    if (follow) pane->ScrollBottom();
+    if (follow) { pane->ScrollBottom(); }
     game::DebugLog::Pump();
     const auto end = std::chrono::steady_clock::now();
     allocations += g_allocations.load() - before;
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
   state.counters["lines"] = static_cast<double>(sent);
-  state.counters["allocs_per_line"] = sent > 0 ? static_cast<double>(allocations) / static_cast<double>(sent) : 0.0;
+  state.counters["allocs_per_line"] =
+      sent > 0 ? static_cast<double>(allocations) / static_cast<double>(sent) : 0.0;
   state.counters["items"] = static_cast<double>(panel->list().itemCount());
   panel.reset();
   game::DebugLog::Shutdown();
@@ -122,8 +125,18 @@ void RunShownLog(benchmark::State& state, Path path) {
 void BM_ShownLogSink(benchmark::State& state) { RunShownLog(state, Path::Sink); }
 void BM_ShownLogThroughEngineLog(benchmark::State& state) { RunShownLog(state, Path::EngineLog); }
 
-BENCHMARK(BM_ShownLogSink)->Arg(0)->Arg(1)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ShownLogThroughEngineLog)->Arg(0)->Arg(1)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShownLogSink)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShownLogThroughEngineLog)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

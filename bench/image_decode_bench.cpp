@@ -48,8 +48,8 @@ struct Window {
 Window g_window;
 
 void Track(void* p, size_t size) {
-  if (!g_window.on || p == nullptr || size < kLarge) return;
-  if (size >= g_window.pixel_bytes) ++g_window.pixel_size_allocs;
+  if (!g_window.on || p == nullptr || size < kLarge) { return; }
+  if (size >= g_window.pixel_bytes) { ++g_window.pixel_size_allocs; }
   for (int i = 0; i < kSlots; ++i) {
     if (g_window.live[i] == nullptr) {
       g_window.live[i] = p;
@@ -62,7 +62,7 @@ void Track(void* p, size_t size) {
 }
 
 void Untrack(void* p) {
-  if (p == nullptr) return;
+  if (p == nullptr) { return; }
   for (int i = 0; i < kSlots; ++i) {
     if (g_window.live[i] == p) {
       g_window.live[i] = nullptr;
@@ -109,7 +109,7 @@ void Append(void* context, void* data, int size) {
 
 std::vector<uint8_t> Picture(bool jpeg) {
   std::vector<uint8_t> rgba(static_cast<size_t>(kSide) * kSide * 4);
-  for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>((i * 2654435761U) >> 13);
+  for (size_t i = 0; i < rgba.size(); ++i) { rgba[i] = static_cast<uint8_t>((i * 2654435761U) >> 13); }
   std::vector<uint8_t> file;
   if (jpeg) {
     stbi_write_jpg_to_func(Append, &file, kSide, kSide, 4, rgba.data(), 90);

@@ -22,7 +22,7 @@ struct Counter {
 void BM_NotifyTenCppHandlers(benchmark::State& state) {
   eng::log::SetConsoleEnabled(false);
   std::array<Counter, 10> counters{};
-  for (auto& c : counters) game::MsgCenter::A("lua_bench_msg", &c, &c, &Counter::OnValue);
+  for (auto& c : counters) { game::MsgCenter::A("lua_bench_msg", &c, &c, &Counter::OnValue); }
   int v = 0;
   for (auto _ : state) {
     game::MsgCenter::N("lua_bench_msg", game::MsgArgs{++v});

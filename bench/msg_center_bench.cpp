@@ -23,11 +23,13 @@ struct Counter {
 void BM_PlainLoopOfTenFunctions(benchmark::State& state) {
   std::array<Counter, 10> counters{};
   std::vector<std::function<void(int)>> fns;
-  for (auto& c : counters) fns.emplace_back([&c](int v) { c.OnValue(v); });
+  for (auto& c : counters) {
+    fns.emplace_back([&c](int v) { c.OnValue(v); });
+  }
   int v = 0;
   for (auto _ : state) {
     ++v;
-    for (auto& f : fns) f(v);
+    for (auto& f : fns) { f(v); }
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(counters[0].sum);
@@ -38,10 +40,12 @@ BENCHMARK(BM_PlainLoopOfTenFunctions);
 double PlainLoopSeconds(int64_t passes) {
   std::array<Counter, 10> counters{};
   std::vector<std::function<void(int)>> fns;
-  for (auto& c : counters) fns.emplace_back([&c](int v) { c.OnValue(v); });
+  for (auto& c : counters) {
+    fns.emplace_back([&c](int v) { c.OnValue(v); });
+  }
   const auto started = std::chrono::steady_clock::now();
   for (int64_t i = 0; i < passes; ++i) {
-    for (auto& f : fns) f(static_cast<int>(i));
+    for (auto& f : fns) { f(static_cast<int>(i)); }
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(counters[0].sum);
@@ -52,7 +56,7 @@ double PlainLoopSeconds(int64_t passes) {
 void BM_MsgCenterNotifyTenObservers(benchmark::State& state) {
   eng::log::SetConsoleEnabled(false);
   std::array<Counter, 10> counters{};
-  for (auto& c : counters) game::MsgCenter::A("battle_enemy_be_kill", &c, &c, &Counter::OnValue);
+  for (auto& c : counters) { game::MsgCenter::A("battle_enemy_be_kill", &c, &c, &Counter::OnValue); }
   // A realistic map: the id sits among others.
   std::array<Counter, 60> others{};
   for (std::size_t i = 0; i < others.size(); ++i) {

@@ -20,10 +20,10 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,20 +39,20 @@ constexpr int64_t kShotEvery = 150;
 // A positive whole number from the environment, or fallback.
 int64_t EnvCount(const char* name, int64_t fallback) {
   const char* text = std::getenv(name);
-  if (text == nullptr || *text == '\0') return fallback;
+  if (text == nullptr || *text == '\0') { return fallback; }
   char* end = nullptr;
   const long long value = std::strtoll(text, &end, 10);
   return end != nullptr && *end == '\0' && value > 0 ? value : fallback;
 }
 
 double Median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
+  if (v.empty()) { return 0.0; }
   std::sort(v.begin(), v.end());
   const size_t mid = v.size() / 2;
   return v.size() % 2 == 1 ? v[mid] : (v[mid - 1] + v[mid]) / 2.0;
 }
 double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0.0;
+  if (v.empty()) { return 0.0; }
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
@@ -70,19 +70,19 @@ double ThreadsCpuSeconds(const std::string& prefix) {
     std::ifstream comm_file(task.path() / "comm");
     std::string comm;
     std::getline(comm_file, comm);
-    if (comm.rfind(prefix, 0) != 0) continue;
+    if (comm.rfind(prefix, 0) != 0) { continue; }
     std::ifstream stat_file(task.path() / "stat");
     std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
     // Fields after the parenthesised name: state is the 3rd field, utime and stime the 14th and 15th.
     const size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
+    if (close == std::string::npos) { continue; }
     std::istringstream rest(stat.substr(close + 2));
     std::string field;
     double utime = 0.0;
     double stime = 0.0;
     for (int i = 3; i <= 15 && rest >> field; ++i) {
-      if (i == 14) utime = std::strtod(field.c_str(), nullptr);
-      if (i == 15) stime = std::strtod(field.c_str(), nullptr);
+      if (i == 14) { utime = std::strtod(field.c_str(), nullptr); }
+      if (i == 15) { stime = std::strtod(field.c_str(), nullptr); }
     }
     total += (utime + stime) / tick;
   }
@@ -100,10 +100,9 @@ std::string PlayBattle(bench::BattleRig& rig, const std::function<void()>& frame
     const auto t0 = Clock::now();
     frame();
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    if (after) after(static_cast<int64_t>(times.size()));
+    if (after) { after(static_cast<int64_t>(times.size())); }
   };
-  while (static_cast<int64_t>(times.size()) < limit && rig.Frame(timed)) {
-  }
+  while (static_cast<int64_t>(times.size()) < limit && rig.Frame(timed)) {}
   return static_cast<int64_t>(times.size()) >= kMaxFrames ? "the battle did not end within 36000 frames" : "";
 }
 
@@ -156,15 +155,17 @@ void BM_BattleFrameRendered(benchmark::State& state) {
       };
       const char* shots = std::getenv("PARAPET_RENDER_SHOTS");
       const auto shoot = [&](int64_t n) {
-        if (shots == nullptr || *shots == '\0' || n % kShotEvery != 0) return;
+        if (shots == nullptr || *shots == '\0' || n % kShotEvery != 0) { return; }
         char name[32];
         std::snprintf(name, sizeof name, "/frame_%05lld.png", static_cast<long long>(n));
         output->SaveScreenshot(std::string(shots) + name);
       };
       const double raster_cpu0 = ThreadsCpuSeconds("llvmpipe");
       error = PlayBattle(rig, frame, rendered, EnvCount("PARAPET_RENDER_FRAMES", kMaxFrames), shoot);
-      if (!rendered.empty())
-        raster_cpu_ms = (ThreadsCpuSeconds("llvmpipe") - raster_cpu0) * 1000.0 / static_cast<double>(rendered.size());
+      if (!rendered.empty()) {
+        raster_cpu_ms =
+            (ThreadsCpuSeconds("llvmpipe") - raster_cpu0) * 1000.0 / static_cast<double>(rendered.size());
+      }
       // The floor of the same run: a frame that only clears the screen and waits for the GL.
       for (int i = 0; i < 300; ++i) {
         const auto t0 = Clock::now();
@@ -176,17 +177,14 @@ void BM_BattleFrameRendered(benchmark::State& state) {
       }
       rig.Shutdown();  // the client goes while the GL context still lives
       output.reset();
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
+    } catch (const std::exception& e) { error = e.what(); }
     if (error.empty()) {
       try {
         bench::BattleRig rig;
-        error = PlayBattle(rig, [&rig] { rig.engine().RunFrame(); }, simulated,
-                           EnvCount("PARAPET_RENDER_FRAMES", kMaxFrames));
-      } catch (const std::exception& e) {
-        error = e.what();
-      }
+        error = PlayBattle(
+            rig, [&rig] { rig.engine().RunFrame(); }, simulated,
+            EnvCount("PARAPET_RENDER_FRAMES", kMaxFrames));
+      } catch (const std::exception& e) { error = e.what(); }
     }
     if (!error.empty()) {
       state.SkipWithError(error.c_str());
@@ -203,7 +201,9 @@ void BM_BattleFrameRendered(benchmark::State& state) {
   const double sim = Median(simulated);
   state.counters["render_x_sim_frame"] = sim > 0 ? Median(rendered) / sim : 0.0;
   const char* names[4] = {"clear", "engine", "ui", "finish"};
-  for (int i = 0; i < 4; ++i) state.counters[std::string("render_") + names[i] + "_median_ms"] = Median(phases[i]);
+  for (int i = 0; i < 4; ++i) {
+    state.counters[std::string("render_") + names[i] + "_median_ms"] = Median(phases[i]);
+  }
 }
 BENCHMARK(BM_BattleFrameRendered)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -231,15 +231,18 @@ void BM_BattleFrameHeld(benchmark::State& state) {
         return;
       }
       std::vector<double> played;
-      error = PlayBattle(rig, [&rig] { rig.engine().RunFrame(); }, played, state.range(0));
-      if (error.empty() && static_cast<int64_t>(played.size()) < state.range(0)) error = "the battle ended early";
+      error = PlayBattle(
+          rig, [&rig] { rig.engine().RunFrame(); }, played, state.range(0));
+      if (error.empty() && static_cast<int64_t>(played.size()) < state.range(0)) {
+        error = "the battle ended early";
+      }
       const auto draw = [&] {
         output->BeginFrame(rig.engine());
         eng::RenderContext::Current().Render();
         output->EndFrame();
         glFinish();
       };
-      for (int i = 0; error.empty() && i < 20; ++i) draw();
+      for (int i = 0; error.empty() && i < 20; ++i) { draw(); }
       const double raster_cpu0 = ThreadsCpuSeconds("llvmpipe");
       for (int i = 0; error.empty() && i < kRepeats; ++i) {
         const auto t0 = Clock::now();
@@ -248,8 +251,9 @@ void BM_BattleFrameHeld(benchmark::State& state) {
       }
       raster_cpu_ms = (ThreadsCpuSeconds("llvmpipe") - raster_cpu0) * 1000.0 / kRepeats;
       const char* shots = std::getenv("PARAPET_RENDER_SHOTS");
-      if (error.empty() && shots != nullptr && *shots != '\0')
+      if (error.empty() && shots != nullptr && *shots != '\0') {
         output->SaveScreenshot(std::string(shots) + "/held_" + std::to_string(state.range(0)) + ".png");
+      }
       for (int i = 0; i < kRepeats; ++i) {
         const auto t0 = Clock::now();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -260,9 +264,7 @@ void BM_BattleFrameHeld(benchmark::State& state) {
       }
       rig.Shutdown();
       output.reset();
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
+    } catch (const std::exception& e) { error = e.what(); }
     if (!error.empty()) {
       state.SkipWithError(error.c_str());
       return;
@@ -275,7 +277,13 @@ void BM_BattleFrameHeld(benchmark::State& state) {
   state.counters["held_x_empty_frame"] = floor > 0 ? Median(held) / floor : 0.0;
   state.counters["raster_cpu_ms_per_frame"] = raster_cpu_ms;
 }
-BENCHMARK(BM_BattleFrameHeld)->Arg(300)->Arg(900)->Arg(1500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrameHeld)
+    ->Arg(300)
+    ->Arg(900)
+    ->Arg(1500)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -20,7 +20,7 @@ constexpr int kTimers = 1000;
 int PlainPass(const std::vector<float>& due, float& clock) {
   clock += 16.0F;
   int count = 0;
-  for (float t : due) count += t <= clock ? 1 : 0;
+  for (float t : due) { count += t <= clock ? 1 : 0; }
   return count;
 }
 
@@ -41,12 +41,15 @@ void TickWithPending(benchmark::State& state, bool one_due) {
   eng::Engine engine;
   game::ScheduleManager* sm = game::ScheduleManager::Inst();
   int due_runs = 0;
-  if (one_due) sm->FrameLoop(1, game::Action::Token(&due_runs, 1, [&due_runs] { ++due_runs; }));
+  if (one_due) {
+    sm->FrameLoop(1, game::Action::Token(&due_runs, 1, [&due_runs] { ++due_runs; }));
+  }
   std::vector<int> targets(kTimers);
   int fired = 0;
   for (int i = 0; i < kTimers; ++i) {
     // Half millisecond timers, half frame timers, none due during the run.
-    const game::Action action = game::Action::Token(&targets[static_cast<std::size_t>(i)], 1, [&fired] { ++fired; });
+    const game::Action action =
+        game::Action::Token(&targets[static_cast<std::size_t>(i)], 1, [&fired] { ++fired; });
     if (i % 2 == 0) {
       sm->Once(1000000000, action);
     } else {
@@ -54,9 +57,7 @@ void TickWithPending(benchmark::State& state, bool one_due) {
     }
   }
   const auto started = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    sm->update();
-  }
+  for (auto _ : state) { sm->update(); }
   const double per_tick = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() /
                           static_cast<double>(state.iterations());
   benchmark::DoNotOptimize(fired);

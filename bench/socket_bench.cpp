@@ -32,7 +32,7 @@ std::atomic<long long> g_allocations{0};
 
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) { return p; }
   throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -43,14 +43,15 @@ namespace {
 constexpr uint32_t kFrames = 100'000;
 
 std::vector<uint8_t> BurstRequest() {
-  return devserver::EncodeFrame(devserver::kIdBurst, {static_cast<uint8_t>(kFrames >> 24), static_cast<uint8_t>(kFrames >> 16),
-                                                      static_cast<uint8_t>(kFrames >> 8), static_cast<uint8_t>(kFrames)});
+  return devserver::EncodeFrame(devserver::kIdBurst,
+                                {static_cast<uint8_t>(kFrames >> 24), static_cast<uint8_t>(kFrames >> 16),
+                                 static_cast<uint8_t>(kFrames >> 8), static_cast<uint8_t>(kFrames)});
 }
 
 void Report(benchmark::State& state, long long allocations) {
   state.counters["frames_per_s"] = benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations) / (static_cast<double>(kFrames) * state.iterations()));
+  state.counters["allocs_per_frame"] = benchmark::Counter(
+      static_cast<double>(allocations) / (static_cast<double>(kFrames) * state.iterations()));
 }
 
 // Arg: SO_RCVBUF of the client's socket; 0 leaves the system's default.
@@ -81,7 +82,7 @@ void BM_PlainReadLoop(benchmark::State& state) {
     std::size_t have = 0;
     while (frames < kFrames) {
       const ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
-      if (n <= 0) break;
+      if (n <= 0) { break; }
       for (ssize_t i = 0; i < n;) {
         if (skip > 0) {
           const std::size_t take = std::min<std::size_t>(skip, static_cast<std::size_t>(n - i));
@@ -120,11 +121,11 @@ void BM_SocketClientCutsAndQueues(benchmark::State& state) {
     // A fresh connection each round: its connecting thread empties the queue, then queues
     // Connected, so exactly one item means the new connection is up.
     sm->Connect("127.0.0.1", server.port());
-    while (sm->MsgCount() != 1) std::this_thread::yield();
+    while (sm->MsgCount() != 1) { std::this_thread::yield(); }
     state.ResumeTiming();
     const long long before = g_allocations.load();
     sm->SendMessage(request);
-    while (sm->MsgCount() < kFrames + 1) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (sm->MsgCount() < kFrames + 1) { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
     allocations += g_allocations.load() - before;
   }
   sm->Disconnect(nullptr);

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -79,14 +79,15 @@ void RunWorker(benchmark::State& state, bool digest) {
     auto ret = std::make_shared<game::Ref<game::EDownloadResult>>();
     eng::GameObject* go = eng::GameObject::Create("bench");
     auto* runner = go->AddComponent<eng::RoutineRunner>();
-    const auto handle = runner->StartCoroutine(game::VersionDownloadFunctions::DoDownload_BS_MT(ret, s.url, target, digest ? s.md5 : std::string(), {}));
+    const auto handle = runner->StartCoroutine(game::VersionDownloadFunctions::DoDownload_BS_MT(
+        ret, s.url, target, digest ? s.md5 : std::string(), {}));
     while (runner->IsRunning(handle)) {
       engine.RunFrame();
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     eng::GameObject::Destroy(go);
     engine.RunFrame();
-    if (ret->Value() != game::EDownloadResult::Success) state.SkipWithError("download failed");
+    if (ret->Value() != game::EDownloadResult::Success) { state.SkipWithError("download failed"); }
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
@@ -104,9 +105,9 @@ void RunCurl(benchmark::State& state, bool digest) {
   const std::string command = "curl -s -o \"" + target.string() + "\" \"" + s.url + "\"";
   for (auto _ : state) {
     fs::remove(target);
-    if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
+    if (std::system(command.c_str()) != 0) { state.SkipWithError("curl failed"); }
     // The worker also checks the file's digest; this variant adds the same work after curl.
-    if (digest) benchmark::DoNotOptimize(game::update_files::Md5OfFile(target));
+    if (digest) { benchmark::DoNotOptimize(game::update_files::Md5OfFile(target)); }
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
 }

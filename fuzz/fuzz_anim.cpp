@@ -10,15 +10,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = fuzz::Text(data, size);
   try {
     (void)eng::AnimationClip::Parse(text, "Anims/fuzz.anim");
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   try {
     (void)eng::AnimationClip::ParseList(text, "Anims/fuzz.anim");
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   try {
     (void)eng::AnimatorController::Parse(text, "Anims/fuzz.controller");
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   return 0;
 }

@@ -26,11 +26,11 @@ Result Run(const std::vector<std::span<const uint8_t>>& reads, int64_t cap) {
   Result out;
   for (const auto& read : reads) {
     out.problem = cutter.Feed(read, [&out, cap](int16_t id, std::span<const uint8_t> body) {
-      if (static_cast<int64_t>(body.size()) + 2 > cap) std::abort();
+      if (static_cast<int64_t>(body.size()) + 2 > cap) { std::abort(); }
       out.frames.emplace_back(id, std::vector<uint8_t>(body.begin(), body.end()));
       return true;
     });
-    if (!out.problem.empty()) break;
+    if (!out.problem.empty()) { break; }
   }
   return out;
 }
@@ -39,7 +39,7 @@ Result Run(const std::vector<std::span<const uint8_t>>& reads, int64_t cap) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietLog();
-  if (size < 2) return 0;
+  if (size < 2) { return 0; }
   const int64_t caps[] = {2, 3, 64, 4096, int64_t{16} << 20};
   const int64_t cap = caps[data[0] % 5];
   const std::span<const uint8_t> stream(data + 1, size - 1);
@@ -59,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               reads.end());
   const Result split = Run(reads, cap);
   const Result whole = Run({std::span<const uint8_t>(joined)}, cap);
-  if (split.frames != whole.frames || split.problem != whole.problem) std::abort();
+  if (split.frames != whole.frames || split.problem != whole.problem) { std::abort(); }
   return 0;
 }

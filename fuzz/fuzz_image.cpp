@@ -10,7 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietLog();
   try {
     (void)eng::DecodeImage(std::span<const uint8_t>(data, size), "Images/fuzz.png", eng::kMaxWebImagePixels);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   return 0;
 }

@@ -24,7 +24,7 @@ struct Input {
   const uint8_t* data;
   size_t size;
   uint8_t Byte() {
-    if (size == 0) return 0;
+    if (size == 0) { return 0; }
     --size;
     return *data++;
   }
@@ -91,7 +91,7 @@ void PushValue(lua_State* L, Input& in) {
 }
 
 void Check(bool promise) {
-  if (!promise) std::abort();
+  if (!promise) { std::abort(); }
 }
 
 // Reads every argument with the reader the input picks.
@@ -151,7 +151,7 @@ int Take(lua_State* L) {
         break;
       case 16: {
         int64_t v = 0;
-        if (eng::lua::ExactInt(L, args.Index(pos), -1000, 1000, &v)) Check(v >= -1000 && v <= 1000);
+        if (eng::lua::ExactInt(L, args.Index(pos), -1000, 1000, &v)) { Check(v >= -1000 && v <= 1000); }
         break;
       }
       default: {
@@ -162,13 +162,12 @@ int Take(lua_State* L) {
         const eng::lua::ArgType type = kTypes[in.Byte() % 8];
         try {
           const std::any v = eng::lua::ToAny(L, args.Index(pos), type);
-          if (type == eng::lua::ArgType::Float) Check(std::isfinite(std::any_cast<float>(v)));
+          if (type == eng::lua::ArgType::Float) { Check(std::isfinite(std::any_cast<float>(v))); }
           if (type == eng::lua::ArgType::Any && lua_type(L, args.Index(pos)) != LUA_TNIL &&
               lua_type(L, args.Index(pos)) != LUA_TNONE) {
             Check(v.has_value());
           }
-        } catch (const eng::lua::ArgError&) {
-        }
+        } catch (const eng::lua::ArgError&) {}
         break;
       }
     }
@@ -197,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_in = &in;
   eng::lua::PushFunction(L, &Take);
   const int nargs = in.Byte() % 8;
-  for (int i = 0; i < nargs; ++i) PushValue(L, in);
+  for (int i = 0; i < nargs; ++i) { PushValue(L, in); }
   (void)host->PCall(nargs, 0, "fuzz");
   g_in = nullptr;
   return 0;

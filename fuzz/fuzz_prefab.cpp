@@ -13,13 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const eng::PrefabTemplate prefab = eng::PrefabTemplate::Parse(text, "Fuzz/fuzz.prefab");
     (void)prefab.ImageUses();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   // The same text as a material file (*.mat), its keys read as the render module reads them.
   try {
     const eng::PropertyReader props = eng::PropertyReader::Parse(text, "Shaders/Fuzz.mat");
     (void)eng::MaterialFromProperties(props, "fuzz");
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   return 0;
 }

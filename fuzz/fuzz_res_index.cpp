@@ -18,13 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pugi::xml_document doc;
   std::string error;
   if (!game::update_files::ParseXml(fuzz::Text(data, size), game::VersionDef::RES_INDEX_XML, doc, &error)) {
-    if (error.empty()) std::abort();
+    if (error.empty()) { std::abort(); }
     return 0;
   }
   std::unordered_map<std::string, std::string> digests;
   int entries = 0;
   for (const pugi::xpath_node& node : doc.select_nodes("/Root/Resources/Res")) {
-    if (++entries > 256) break;  // the lookups below are quadratic; long indexes add nothing new
+    if (++entries > 256) {
+      break;  // the lookups below are quadratic; long indexes add nothing new
+    }
     game::ResElement elem;
     for (const pugi::xml_attribute& a : node.node().attributes()) {
       elem.attributes.emplace_back(a.name(), a.value());
@@ -36,11 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     const std::string stored = game::update_files::SafeStoredName(file, md5, &why);
     if (stored.empty()) {
-      if (why.empty()) std::abort();  // a refusal names its reason
+      if (why.empty()) {
+        std::abort();  // a refusal names its reason
+      }
     } else {
       std::string again;
-      if (!game::update_files::IsSafeRelativePath(stored, &again)) std::abort();
-      if (game::VersionDef::IsMD5FileName(stored)) (void)game::VersionDef::GetMD5SuffixFromFileName(stored);
+      if (!game::update_files::IsSafeRelativePath(stored, &again)) { std::abort(); }
+      if (game::VersionDef::IsMD5FileName(stored)) {
+        (void)game::VersionDef::GetMD5SuffixFromFileName(stored);
+      }
     }
     // The checker's lookup binds the file name as a query variable: no text of it can change
     // the query, and the entry itself (or an earlier one with its name) is always found.
@@ -48,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vars.add("file", pugi::xpath_type_string);
     vars.set("file", file.c_str());
     const pugi::xpath_query query("/Root/Resources/Res[@file=$file]", &vars);
-    if (node.node().attribute("file") && !query.evaluate_node(doc)) std::abort();
+    if (node.node().attribute("file") && !query.evaluate_node(doc)) { std::abort(); }
   }
   return 0;
 }

@@ -11,11 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   try {
     (void)game::ProxyPlayer::DecodeSave(bytes, "LocalPlayerSave.bin");
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   try {
     game::PlayerPrefsUtils::DecodeInto(bytes, "PlayerPrefs.bin");
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   return 0;
 }

@@ -8,18 +8,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietLog();
-  if (size == 0) return 0;
+  if (size == 0) { return 0; }
   const auto& tables = game::SettingsManager::SettingsList();
   game::ISettingsTable* table = tables[data[0] % tables.size()];
   const std::string_view text = fuzz::Text(data + 1, size - 1);
   try {
     (void)eng::TableFile::Parse(text, "fuzz.k");
-  } catch (const eng::TableError&) {
-  }
+  } catch (const eng::TableError&) {}
   try {
     table->ReloadAllWithString(text);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   table->Clear();
   return 0;
 }

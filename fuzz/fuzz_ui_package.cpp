@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietLog();
   eng::ui::UIPackage* pkg = eng::ui::UIPackage::AddPackage(fuzz::Text(data, size), {}, "Wdg/Fuzz_wdg.bytes");
   if (pkg != nullptr) {
-    for (const auto& item : pkg->items()) (void)pkg->CreateObject(item->name);
+    for (const auto& item : pkg->items()) { (void)pkg->CreateObject(item->name); }
   }
   eng::ui::UIPackage::RemoveAllPackages();
   return 0;

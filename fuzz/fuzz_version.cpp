@@ -20,9 +20,11 @@ namespace {
 
 void CheckVersion(const char* text) {
   const auto version = game::CVersion::Parse(text);
-  if (!version) return;
+  if (!version) { return; }
   const auto again = game::CVersion::Parse(version->ToString());
-  if (!again || *again != *version) std::abort();  // the text form must read back as the same version
+  if (!again || *again != *version) {
+    std::abort();  // the text form must read back as the same version
+  }
   (void)game::CVersion::Compare(*version, game::CVersion("1.0"));
 }
 
@@ -30,7 +32,7 @@ void CheckVersion(const char* text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietLog();
-  if (size == 0) return 0;
+  if (size == 0) { return 0; }
   const bool served = (data[0] & 1) != 0;
   std::span<const uint8_t> xml(data + 1, size - 1);
   if (served) {
@@ -38,21 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t prefix_bytes = (data[0] & 2) != 0 ? (data[0] >> 2) % 8 : 4;
     const auto cut = game::update_files::CutLengthPrefix(xml, prefix_bytes, &why);
     if (!cut) {
-      if (why.empty()) std::abort();  // a refusal names its reason
+      if (why.empty()) {
+        std::abort();  // a refusal names its reason
+      }
       return 0;
     }
     if (prefix_bytes < 4 || cut->kept.size() > cut->after_prefix ||
         cut->after_prefix + prefix_bytes != xml.size()) {
       std::abort();
     }
-    if (!cut->complete()) return 0;
+    if (!cut->complete()) { return 0; }
     xml = cut->kept;
   }
   pugi::xml_document doc;
   std::string error;
   const std::string_view text(reinterpret_cast<const char*>(xml.data()), xml.size());
   if (!game::update_files::ParseXml(text, game::VersionDef::VERSION_XML, doc, &error)) {
-    if (error.empty()) std::abort();
+    if (error.empty()) { std::abort(); }
     return 0;
   }
   const pugi::xml_node upgrade = doc.child(game::VersionDef::UPGRADE);

@@ -20,7 +20,7 @@ namespace game {
 std::shared_ptr<const eng::AudioClip> AudioClipLoader::ClipOf(const std::string& name, const ResObject& res) {
   const std::shared_ptr<eng::Asset> asset = res.asset();
   if (auto it = decoded_.find(name); it != decoded_.end()) {
-    if (!it->second.source.expired() && it->second.source.lock() == asset) return it->second.clip;
+    if (!it->second.source.expired() && it->second.source.lock() == asset) { return it->second.clip; }
     decoded_.erase(it);
   }
   const auto bytes = std::dynamic_pointer_cast<eng::BytesAsset>(asset);
@@ -46,23 +46,24 @@ std::shared_ptr<const eng::AudioClip> AudioClipLoader::ClipOf(const std::string&
 void AudioClipLoader::Load(const std::string& name, Done done) {
   // A loaded clip is answered at once, without the request's callbacks (a battle plays the same
   // few sounds many times a second).
-  if (const std::shared_ptr<IResLoadMsg> cached = ResManager::Inst()->GetCachedMsg(name, ResLoadType::Audio)) {
-    if (done) done(ClipOf(name, cached->Resource()));
+  if (const std::shared_ptr<IResLoadMsg> cached =
+          ResManager::Inst()->GetCachedMsg(name, ResLoadType::Audio)) {
+    if (done) { done(ClipOf(name, cached->Resource())); }
     return;
   }
   std::weak_ptr<bool> alive = alive_;
   auto shared_done = std::make_shared<Done>(std::move(done));
   auto need = std::make_shared<LambdaNeedResource>(
       [this, alive, name, shared_done](IResLoadMsg& msg) {
-        if (alive.expired()) return;
+        if (alive.expired()) { return; }
         std::shared_ptr<const eng::AudioClip> clip = ClipOf(name, msg.Resource());
-        if (*shared_done) (*shared_done)(std::move(clip));
+        if (*shared_done) { (*shared_done)(std::move(clip)); }
       },
       [alive, shared_done](IResLoadMsg&) {
-        if (!alive.expired() && *shared_done) (*shared_done)(nullptr);
+        if (!alive.expired() && *shared_done) { (*shared_done)(nullptr); }
       });
   const ResObject cached = ResManager::Inst()->GetRes(name, ResLoadType::Audio, need);
-  if (cached && *shared_done) (*shared_done)(ClipOf(name, cached));
+  if (cached && *shared_done) { (*shared_done)(ClipOf(name, cached)); }
 }
 
 void AudioClipLoader::Release(const std::string& name) {

@@ -13,10 +13,14 @@ namespace game {
 
 std::string_view AudioTypeName(AudioType type) {
   switch (type) {
-    case AudioType::eBgm: return "eBgm";
-    case AudioType::eButtonClick: return "eButtonClick";
-    case AudioType::eUI: return "eUI";
-    case AudioType::eFight: return "eFight";
+    case AudioType::eBgm:
+      return "eBgm";
+    case AudioType::eButtonClick:
+      return "eButtonClick";
+    case AudioType::eUI:
+      return "eUI";
+    case AudioType::eFight:
+      return "eFight";
   }
   return "eUnknown";
 }
@@ -26,10 +30,12 @@ AudioData::~AudioData() = default;
 
 std::string AudioData::PlayClipName() const {
   const eng::AudioSource* source = mAudioSource.Get();
-  if (source == nullptr || source->clip() == nullptr) return {};
+  if (source == nullptr || source->clip() == nullptr) { return {}; }
   return source->clip()->name();
 }
 
-void AudioTypeData::SetVolume(float volume) { mVolume = std::isnan(volume) ? 0.0F : std::clamp(volume, 0.0F, 1.0F); }
+void AudioTypeData::SetVolume(float volume) {
+  mVolume = std::isnan(volume) ? 0.0F : std::clamp(volume, 0.0F, 1.0F);
+}
 
 }  // namespace game

@@ -23,11 +23,14 @@ bool AudioHelper::TryGetPath(int audioIndex, std::string& sPath) {
 
 int AudioHelper::PlayByCfg(int audioIndex, AudioType audioType, bool isLoop) {
   std::string path;
-  if (!TryGetPath(audioIndex, path)) return -1;
+  if (!TryGetPath(audioIndex, path)) { return -1; }
   switch (audioType) {
-    case AudioType::eButtonClick: return AudioManager::Inst()->PlayAudio2D(AudioType::eButtonClick, path, isLoop, 0.0F);
-    case AudioType::eBgm: return AudioManager::Inst()->PlayAudioOnly(AudioType::eBgm, path, true, 0.0F);
-    default: return -1;
+    case AudioType::eButtonClick:
+      return AudioManager::Inst()->PlayAudio2D(AudioType::eButtonClick, path, isLoop, 0.0F);
+    case AudioType::eBgm:
+      return AudioManager::Inst()->PlayAudioOnly(AudioType::eBgm, path, true, 0.0F);
+    default:
+      return -1;
   }
 }
 
@@ -38,14 +41,14 @@ void AudioHelper::StopByType(AudioType audioType) { AudioManager::Inst()->StopAu
 void AudioHelper::SetMute(bool isMute) {
   eng::AudioListener::SetVolume(isMute ? 0.0F : GameParams::GLOBAL_VOLUME);
   VOPlayer* player = ProxyPlayer::Inst()->VOPlayer();
-  if (player != nullptr && player->isMute.Value() != isMute) player->isMute.SetValue(isMute);
+  if (player != nullptr && player->isMute.Value() != isMute) { player->isMute.SetValue(isMute); }
 }
 
 namespace {
 constexpr AudioType kSoundTypes[] = {AudioType::eButtonClick, AudioType::eUI, AudioType::eFight};
 
 void StoreFlag(std::string_view key, bool on) {
-  if (PlayerPrefsUtils::GetInt(key, 0) == (on ? 1 : 0) && PlayerPrefsUtils::HasKey(key)) return;
+  if (PlayerPrefsUtils::GetInt(key, 0) == (on ? 1 : 0) && PlayerPrefsUtils::HasKey(key)) { return; }
   PlayerPrefsUtils::SetInt(key, on ? 1 : 0);
   PlayerPrefsUtils::Save();  // a failed write is logged; the switch still holds for this run
 }
@@ -57,7 +60,7 @@ void AudioHelper::SetMusicMute(bool mute) {
 }
 
 void AudioHelper::SetSoundMute(bool mute) {
-  for (AudioType type : kSoundTypes) AudioManager::Inst()->MuteAudio(type, mute);
+  for (AudioType type : kSoundTypes) { AudioManager::Inst()->MuteAudio(type, mute); }
   StoreFlag(kSoundMuteKey, mute);
 }
 
@@ -68,7 +71,7 @@ bool AudioHelper::IsSoundMute() { return PlayerPrefsUtils::GetInt(kSoundMuteKey,
 void AudioHelper::ApplyStoredMutes() {
   AudioManager::Inst()->MuteAudio(AudioType::eBgm, IsMusicMute());
   const bool sound = IsSoundMute();
-  for (AudioType type : kSoundTypes) AudioManager::Inst()->MuteAudio(type, sound);
+  for (AudioType type : kSoundTypes) { AudioManager::Inst()->MuteAudio(type, sound); }
 }
 
 }  // namespace game

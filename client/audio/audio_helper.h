@@ -37,7 +37,8 @@ class AudioHelper {
 
   // The same stream; each element also plays audioIndex (not looping).
   template <class T>
-  static eng::rx::Observable<T> DoAudio(const eng::rx::Observable<T>& source, int audioIndex, AudioType audioType) {
+  static eng::rx::Observable<T> DoAudio(const eng::rx::Observable<T>& source, int audioIndex,
+                                        AudioType audioType) {
     return source.Do([audioIndex, audioType](const T&) { PlayByCfg(audioIndex, audioType, false); });
   }
 };

@@ -29,7 +29,7 @@ namespace game {
 namespace {
 
 std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : text) { c = static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
   return text;
 }
 
@@ -43,14 +43,14 @@ AudioManager::~AudioManager() {
     MsgCenter::R(TypeMsgIds::GAME_PAUSE, this);
     MsgCenter::R(TypeMsgIds::AUDIO_MUTE_ALL, this);
   }
-  if (refreshing_ && RefreshManager::HasInstance()) RefreshManager::Inst()->Remove(this);
+  if (refreshing_ && RefreshManager::HasInstance()) { RefreshManager::Inst()->Remove(this); }
   // Timers first: they point into the records that go with this object.
   for (auto& [type, typeData] : mAudioTypeDataDict) {
-    for (auto& data : typeData->mAudioDataList) data->mAudioTimer.reset();
+    for (auto& data : typeData->mAudioDataList) { data->mAudioTimer.reset(); }
   }
   eng::Engine* engine = eng::Engine::Current();
-  if (engine == nullptr || &engine->world() != world_) return;
-  if (eng::GameObject* go = mAudioManagerObj.Get()) eng::GameObject::Destroy(go);
+  if (engine == nullptr || &engine->world() != world_) { return; }
+  if (eng::GameObject* go = mAudioManagerObj.Get()) { eng::GameObject::Destroy(go); }
 }
 
 void AudioManager::OnCreate() {
@@ -92,7 +92,7 @@ int AudioManager::PlayAudio3D(AudioType type, const std::string& name, eng::Game
 int AudioManager::PlayAudio(AudioType type, const std::string& name, bool isLoop, float delayTime,
                             AudioCreateType createType, AudioSpaceType spaceType, eng::GameObject* obj,
                             float maxRange) {
-  if (name.empty()) return -1;
+  if (name.empty()) { return -1; }
   if (mAudioManagerObj.Get() == nullptr) {
     LogW::Warning("[AudioManager] no \"[AudioManager]\" object: {0} not played", name);
     return -1;
@@ -103,11 +103,11 @@ int AudioManager::PlayAudio(AudioType type, const std::string& name, bool isLoop
   // Each name once per source: releasing a name twice does nothing more, and a source reused for
   // every shot of thousands of battles would otherwise hold a name per shot.
   auto& names = data->mAudioNameList;
-  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  if (std::find(names.begin(), names.end(), name) == names.end()) { names.push_back(name); }
   const int id = data->mID;
   std::weak_ptr<bool> alive = alive_;
   GetAudioClip(name, [this, alive, typeData, data, delayTime](std::shared_ptr<const eng::AudioClip> clip) {
-    if (alive.expired()) return;
+    if (alive.expired()) { return; }
     OnClipArrived(typeData, data, delayTime, std::move(clip));
   });
   return id;
@@ -118,7 +118,7 @@ void AudioManager::OnClipArrived(AudioTypeData* typeData, AudioData* data, float
   eng::AudioSource* source = data->mAudioSource.Get();
   if (clip == nullptr || source == nullptr || typeData->IsStop()) {
     // This play will never start: give the reservation back.
-    if (data->mAudioState == AudioSourceState::eReady) data->mAudioState = AudioSourceState::eIdel;
+    if (data->mAudioState == AudioSourceState::eReady) { data->mAudioState = AudioSourceState::eIdel; }
     return;
   }
   source->SetClip(std::move(clip));
@@ -140,8 +140,10 @@ AudioData* AudioManager::GetAudioSource(AudioTypeData& typeData, AudioType type,
     AudioData& data = *entry;
     eng::AudioSource* source = data.mAudioSource.Get();
     if (createType == AudioCreateType::eNew) {
-      if (data.mCreateType != AudioCreateType::eNew || data.mSpaceType != spaceType) continue;
-      if (data.mAudioState != AudioSourceState::eIdel || (source != nullptr && source->isPlaying())) continue;
+      if (data.mCreateType != AudioCreateType::eNew || data.mSpaceType != spaceType) { continue; }
+      if (data.mAudioState != AudioSourceState::eIdel || (source != nullptr && source->isPlaying())) {
+        continue;
+      }
       data.mAudioState = AudioSourceState::eReady;
       data.mFollowObj = obj;
       data.mLoop = isLoop;
@@ -150,12 +152,12 @@ AudioData* AudioManager::GetAudioSource(AudioTypeData& typeData, AudioType type,
       // not) and reaches as far as asked, from where its object is now.
       if (source != nullptr) {
         source->SetLoop(isLoop);
-        if (spaceType == AudioSpaceType::e3D) source->SetMaxDistance(maxRange);
+        if (spaceType == AudioSpaceType::e3D) { source->SetMaxDistance(maxRange); }
         Follow(source->gameObject(), data.mFollowObj);
       }
       return &data;
     }
-    if (data.mCreateType == AudioCreateType::eOnly) return &data;
+    if (data.mCreateType == AudioCreateType::eOnly) { return &data; }
   }
   return CreateAudioData(typeData, type, name, isLoop, createType, spaceType, obj, maxRange);
 }
@@ -187,7 +189,7 @@ AudioData* AudioManager::CreateAudioData(AudioTypeData& typeData, AudioType type
     source->SetMaxDistance(maxRange);
     source->SetMinDistance(0.0F);
     source->SetRolloffMode(eng::AudioRolloffMode::Linear);
-    if (obj != nullptr) go->transform().SetPosition(obj->transform().position());
+    if (obj != nullptr) { go->transform().SetPosition(obj->transform().position()); }
   } else {
     source->SetSpatialBlend(0.0F);
   }
@@ -209,25 +211,25 @@ void AudioManager::GetAudioClip(const std::string& name,
 
 void AudioManager::StopSource(AudioData& data) {
   if (data.mTimerID != 0) {
-    if (data.mAudioTimer) data.mAudioTimer->Stop();
+    if (data.mAudioTimer) { data.mAudioTimer->Stop(); }
     data.mTimerID = 0;
     data.mAudioState = AudioSourceState::eIdel;  // its start was cancelled: free again
   }
-  if (eng::AudioSource* source = data.mAudioSource.Get()) source->Stop();
+  if (eng::AudioSource* source = data.mAudioSource.Get()) { source->Stop(); }
 }
 
 void AudioManager::StopAudio(AudioType type) {
   AudioTypeData* typeData = FindAudioTypeData(type);
-  if (typeData == nullptr) return;
+  if (typeData == nullptr) { return; }
   typeData->SetIsStop(true);
-  for (auto& data : typeData->mAudioDataList) StopSource(*data);
+  for (auto& data : typeData->mAudioDataList) { StopSource(*data); }
 }
 
 void AudioManager::StopAudio(int id, const std::string& name) {
   AudioData* data = FindAudioData(id);
-  if (data == nullptr) return;
+  if (data == nullptr) { return; }
   // Clip names are lower case (they are loaded by the lower-cased name).
-  if (name.empty() || Lower(name) == data->PlayClipName()) StopSource(*data);
+  if (name.empty() || Lower(name) == data->PlayClipName()) { StopSource(*data); }
 }
 
 void AudioManager::ReleaseNames(AudioData& data, const std::string& name) {
@@ -245,13 +247,13 @@ void AudioManager::ReleaseNames(AudioData& data, const std::string& name) {
 
 void AudioManager::Dispose(AudioType type) {
   if (AudioTypeData* typeData = FindAudioTypeData(type)) {
-    for (auto& data : typeData->mAudioDataList) ReleaseNames(*data, {});
+    for (auto& data : typeData->mAudioDataList) { ReleaseNames(*data, {}); }
   }
   AudioClipLoader::Inst()->Collect();
 }
 
 void AudioManager::Dispose(int id, const std::string& name) {
-  if (AudioData* data = FindAudioData(id)) ReleaseNames(*data, name);
+  if (AudioData* data = FindAudioData(id)) { ReleaseNames(*data, name); }
   AudioClipLoader::Inst()->Collect();
 }
 
@@ -266,7 +268,7 @@ void AudioManager::StopAndDisposeAudio(int id, const std::string& name) {
 }
 
 void AudioManager::StopAndDisposeAll() {
-  for (auto& [type, typeData] : mAudioTypeDataDict) StopAndDisposeAudio(type);
+  for (auto& [type, typeData] : mAudioTypeDataDict) { StopAndDisposeAudio(type); }
 }
 
 // [SECTION] mute and volume
@@ -275,26 +277,26 @@ void AudioManager::MuteAudio(AudioType type, bool bMute) {
   AudioTypeData* typeData = InitAudioTypeData(type);
   typeData->SetIsMute(bMute);
   for (auto& data : typeData->mAudioDataList) {
-    if (eng::AudioSource* source = data->mAudioSource.Get()) source->SetMute(bMute);
+    if (eng::AudioSource* source = data->mAudioSource.Get()) { source->SetMute(bMute); }
   }
 }
 
 void AudioManager::MuteAudioCurrentAll(bool bMute) {
-  for (auto& [type, typeData] : mAudioTypeDataDict) MuteAudio(type, bMute);
+  for (auto& [type, typeData] : mAudioTypeDataDict) { MuteAudio(type, bMute); }
 }
 
 void AudioManager::SetAudioVolume(AudioType type, float volume) {
   AudioTypeData* typeData = InitAudioTypeData(type);
   typeData->SetVolume(volume);
   for (auto& data : typeData->mAudioDataList) {
-    if (eng::AudioSource* source = data->mAudioSource.Get()) source->SetVolume(typeData->Volume());
+    if (eng::AudioSource* source = data->mAudioSource.Get()) { source->SetVolume(typeData->Volume()); }
   }
 }
 
 void AudioManager::SetListenerFollow(eng::GameObject* obj) { mAudioListenerFollowObj = obj; }
 
 void AudioManager::OnGamePause(bool paused) {
-  if (eng::GameObject* listener = mAudioListenerObj.Get()) listener->SetActive(!paused);
+  if (eng::GameObject* listener = mAudioListenerObj.Get()) { listener->SetActive(!paused); }
 }
 
 void AudioManager::OnMuteAll(bool mute) { eng::AudioListener::SetVolume(mute ? 0.0F : 1.0F); }
@@ -303,7 +305,7 @@ void AudioManager::OnMuteAll(bool mute) { eng::AudioListener::SetVolume(mute ? 0
 
 AudioTypeData* AudioManager::InitAudioTypeData(AudioType type) {
   auto& slot = mAudioTypeDataDict[type];
-  if (!slot) slot = std::make_unique<AudioTypeData>();
+  if (!slot) { slot = std::make_unique<AudioTypeData>(); }
   return slot.get();
 }
 
@@ -315,7 +317,7 @@ AudioTypeData* AudioManager::FindAudioTypeData(AudioType type) const {
 AudioData* AudioManager::FindAudioData(int id) const {
   for (const auto& [type, typeData] : mAudioTypeDataDict) {
     for (const auto& data : typeData->mAudioDataList) {
-      if (data->mID == id) return data.get();
+      if (data->mID == id) { return data.get(); }
     }
   }
   return nullptr;
@@ -325,19 +327,19 @@ AudioData* AudioManager::FindAudioData(int id) const {
 
 void AudioManager::Follow(eng::GameObject* obj, const eng::Handle<eng::GameObject>& target) {
   const eng::GameObject* followed = target.Get();
-  if (obj == nullptr || followed == nullptr) return;
+  if (obj == nullptr || followed == nullptr) { return; }
   obj->transform().SetPosition(followed->transform().position());
 }
 
 void AudioManager::Refresh(float interval) {
   mUpdateDelta += interval;
-  if (!(mUpdateDelta > kSweepInterval)) return;
+  if (!(mUpdateDelta > kSweepInterval)) { return; }
   mUpdateDelta = 0.0F;
   Follow(mAudioListenerObj.Get(), mAudioListenerFollowObj);
   for (auto& [type, typeData] : mAudioTypeDataDict) {
     for (auto& data : typeData->mAudioDataList) {
       eng::AudioSource* source = data->mAudioSource.Get();
-      if (source == nullptr) continue;
+      if (source == nullptr) { continue; }
       Follow(source->gameObject(), data->mFollowObj);
       if (data->mAudioState == AudioSourceState::ePlay && !source->isPlaying()) {
         data->mAudioState = AudioSourceState::eIdel;

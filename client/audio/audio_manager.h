@@ -45,8 +45,8 @@ class AudioManager : public Singleton<AudioManager>, public IRefresh {
   // obj: the scene object the source follows (may be null); maxRange: audible distance.
   int PlayAudio3D(AudioType type, const std::string& name, eng::GameObject* obj, float maxRange, bool isLoop,
                   float delayTime);
-  int PlayAudio(AudioType type, const std::string& name, bool isLoop, float delayTime, AudioCreateType createType,
-                AudioSpaceType spaceType, eng::GameObject* obj, float maxRange);
+  int PlayAudio(AudioType type, const std::string& name, bool isLoop, float delayTime,
+                AudioCreateType createType, AudioSpaceType spaceType, eng::GameObject* obj, float maxRange);
 
   // [SECTION] stopping and releasing
   void StopAudio(AudioType type);
@@ -92,7 +92,8 @@ class AudioManager : public Singleton<AudioManager>, public IRefresh {
   AudioData* CreateAudioData(AudioTypeData& typeData, AudioType type, const std::string& name, bool isLoop,
                              AudioCreateType createType, AudioSpaceType spaceType, eng::GameObject* obj,
                              float maxRange);
-  void GetAudioClip(const std::string& name, std::function<void(std::shared_ptr<const eng::AudioClip>)> onComplete);
+  void GetAudioClip(const std::string& name,
+                    std::function<void(std::shared_ptr<const eng::AudioClip>)> onComplete);
   void OnClipArrived(AudioTypeData* typeData, AudioData* data, float delayTime,
                      std::shared_ptr<const eng::AudioClip> clip);
   static void StopSource(AudioData& data);
@@ -107,8 +108,8 @@ class AudioManager : public Singleton<AudioManager>, public IRefresh {
   eng::Handle<eng::GameObject> mAudioListenerFollowObj;
   std::map<AudioType, std::unique_ptr<AudioTypeData>> mAudioTypeDataDict;
 
-  eng::World* world_ = nullptr;  // the world the objects were made in
-  bool refreshing_ = false;      // registered with the refresh manager
+  eng::World* world_ = nullptr;                                 // the world the objects were made in
+  bool refreshing_ = false;                                     // registered with the refresh manager
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // clip completions check it
 };
 

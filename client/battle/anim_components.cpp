@@ -29,9 +29,7 @@ template <class Fn>
 auto Parsed(const std::string& property, Fn&& fn) {
   try {
     return fn();
-  } catch (const eng::AssetError&) {
-    throw;
-  } catch (const std::exception& e) {
+  } catch (const eng::AssetError&) { throw; } catch (const std::exception& e) {
     throw eng::AssetError("property '" + property + "': " + e.what());
   }
 }
@@ -48,14 +46,16 @@ void PrefabAnimation::ReadProperties(const eng::PropertyReader& props) {
       return std::make_shared<const eng::AnimationClip>(eng::AnimationClip::Parse(text, paths[i]));
     }));
   }
-  for (const auto& clip : clips) AddClip(clip);
+  for (const auto& clip : clips) { AddClip(clip); }
   if (props.Has("clip")) {
     const std::string name = props.GetString("clip");
     if (!name.empty()) {
       const eng::AnimationClip* found = GetClip(name);
-      if (found == nullptr) throw eng::AssetError("property 'clip': no clip named '" + name + "' in 'clips'");
+      if (found == nullptr) {
+        throw eng::AssetError("property 'clip': no clip named '" + name + "' in 'clips'");
+      }
       for (const auto& clip : clips) {
-        if (clip.get() == found) SetClip(clip);
+        if (clip.get() == found) { SetClip(clip); }
       }
     }
   } else if (!clips.empty()) {

@@ -23,7 +23,7 @@ class AbsCom : public ICom, public eng::rx::IDisposable {
  public:
   AbsCom() : ui_com(std::dynamic_pointer_cast<T>(T::CreateInstance())) {}
   ~AbsCom() override {
-    if (ui_com) ui_com->RemoveFromParent();
+    if (ui_com) { ui_com->RemoveFromParent(); }
   }
 
   const std::shared_ptr<T>& GetCom() const { return ui_com; }
@@ -31,12 +31,12 @@ class AbsCom : public ICom, public eng::rx::IDisposable {
   void ResetMsg() override {}
   // Also when the component was never shown.
   void Dispose() override {
-    if (ui_com) ui_com->RemoveFromParent();
+    if (ui_com) { ui_com->RemoveFromParent(); }
     ClearMsg();
     auto list = std::move(listDisposes);
     listDisposes.clear();
     for (auto& d : list) {
-      if (d) d->Dispose();
+      if (d) { d->Dispose(); }
     }
   }
 

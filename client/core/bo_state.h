@@ -29,7 +29,8 @@ class BOState {
   void SwitchState(TEnum type, std::any param = {}) {
     auto it = states.find(type);
     if (it == states.end() || !it->second) {
-      LogW::Error("SwitchState: no state registered under key {0}", static_cast<long long>(ToUnderlying(type)));
+      LogW::Error("SwitchState: no state registered under key {0}",
+                  static_cast<long long>(ToUnderlying(type)));
       return;
     }
     if (stateCurrent != nullptr) {

@@ -16,9 +16,9 @@ struct CallbackId {
   std::array<unsigned char, 16> fn{};  // bytes of the member-function pointer, or the token
 
   bool IsNull() const {
-    if (target != nullptr) return false;
+    if (target != nullptr) { return false; }
     for (unsigned char b : fn) {
-      if (b != 0) return false;
+      if (b != 0) { return false; }
     }
     return true;
   }
@@ -46,7 +46,7 @@ struct CallbackId {
 struct CallbackIdHash {
   std::size_t operator()(const CallbackId& id) const noexcept {
     std::size_t h = std::hash<const void*>{}(id.target);
-    for (unsigned char b : id.fn) h = h * 131 + b;
+    for (unsigned char b : id.fn) { h = h * 131 + b; }
     return h;
   }
 };
@@ -62,11 +62,9 @@ struct Action {
 
   template <class C>
   static Action Of(C* target, void (C::*member)(), std::string name = {}) {
-    return Action{CallbackId::Of(target, member), [target, member] { (target->*member)(); },
-                  std::move(name)};
+    return Action{CallbackId::Of(target, member), [target, member] { (target->*member)(); }, std::move(name)};
   }
-  static Action Token(const void* owner, std::size_t token, std::function<void()> fn,
-                      std::string name = {}) {
+  static Action Token(const void* owner, std::size_t token, std::function<void()> fn, std::string name = {}) {
     return Action{CallbackId::Token(owner, token), std::move(fn), std::move(name)};
   }
 };

@@ -11,7 +11,7 @@ bool g_registered = false;
 }  // namespace
 
 eng::GameObject* ComponentSingletonRootObject() {
-  if (eng::GameObject* root = g_root.Get()) return root;
+  if (eng::GameObject* root = g_root.Get()) { return root; }
   eng::GameObject* root = eng::GameObject::Create(std::string(kComponentSingletonRootName));
   eng::GameObject::DontDestroyOnLoad(root);
   g_root = root;

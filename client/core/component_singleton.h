@@ -25,10 +25,10 @@ class ComponentSingleton : public eng::Component {
 
   // The root's component of type T, added when the root has none.
   static T* inst() {
-    if (T* existing = m_instance.Get()) return existing;
+    if (T* existing = m_instance.Get()) { return existing; }
     eng::GameObject* root = detail::ComponentSingletonRootObject();
     T* comp = root->GetComponent<T>();
-    if (comp == nullptr) comp = root->AddComponent<T>();
+    if (comp == nullptr) { comp = root->AddComponent<T>(); }
     if (!registered_) {
       registered_ = true;
       SingletonRegistry::Register([] {

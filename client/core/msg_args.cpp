@@ -24,7 +24,7 @@ void MsgArgs::Push(std::any value) {
 namespace {
 std::string Where(std::string_view msg_id, std::size_t i) {
   std::string text = "message argument " + std::to_string(i);
-  if (!msg_id.empty()) text += " of '" + std::string(msg_id) + "'";
+  if (!msg_id.empty()) { text += " of '" + std::string(msg_id) + "'"; }
   return text;
 }
 }  // namespace

@@ -38,8 +38,7 @@ class MsgArgs {
 
   MsgArgs() = default;
   template <class First, class... Rest,
-            class = std::enable_if_t<sizeof...(Rest) != 0 ||
-                                     !std::is_same_v<std::decay_t<First>, MsgArgs>>>
+            class = std::enable_if_t<sizeof...(Rest) != 0 || !std::is_same_v<std::decay_t<First>, MsgArgs>>>
   MsgArgs(First&& first, Rest&&... rest) {  // NOLINT(google-explicit-constructor)
     Reserve(1 + sizeof...(Rest));
     Add(std::forward<First>(first));
@@ -76,10 +75,10 @@ class MsgArgs {
   // As Get, with the message id in the error text (used when calling handlers).
   template <class T>
   const T& Arg(std::string_view msg_id, std::size_t i) const {
-    if (i >= count_) ThrowMissing(msg_id, i);
+    if (i >= count_) { ThrowMissing(msg_id, i); }
     const std::any& a = (*this)[i];
     const T* v = std::any_cast<T>(&a);
-    if (v == nullptr) ThrowMismatch(msg_id, i, typeid(T), a.type());
+    if (v == nullptr) { ThrowMismatch(msg_id, i, typeid(T), a.type()); }
     return *v;
   }
 
@@ -89,19 +88,18 @@ class MsgArgs {
     MsgArgs out;
     out.Reserve(count_ + 1);
     out.Add(std::forward<V>(value));
-    for (std::size_t i = 0; i < count_; ++i) out.Push((*this)[i]);
+    for (std::size_t i = 0; i < count_; ++i) { out.Push((*this)[i]); }
     return out;
   }
 
  private:
   void Reserve(std::size_t n) {
-    if (n > kInline) spill_.reserve(n);
+    if (n > kInline) { spill_.reserve(n); }
   }
   void Push(std::any value);
   [[noreturn]] void ThrowMissing(std::string_view msg_id, std::size_t i) const;
   [[noreturn]] static void ThrowMismatch(std::string_view msg_id, std::size_t i,
-                                         const std::type_info& expected,
-                                         const std::type_info& actual);
+                                         const std::type_info& expected, const std::type_info& actual);
 
   std::array<std::any, kInline> inline_{};
   std::vector<std::any> spill_;  // holds every value once the list is longer than kInline

@@ -7,8 +7,8 @@
 #include <cctype>
 
 #include "client/core/owner_watch.h"
-#include "client/diagnostics/type_name.h"
 #include "client/diagnostics/log_w.h"
+#include "client/diagnostics/type_name.h"
 
 namespace game {
 
@@ -17,7 +17,7 @@ namespace game {
 std::string Owner::ClassName() const { return ShortClassName(*type); }
 
 std::string MsgObserver::ToString() const {
-  if (!Handler) return {};
+  if (!Handler) { return {}; }
   std::string fn = Handler.name.empty() ? MsgTypeName(*Handler.signature) : Handler.name;
   return Target.ClassName() + ":" + fn;
 }
@@ -27,7 +27,8 @@ std::string MsgObserver::ToString() const {
 MsgCenter::MsgCenter() {
   dictObserver.reserve(kIdRoom);
   if constexpr (owner_watch::kEnabled) {
-    owner_watch::AddRegistry(this, "MsgCenter", [this](std::uintptr_t owner) { return Registrations(owner); });
+    owner_watch::AddRegistry(this, "MsgCenter",
+                             [this](std::uintptr_t owner) { return Registrations(owner); });
   }
 }
 
@@ -37,7 +38,7 @@ void MsgCenter::OnCreate() {
 }
 
 MsgCenter::~MsgCenter() {
-  if (current_ == this) current_ = nullptr;
+  if (current_ == this) { current_ = nullptr; }
   if constexpr (owner_watch::kEnabled) {
     owner_watch::RemoveRegistry(this);
     // At teardown every owner should have removed what it registered; what is left names the
@@ -45,7 +46,7 @@ MsgCenter::~MsgCenter() {
     const std::vector<std::string> left = Registrations(std::nullopt);
     if (!left.empty()) {
       std::string text;
-      for (const std::string& one : left) text += (text.empty() ? "" : ", ") + one;
+      for (const std::string& one : left) { text += (text.empty() ? "" : ", ") + one; }
       LogW::Error("MsgCenter: still registered at teardown: {0}", text);
     }
   }
@@ -55,8 +56,8 @@ std::vector<std::string> MsgCenter::Registrations(std::optional<std::uintptr_t> 
   std::vector<std::string> out;
   dictObserver.ForEach([&](const std::string& id, const ObserverList& list) {
     for (const Item& item : list) {
-      if (item.call == nullptr) continue;
-      if (owner && reinterpret_cast<std::uintptr_t>(item.record->Target.ptr) != *owner) continue;
+      if (item.call == nullptr) { continue; }
+      if (owner && reinterpret_cast<std::uintptr_t>(item.record->Target.ptr) != *owner) { continue; }
       out.push_back("'" + id + "' " + item.record->ToString());
     }
   });
@@ -70,7 +71,7 @@ const MsgArgs& MsgCenter::EmptyArgs() {
 }
 
 void MsgCenter::MsgDisposable::Dispose() {
-  if (disposed_) return;
+  if (disposed_) { return; }
   disposed_ = true;
   MsgCenter::R(msgId_, owner_);
 }
@@ -110,19 +111,19 @@ class MsgCallScope {
 };
 
 void MsgCenter::EndOfOutermostCall() {
-  if (!retired_.empty()) retired_.clear();
-  if (pendingCompaction_.empty()) return;
+  if (!retired_.empty()) { retired_.clear(); }
+  if (pendingCompaction_.empty()) { return; }
   std::vector<std::string> ids = std::move(pendingCompaction_);
   pendingCompaction_.clear();
   for (const std::string& id : ids) {
     ObserverList* list = dictObserver.Find(id);
-    if (list == nullptr) continue;
+    if (list == nullptr) { continue; }
     std::erase_if(*list, [this](const Item& item) {
-      if (item.call != nullptr) return false;
+      if (item.call != nullptr) { return false; }
       GiveBack(item.record);
       return true;
     });
-    if (list->empty()) dictObserver.Erase(id);
+    if (list->empty()) { dictObserver.Erase(id); }
   }
 }
 
@@ -146,14 +147,14 @@ void MsgCenter::Add(std::string_view id, Owner owner, MsgHandler handler) {
 namespace {
 std::string Upper(std::string_view s) {
   std::string out(s);
-  for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (char& ch : out) { ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch))); }
   return out;
 }
 }  // namespace
 
 void MsgCenter::Notify(std::string_view id, const MsgArgs& args) {
   const ObserverList* list = dictObserver.Find(id);
-  if (list == nullptr) return;
+  if (list == nullptr) { return; }
   MsgCallScope scope(*this);
   const int count = static_cast<int>(args.size());
   // Newest first, over the items present now: items added meanwhile sit past the end, items
@@ -162,7 +163,7 @@ void MsgCenter::Notify(std::string_view id, const MsgArgs& args) {
   for (std::size_t i = list->size(); i-- > 0;) {
     const Item& item = (*list)[i];
     MsgCallable* const call = item.call;
-    if (call == nullptr) continue;
+    if (call == nullptr) { continue; }
     if (item.paramCount != count) {
       LogParamCountError(id);
       return;
@@ -175,7 +176,7 @@ void MsgCenter::LogParamCountError(std::string_view id) { LogW::Error("MSG handl
 
 bool MsgCenter::Getify(std::string_view id, const MsgArgs& args, bool args_given, std::any& answer) {
   const ObserverList* list = dictObserver.Find(id);
-  if (list == nullptr) return false;
+  if (list == nullptr) { return false; }
   // Only the newest callable record is asked.
   const Item* newest = nullptr;
   for (std::size_t i = list->size(); i-- > 0;) {
@@ -184,7 +185,7 @@ bool MsgCenter::Getify(std::string_view id, const MsgArgs& args, bool args_given
       break;
     }
   }
-  if (newest == nullptr) return false;
+  if (newest == nullptr) { return false; }
   if (newest->paramCount != static_cast<int>(args.size())) {
     if (args_given) {
       LogW::Error("MSG handler params Error:{0}", Upper(id));
@@ -202,33 +203,33 @@ bool MsgCenter::Getify(std::string_view id, const MsgArgs& args, bool args_given
 template <class Pred>
 void MsgCenter::RemoveWhere(std::string_view id, Pred pred, bool first_only) {
   ObserverList* list = dictObserver.Find(id);
-  if (list == nullptr) return;
+  if (list == nullptr) { return; }
   if (depth_ > 0) {
     // A call is running (maybe the handler being removed): clear in place, compact later.
     bool cleared = false;
     for (Item& item : *list) {
-      if (item.call == nullptr || !pred(*item.record)) continue;
+      if (item.call == nullptr || !pred(*item.record)) { continue; }
       retired_.push_back(std::move(item.record->Handler.call));
       item.record->Handler = MsgHandler{};
       item.record->Target = Owner{};
       item.call = nullptr;
       item.invoke = nullptr;
       cleared = true;
-      if (first_only) break;
+      if (first_only) { break; }
     }
-    if (cleared) pendingCompaction_.emplace_back(id);
+    if (cleared) { pendingCompaction_.emplace_back(id); }
     return;
   }
   for (auto it = list->begin(); it != list->end();) {
     if (it->call != nullptr && pred(*it->record)) {
       GiveBack(it->record);
       it = list->erase(it);
-      if (first_only) break;
+      if (first_only) { break; }
     } else {
       ++it;
     }
   }
-  if (list->empty()) dictObserver.Erase(id);
+  if (list->empty()) { dictObserver.Erase(id); }
 }
 
 void MsgCenter::Remove(std::string_view id, Owner owner) {
@@ -238,19 +239,20 @@ void MsgCenter::Remove(std::string_view id, Owner owner) {
 
 void MsgCenter::Remove(std::string_view id, Owner owner, const CallbackId& handler) {
   RemoveWhere(
-      id, [owner, &handler](const MsgObserver& r) { return r.Target == owner && r.Handler.id == handler; }, true);
+      id, [owner, &handler](const MsgObserver& r) { return r.Target == owner && r.Handler.id == handler; },
+      true);
 }
 
 std::size_t MsgCenter::ObserverCount(std::string_view id) const {
   const ObserverList* list = dictObserver.Find(id);
-  if (list == nullptr) return 0;
+  if (list == nullptr) { return 0; }
   return static_cast<std::size_t>(
       std::count_if(list->begin(), list->end(), [](const Item& item) { return item.call != nullptr; }));
 }
 
 std::size_t MsgCenter::ObserverCount(std::string_view id, Owner owner) const {
   const ObserverList* list = dictObserver.Find(id);
-  if (list == nullptr) return 0;
+  if (list == nullptr) { return 0; }
   return static_cast<std::size_t>(std::count_if(list->begin(), list->end(), [&](const Item& item) {
     return item.call != nullptr && item.record->Target == owner;
   }));
@@ -259,9 +261,9 @@ std::size_t MsgCenter::ObserverCount(std::string_view id, Owner owner) const {
 std::vector<std::string> MsgCenter::Describe(std::string_view id) const {
   std::vector<std::string> out;
   const ObserverList* list = dictObserver.Find(id);
-  if (list == nullptr) return out;
+  if (list == nullptr) { return out; }
   for (const Item& item : *list) {
-    if (item.call != nullptr) out.push_back(item.record->ToString());
+    if (item.call != nullptr) { out.push_back(item.record->ToString()); }
   }
   return out;
 }
@@ -270,15 +272,17 @@ std::vector<std::string> MsgCenter::DescribeAll() const {
   std::vector<std::string> out;
   dictObserver.ForEach([&out](std::string_view id, const ObserverList& list) {
     for (const Item& item : list) {
-      if (item.call != nullptr) out.push_back(std::string(id) + " " + item.record->ToString());
+      if (item.call != nullptr) { out.push_back(std::string(id) + " " + item.record->ToString()); }
     }
   });
   return out;
 }
 
-void MsgCenter::ThrowBadAnswer(std::string_view id, const std::type_info& expected, const std::type_info& actual) {
+void MsgCenter::ThrowBadAnswer(std::string_view id, const std::type_info& expected,
+                               const std::type_info& actual) {
   throw MsgArgError("answer to request '" + std::string(id) + "': expected " + MsgTypeName(expected) +
-                    " but got " + (actual == typeid(void) ? std::string("an empty answer") : MsgTypeName(actual)));
+                    " but got " +
+                    (actual == typeid(void) ? std::string("an empty answer") : MsgTypeName(actual)));
 }
 
 }  // namespace game

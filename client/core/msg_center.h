@@ -62,7 +62,9 @@ class MsgCallable {
   virtual ~MsgCallable() = default;
   // Reads the arguments by their declared types (MsgArgError on a mismatch) and calls;
   // an answer, if any, goes to *result when result is not null.
-  void Call(std::string_view msg_id, const MsgArgs& args, std::any* result) { invoke_(this, msg_id, args, result); }
+  void Call(std::string_view msg_id, const MsgArgs& args, std::any* result) {
+    invoke_(this, msg_id, args, result);
+  }
   Invoke invoker() const { return invoke_; }
 
  protected:
@@ -73,11 +75,11 @@ class MsgCallable {
 };
 
 struct MsgHandler {
-  CallbackId id;                       // identity: (bound object, member function) or a token
-  int paramCount = 0;                  // declared parameter count
-  std::unique_ptr<MsgCallable> call;   // null once the record was given back to the pool
+  CallbackId id;                                    // identity: (bound object, member function) or a token
+  int paramCount = 0;                               // declared parameter count
+  std::unique_ptr<MsgCallable> call;                // null once the record was given back to the pool
   const std::type_info* signature = &typeid(void);  // for the text form when unnamed
-  std::string name;                    // function name for the text form, may be empty
+  std::string name;                                 // function name for the text form, may be empty
 
   explicit operator bool() const { return call != nullptr; }
 };
@@ -198,9 +200,9 @@ class MsgCenter : public Singleton<MsgCenter> {
     static_assert(sizeof...(P) <= 3, "message handlers take at most three parameters");
     C* target = target_in;  // a derived object may register a base class's function
     Inst()->Add(id, owner,
-                detail::MakeHandler<P...>(CallbackId::Of(target, fn),
-                                          [target, fn](const detail::MsgParam<P>&... a) { (target->*fn)(a...); },
-                                          std::move(name)));
+                detail::MakeHandler<P...>(
+                    CallbackId::Of(target, fn),
+                    [target, fn](const detail::MsgParam<P>&... a) { (target->*fn)(a...); }, std::move(name)));
   }
   template <class T, class C, class... P>
   static void A(std::string_view id, Owner owner, const T* target_in, void (C::*fn)(P...) const,
@@ -208,9 +210,9 @@ class MsgCenter : public Singleton<MsgCenter> {
     static_assert(sizeof...(P) <= 3, "message handlers take at most three parameters");
     const C* target = target_in;
     Inst()->Add(id, owner,
-                detail::MakeHandler<P...>(CallbackId::Of(target, fn),
-                                          [target, fn](const detail::MsgParam<P>&... a) { (target->*fn)(a...); },
-                                          std::move(name)));
+                detail::MakeHandler<P...>(
+                    CallbackId::Of(target, fn),
+                    [target, fn](const detail::MsgParam<P>&... a) { (target->*fn)(a...); }, std::move(name)));
   }
   // A lambda or std::function named by an explicit key (CallbackId::Token).
   template <class F>
@@ -228,11 +230,10 @@ class MsgCenter : public Singleton<MsgCenter> {
     static_assert(sizeof...(P) <= 2, "answering functions take at most two parameters");
     C* target = target_in;
     Inst()->Add(id, owner,
-                detail::MakeHandler<P...>(CallbackId::Of(target, fn),
-                                          [target, fn](const detail::MsgParam<P>&... a) -> R {
-                                            return (target->*fn)(a...);
-                                          },
-                                          std::move(name)));
+                detail::MakeHandler<P...>(
+                    CallbackId::Of(target, fn),
+                    [target, fn](const detail::MsgParam<P>&... a) -> R { return (target->*fn)(a...); },
+                    std::move(name)));
   }
   template <class T, class C, class R, class... P>
   static void AG(std::string_view id, Owner owner, const T* target_in, R (C::*fn)(P...) const,
@@ -240,11 +241,10 @@ class MsgCenter : public Singleton<MsgCenter> {
     static_assert(sizeof...(P) <= 2, "answering functions take at most two parameters");
     const C* target = target_in;
     Inst()->Add(id, owner,
-                detail::MakeHandler<P...>(CallbackId::Of(target, fn),
-                                          [target, fn](const detail::MsgParam<P>&... a) -> R {
-                                            return (target->*fn)(a...);
-                                          },
-                                          std::move(name)));
+                detail::MakeHandler<P...>(
+                    CallbackId::Of(target, fn),
+                    [target, fn](const detail::MsgParam<P>&... a) -> R { return (target->*fn)(a...); },
+                    std::move(name)));
   }
   template <class F>
   static void AG(std::string_view id, Owner owner, CallbackId key, F&& fn, std::string name = {}) {
@@ -256,7 +256,7 @@ class MsgCenter : public Singleton<MsgCenter> {
   // -- Notify: every observer of id, newest first. Unknown id: nothing happens.
   static void N(std::string_view id) { N(id, EmptyArgs()); }
   static void N(std::string_view id, const MsgArgs& args) {
-    if (MsgCenter* c = Existing()) c->Notify(id, args);
+    if (MsgCenter* c = Existing()) { c->Notify(id, args); }
   }
 
   // -- Request: the answer of the newest answerer, or the default of T when there is none or
@@ -273,10 +273,10 @@ class MsgCenter : public Singleton<MsgCenter> {
 
   // -- Removal. By owner: every observer of id of that owner. By owner and handler: the first.
   static void R(std::string_view id, Owner owner) {
-    if (MsgCenter* c = Existing()) c->Remove(id, owner);
+    if (MsgCenter* c = Existing()) { c->Remove(id, owner); }
   }
   static void R(std::string_view id, Owner owner, CallbackId handler) {
-    if (MsgCenter* c = Existing()) c->Remove(id, owner, handler);
+    if (MsgCenter* c = Existing()) { c->Remove(id, owner, handler); }
   }
   template <class T, class C, class M>
   static void R(std::string_view id, Owner owner, const T* target_in, M C::*fn) {
@@ -375,8 +375,9 @@ class MsgCenter : public Singleton<MsgCenter> {
     subject->OnNext(T{});
     subject->OnCompleted();
     // The stream keeps its subject alive.
-    return eng::rx::Observable<T>(
-        [subject](eng::rx::Observer<T> observer) { return subject->AsObservable().Subscribe(std::move(observer)); });
+    return eng::rx::Observable<T>([subject](eng::rx::Observer<T> observer) {
+      return subject->AsObservable().Subscribe(std::move(observer));
+    });
   }
 
  private:
@@ -399,15 +400,15 @@ class MsgCenter : public Singleton<MsgCenter> {
   template <class T>
   static T GetAs(std::string_view id, const MsgArgs& args, bool args_given) {
     MsgCenter* c = Existing();
-    if (c == nullptr) return T{};
+    if (c == nullptr) { return T{}; }
     std::any answer;
-    if (!c->Getify(id, args, args_given, answer)) return T{};
+    if (!c->Getify(id, args, args_given, answer)) { return T{}; }
     if constexpr (std::is_same_v<T, std::any>) {
       return answer;
     } else {
-      if (const T* v = std::any_cast<T>(&answer)) return *v;
+      if (const T* v = std::any_cast<T>(&answer)) { return *v; }
       if constexpr (detail::kIsNullableAnswer<T>) {
-        if (!answer.has_value()) return T{};
+        if (!answer.has_value()) { return T{}; }
       }
       ThrowBadAnswer(id, typeid(T), answer.type());
     }
@@ -428,19 +429,21 @@ class MsgCenter : public Singleton<MsgCenter> {
       // the subscription handle; the record lets go of it when removed.
       std::shared_ptr<MsgDisposable> keep = once ? subscription : nullptr;
       auto deliver = [observer, keep](const V& v) {
-        if (keep && keep->IsDisposed()) return;
-        if (observer.on_next) observer.on_next(v);
+        if (keep && keep->IsDisposed()) { return; }
+        if (observer.on_next) { observer.on_next(v); }
         if (keep) {
           keep->Dispose();
-          if (observer.on_completed) observer.on_completed();
+          if (observer.on_completed) { observer.on_completed(); }
         }
       };
       // Named for the text form: "<Owner>:AAsObservable" (or "...Once").
       std::string name = once ? "AAsObservableOnce" : "AAsObservable";
       if constexpr (std::is_void_v<T>) {
-        A(id, owner, key, [deliver]() { deliver(eng::rx::Unit{}); }, std::move(name));
+        A(
+            id, owner, key, [deliver]() { deliver(eng::rx::Unit{}); }, std::move(name));
       } else {
-        A(id, owner, key, [deliver](const V& v) { deliver(v); }, std::move(name));
+        A(
+            id, owner, key, [deliver](const V& v) { deliver(v); }, std::move(name));
       }
       return subscription;
     });
@@ -455,7 +458,7 @@ class MsgCenter : public Singleton<MsgCenter> {
         [id, owner, make_answer](eng::rx::Observer<eng::rx::Unit> observer) -> eng::rx::Disposable {
           auto subscription = std::make_shared<MsgDisposable>(id, owner);
           std::function<void()> emit = [observer] {
-            if (observer.on_next) observer.on_next(eng::rx::Unit{});
+            if (observer.on_next) { observer.on_next(eng::rx::Unit{}); }
           };
           AG(id, owner, CallbackId::Token(subscription.get(), 0), make_answer(emit), "AGAsObservable");
           return subscription;

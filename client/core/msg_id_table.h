@@ -30,8 +30,8 @@ class MsgIdTable {
   // Room for n ids without growing (the table stays at most half full).
   void reserve(std::size_t n) {
     std::size_t cap = 16;
-    while (cap < n * 2) cap *= 2;
-    if (cap > slots_.size()) Rehash(cap);
+    while (cap < n * 2) { cap *= 2; }
+    if (cap > slots_.size()) { Rehash(cap); }
   }
   std::size_t size() const { return size_; }
 
@@ -41,7 +41,7 @@ class MsgIdTable {
       return &recent.entry->list;
     }
     const std::size_t i = FindSlot(id, Hash(id));
-    if (i == kNone) return nullptr;
+    if (i == kNone) { return nullptr; }
     recent = Recent{id.data(), slots_[i].entry.get()};
     return &slots_[i].entry->list;
   }
@@ -51,10 +51,10 @@ class MsgIdTable {
   List& FindOrAdd(std::string_view id) {
     const std::uint64_t h = Hash(id);
     const std::size_t found = FindSlot(id, h);
-    if (found != kNone) return slots_[found].entry->list;
-    if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
+    if (found != kNone) { return slots_[found].entry->list; }
+    if ((size_ + 1) * 2 > slots_.size()) { Rehash(slots_.size() * 2); }
     std::size_t i = h & Mask();
-    while (slots_[i].entry) i = (i + 1) & Mask();
+    while (slots_[i].entry) { i = (i + 1) & Mask(); }
     slots_[i].hash = h;
     slots_[i].entry = std::make_unique<Entry>(Entry{std::string(id), List{}});
     ++size_;
@@ -63,9 +63,9 @@ class MsgIdTable {
 
   void Erase(std::string_view id) {
     std::size_t i = FindSlot(id, Hash(id));
-    if (i == kNone) return;
+    if (i == kNone) { return; }
     for (Recent& r : recent_) {
-      if (r.entry == slots_[i].entry.get()) r = Recent{};
+      if (r.entry == slots_[i].entry.get()) { r = Recent{}; }
     }
     slots_[i] = Slot{};
     --size_;
@@ -73,7 +73,7 @@ class MsgIdTable {
     std::size_t j = i;
     for (;;) {
       j = (j + 1) & Mask();
-      if (!slots_[j].entry) break;
+      if (!slots_[j].entry) { break; }
       const std::size_t home = slots_[j].hash & Mask();
       // Move j into the hole when its home is not within (i, j] (cyclically).
       const bool stays = (i <= j) ? (home > i && home <= j) : (home > i || home <= j);
@@ -88,7 +88,7 @@ class MsgIdTable {
   template <class F>
   void ForEach(F&& f) const {
     for (const Slot& s : slots_) {
-      if (s.entry) f(s.entry->id, s.entry->list);
+      if (s.entry) { f(s.entry->id, s.entry->list); }
     }
   }
 
@@ -107,8 +107,9 @@ class MsgIdTable {
       }
       std::memcpy(&k, p + n - 8, 8);
     } else {
-      for (std::size_t b = 0; b < n; ++b)
+      for (std::size_t b = 0; b < n; ++b) {
         k |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[b])) << (8 * b);
+      }
     }
     h = (h ^ k) * 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 29;
@@ -137,7 +138,7 @@ class MsgIdTable {
 
   // Equal hashes almost always mean equal ids; compare inline in 8-byte steps.
   static bool SameText(const std::string& a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size()) { return false; }
     const char* p = a.data();
     const char* q = b.data();
     std::size_t n = b.size();
@@ -145,20 +146,20 @@ class MsgIdTable {
       std::uint64_t x, y;
       std::memcpy(&x, p, 8);
       std::memcpy(&y, q, 8);
-      if (x != y) return false;
+      if (x != y) { return false; }
     }
     for (; n > 0; --n, ++p, ++q) {
-      if (*p != *q) return false;
+      if (*p != *q) { return false; }
     }
     return true;
   }
 
   std::size_t FindSlot(std::string_view id, std::uint64_t h) const {
-    if (slots_.empty()) return kNone;
+    if (slots_.empty()) { return kNone; }
     for (std::size_t i = h & Mask();; i = (i + 1) & Mask()) {
       const Slot& s = slots_[i];
-      if (!s.entry) return kNone;
-      if (s.hash == h && SameText(s.entry->id, id)) return i;
+      if (!s.entry) { return kNone; }
+      if (s.hash == h && SameText(s.entry->id, id)) { return i; }
     }
   }
 
@@ -167,9 +168,9 @@ class MsgIdTable {
     slots_.clear();
     slots_.resize(cap);
     for (Slot& s : old) {
-      if (!s.entry) continue;
+      if (!s.entry) { continue; }
       std::size_t i = s.hash & Mask();
-      while (slots_[i].entry) i = (i + 1) & Mask();
+      while (slots_[i].entry) { i = (i + 1) & Mask(); }
       slots_[i] = std::move(s);
     }
   }

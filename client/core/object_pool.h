@@ -40,15 +40,15 @@ class ObjectPool {
       m_Stack.pop_back();
       free_.erase(element);
     }
-    if (m_ActionOnGet) m_ActionOnGet(element);
+    if (m_ActionOnGet) { m_ActionOnGet(element); }
     return element;
   }
 
   // Runs the release action and pushes the object back. Null, foreign or already-free
   // objects are refused with an error and the pool is left unchanged.
   virtual void Recover(T* element) {
-    if (!Accepts(element)) return;
-    if (m_ActionOnRelease) m_ActionOnRelease(element);
+    if (!Accepts(element)) { return; }
+    if (m_ActionOnRelease) { m_ActionOnRelease(element); }
     m_Stack.push_back(element);
     free_.insert(element);
   }
@@ -72,7 +72,7 @@ class ObjectPool {
     } else if (free_.contains(element)) {
       why = "object given back twice";
     }
-    if (why == nullptr) return true;
+    if (why == nullptr) { return true; }
     eng::log::Error("ObjectPool<" + ReadableTypeName(typeid(T)) + ">::Recover refused: " + why);
     return false;
   }

@@ -22,9 +22,9 @@ class ObjectPoolDisposable : public ObjectPool<T> {
   }
 
   void Recover(T* element) override {
-    if (!this->Accepts(element)) return;
+    if (!this->Accepts(element)) { return; }
     auto it = std::find(usingItems.begin(), usingItems.end(), element);
-    if (it != usingItems.end()) usingItems.erase(it);
+    if (it != usingItems.end()) { usingItems.erase(it); }
     ObjectPool<T>::Recover(element);
   }
 
@@ -32,10 +32,10 @@ class ObjectPoolDisposable : public ObjectPool<T> {
   void DisposePoolItems() {
     auto free_items = this->m_Stack;
     this->ForgetFree();
-    for (T* item : free_items) item->Dispose();
+    for (T* item : free_items) { item->Dispose(); }
     auto in_use = std::move(usingItems);
     usingItems.clear();
-    for (T* item : in_use) item->Dispose();
+    for (T* item : in_use) { item->Dispose(); }
   }
 
   // Objects handed out and not yet given back, in the order handed out.

@@ -28,7 +28,7 @@ class ObjectPoolUiObject {
       element = m_Stack.back();
       m_Stack.pop_back();
     } else {
-      if (m_funCreate) element = m_funCreate();
+      if (m_funCreate) { element = m_funCreate(); }
       if (!element) {
         eng::log::Error("ObjectPoolUiObject<" + ReadableTypeName(typeid(T)) +
                         ">::Get: the creation function made nothing");

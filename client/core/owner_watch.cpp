@@ -22,7 +22,7 @@ std::vector<Registry>& Registries() {
 }  // namespace
 
 void AddRegistry(const void* registry, std::string name, Lister lister) {
-  if constexpr (!kEnabled) return;
+  if constexpr (!kEnabled) { return; }
   RemoveRegistry(registry);
   Registries().push_back({registry, std::move(name), std::move(lister)});
 }
@@ -34,16 +34,18 @@ void RemoveRegistry(const void* registry) {
 }
 
 int OwnerGone(std::uintptr_t owner, const std::type_info& type) {
-  if constexpr (!kEnabled) return 0;
+  if constexpr (!kEnabled) { return 0; }
   int reported = 0;
   // A copy: a lister may not change the list, but a report must not be cut by one that does.
   const std::vector<Registry> registries = Registries();
   for (const Registry& r : registries) {
-    if (r.id == reinterpret_cast<const void*>(owner) || !r.lister) continue;  // a registry going itself
+    if (r.id == reinterpret_cast<const void*>(owner) || !r.lister) {
+      continue;  // a registry going itself
+    }
     const std::vector<std::string> left = r.lister(owner);
-    if (left.empty()) continue;
+    if (left.empty()) { continue; }
     std::string text;
-    for (const std::string& one : left) text += (text.empty() ? "" : ", ") + one;
+    for (const std::string& one : left) { text += (text.empty() ? "" : ", ") + one; }
     eng::log::Error(r.name + ": " + ReadableTypeName(type) + " is gone but still registered: " + text +
                     " (remove them in its clean-up)");
     reported += static_cast<int>(left.size());

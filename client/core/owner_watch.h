@@ -34,7 +34,7 @@ void RemoveRegistry(const void* registry);
 int OwnerGone(std::uintptr_t owner, const std::type_info& type);
 template <class T>
 int OwnerGone(const T* owner) {
-  if constexpr (!kEnabled) return 0;
+  if constexpr (!kEnabled) { return 0; }
   return OwnerGone(reinterpret_cast<std::uintptr_t>(static_cast<const void*>(owner)), typeid(T));
 }
 

@@ -22,7 +22,8 @@ class RxMsgCenterExtends {
   // For each value: N(msg_id, args), then the value passes on unchanged.
   template <class T>
   static Stream<T> SendMsgOnly(const Stream<T>& source, std::string_view msg_id, MsgArgs args = {}) {
-    return source.Do([id = std::string(msg_id), args = std::move(args)](const T&) { MsgCenter::N(id, args); });
+    return source.Do(
+        [id = std::string(msg_id), args = std::move(args)](const T&) { MsgCenter::N(id, args); });
   }
 
   // For each value v: N(msg_id, [v]), then v passes on.
@@ -66,7 +67,8 @@ class RxMsgCenterExtends {
 
   // A stream of empty values: for each, GAsObservable<T>(msg_id, args), merged.
   template <class T>
-  static Stream<T> SendMsgSelectManyWithParam(const Stream<Unit>& source, std::string_view msg_id, MsgArgs args) {
+  static Stream<T> SendMsgSelectManyWithParam(const Stream<Unit>& source, std::string_view msg_id,
+                                              MsgArgs args) {
     return source.SelectMany([id = std::string(msg_id), args = std::move(args)](const Unit&) {
       return OrEmpty(MsgCenter::GAsObservable<T>(id, args));
     });
@@ -74,7 +76,8 @@ class RxMsgCenterExtends {
 
   // For each value v: GAsObservable(msg_id, [v, args[0], args[1], ...]), merged.
   template <class T>
-  static Stream<Unit> SendMsgSelectManyCombine(const Stream<T>& source, std::string_view msg_id, MsgArgs args) {
+  static Stream<Unit> SendMsgSelectManyCombine(const Stream<T>& source, std::string_view msg_id,
+                                               MsgArgs args) {
     return source.SelectMany([id = std::string(msg_id), args = std::move(args)](const T& v) {
       return OrEmpty(MsgCenter::GAsObservable(id, args.Prepended(v)));
     });

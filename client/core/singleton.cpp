@@ -16,7 +16,9 @@ std::vector<std::function<void()>>& Destroyers() {
 }
 }  // namespace
 
-void SingletonRegistry::Register(std::function<void()> destroy) { Destroyers().push_back(std::move(destroy)); }
+void SingletonRegistry::Register(std::function<void()> destroy) {
+  Destroyers().push_back(std::move(destroy));
+}
 
 void SingletonRegistry::DestroyAll() {
   // Newest first: a module may use the ones created before it while it goes.

@@ -31,7 +31,7 @@ void ReportReentrantCreation(const std::type_info& type);
 // OnCreate leaves no instance behind, so the next Inst() tries again.
 template <class T>
 T* CreateOnce(std::unique_ptr<T>& instance, T*& constructing) {
-  if (instance) return instance.get();
+  if (instance) { return instance.get(); }
   if (constructing != nullptr) {
     ReportReentrantCreation(typeid(T));
     return constructing;

@@ -34,12 +34,12 @@ struct SingletonRxExtends {
     auto taken = std::move(collection);
     collection.clear();
     for (auto& d : taken) {
-      if (d) d->Dispose();
+      if (d) { d->Dispose(); }
     }
   }
   static eng::rx::Disposable DisposeTo(eng::rx::Disposable disposable,
                                        std::vector<eng::rx::Disposable>& collection) {
-    if (disposable) collection.push_back(disposable);
+    if (disposable) { collection.push_back(disposable); }
     return disposable;
   }
 };
@@ -49,7 +49,7 @@ class SingletonRx : public Singleton<T>, public IDisposableContainer, public ISi
  public:
   // Appends and returns the same disposable, so a call can wrap a Subscribe.
   eng::rx::Disposable AddDisposable(eng::rx::Disposable disposable) override {
-    if (disposable) disposables.push_back(disposable);
+    if (disposable) { disposables.push_back(disposable); }
     return disposable;
   }
   // Disposes each entry in list order, then empties the list. The argument is unused.
@@ -62,6 +62,5 @@ class SingletonRx : public Singleton<T>, public IDisposableContainer, public ISi
 
   std::vector<eng::rx::Disposable> disposables;
 };
-
 
 }  // namespace game

@@ -16,7 +16,7 @@ void HideNativeSplash() {}
 }  // namespace
 
 SplashManager::~SplashManager() {
-  if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::SPLASH_NATIVE_HIDE, this);
+  if (MsgCenter::HasInstance()) { MsgCenter::R(TypeMsgIds::SPLASH_NATIVE_HIDE, this); }
 }
 
 void SplashManager::OnCreate() {
@@ -28,9 +28,7 @@ void SplashManager::OnHideSplash() {
   try {
     HideNativeSplash();
     LogW::Debug("SplashManager: no native splash layer, nothing to hide");
-  } catch (const std::exception& e) {
-    LogW::Error("Hide Splash Error:{0}", std::string(e.what()));
-  }
+  } catch (const std::exception& e) { LogW::Error("Hide Splash Error:{0}", std::string(e.what())); }
 }
 
 }  // namespace game

@@ -49,14 +49,14 @@ class DebugLogHost : public eng::RoutineRunner {
     RoutineRunner::Update();
   }
   void OnDestroy() override {
-    if (eng::Engine* engine = eng::Engine::Current()) eng::ForgetEngineDriver(*engine, this);
+    if (eng::Engine* engine = eng::Engine::Current()) { eng::ForgetEngineDriver(*engine, this); }
     RoutineRunner::OnDestroy();
   }
 };
 
 DebugLogHost* Host() {
   eng::Engine* engine = eng::Engine::Current();
-  if (engine == nullptr) return nullptr;
+  if (engine == nullptr) { return nullptr; }
   return &eng::EngineDriver<DebugLogHost>(*engine, "DebugLog");
 }
 
@@ -111,12 +111,15 @@ void WriterMain() {
   line.reserve(DebugLog::kMaxLineBytes);
   std::unique_lock lock(s.mutex);
   for (;;) {
-    s.wake.wait(lock, [&] { return s.writer_stop || !s.file_queue.empty() || s.file_queue.droppedTail() > 0; });
-    if (s.file_queue.empty() && s.file_queue.droppedTail() == 0) break;  // stop, nothing left
+    s.wake.wait(lock,
+                [&] { return s.writer_stop || !s.file_queue.empty() || s.file_queue.droppedTail() > 0; });
+    if (s.file_queue.empty() && s.file_queue.droppedTail() == 0) {
+      break;  // stop, nothing left
+    }
     eng::log::LogKind kind = eng::log::LogKind::Log;
     uint64_t dropped_before = 0;
     const bool has_line = s.file_queue.Pop(line, kind, dropped_before);
-    if (!has_line) dropped_before = s.file_queue.TakeDroppedTail();
+    if (!has_line) { dropped_before = s.file_queue.TakeDroppedTail(); }
     s.writer_busy = true;
     std::FILE* file = s.file;
     lock.unlock();
@@ -134,14 +137,16 @@ void WriterMain() {
     }
     lock.lock();
     s.writer_busy = false;
-    if (s.file_queue.empty() && s.file_queue.droppedTail() == 0) s.idle.notify_all();
+    if (s.file_queue.empty() && s.file_queue.droppedTail() == 0) { s.idle.notify_all(); }
   }
   s.writer_busy = false;
   s.idle.notify_all();
 }
 
 void AppendUiLine(State& s, std::string_view text, OutputLevel level) {
-  if (s.ui_count >= DebugLog::UI_MAX_LOG_NUM) s.ui_count = 0;  // a full list starts again
+  if (s.ui_count >= DebugLog::UI_MAX_LOG_NUM) {
+    s.ui_count = 0;  // a full list starts again
+  }
   if (static_cast<int>(s.uiLogList.size()) <= s.ui_count) {
     s.uiLogList.emplace_back();
     s.uiLogList.back().text.reserve(kUiSlotReserve);
@@ -173,7 +178,7 @@ void PruneLogFiles(const fs::path& dir) {
   std::vector<std::pair<std::string, fs::path>> files;  // (stamp, path)
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code type_ec;
-    if (!it->is_regular_file(type_ec)) continue;
+    if (!it->is_regular_file(type_ec)) { continue; }
     const std::string name = it->path().filename().string();
     files.emplace_back(std::string(DebugLog::TimeStampOf(name)), it->path());
   }
@@ -181,7 +186,7 @@ void PruneLogFiles(const fs::path& dir) {
     eng::log::Warning("DebugLog: cannot list the log folder " + dir.string() + ": " + ec.message());
     return;
   }
-  if (files.size() <= static_cast<size_t>(DebugLog::LOCAL_FILE_MAX_NUM)) return;
+  if (files.size() <= static_cast<size_t>(DebugLog::LOCAL_FILE_MAX_NUM)) { return; }
   std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
     return a.first != b.first ? a.first < b.first : a.second.filename() < b.second.filename();
   });
@@ -196,11 +201,11 @@ void PruneLogFiles(const fs::path& dir) {
 }
 
 void Output(OutputLevel level, const std::string& module, std::string_view message) {
-  if (!DebugLog::isOpenLog.load()) return;
-  if (!DebugLog::IsLevelOn(level) || !DebugLog::IsModuleOn(module)) return;
-  const std::string_view prefix = level == OutputLevel::eLog          ? "common : "
+  if (!DebugLog::isOpenLog.load()) { return; }
+  if (!DebugLog::IsLevelOn(level) || !DebugLog::IsModuleOn(module)) { return; }
+  const std::string_view prefix = level == OutputLevel::eLog         ? "common : "
                                   : level == OutputLevel::eLogWaning ? "warning : "
-                                                                      : "error : ";
+                                                                     : "error : ";
   std::string line;
   line.reserve(prefix.size() + message.size());
   line.append(prefix).append(message);
@@ -217,7 +222,7 @@ void Output(OutputLevel level, const std::string& module, std::string_view messa
     State& s = S();
     std::lock_guard lock(s.maps_mutex);
     const auto on = s.outputBufferDic.find(module);
-    if (on != s.outputBufferDic.end() && on->second) s.logBufferMap[module].push_back(std::move(line));
+    if (on != s.outputBufferDic.end() && on->second) { s.logBufferMap[module].push_back(std::move(line)); }
   }
 }
 
@@ -228,7 +233,8 @@ struct UploadWait : eng::IWait {
   bool keepWaiting() override { return !done; }
 };
 
-eng::Routine UploadTask(std::string url, std::string player_id, std::string file_name, std::vector<uint8_t> bytes) {
+eng::Routine UploadTask(std::string url, std::string player_id, std::string file_name,
+                        std::vector<uint8_t> bytes) {
   auto wait = std::make_shared<UploadWait>();
   eng::HttpRequest request;
   request.method = "POST";
@@ -246,7 +252,7 @@ eng::Routine UploadTask(std::string url, std::string player_id, std::string file
   // A refusal from the server is a failed upload too, though the transfer itself went well.
   if (error.empty() && (r.status < 200 || r.status >= 300)) {
     std::string body = r.Text().substr(0, 200);
-    while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) { body.pop_back(); }
     error = "HTTP " + std::to_string(r.status) + (body.empty() ? "" : ": " + body);
   }
   if (error.empty()) {
@@ -298,20 +304,20 @@ void DebugLog::Init(IDebugLogContent* content) {
   SwitchLevel(OutputLevel::eLogWaning, true);
   SwitchLevel(OutputLevel::eLogError, true);
   Host();  // the per-frame drain starts with the sink when an engine runs
-  if (content != nullptr) content->OnLogLinesChanged(s.ui_count);
+  if (content != nullptr) { content->OnLogLinesChanged(s.ui_count); }
 }
 
 void DebugLog::SetContent(IDebugLogContent* content) {
   State& s = S();
   s.wrapContent = content;
-  if (content == nullptr) return;
+  if (content == nullptr) { return; }
   Host();
   content->OnLogLinesChanged(s.ui_count);
 }
 
 void DebugLog::Shutdown() {
   State& s = S();
-  if (!s.initialised) return;
+  if (!s.initialised) { return; }
   eng::log::RemoveHandler(s.handler_token);
   s.handler_token = 0;
   {
@@ -319,16 +325,16 @@ void DebugLog::Shutdown() {
     s.writer_stop = true;
   }
   s.wake.notify_all();
-  if (s.writer.joinable()) s.writer.join();
+  if (s.writer.joinable()) { s.writer.join(); }
   std::lock_guard lock(s.mutex);
   s.writer_running = false;
-  if (s.file != nullptr) std::fclose(s.file);
+  if (s.file != nullptr) { std::fclose(s.file); }
   s.file = nullptr;
   s.ui_queue.Clear();
   s.file_queue.Clear();
   s.writer_stop = false;
-  for (auto& t : s.outputTargetDic) t = false;
-  for (auto& l : s.outputLevelDic) l = false;
+  for (auto& t : s.outputTargetDic) { t = false; }
+  for (auto& l : s.outputLevelDic) { l = false; }
   {
     std::lock_guard maps(s.maps_mutex);
     s.outputMouleDic.clear();
@@ -347,7 +353,9 @@ bool DebugLog::IsInitialised() { return S().initialised; }
 
 // [SECTION] switches
 
-void DebugLog::SwitchTarget(OutputTarget target, bool isOpen) { S().outputTargetDic[TargetIndex(target)] = isOpen; }
+void DebugLog::SwitchTarget(OutputTarget target, bool isOpen) {
+  S().outputTargetDic[TargetIndex(target)] = isOpen;
+}
 void DebugLog::SwitchLevel(OutputLevel level, bool isOpen) { S().outputLevelDic[LevelIndex(level)] = isOpen; }
 
 void DebugLog::SwitchModule(const std::string& module, bool isOpen) {
@@ -378,7 +386,9 @@ bool DebugLog::IsModuleOn(const std::string& module) {
 
 // [SECTION] the sink's own messages
 
-void DebugLog::Log(const std::string& module, std::string_view message) { Output(OutputLevel::eLog, module, message); }
+void DebugLog::Log(const std::string& module, std::string_view message) {
+  Output(OutputLevel::eLog, module, message);
+}
 void DebugLog::LogWarning(const std::string& module, std::string_view message) {
   Output(OutputLevel::eLogWaning, module, message);
 }
@@ -392,7 +402,7 @@ std::optional<std::vector<std::string>> DebugLog::GetBuffer(const std::string& m
   State& s = S();
   std::lock_guard lock(s.maps_mutex);
   const auto it = s.logBufferMap.find(module);
-  if (it == s.logBufferMap.end()) return std::nullopt;
+  if (it == s.logBufferMap.end()) { return std::nullopt; }
   return it->second;
 }
 
@@ -400,24 +410,25 @@ void DebugLog::ClearBuffer(const std::string& module) {
   State& s = S();
   std::lock_guard lock(s.maps_mutex);
   const auto it = s.logBufferMap.find(module);
-  if (it != s.logBufferMap.end()) it->second.clear();
+  if (it != s.logBufferMap.end()) { it->second.clear(); }
 }
 
 void DebugLog::OutputBufferToFile(const std::string& module, const std::string& fileName) {
   // The name may come from the scripted side: it must not lead out of the log folder.
   if (!IsPlainName(fileName)) {
-    LogW::Error("DebugLog.OutputBufferToFile: \"{0}\" is not a plain file name (no folders, \"..\" or "
-                "control characters); module {1} not written",
-                fileName, module);
+    LogW::Error(
+        "DebugLog.OutputBufferToFile: \"{0}\" is not a plain file name (no folders, \"..\" or "
+        "control characters); module {1} not written",
+        fileName, module);
     return;
   }
   const std::optional<std::vector<std::string>> lines = GetBuffer(module);
-  if (!lines) return;
+  if (!lines) { return; }
   const fs::path path = GetFilePath(fileName);
   std::ofstream out(path, std::ios::binary | std::ios::app);
-  for (const std::string& line : *lines) out << line << '\n';
+  for (const std::string& line : *lines) { out << line << '\n'; }
   out.close();
-  if (!out) LogW::Error("DebugLog.OutputBufferToFile: cannot write {0}", path.string());
+  if (!out) { LogW::Error("DebugLog.OutputBufferToFile: cannot write {0}", path.string()); }
 }
 
 // [SECTION] files
@@ -426,7 +437,9 @@ fs::path DebugLog::GetRootPath() {
   fs::path dir = eng::Paths::PersistentDataPath() / "Log";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) eng::log::Warning("DebugLog: cannot create the log folder " + dir.string() + ": " + ec.message());
+  if (ec) {
+    eng::log::Warning("DebugLog: cannot create the log folder " + dir.string() + ": " + ec.message());
+  }
   return dir / "";
 }
 
@@ -439,8 +452,9 @@ fs::path DebugLog::CurrentFilePath() { return S().file_path; }
 void DebugLog::FlushFile() {
   State& s = S();
   std::unique_lock lock(s.mutex);
-  if (!s.writer_running) return;
-  s.idle.wait(lock, [&] { return s.file_queue.empty() && s.file_queue.droppedTail() == 0 && !s.writer_busy; });
+  if (!s.writer_running) { return; }
+  s.idle.wait(lock,
+              [&] { return s.file_queue.empty() && s.file_queue.droppedTail() == 0 && !s.writer_busy; });
 }
 
 void DebugLog::UploadFiles(const std::string& playerID) {
@@ -460,11 +474,13 @@ void DebugLog::UploadFiles(const std::string& playerID) {
   std::vector<fs::path> files;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code type_ec;
-    if (it->is_regular_file(type_ec)) files.push_back(it->path());
+    if (it->is_regular_file(type_ec)) { files.push_back(it->path()); }
   }
-  if (ec) LogW::Warning("log upload: cannot list {0}: {1}", dir.string(), ec.message());
+  if (ec) { LogW::Warning("log upload: cannot list {0}: {1}", dir.string(), ec.message()); }
   std::sort(files.begin(), files.end());
-  if (IsInitialised()) FlushFile();  // the open file goes up with every line logged so far
+  if (IsInitialised()) {
+    FlushFile();  // the open file goes up with every line logged so far
+  }
   for (const fs::path& path : files) {
     const std::string name = path.filename().string();
     std::ifstream in(path, std::ios::binary);
@@ -486,7 +502,7 @@ int DebugLog::UiLineCount() { return S().ui_count; }
 const DebugLog::UiLine& DebugLog::UiLineAt(int index) {
   static const UiLine kNone;
   State& s = S();
-  if (index < 0 || index >= s.ui_count) return kNone;
+  if (index < 0 || index >= s.ui_count) { return kNone; }
   return s.uiLogList[static_cast<size_t>(index)];
 }
 
@@ -499,7 +515,7 @@ void DebugLog::Pump() {
     uint64_t dropped_before = 0;
     while (s.ui_queue.Pop(s.pump_line, kind, dropped_before)) {
       // The note goes where the gap is: before the line that followed it.
-      if (dropped_before > 0) AppendUiLine(s, DroppedNote(dropped_before), OutputLevel::eLogWaning);
+      if (dropped_before > 0) { AppendUiLine(s, DroppedNote(dropped_before), OutputLevel::eLogWaning); }
       AppendUiLine(s, s.pump_line, LevelOf(kind));
       changed = true;
     }
@@ -508,53 +524,56 @@ void DebugLog::Pump() {
       changed = true;
     }
   }
-  if (changed && s.wrapContent != nullptr) s.wrapContent->OnLogLinesChanged(s.ui_count);
+  if (changed && s.wrapContent != nullptr) { s.wrapContent->OnLogLinesChanged(s.ui_count); }
 }
 
 void DebugLog::HandleLog(const std::string& text, const std::string& stack, eng::log::LogKind kind) {
   State& s = S();
   const bool ui = s.outputTargetDic[TargetIndex(OutputTarget::eUI)].load(std::memory_order_relaxed);
   const bool file = s.outputTargetDic[TargetIndex(OutputTarget::eFile)].load(std::memory_order_relaxed);
-  if (!ui && !file) return;
+  if (!ui && !file) { return; }
   // Assertions and exceptions carry their stack on the following lines; other kinds the text.
   const bool with_stack = kind == eng::log::LogKind::Assert || kind == eng::log::LogKind::Exception;
   const std::string_view sep = with_stack ? "\n" : "";
   const std::string_view tail = with_stack ? std::string_view(stack) : std::string_view();
   {
     std::lock_guard lock(s.mutex);
-    if (ui) s.ui_queue.Push({text, sep, tail}, kind, kMaxLineBytes);
-    if (file && s.writer_running) s.file_queue.Push({text, sep, tail}, kind, kMaxLineBytes);
+    if (ui) { s.ui_queue.Push({text, sep, tail}, kind, kMaxLineBytes); }
+    if (file && s.writer_running) { s.file_queue.Push({text, sep, tail}, kind, kMaxLineBytes); }
   }
-  if (file) s.wake.notify_one();
+  if (file) { s.wake.notify_one(); }
 }
 
 // [SECTION] helpers
 
 OutputLevel DebugLog::LevelOf(eng::log::LogKind kind) {
   switch (kind) {
-    case eng::log::LogKind::Log: return OutputLevel::eLog;
-    case eng::log::LogKind::Warning: return OutputLevel::eLogWaning;
-    default: return OutputLevel::eLogError;
+    case eng::log::LogKind::Log:
+      return OutputLevel::eLog;
+    case eng::log::LogKind::Warning:
+      return OutputLevel::eLogWaning;
+    default:
+      return OutputLevel::eLogError;
   }
 }
 
 std::string_view DebugLog::TimeStampOf(std::string_view file_name) {
   // "yyyy-MM-dd HH-mm-ssZ": 20 characters at the end of the name
   constexpr std::string_view kPattern = "dddd-dd-dd dd-dd-ddZ";
-  if (file_name.size() < kPattern.size()) return {};
+  if (file_name.size() < kPattern.size()) { return {}; }
   const std::string_view stamp = file_name.substr(file_name.size() - kPattern.size());
   for (size_t i = 0; i < kPattern.size(); ++i) {
     const char c = stamp[i];
-    if (kPattern[i] == 'd' ? (c < '0' || c > '9') : c != kPattern[i]) return {};
+    if (kPattern[i] == 'd' ? (c < '0' || c > '9') : c != kPattern[i]) { return {}; }
   }
   return stamp;
 }
 
 bool DebugLog::IsPlainName(std::string_view name) {
-  if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
+  if (name.empty() || name == "." || name.find("..") != std::string_view::npos) { return false; }
   for (const char c : name) {
     const auto u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) return false;
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) { return false; }
   }
   return true;
 }

@@ -23,8 +23,8 @@ enum class OutputLevel { eNone = 0, eLog = 1, eLogWaning = 2, eLogError = 3 };
 
 class DebugLog {
  public:
-  static constexpr int UI_MAX_LOG_NUM = 1000;     // on-screen lines; the next one starts afresh
-  static constexpr int LOCAL_FILE_MAX_NUM = 5;    // log files kept at start-up
+  static constexpr int UI_MAX_LOG_NUM = 1000;   // on-screen lines; the next one starts afresh
+  static constexpr int LOCAL_FILE_MAX_NUM = 5;  // log files kept at start-up
   static constexpr std::string_view LOG_FILE_NAME = "RoRorLogFile.txt";
   // Bounds of the hand-over from logging threads: a longer line is cut; past a queue's line or
   // byte bound lines are dropped and a line with their count takes their place.

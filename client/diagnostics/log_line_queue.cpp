@@ -15,10 +15,10 @@ LogLineQueue::LogLineQueue(size_t max_lines, size_t max_bytes)
     : ring_(std::max<size_t>(max_bytes, 1)), records_(std::max<size_t>(max_lines, 1)) {}
 
 size_t LogLineQueue::Utf8CutLength(std::string_view text, size_t max_bytes) {
-  if (text.size() <= max_bytes) return text.size();
+  if (text.size() <= max_bytes) { return text.size(); }
   size_t n = max_bytes;
   // Step back over continuation bytes (10xxxxxx) to the start of the character that was cut.
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0U) == 0x80U) --n;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0U) == 0x80U) { --n; }
   return n;
 }
 
@@ -35,7 +35,7 @@ void LogLineQueue::Write(std::string_view piece) {
 bool LogLineQueue::Push(std::initializer_list<std::string_view> pieces, eng::log::LogKind kind,
                         size_t max_line_bytes) {
   size_t total = 0;
-  for (std::string_view p : pieces) total += p.size();
+  for (std::string_view p : pieces) { total += p.size(); }
   const bool cut = total > max_line_bytes;
   const size_t keep = cut ? max_line_bytes - std::min(max_line_bytes, kCutMark.size()) : total;
   const size_t length = cut ? keep + std::min(max_line_bytes, kCutMark.size()) : total;
@@ -51,9 +51,9 @@ bool LogLineQueue::Push(std::initializer_list<std::string_view> pieces, eng::log
   size_t left = keep;
   size_t written = 0;
   for (std::string_view p : pieces) {
-    if (left == 0) break;
+    if (left == 0) { break; }
     std::string_view part = p.substr(0, std::min(p.size(), left));
-    if (cut && part.size() == left) part = part.substr(0, Utf8CutLength(p, left));
+    if (cut && part.size() == left) { part = part.substr(0, Utf8CutLength(p, left)); }
     Write(part);
     written += part.size();
     left = part.size() == p.size() ? left - part.size() : 0;
@@ -70,7 +70,7 @@ bool LogLineQueue::Push(std::initializer_list<std::string_view> pieces, eng::log
 }
 
 bool LogLineQueue::Pop(std::string& out, eng::log::LogKind& kind, uint64_t& dropped_before) {
-  if (count_ == 0) return false;
+  if (count_ == 0) { return false; }
   const Record& r = records_[head_record_];
   const size_t first = std::min(r.length, ring_.size() - r.offset);
   out.assign(ring_.data() + r.offset, first);

@@ -22,12 +22,23 @@ void LogW::LogErrorWithStack(std::string_view message, std::string_view stack) {
 
 void LogW::Emit(eng::log::Level level, const std::string& text) {
   switch (level) {
-    case eng::log::Level::Trace: eng::log::Trace(text); break;
-    case eng::log::Level::Debug: eng::log::Debug(text); break;
-    case eng::log::Level::Info: eng::log::Info(text); break;
-    case eng::log::Level::Warning: eng::log::Warning(text); break;
-    case eng::log::Level::Error: eng::log::Error(text); break;
-    case eng::log::Level::Off: break;
+    case eng::log::Level::Trace:
+      eng::log::Trace(text);
+      break;
+    case eng::log::Level::Debug:
+      eng::log::Debug(text);
+      break;
+    case eng::log::Level::Info:
+      eng::log::Info(text);
+      break;
+    case eng::log::Level::Warning:
+      eng::log::Warning(text);
+      break;
+    case eng::log::Level::Error:
+      eng::log::Error(text);
+      break;
+    case eng::log::Level::Off:
+      break;
   }
 }
 

@@ -23,7 +23,8 @@ std::string LogTypeName(const std::type_info& type);
 template <class T, class = void>
 struct HasToString : std::false_type {};
 template <class T>
-struct HasToString<T, std::void_t<decltype(std::string(std::declval<const T&>().ToString()))>> : std::true_type {};
+struct HasToString<T, std::void_t<decltype(std::string(std::declval<const T&>().ToString()))>>
+    : std::true_type {};
 
 // The text form of a value, as the stream helpers print it.
 template <class T>
@@ -79,7 +80,7 @@ class LogW {
   // Formats, then logs as an error with an excerpt of the caller's call stack.
   template <class... A>
   static void Error(std::string_view format, const A&... args) {
-    if (!Enabled(eng::log::Level::Error)) return;
+    if (!Enabled(eng::log::Level::Error)) { return; }
     eng::log::ErrorWithStack(Format(format, args...), 2);
   }
   // An error with a stack excerpt skip_frames above this call, or with a stack text at hand.
@@ -120,7 +121,7 @@ class LogW {
   }
   template <class... A>
   static void Write(eng::log::Level level, std::string_view format, const A&... args) {
-    if (!Enabled(level)) return;
+    if (!Enabled(level)) { return; }
     Emit(level, Format(format, args...));
   }
   static void Emit(eng::log::Level level, const std::string& text);

@@ -10,8 +10,8 @@ namespace game {
 
 std::string ReadableTypeName(const std::type_info& type) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                   std::free);
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
   return (status == 0 && demangled) ? std::string(demangled.get()) : std::string(type.name());
 }
 
@@ -23,8 +23,8 @@ std::string ShortClassName(const std::type_info& type) {
 }
 
 std::string MsgTypeName(const std::type_info& type) {
-  if (type == typeid(void)) return "nothing";
-  if (type == typeid(std::string)) return "std::string";
+  if (type == typeid(void)) { return "nothing"; }
+  if (type == typeid(std::string)) { return "std::string"; }
   return ReadableTypeName(type);
 }
 

@@ -3,12 +3,12 @@
 
 #include <string>
 
+#include "client/battle/component_kinds.h"
 #include "client/core/const.h"
-#include "client/game/game_manager.h"
 #include "client/core/msg_args.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
-#include "client/battle/component_kinds.h"
+#include "client/game/game_manager.h"
 #include "client/resources/ui_package_bridge.h"
 #include "client/services/samp.h"
 #include "engine/core/game_object.h"

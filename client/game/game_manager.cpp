@@ -2,17 +2,17 @@
 #include "client/game/game_manager.h"
 
 #include "client/core/msg_center.h"
+#include "client/core/type_msg_ids.h"
+#include "client/diagnostics/log_w.h"
 #include "client/game/states/state_game_battle.h"
 #include "client/game/states/state_game_init.h"
 #include "client/game/states/state_game_load.h"
 #include "client/game/states/state_game_lobby.h"
-#include "client/core/type_msg_ids.h"
-#include "client/diagnostics/log_w.h"
 
 namespace game {
 
 GameManager::~GameManager() {
-  if (MsgCenter::HasInstance()) ClearMsgs();
+  if (MsgCenter::HasInstance()) { ClearMsgs(); }
 }
 
 void GameManager::OnCreate() {
@@ -37,7 +37,9 @@ void GameManager::InitStates() {
   states[TypeStateGame::Battle] = std::make_unique<StateGameBattle>();
 }
 
-void GameManager::InitMsgs() { MsgCenter::A(TypeMsgIds::GAME_START, this, this, &GameManager::OnGameStart, "OnGameStart"); }
+void GameManager::InitMsgs() {
+  MsgCenter::A(TypeMsgIds::GAME_START, this, this, &GameManager::OnGameStart, "OnGameStart");
+}
 
 void GameManager::ClearMsgs() { MsgCenter::R(TypeMsgIds::GAME_START, this); }
 

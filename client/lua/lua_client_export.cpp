@@ -43,7 +43,7 @@ using eng::lua::Member;
 template <class PushArgs>
 void CallLater(const LuaRef& fn, const std::string& context, int nargs, PushArgs push_args) {
   lua_State* L = fn.state();
-  if (L == nullptr) return;
+  if (L == nullptr) { return; }
   eng::lua::LuaHost::From(L)->Protected(
       [&](lua_State* s) {
         fn.Push(s);
@@ -170,27 +170,28 @@ void PushUI(lua_State* L, eng::ui::UIObject* obj) {
 
 eng::ui::UIObjectPtr ToUI(lua_State* L, int idx) {
   const auto* weak = eng::lua::To<UIWeak>(L, idx, kUIObject);
-  if (weak == nullptr) return nullptr;
+  if (weak == nullptr) { return nullptr; }
   auto obj = weak->lock();
   return obj && !obj->isDisposed() ? obj : nullptr;
 }
 
 eng::ui::UIObject& SelfUI(lua_State* L, const char* fn) {
   auto obj = ToUI(L, 1);
-  if (!obj)
+  if (!obj) {
     luaL_error(L, "%s: the UI object is disposed or not one (%s)", fn, eng::lua::DescribeValue(L, 1).c_str());
+  }
   return *obj;  // kept alive by its parent or the Lua value for the length of the call
 }
 
 eng::ui::UIComponent& SelfComponent(lua_State* L, const char* fn) {
   auto* c = dynamic_cast<eng::ui::UIComponent*>(&SelfUI(L, fn));
-  if (c == nullptr) luaL_error(L, "%s: the UI object has no children", fn);
+  if (c == nullptr) { luaL_error(L, "%s: the UI object has no children", fn); }
   return *c;
 }
 
 eng::ui::UIList& SelfList(lua_State* L, const char* fn) {
   auto* list = dynamic_cast<eng::ui::UIList*>(&SelfUI(L, fn));
-  if (list == nullptr) luaL_error(L, "%s: the UI object is not a list", fn);
+  if (list == nullptr) { luaL_error(L, "%s: the UI object is not a list", fn); }
   return *list;
 }
 
@@ -341,7 +342,9 @@ void OpenUI(lua_State* L) {
            const Args a(s, "UIObject.SetSize", 2);
            const float w = a.Float(1);
            const float h = a.Float(2);
-           if (w < 0.0F || h < 0.0F) return luaL_error(s, "UIObject.SetSize: a size cannot be negative (%f, %f)", w, h);
+           if (w < 0.0F || h < 0.0F) {
+             return luaL_error(s, "UIObject.SetSize: a size cannot be negative (%f, %f)", w, h);
+           }
            SelfUI(s, "UIObject.SetSize").SetSize(w, h);
            return 0;
          }},
@@ -350,8 +353,8 @@ void OpenUI(lua_State* L) {
          [](lua_State* s) {
            eng::ui::UIComponent& c = SelfComponent(s, "UIObject.AddChild");
            auto child = ToUI(s, 2);
-           if (!child) Args(s, "UIObject.AddChild", 2).Fail(1, "UIObject");
-           if (child.get() == &c) return luaL_error(s, "UIObject.AddChild: an object cannot hold itself");
+           if (!child) { Args(s, "UIObject.AddChild", 2).Fail(1, "UIObject"); }
+           if (child.get() == &c) { return luaL_error(s, "UIObject.AddChild: an object cannot hold itself"); }
            c.AddChild(child);
            LuaManager::Inst()->HoldUI(nullptr);  // the parent keeps it now
            return 0;
@@ -360,7 +363,7 @@ void OpenUI(lua_State* L) {
          [](lua_State* s) {
            eng::ui::UIComponent& c = SelfComponent(s, "UIObject.RemoveChild");
            auto child = ToUI(s, 2);
-           if (!child) Args(s, "UIObject.RemoveChild", 2).Fail(1, "UIObject");
+           if (!child) { Args(s, "UIObject.RemoveChild", 2).Fail(1, "UIObject"); }
            c.RemoveChild(child.get());
            return 0;
          }},
@@ -372,10 +375,13 @@ void OpenUI(lua_State* L) {
            const std::string name = a.String(1);
            const int index = a.Int(2);
            eng::ui::Controller* ctrl = c.GetController(name);
-           if (ctrl == nullptr)
-             return luaL_error(s, "UIObject.SetPage: %s has no controller '%s'", c.name().c_str(), name.c_str());
-           if (index < 0 || index >= static_cast<int>(ctrl->pageCount()))
+           if (ctrl == nullptr) {
+             return luaL_error(s, "UIObject.SetPage: %s has no controller '%s'", c.name().c_str(),
+                               name.c_str());
+           }
+           if (index < 0 || index >= static_cast<int>(ctrl->pageCount())) {
              return luaL_error(s, "UIObject.SetPage: controller '%s' has no page %d", name.c_str(), index);
+           }
            ctrl->SetSelectedIndex(index);
            return 0;
          }},
@@ -468,7 +474,7 @@ int PushAlertButton(lua_State* L, TypeAlertBtn btn) {
 }
 
 AlertCommon::Callback AlertCallback(lua_State* L, int idx) {
-  if (lua_isnoneornil(L, idx)) return {};
+  if (lua_isnoneornil(L, idx)) { return {}; }
   LuaRef fn(L, idx);
   const std::string context = "alert callback (" + eng::lua::LuaHost::FunctionWhere(L, idx) + ")";
   return [fn, context](TypeAlertBtn btn) {
@@ -527,7 +533,7 @@ void OpenGlobalHelper(lua_State* L) {
           const Args a(s, "GlobalHelper.OpenPanel");
           const PopupClass& cls = PopupByName(s, a, 1);
           std::any param;
-          if (a.Has(2)) param = eng::lua::ToAny(s, a.Index(2));
+          if (a.Has(2)) { param = eng::lua::ToAny(s, a.Index(2)); }
           GlobalHelper::OpenPanel(cls, std::move(param), a.OptBool(3, false));
           return 0;
         }},
@@ -551,8 +557,9 @@ void OpenGlobalHelper(lua_State* L) {
        {"StartCoroutine",
         [](lua_State* s) {
           const Args a(s, "GlobalHelper.StartCoroutine");
-          if (lua_type(s, 1) != LUA_TFUNCTION && lua_type(s, 1) != LUA_TTHREAD)
+          if (lua_type(s, 1) != LUA_TFUNCTION && lua_type(s, 1) != LUA_TTHREAD) {
             a.Fail(1, "function or coroutine");
+          }
           eng::Routine task;
           try {
             task = eng::lua::MakeLuaTask(s, 1, lua_gettop(s) - 1);
@@ -578,8 +585,8 @@ void OpenGlobalHelper(lua_State* L) {
        {"CreateObject", [](lua_State* s) {
           const Args a(s, "GlobalHelper.CreateObject");
           const std::string item = a.String(1);
-          eng::ui::UIObjectPtr obj =
-              a.Has(2) ? eng::ui::UIPackage::CreateObject(a.String(2), item) : GlobalHelper::CreateObject(item);
+          eng::ui::UIObjectPtr obj = a.Has(2) ? eng::ui::UIPackage::CreateObject(a.String(2), item)
+                                              : GlobalHelper::CreateObject(item);
           PushUI(s, obj);
           // Lua's reference is weak: without this the new object would be gone on return.
           LuaManager::Inst()->HoldUI(std::move(obj));
@@ -602,7 +609,7 @@ void OpenGlobalHelper(lua_State* L) {
                                 const Args a(s, "Hint.Tips.Show");
                                 const PopupClass& cls = PopupByName(s, a, 1);
                                 std::any data;
-                                if (a.Has(2)) data = eng::lua::ToAny(s, a.Index(2));
+                                if (a.Has(2)) { data = eng::lua::ToAny(s, a.Index(2)); }
                                 TipsManager::Inst()->Show(cls, data);
                                 return 0;
                               }},
@@ -637,28 +644,28 @@ void OpenGlobalHelper(lua_State* L) {
   eng::lua::SetFunctions(L, {{"AddFace",
                               [](lua_State* s) {
                                 auto obj = ToUI(s, 1);
-                                if (!obj) Args(s, "View.ViewManager.AddFace").Fail(1, "UIObject");
+                                if (!obj) { Args(s, "View.ViewManager.AddFace").Fail(1, "UIObject"); }
                                 ViewManager::Inst()->AddFace(obj);
                                 return 0;
                               }},
                              {"RemFace",
                               [](lua_State* s) {
                                 auto obj = ToUI(s, 1);
-                                if (!obj) Args(s, "View.ViewManager.RemFace").Fail(1, "UIObject");
+                                if (!obj) { Args(s, "View.ViewManager.RemFace").Fail(1, "UIObject"); }
                                 ViewManager::Inst()->RemFace(obj);
                                 return 0;
                               }},
                              {"AddBg",
                               [](lua_State* s) {
                                 auto obj = ToUI(s, 1);
-                                if (!obj) Args(s, "View.ViewManager.AddBg").Fail(1, "UIObject");
+                                if (!obj) { Args(s, "View.ViewManager.AddBg").Fail(1, "UIObject"); }
                                 ViewManager::Inst()->AddBg(obj);
                                 return 0;
                               }},
                              {"RemBg",
                               [](lua_State* s) {
                                 auto obj = ToUI(s, 1);
-                                if (!obj) Args(s, "View.ViewManager.RemBg").Fail(1, "UIObject");
+                                if (!obj) { Args(s, "View.ViewManager.RemBg").Fail(1, "UIObject"); }
                                 ViewManager::Inst()->RemBg(obj);
                                 return 0;
                               }},
@@ -675,7 +682,7 @@ void OpenGlobalHelper(lua_State* L) {
 
 AudioType ReadAudioType(const Args& a, int pos) {
   const int v = a.Int(pos);
-  if (v < 0 || v > 3) a.Fail(pos, "AudioType (0 to 3)");
+  if (v < 0 || v > 3) { a.Fail(pos, "AudioType (0 to 3)"); }
   return static_cast<AudioType>(v);
 }
 
@@ -760,7 +767,7 @@ void OpenAudio(lua_State* L) {
 
 VOPlayer& Record(lua_State* L, const char* fn) {
   VOPlayer* player = ProxyPlayer::Inst()->VOPlayer();
-  if (player == nullptr) luaL_error(L, "%s: there is no player record", fn);
+  if (player == nullptr) { luaL_error(L, "%s: there is no player record", fn); }
   return *player;
 }
 
@@ -790,8 +797,9 @@ void OpenPlayer(lua_State* L) {
                            },
                            [](lua_State* s) {
                              const int gold = Args(s, "VOPlayer.gold", 3).Int(1);
-                             if (gold < 0)
+                             if (gold < 0) {
                                return luaL_error(s, "VOPlayer.gold: gold cannot be negative (%d)", gold);
+                             }
                              Record(s, "VOPlayer.gold").gold.SetValue(gold);
                              return 0;
                            }},
@@ -873,7 +881,7 @@ void OpenBehaviours(lua_State* L) {
                                 a.Table(1);
                                 const std::string name = a.String(2);
                                 lua_getfield(s, 1, name.c_str());
-                                if (lua_type(s, -1) != LUA_TFUNCTION) return 0;
+                                if (lua_type(s, -1) != LUA_TFUNCTION) { return 0; }
                                 const int n = lua_gettop(s);
                                 lua_rotate(s, 3, 1);  // the function below the arguments
                                 lua_call(s, n - 3, LUA_MULTRET);

@@ -27,9 +27,10 @@ glm::vec4 ToVec(const eng::Color& c) { return {c.r, c.g, c.b, c.a}; }
 template <class T>
 T& Self(lua_State* L, const char* fn) {
   auto* c = dynamic_cast<T*>(eng::lua::ToComponent(L, 1));
-  if (c == nullptr)
+  if (c == nullptr) {
     luaL_error(L, "%s: the component is destroyed or of another kind (%s)", fn,
                eng::lua::DescribeValue(L, 1).c_str());
+  }
   return *c;
 }
 
@@ -46,7 +47,9 @@ struct LuaHit {
 
 LuaHit& SelfHit(lua_State* L) {
   auto* hit = eng::lua::To<LuaHit>(L, 1, kHit);
-  if (hit == nullptr) luaL_error(L, "RaycastHit member read on %s", eng::lua::DescribeValue(L, 1).c_str());
+  if (hit == nullptr) {
+    luaL_error(L, "RaycastHit member read on %s", eng::lua::DescribeValue(L, 1).c_str());
+  }
   return *hit;
 }
 
@@ -350,8 +353,9 @@ using MaterialPtr = std::shared_ptr<eng::Material>;
 
 eng::Material& SelfMaterial(lua_State* L, const char* fn) {
   auto* m = eng::lua::To<MaterialPtr>(L, 1, kMaterial);
-  if (m == nullptr || !*m)
+  if (m == nullptr || !*m) {
     luaL_error(L, "%s: not a Material (%s)", fn, eng::lua::DescribeValue(L, 1).c_str());
+  }
   return **m;
 }
 
@@ -493,7 +497,7 @@ void OpenRendering(lua_State* L) {
       rs.fogEndDistance = a.Float(1);
     } else if (key == "fogMode") {
       const int mode = a.Int(1);
-      if (mode < 1 || mode > 3) a.Fail(1, "fog mode 1, 2 or 3");
+      if (mode < 1 || mode > 3) { a.Fail(1, "fog mode 1, 2 or 3"); }
       rs.fogMode = static_cast<eng::FogMode>(mode);
     } else {
       return luaL_error(s, "RenderSettings has no writable field '%s'", key.c_str());

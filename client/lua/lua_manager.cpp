@@ -39,9 +39,9 @@ eng::lua::LuaLimits ReadLuaLimits() {
 LuaManager::LuaManager() = default;
 
 LuaManager::~LuaManager() {
-  if (host_) host_->onOwnerReleased.Disconnect(release_token_);
+  if (host_) { host_->onOwnerReleased.Disconnect(release_token_); }
   if (SocketManager::HasInstance()) {
-    for (uint64_t token : socketEvents_) SocketManager::inst()->socketEvent.Remove(token);
+    for (uint64_t token : socketEvents_) { SocketManager::inst()->socketEvent.Remove(token); }
   }
   host_.reset();
   netHandlers_.clear();  // each leaves the socket client
@@ -76,24 +76,24 @@ void LuaManager::HoldUI(std::shared_ptr<eng::ui::UIObject> obj) {
   std::erase_if(heldUI_, [](const std::shared_ptr<eng::ui::UIObject>& o) {
     return o->parent() != nullptr || o->isDisposed();
   });
-  if (obj) heldUI_.push_back(std::move(obj));
+  if (obj) { heldUI_.push_back(std::move(obj)); }
 }
 
 void LuaManager::NoteRegistration(const void* owner, std::string_view id) { owners_[owner].emplace(id); }
 
 void LuaManager::ForgetRegistration(const void* owner, std::string_view id) {
   const auto it = owners_.find(owner);
-  if (it == owners_.end()) return;
-  if (const auto at = it->second.find(id); at != it->second.end()) it->second.erase(at);
-  if (it->second.empty()) owners_.erase(it);
+  if (it == owners_.end()) { return; }
+  if (const auto at = it->second.find(id); at != it->second.end()) { it->second.erase(at); }
+  if (it->second.empty()) { owners_.erase(it); }
 }
 
 void LuaManager::ReleaseOwner(const void* owner) {
   const auto it = owners_.find(owner);
-  if (it == owners_.end()) return;
+  if (it == owners_.end()) { return; }
   const std::set<std::string, std::less<>> ids = std::move(it->second);
   owners_.erase(it);
-  for (const std::string& id : ids) MsgCenter::R(id, LuaOwner(owner));
+  for (const std::string& id : ids) { MsgCenter::R(id, LuaOwner(owner)); }
 }
 
 }  // namespace game

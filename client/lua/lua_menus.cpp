@@ -29,7 +29,7 @@ std::map<std::string, std::function<std::shared_ptr<eng::ui::UIObject>()>, std::
 
 template <class V>
 std::shared_ptr<eng::ui::UIObject> ViewComponent() {
-  if (!ViewManager::HasInstance()) return nullptr;
+  if (!ViewManager::HasInstance()) { return nullptr; }
   try {
     return ViewManager::Inst()->GetView<V>()->UI();
   } catch (const std::logic_error&) {
@@ -57,11 +57,11 @@ LuaMenus::~LuaMenus() {
   // The popup's component needs this client's package: no later client may open it before its
   // own package is in. The scene objects go with the scene; their behaviours release what the
   // scripts registered.
-  if (ready_) UnregisterLuaPopup(PopupClass::Of<PanelSettings>().name);
+  if (ready_) { UnregisterLuaPopup(PopupClass::Of<PanelSettings>().name); }
 }
 
 void LuaMenus::Start(eng::GameObject* lobbyObject) {
-  if (started_) return;
+  if (started_) { return; }
   started_ = true;
   lobbyObject_ = lobbyObject;
   RegisterLuaView("ViewLobby", &ViewComponent<ViewLobby>);
@@ -73,10 +73,10 @@ void LuaMenus::Start(eng::GameObject* lobbyObject) {
   battle_ = TableOf(LuaBehaivourExtensions::AddLuaComponent(battleObject_, kBattleScript));
   std::weak_ptr<bool> alive = alive_;
   auto on_loaded = [this, alive](IResLoadMsg&) {
-    if (auto live = alive.lock(); live && *live) OnPackageLoaded();
+    if (auto live = alive.lock(); live && *live) { OnPackageLoaded(); }
   };
   auto on_error = [alive](IResLoadMsg& msg) {
-    if (auto live = alive.lock(); !live || !*live) return;
+    if (auto live = alive.lock(); !live || !*live) { return; }
     LogW::Error("LuaMenus: the UI package {0} did not load ({1}); the scripted menus are off", kPackage,
                 msg.Error());
   };
@@ -87,19 +87,22 @@ void LuaMenus::Start(eng::GameObject* lobbyObject) {
 }
 
 void LuaMenus::OnPackageLoaded() {
-  if (ready_) return;
+  if (ready_) { return; }
   ready_ = true;
   MenusBinder::BindAll();
   // Openable by name only now: before, the popup's component could not be made.
   RegisterLuaPopup(PopupClass::Of<PanelSettings>());
-  if (lobbyObject_ != nullptr) lobby_ = TableOf(LuaBehaivourExtensions::AddLuaComponent(lobbyObject_, kLobbyScript));
-  LogW::Info("LuaMenus: the {0} package is in; scripts {1} and {2} run", kPackage, kLobbyScript, kBattleScript);
-  if (shown_) OnLobbyShow();
+  if (lobbyObject_ != nullptr) {
+    lobby_ = TableOf(LuaBehaivourExtensions::AddLuaComponent(lobbyObject_, kLobbyScript));
+  }
+  LogW::Info("LuaMenus: the {0} package is in; scripts {1} and {2} run", kPackage, kLobbyScript,
+             kBattleScript);
+  if (shown_) { OnLobbyShow(); }
 }
 
 void LuaMenus::OnLobbyShow() {
   shown_ = true;
-  if (!ready_) return;
+  if (!ready_) { return; }
   eng::lua::CallFunc(lobby_, "OnShow", {});
 }
 

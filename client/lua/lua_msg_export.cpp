@@ -70,7 +70,7 @@ class LuaMsgCallable final : public MsgCallable {
   static void InvokeImpl(MsgCallable* self, std::string_view msg_id, const MsgArgs& args, std::any* result) {
     auto* me = static_cast<LuaMsgCallable*>(self);
     lua_State* L = me->fn_.state();
-    if (L == nullptr) return;
+    if (L == nullptr) { return; }
     Call call{me, msg_id, &args, result};
     eng::lua::LuaHost::From(L)->Protected(&Body, &call, me->context_);
   }
@@ -84,7 +84,7 @@ class LuaMsgCallable final : public MsgCallable {
   static void Body(lua_State* s, void* data) {
     const Call& c = *static_cast<const Call*>(data);
     c.me->fn_.Push(s);
-    for (std::size_t i = 0; i < c.args->size(); ++i) eng::lua::PushAny(s, (*c.args)[i]);
+    for (std::size_t i = 0; i < c.args->size(); ++i) { eng::lua::PushAny(s, (*c.args)[i]); }
     lua_call(s, static_cast<int>(c.args->size()), 1);
     if (c.result != nullptr) {
       try {
@@ -170,8 +170,9 @@ int Remove(lua_State* L) {
   if (a.Has(3)) {
     const int fn_idx = a.Function(3);
     MsgCenter::R(id, LuaOwner(owner), CallbackId::Token(lua_topointer(L, fn_idx), kLuaHandlerToken));
-    if (MsgCenter::Inst()->ObserverCount(id, LuaOwner(owner)) == 0)
+    if (MsgCenter::Inst()->ObserverCount(id, LuaOwner(owner)) == 0) {
       LuaManager::Inst()->ForgetRegistration(owner, id);
+    }
   } else {
     MsgCenter::R(id, LuaOwner(owner));
     LuaManager::Inst()->ForgetRegistration(owner, id);

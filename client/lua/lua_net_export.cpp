@@ -23,12 +23,14 @@ namespace game {
 // [SECTION] Net handlers
 
 LuaNetHandler::~LuaNetHandler() {
-  if (SocketManager::HasInstance() && !ids_.empty()) SocketManager::inst()->UnRegistNetMessages(this, ids_);
+  if (SocketManager::HasInstance() && !ids_.empty()) {
+    SocketManager::inst()->UnRegistNetMessages(this, ids_);
+  }
 }
 
 void LuaNetHandler::OnNetMessage(int32_t msgId, const std::vector<uint8_t>& msgBody) {
   lua_State* L = fn_.state();
-  if (L == nullptr) return;
+  if (L == nullptr) { return; }
   struct Call {
     const eng::lua::LuaRef* fn;
     int32_t id;
@@ -53,7 +55,7 @@ void LuaNetHandler::Add(const std::vector<int32_t>& ids) {
       fresh.push_back(id);
     }
   }
-  if (fresh.empty()) return;
+  if (fresh.empty()) { return; }
   SocketManager::inst()->RegistNetMessages(this, fresh);
   ids_.insert(ids_.end(), fresh.begin(), fresh.end());
 }
@@ -132,7 +134,7 @@ void PushUpgrade(lua_State* L, const VOUpgrade& u) {
 
 void CallWithUpgrade(const eng::lua::LuaRef& fn, const std::string& context, const VOUpgrade& u) {
   lua_State* L = fn.state();
-  if (L == nullptr || !fn.IsLive()) return;
+  if (L == nullptr || !fn.IsLive()) { return; }
   struct Call {
     const eng::lua::LuaRef* fn;
     const VOUpgrade* u;
@@ -169,7 +171,7 @@ eng::Routine RunUpdate(std::shared_ptr<VOUpgrade> status, eng::lua::LuaRef progr
 }
 
 eng::lua::LuaRef OptFunction(lua_State* L, const Args& a, int pos) {
-  if (!a.Has(pos)) return {};
+  if (!a.Has(pos)) { return {}; }
   return eng::lua::LuaRef(L, a.Function(pos));
 }
 
@@ -194,7 +196,7 @@ void OpenNetExports(lua_State* L) {
              const Args a(s, "Net.SocketManager.Connect");
              const std::string host = a.String(1);
              const int port = a.Int(2);
-             if (port < 1 || port > 65535) a.Fail(2, "port 1 to 65535");
+             if (port < 1 || port > 65535) { a.Fail(2, "port 1 to 65535"); }
              SocketManager::inst()->Connect(host, port);
              return 0;
            }},
@@ -226,8 +228,9 @@ void OpenNetExports(lua_State* L) {
              const int fn_idx = a.Function(2);
              auto& handlers = LuaManager::Inst()->NetHandlers();
              const auto it = handlers.find(lua_topointer(s, fn_idx));
-             if (it != handlers.end())
+             if (it != handlers.end()) {
                it->second->Remove(a.Has(1) ? ReadIds(s, a, 1) : std::vector<int32_t>{});
+             }
              return 0;
            }},
           // OnEvent(fn(status)): connection events; returns a token for RemoveEvent.
@@ -241,9 +244,9 @@ void OpenNetExports(lua_State* L) {
              const uint64_t token =
                  SocketManager::inst()->socketEvent.Add([fn, context, main](SocketStatus st) {
                    // Events are raised on the main thread; Lua is never entered from another one.
-                   if (std::this_thread::get_id() != main) return;
+                   if (std::this_thread::get_id() != main) { return; }
                    lua_State* state = fn.state();
-                   if (state == nullptr) return;
+                   if (state == nullptr) { return; }
                    struct Call {
                      const eng::lua::LuaRef* fn;
                      int status;
@@ -284,7 +287,7 @@ void OpenNetExports(lua_State* L) {
              if (a.Count() >= 2) {
                info.ip = a.String(1);
                info.port = a.Int(2);
-               if (info.port < 1 || info.port > 65535) a.Fail(2, "port 1 to 65535");
+               if (info.port < 1 || info.port > 65535) { a.Fail(2, "port 1 to 65535"); }
              } else {
                std::string error;
                const auto parsed = VOServerInfo::FromEntry(a.String(1), &error);
@@ -326,8 +329,9 @@ void OpenNetExports(lua_State* L) {
           // UpdateResource(onProgress, onDone): after a check that said NeedResources.
           {"UpdateResource", [](lua_State* s) {
              const Args a(s, "GameVersion.VersionChecker.UpdateResource");
-             if (!LastCheck())
+             if (!LastCheck()) {
                return luaL_error(s, "GameVersion.VersionChecker.UpdateResource: no check has run");
+             }
              eng::lua::LuaRef progress = OptFunction(s, a, 1);
              eng::lua::LuaRef done = OptFunction(s, a, 2);
              const eng::RoutineHandle h = GlobalHelper::StartCoroutine(

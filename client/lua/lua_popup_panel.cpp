@@ -12,7 +12,9 @@ namespace game {
 eng::lua::LuaRef LoadPopupScript(std::string_view path) {
   eng::lua::LuaHost& host = LuaManager::Inst()->Host();
   lua_State* L = host.L();
-  if (!host.RunScript(path, 1)) return {};  // the error is logged
+  if (!host.RunScript(path, 1)) {
+    return {};  // the error is logged
+  }
   eng::lua::LuaRef table;
   if (lua_istable(L, -1)) {
     table = eng::lua::LuaRef(L, -1);
@@ -24,10 +26,10 @@ eng::lua::LuaRef LoadPopupScript(std::string_view path) {
   return table;
 }
 
-void CallPopupScript(const eng::lua::LuaRef& table, const char* name, const std::shared_ptr<eng::ui::UIComponent>& ui,
-                     const std::any* param) {
+void CallPopupScript(const eng::lua::LuaRef& table, const char* name,
+                     const std::shared_ptr<eng::ui::UIComponent>& ui, const std::any* param) {
   lua_State* L = table.state();
-  if (L == nullptr || !table.IsLive()) return;
+  if (L == nullptr || !table.IsLive()) { return; }
   eng::lua::LuaHost::From(L)->Protected(
       [&](lua_State* s) {
         table.Push(s);
@@ -50,7 +52,7 @@ void CallPopupScript(const eng::lua::LuaRef& table, const char* name, const std:
 
 eng::tween::TweenPtr PopupAnimateUnscaled::Start(eng::ui::UIComponent& com) {
   eng::tween::TweenPtr tween = PopupAnimateScaleUpDown::Start(com);
-  if (tween) tween->SetIgnoreTimeScale(true);
+  if (tween) { tween->SetIgnoreTimeScale(true); }
   return tween;
 }
 

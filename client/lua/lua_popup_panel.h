@@ -24,8 +24,8 @@ namespace game {
 // The script's table (null, the error logged, when it fails or returns no table).
 eng::lua::LuaRef LoadPopupScript(std::string_view path);
 // table.name(table, ui[, param]) when the table has that function; errors are logged.
-void CallPopupScript(const eng::lua::LuaRef& table, const char* name, const std::shared_ptr<eng::ui::UIComponent>& ui,
-                     const std::any* param);
+void CallPopupScript(const eng::lua::LuaRef& table, const char* name,
+                     const std::shared_ptr<eng::ui::UIComponent>& ui, const std::any* param);
 
 // The default scale-up opening, on unscaled time.
 class PopupAnimateUnscaled : public PopupAnimateScaleUpDown {

@@ -20,20 +20,20 @@ using eng::lua::Args;
 
 OutputTarget ReadTarget(const Args& a, int pos) {
   const int v = a.Int(pos);
-  if (v < 0 || v > 4) a.Fail(pos, "OutputTarget (0 to 4)");
+  if (v < 0 || v > 4) { a.Fail(pos, "OutputTarget (0 to 4)"); }
   return static_cast<OutputTarget>(v);
 }
 
 OutputLevel ReadLevel(const Args& a, int pos) {
   const int v = a.Int(pos);
-  if (v < 0 || v > 3) a.Fail(pos, "OutputLevel (0 to 3)");
+  if (v < 0 || v > 3) { a.Fail(pos, "OutputLevel (0 to 3)"); }
   return static_cast<OutputLevel>(v);
 }
 
 // Calls fn with the pushed value (or nothing) under protection.
 void CallBack(const eng::lua::LuaRef& fn, const std::string& context, const bool* value) {
   lua_State* L = fn.state();
-  if (L == nullptr) return;
+  if (L == nullptr) { return; }
   struct Call {
     const eng::lua::LuaRef* fn;
     const bool* value;
@@ -42,7 +42,7 @@ void CallBack(const eng::lua::LuaRef& fn, const std::string& context, const bool
       [](lua_State* s, void* data) {
         const Call& c = *static_cast<const Call*>(data);
         c.fn->Push(s);
-        if (c.value != nullptr) lua_pushboolean(s, *c.value ? 1 : 0);
+        if (c.value != nullptr) { lua_pushboolean(s, *c.value ? 1 : 0); }
         lua_call(s, c.value != nullptr ? 1 : 0, 0);
       },
       &call, context);
@@ -51,7 +51,7 @@ void CallBack(const eng::lua::LuaRef& fn, const std::string& context, const bool
 // Subscribes to an answer stream until it ends; the subscription keeps itself until then.
 template <class T, class OnValue>
 bool Follow(const eng::rx::Observable<T>& stream, OnValue on_value) {
-  if (stream.IsNull()) return false;
+  if (stream.IsNull()) { return false; }
   auto keep = std::make_shared<eng::rx::Disposable>();
   auto done = [keep] { keep->reset(); };
   *keep = stream.Subscribe([on_value](const T& v) { on_value(v); }, [done](eng::rx::Error) { done(); }, done);
@@ -190,7 +190,7 @@ void OpenServiceExports(lua_State* L) {
              const Args a(s, "DebugLog.OutputBufferToFile");
              const std::string module = a.String(1);
              const std::string file = a.String(2);
-             if (!DebugLog::IsPlainName(file)) a.Fail(2, "a plain file name");
+             if (!DebugLog::IsPlainName(file)) { a.Fail(2, "a plain file name"); }
              DebugLog::OutputBufferToFile(module, file);
              return 0;
            }},

@@ -17,7 +17,7 @@ namespace {
 
 bool ReadFile(const std::filesystem::path& file, std::string& text) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  if (!in) { return false; }
   std::ostringstream buffer;
   buffer << in.rdbuf();
   text = buffer.str();
@@ -59,13 +59,13 @@ bool LuaScriptRun::Start(const std::filesystem::path& file, const std::vector<st
 }
 
 bool LuaScriptRun::Done() const {
-  if (task_.IsNull()) return true;
+  if (task_.IsNull()) { return true; }
   const eng::RoutineRunner* runner = CoroutineManager::Inst()->runner();
   return runner == nullptr || !runner->IsRunning(task_);
 }
 
 int LuaScriptRun::ExitStatus() const {
-  if (failed_ || LuaManager::Inst()->Host().ErrorCount() != errors_before_) return 1;
+  if (failed_ || LuaManager::Inst()->Host().ErrorCount() != errors_before_) { return 1; }
   return status_;
 }
 
@@ -78,7 +78,7 @@ int CheckLuaScripts(const std::filesystem::path& dir, std::ostream& out) {
   std::vector<std::filesystem::path> files;
   for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file(ec) && it->path().extension() == ".lua") files.push_back(it->path());
+    if (it->is_regular_file(ec) && it->path().extension() == ".lua") { files.push_back(it->path()); }
   }
   std::sort(files.begin(), files.end());
   int broken = 0;

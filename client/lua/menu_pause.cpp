@@ -24,8 +24,8 @@ Held& State() {
 void MenuPause::Set(bool on) {
   Held& held = State();
   // Reasons cleared under it (a fresh client): what was held belongs to a gone engine.
-  if (held.on && !Const::HasPauseReason(PauseReason::Menu)) held = Held{};
-  if (held.on == on) return;
+  if (held.on && !Const::HasPauseReason(PauseReason::Menu)) { held = Held{}; }
+  if (held.on == on) { return; }
   held.on = on;
   Const::SetPauseReason(PauseReason::Menu, on);
   eng::Engine* engine = eng::Engine::Current();
@@ -42,8 +42,8 @@ void MenuPause::Set(bool on) {
   } else {
     // A scale is given back only to the engine it was taken from (a test's next client starts
     // with its own).
-    if (engine != nullptr && engine == held.engine) engine->SetTimeScale(held.engineScale);
-    if (ScheduleManager::HasInstance()) ScheduleManager::Inst()->SetTimeScale(held.scheduleScale);
+    if (engine != nullptr && engine == held.engine) { engine->SetTimeScale(held.engineScale); }
+    if (ScheduleManager::HasInstance()) { ScheduleManager::Inst()->SetTimeScale(held.scheduleScale); }
     held.engine = nullptr;
   }
   LogW::Info("MenuPause: {0}", on ? "game time stopped" : "game time runs");

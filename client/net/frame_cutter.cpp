@@ -14,7 +14,7 @@ template <class T>
 T ReadBigEndian(const uint8_t* p) {
   T v;
   std::memcpy(&v, p, sizeof(v));
-  if constexpr (std::endian::native == std::endian::little) v = ConvertEndian::Convert(v);
+  if constexpr (std::endian::native == std::endian::little) { v = ConvertEndian::Convert(v); }
   return v;
 }
 
@@ -43,7 +43,7 @@ std::string FrameCutter::Feed(std::span<const uint8_t> bytes, const FrameFn& on_
       break;
     }
     const std::size_t body_length = static_cast<std::size_t>(frame_length) - 2;
-    if (buffer_.size() - pos - kHeaderSize < body_length) break;
+    if (buffer_.size() - pos - kHeaderSize < body_length) { break; }
     const std::span<const uint8_t> body(buffer_.data() + pos + kHeaderSize, body_length);
     pos += kHeaderSize + body_length;
     if (!on_frame(msg_id, body)) {

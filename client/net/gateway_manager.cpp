@@ -9,11 +9,11 @@
 namespace game {
 
 GatewayManager::~GatewayManager() {
-  if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::GAME_STOP, this);
+  if (MsgCenter::HasInstance()) { MsgCenter::R(TypeMsgIds::GAME_STOP, this); }
   if (SocketManager::HasInstance()) {
     SocketManager* sm = SocketManager::inst();
     sm->socketEvent.Remove(event_token_);
-    if (RefreshManager::HasInstance()) RefreshManager::Inst()->Remove(sm);
+    if (RefreshManager::HasInstance()) { RefreshManager::Inst()->Remove(sm); }
   }
 }
 

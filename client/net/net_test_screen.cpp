@@ -67,20 +67,20 @@ std::string QuoteBody(const std::vector<uint8_t>& body, std::size_t max_bytes) {
     }
   }
   text += '"';
-  if (body.size() > max_bytes) text += "...";
+  if (body.size() > max_bytes) { text += "..."; }
   return text;
 }
 
 NetTest* NetTest::Install(bool shown) {
   eng::Engine* engine = eng::Engine::Current();
-  if (engine == nullptr) return nullptr;
+  if (engine == nullptr) { return nullptr; }
   NetTest& screen = eng::EngineDriver<NetTest>(*engine, "[NetTest]");
-  if (shown) screen.Show();
+  if (shown) { screen.Show(); }
   return &screen;
 }
 
 void NetTest::Show() {
-  if (shown()) return;
+  if (shown()) { return; }
   if (!defaults_read_) {
     // The first entry of the server list the client would use; the fields stay as typed after.
     defaults_read_ = true;
@@ -99,13 +99,13 @@ void NetTest::Show() {
 }
 
 void NetTest::Hide() {
-  if (gui_token_ != 0) eng::DebugGuiDrawers::Remove(gui_token_);
+  if (gui_token_ != 0) { eng::DebugGuiDrawers::Remove(gui_token_); }
   gui_token_ = 0;
 }
 
 void NetTest::Update() {
   eng::Engine* engine = eng::Engine::Current();
-  if (engine == nullptr || !engine->input().GetKeyDown(eng::Key::F3)) return;
+  if (engine == nullptr || !engine->input().GetKeyDown(eng::Key::F3)) { return; }
   if (shown()) {
     Hide();
   } else {
@@ -116,11 +116,11 @@ void NetTest::Update() {
 void NetTest::OnDestroy() {
   Hide();
   Unsubscribe();
-  if (eng::Engine* engine = eng::Engine::Current()) eng::ForgetEngineDriver(*engine, this);
+  if (eng::Engine* engine = eng::Engine::Current()) { eng::ForgetEngineDriver(*engine, this); }
 }
 
 void NetTest::Subscribe() {
-  if (subscribed_to_ != nullptr) return;
+  if (subscribed_to_ != nullptr) { return; }
   SocketManager* sm = SocketManager::inst();
   subscribed_to_ = sm;
   event_token_ = sm->socketEvent.Add([this](SocketStatus status) { OnSocketEvent(status); });
@@ -128,7 +128,7 @@ void NetTest::Subscribe() {
 }
 
 void NetTest::Unsubscribe() {
-  if (subscribed_to_ == nullptr) return;
+  if (subscribed_to_ == nullptr) { return; }
   // At the end of a run the modules may be gone first, the subscription with them.
   if (SocketManager::HasInstance() && SocketManager::inst() == subscribed_to_) {
     subscribed_to_->socketEvent.Remove(event_token_);
@@ -142,15 +142,15 @@ void NetTest::OnGUI(eng::DebugGui& gui) {
   gui.Label("Network test");
   gui.InputText("Host", host);
   gui.InputText("Port", port);
-  if (gui.Button("Connect")) Connect();
-  if (gui.Button("Disconnect")) Disconnect();
+  if (gui.Button("Connect")) { Connect(); }
+  if (gui.Button("Disconnect")) { Disconnect(); }
   gui.InputText("Echo text", echoText);
-  if (gui.Button("Send echo")) SendEcho();
+  if (gui.Button("Send echo")) { SendEcho(); }
   const char* link = link_ == Link::Connected    ? "connected"
                      : link_ == Link::Connecting ? "connecting"
                                                  : "not connected";
   gui.Label(std::string("status: ") + link);
-  for (const Entry& e : entries_) gui.Label("[" + e.time + "] " + e.text);
+  for (const Entry& e : entries_) { gui.Label("[" + e.time + "] " + e.text); }
 }
 
 void NetTest::Connect() {
@@ -201,14 +201,14 @@ void NetTest::OnSocketEvent(SocketStatus status) {
 }
 
 void NetTest::OnNetMessage(int32_t msgId, const std::vector<uint8_t>& msgBody) {
-  if (msgId != kEchoId) return;
+  if (msgId != kEchoId) { return; }
   Note("echo answer " + QuoteBody(msgBody, kShownBodyBytes) + " (" + std::to_string(msgBody.size()) +
        " bytes)");
 }
 
 void NetTest::Note(std::string text) {
   entries_.push_back({NowText(), std::move(text)});
-  while (entries_.size() > kMaxEntries) entries_.pop_front();
+  while (entries_.size() > kMaxEntries) { entries_.pop_front(); }
 }
 
 void RegisterNetTestScene() {

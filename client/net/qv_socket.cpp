@@ -30,7 +30,7 @@ uint64_t QvSocket::BeginAttempt() {
 void QvSocket::Connect(const std::string& host, int port, uint64_t attempt) {
   msgIndex_ = 0;
   int64_t frame_cap = eng::ConfigStore::Process().GetInt("net.frame_cap_bytes", kDefaultFrameCap);
-  if (frame_cap < 2) frame_cap = kDefaultFrameCap;
+  if (frame_cap < 2) { frame_cap = kDefaultFrameCap; }
   frames_.Reset(frame_cap);
 
   eng::TcpClientOptions options;
@@ -43,7 +43,9 @@ void QvSocket::Connect(const std::string& host, int port, uint64_t attempt) {
   LogW::Info("network receiveBufferSize:{0}", options.receive_buffer_bytes);
   {
     std::lock_guard report(report_mutex_);
-    if (attempt != attempt_) return;  // stopped before it began
+    if (attempt != attempt_) {
+      return;  // stopped before it began
+    }
     std::lock_guard lock(client_mutex_);
     tcpClient_ = client;
   }
@@ -54,11 +56,11 @@ void QvSocket::Connect(const std::string& host, int port, uint64_t attempt) {
       OnConnect(attempt, client);
       return;
     case eng::TcpConnectResult::TimedOut:
-      if (attempt == attempt_) LogW::Warning("network socket连接超时");
+      if (attempt == attempt_) { LogW::Warning("network socket连接超时"); }
       CloseAttempt(&SocketData::ConnectError, attempt);
       return;
     case eng::TcpConnectResult::Failed:
-      if (attempt == attempt_) LogW::Warning("network socket连接异常: " + error);
+      if (attempt == attempt_) { LogW::Warning("network socket连接异常: " + error); }
       CloseAttempt(&SocketData::ConnectError, attempt);
       return;
     case eng::TcpConnectResult::Closed:
@@ -69,12 +71,13 @@ void QvSocket::Connect(const std::string& host, int port, uint64_t attempt) {
 void QvSocket::OnConnect(uint64_t attempt, const std::shared_ptr<eng::TcpClient>& client) {
   {
     std::lock_guard lock(report_mutex_);
-    if (attempt != attempt_) return;
+    if (attempt != attempt_) { return; }
     mSocketStatus_ = SocketStatus::Connected;
     SocketHandler_->HandleSocket(SocketData::Connected);
   }
   LogW::Debug("network receive buffer of the socket: {0} bytes", client->ReceiveBufferSize());
-  client->SetWriteErrorHandler([](const std::string& error) { LogW::Error("network OnWrite--->>>" + error); });
+  client->SetWriteErrorHandler(
+      [](const std::string& error) { LogW::Error("network OnWrite--->>>" + error); });
   // Reads start after Connected is queued, so no message can arrive ahead of it.
   client->StartReading(MAX_READ, [this, attempt](std::span<const uint8_t> bytes, const std::string& error) {
     OnRead(attempt, bytes, error);
@@ -82,7 +85,7 @@ void QvSocket::OnConnect(uint64_t attempt, const std::shared_ptr<eng::TcpClient>
 }
 
 void QvSocket::OnRead(uint64_t attempt, std::span<const uint8_t> bytes, const std::string& error) {
-  if (attempt != attempt_) return;
+  if (attempt != attempt_) { return; }
   if (!error.empty()) {
     LogW::Info("network socket收取数据异常: " + error);
     CloseAttempt(&SocketData::Disconnect, attempt);
@@ -114,19 +117,19 @@ void QvSocket::OnReceivedMessage(int32_t msgId, const uint8_t* ms, std::size_t m
   data.status = SocketStatus::Connecting;
   data.data.assign(ms, ms + msgLen);
   std::lock_guard lock(report_mutex_);
-  if (attempt != attempt_) return;
+  if (attempt != attempt_) { return; }
   SocketHandler_->HandleSocket(std::move(data));
 }
 
 void QvSocket::Report(const SocketData& data, uint64_t attempt) {
   std::lock_guard lock(report_mutex_);
-  if (attempt != attempt_) return;
+  if (attempt != attempt_) { return; }
   SocketHandler_->HandleSocket(data);
 }
 
 void QvSocket::WriteMessage(std::span<const uint8_t> message) {
   const SocketStatus status = mSocketStatus_;
-  if (status == SocketStatus::Disconnect || status == SocketStatus::ConnectError) return;
+  if (status == SocketStatus::Disconnect || status == SocketStatus::ConnectError) { return; }
   std::shared_ptr<eng::TcpClient> client;
   {
     std::lock_guard lock(client_mutex_);
@@ -147,7 +150,7 @@ void QvSocket::Close(const SocketData* data) {
 
 void QvSocket::CloseAttempt(const SocketData* data, uint64_t attempt) {
   std::unique_lock lock(report_mutex_);
-  if (attempt != attempt_) return;
+  if (attempt != attempt_) { return; }
   CloseLocked(data, lock);
 }
 
@@ -164,7 +167,7 @@ void QvSocket::CloseLocked(const SocketData* data, std::unique_lock<std::recursi
   }
   // Outside the report lock: closing waits for the I/O thread, which may be waiting for it.
   lock.unlock();
-  if (client) client->Close();
+  if (client) { client->Close(); }
 }
 
 }  // namespace game

@@ -17,11 +17,16 @@ const SocketData SocketData::ConnectError = Event(SocketStatus::ConnectError);
 
 std::string SocketStatusName(SocketStatus status) {
   switch (status) {
-    case SocketStatus::Connected: return "Connected";
-    case SocketStatus::Disconnect: return "Disconnect";
-    case SocketStatus::Connecting: return "Connecting";
-    case SocketStatus::ConnectError: return "ConnectError";
-    case SocketStatus::Closed: return "Closed";
+    case SocketStatus::Connected:
+      return "Connected";
+    case SocketStatus::Disconnect:
+      return "Disconnect";
+    case SocketStatus::Connecting:
+      return "Connecting";
+    case SocketStatus::ConnectError:
+      return "ConnectError";
+    case SocketStatus::Closed:
+      return "Closed";
   }
   return std::to_string(static_cast<int32_t>(status));
 }

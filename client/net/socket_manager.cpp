@@ -28,7 +28,9 @@ uint64_t SocketEvent::Add(Fn fn) {
 }
 
 void SocketEvent::Remove(uint64_t token) {
-  if (token == 0) return;  // the built-in empty subscriber stays
+  if (token == 0) {
+    return;  // the built-in empty subscriber stays
+  }
   std::shared_ptr<const List> current = list_.load();
   std::shared_ptr<const List> next;
   do {
@@ -40,7 +42,7 @@ void SocketEvent::Remove(uint64_t token) {
 
 void SocketEvent::Raise(SocketStatus status) const {
   const std::shared_ptr<const List> snapshot = list_.load();
-  for (const Entry& e : *snapshot) e.fn(status);
+  for (const Entry& e : *snapshot) { e.fn(status); }
 }
 
 std::size_t SocketEvent::Count() const { return list_.load()->size(); }
@@ -91,7 +93,7 @@ void SocketManager::Connect(const std::string& host, int32_t port) {
 }
 
 void SocketManager::Disconnect(const SocketData* data) {
-  if (!socketThread_.joinable()) return;
+  if (!socketThread_.joinable()) { return; }
   socketClient_->Close(data);
   socketThread_.join();
 }
@@ -99,7 +101,7 @@ void SocketManager::Disconnect(const SocketData* data) {
 void SocketManager::SendMessage(std::span<const uint8_t> data) { socketClient_->WriteMessage(data); }
 
 void SocketManager::RegistNetMessages(INetHandler* netHandler, std::optional<std::vector<int32_t>> msgIds) {
-  if (netHandler == nullptr) return;
+  if (netHandler == nullptr) { return; }
   const std::vector<int32_t> ids = msgIds ? std::move(*msgIds) : netHandler->HandleMsgIds();
   for (int32_t id : ids) {
     std::vector<INetHandler*>& list = netHandlerDict_[id];
@@ -111,11 +113,12 @@ void SocketManager::RegistNetMessages(INetHandler* netHandler, std::optional<std
   }
 }
 
-void SocketManager::UnRegistNetMessages(INetHandler* luaPlugin, std::optional<std::vector<int32_t>> messageIds) {
-  if (!messageIds) return;
+void SocketManager::UnRegistNetMessages(INetHandler* luaPlugin,
+                                        std::optional<std::vector<int32_t>> messageIds) {
+  if (!messageIds) { return; }
   for (int32_t id : *messageIds) {
     auto it = netHandlerDict_.find(id);
-    if (it == netHandlerDict_.end()) continue;
+    if (it == netHandlerDict_.end()) { continue; }
     std::erase(it->second, luaPlugin);
   }
 }
@@ -140,8 +143,10 @@ void SocketManager::HandleSocket(SocketData socketData) {
       return;
     }
   }
-  LogW::Warning("network receive queue full: {0} bytes queued, message id {1} of {2} bytes would pass the limit of {3} bytes; closing the connection",
-                queued, socketData.msgId, socketData.data.size(), queue_cap_.load());
+  LogW::Warning(
+      "network receive queue full: {0} bytes queued, message id {1} of {2} bytes would pass the limit of {3} "
+      "bytes; closing the connection",
+      queued, socketData.msgId, socketData.data.size(), queue_cap_.load());
   socketClient_->Close(&SocketData::Disconnect);
 }
 
@@ -151,7 +156,7 @@ void SocketManager::Update() {
   bool burst = false;
   {
     std::lock_guard lock(queue_mutex_);
-    if (recMsgs_.empty()) return;
+    if (recMsgs_.empty()) { return; }
     first = std::move(recMsgs_.front());
     recMsgs_.pop_front();
     queued_bytes_ -= Cost(first);
@@ -165,32 +170,35 @@ void SocketManager::Update() {
       }
     }
   }
-  if (burst) LogW::Warning("*********trigger warning msg process!********:{0}", remaining);
+  if (burst) { LogW::Warning("*********trigger warning msg process!********:{0}", remaining); }
   HandleMsg(&first);
   // Handlers may call back into the manager (send, register), never into Update.
   std::vector<SocketData> taken;
   taken.swap(burst_);
-  for (const SocketData& d : taken) HandleMsg(&d);
+  for (const SocketData& d : taken) { HandleMsg(&d); }
   taken.clear();
-  if (burst_.empty()) burst_.swap(taken);  // keep the capacity for the next burst
+  if (burst_.empty()) {
+    burst_.swap(taken);  // keep the capacity for the next burst
+  }
 }
 
 void SocketManager::HandleMsg(const SocketData* msg) {
-  if (msg == nullptr) return;
+  if (msg == nullptr) { return; }
   if (msg->IsEvent()) {
     LogW::Warning("SocketEvent:{0}", SocketStatusName(msg->status));
     socketEvent.Raise(msg->status);
     return;
   }
-  if (tap_) tap_(*msg);
+  if (tap_) { tap_(*msg); }
   auto it = netHandlerDict_.find(msg->msgId);
   if (it == netHandlerDict_.end()) {
-    LogW::Warning("unknown net message id:{0} data len:{1} index:{2}", msg->msgId, msg->data.size(), msg->msgIndex);
+    LogW::Warning("unknown net message id:{0} data len:{1} index:{2}", msg->msgId, msg->data.size(),
+                  msg->msgIndex);
     return;
   }
   // A copy: a handler may unregister itself or others while it runs.
   const std::vector<INetHandler*> handlers = it->second;
-  for (INetHandler* h : handlers) h->OnNetMessage(msg->msgId, msg->data);
+  for (INetHandler* h : handlers) { h->OnNetMessage(msg->msgId, msg->data); }
 }
 
 }  // namespace game

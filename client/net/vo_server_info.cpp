@@ -8,7 +8,7 @@ namespace game {
 std::optional<VOServerInfo> VOServerInfo::FromEntry(std::string_view entry, std::string* error) {
   VOServerInfo info;
   int port = 0;
-  if (!GameParams::SplitServerEntry(entry, &info.ip, &port, error)) return std::nullopt;
+  if (!GameParams::SplitServerEntry(entry, &info.ip, &port, error)) { return std::nullopt; }
   info.port = port;
   return info;
 }

@@ -14,7 +14,7 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
   std::array<std::uint32_t, 256> table{};
   for (std::uint32_t i = 0; i < 256; ++i) {
     std::uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
+    for (int k = 0; k < 8; ++k) { c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1; }
     table[i] = c;
   }
   return table;
@@ -24,7 +24,7 @@ constexpr auto kCrcTable = MakeCrcTable();
 
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t seed) {
   std::uint32_t c = ~seed;
-  for (std::uint8_t b : bytes) c = kCrcTable[(c ^ b) & 0xFFU] ^ (c >> 8);
+  for (std::uint8_t b : bytes) { c = kCrcTable[(c ^ b) & 0xFFU] ^ (c >> 8); }
   return ~c;
 }
 
@@ -36,7 +36,9 @@ void BinaryWriter::WriteU16(std::uint16_t v) {
 }
 
 void BinaryWriter::WriteU32(std::uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out_.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFFU));
+  for (int shift = 0; shift < 32; shift += 8) {
+    out_.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFFU));
+  }
 }
 
 void BinaryWriter::WriteF32(float v) { WriteU32(std::bit_cast<std::uint32_t>(v)); }
@@ -87,8 +89,9 @@ std::uint16_t BinaryReader::ReadU16(std::string_view field) {
 std::uint32_t BinaryReader::ReadU32(std::string_view field) {
   Need(4, field);
   std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 4; ++i) {
     v |= static_cast<std::uint32_t>(bytes_[pos_ + static_cast<std::size_t>(i)]) << (8 * i);
+  }
   pos_ += 4;
   return v;
 }
@@ -116,7 +119,7 @@ std::span<const std::uint8_t> BinaryReader::ReadBytes(std::size_t count, std::st
 }
 
 void BinaryReader::ExpectEnd() const {
-  if (Remaining() != 0) Fail("end of record", fmt::format("{} unexpected bytes left over", Remaining()));
+  if (Remaining() != 0) { Fail("end of record", fmt::format("{} unexpected bytes left over", Remaining())); }
 }
 
 }  // namespace game

@@ -14,11 +14,11 @@
 namespace game {
 
 template <class T>
-concept BinSerialisable = std::default_initializable<T> &&
-    requires(const T& c, T& m, BinaryWriter& w, BinaryReader& r) {
-  c.Write(w);
-  m.Read(r);
-};
+concept BinSerialisable =
+    std::default_initializable<T> && requires(const T& c, T& m, BinaryWriter& w, BinaryReader& r) {
+      c.Write(w);
+      m.Read(r);
+    };
 
 class ObjectTool {
  public:

@@ -11,7 +11,7 @@
 namespace game {
 
 PlayerManager::~PlayerManager() {
-  if (goldSubscription_) goldSubscription_->Dispose();
+  if (goldSubscription_) { goldSubscription_->Dispose(); }
   MsgCenter::R(TypeMsgIds::PLAYER_SAVE_DATA, this);
 }
 
@@ -30,14 +30,14 @@ void PlayerManager::OnCreate() {
 }
 
 void PlayerManager::SavePlayerData() {
-  if (isInit) ProxyPlayer::Inst()->SaveLocalPlayer();
+  if (isInit) { ProxyPlayer::Inst()->SaveLocalPlayer(); }
   NeedSaving.SetValue(false);
 }
 
 int PlayerManager::AddGold(int gold, int value) {
   const std::int64_t sum = static_cast<std::int64_t>(gold) + value;
-  if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  if (sum > std::numeric_limits<int>::max()) { return std::numeric_limits<int>::max(); }
+  if (sum < std::numeric_limits<int>::min()) { return std::numeric_limits<int>::min(); }
   return static_cast<int>(sum);
 }
 

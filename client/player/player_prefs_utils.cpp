@@ -36,7 +36,7 @@ void Load(Store& s) {
   s.loaded = true;
   s.loadedFrom = PlayerPrefsUtils::FilePath();
   std::error_code ec;
-  if (!std::filesystem::exists(s.loadedFrom, ec)) return;
+  if (!std::filesystem::exists(s.loadedFrom, ec)) { return; }
   try {
     const auto bytes = SaveFile::ReadAll(s.loadedFrom, PlayerPrefsUtils::kMaxFileBytes);
     PlayerPrefsUtils::DecodeInto(bytes, s.loadedFrom.string());
@@ -50,7 +50,7 @@ void Load(Store& s) {
 
 Store& Loaded() {
   Store& s = TheStore();
-  if (!s.loaded || s.loadedFrom != PlayerPrefsUtils::FilePath()) Load(s);
+  if (!s.loaded || s.loadedFrom != PlayerPrefsUtils::FilePath()) { Load(s); }
   return s;
 }
 
@@ -58,8 +58,8 @@ template <class T>
 T GetAs(std::string_view key, T default_value) {
   Store& s = Loaded();
   const auto it = s.values.find(key);
-  if (it == s.values.end()) return default_value;
-  if (const T* v = std::get_if<T>(&it->second)) return *v;
+  if (it == s.values.end()) { return default_value; }
+  if (const T* v = std::get_if<T>(&it->second)) { return *v; }
   return default_value;
 }
 
@@ -91,7 +91,7 @@ bool PlayerPrefsUtils::HasKey(std::string_view key) { return Loaded().values.con
 
 void PlayerPrefsUtils::DeleteKey(std::string_view key) {
   Store& s = Loaded();
-  if (const auto it = s.values.find(key); it != s.values.end()) s.values.erase(it);
+  if (const auto it = s.values.find(key); it != s.values.end()) { s.values.erase(it); }
 }
 
 void PlayerPrefsUtils::DeleteAll() { Loaded().values.clear(); }
@@ -162,7 +162,7 @@ void PlayerPrefsUtils::DecodeInto(std::span<const std::uint8_t> bytes, const std
       default:
         r.Fail("kind of \"" + key + "\"", "unknown kind byte " + std::to_string(kind));
     }
-    if (values.contains(key)) r.Fail("key \"" + key + "\"", "the key appears twice");
+    if (values.contains(key)) { r.Fail("key \"" + key + "\"", "the key appears twice"); }
     values.emplace(std::move(key), std::move(value));
   }
   r.ExpectEnd();

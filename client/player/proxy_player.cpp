@@ -36,7 +36,7 @@ void ProxyPlayer::SetVOPlayer(std::unique_ptr<game::VOPlayer> player) { player_ 
 
 bool ProxyPlayer::HasLocalPlayer() {
   // A write handed over a moment ago may still be on its way to the disk.
-  if (HasInstance()) Inst()->Sync();
+  if (HasInstance()) { Inst()->Sync(); }
   std::error_code ec;
   return std::filesystem::is_regular_file(SAVE_FILE_PATH(), ec);
 }
@@ -60,7 +60,7 @@ game::VOPlayer* ProxyPlayer::GetLocalPlayer() {
                 dir.string(), ec.message());
     return CreateNewVOPlayer();
   }
-  if (!std::filesystem::exists(file, ec)) return CreateNewVOPlayer();
+  if (!std::filesystem::exists(file, ec)) { return CreateNewVOPlayer(); }
 
   std::unique_ptr<game::VOPlayer> loaded;
   try {
@@ -105,7 +105,7 @@ void ProxyPlayer::ClearLocalPlayer() {
   }
   std::error_code ec;
   const std::filesystem::path file = SAVE_FILE_PATH();
-  if (!std::filesystem::is_directory(SAVE_DIRE_PATH(), ec) || !std::filesystem::exists(file, ec)) return;
+  if (!std::filesystem::is_directory(SAVE_DIRE_PATH(), ec) || !std::filesystem::exists(file, ec)) { return; }
   if (!std::filesystem::remove(file, ec) || ec) {
     LogW::Error("Cannot delete {0}: {1}", file.string(), ec.message());
     return;
@@ -125,12 +125,12 @@ void ProxyPlayer::SaveLocalPlayer() {
 }
 
 void ProxyPlayer::HookEndOfFrame(eng::Engine& engine) {
-  if (hooked_ == &engine) return;
+  if (hooked_ == &engine) { return; }
   Unhook();
   hooked_ = &engine;
   std::weak_ptr<bool> alive = alive_;
   hook_token_ = engine.onEndOfFrame.Connect([this, alive] {
-    if (alive.expired()) return;
+    if (alive.expired()) { return; }
     OnEndOfFrame();
   });
 }
@@ -141,34 +141,36 @@ void ProxyPlayer::OnEndOfFrame() {
   const bool rewrite = saved_ < posted_ && !InFlight();
   // After a failed write the hook stays and tries again once the back-off has passed.
   const bool backing_off = failures_ > 0 && Now() < retry_at_;
-  if ((dirty_ || rewrite) && !backing_off) Post();
+  if ((dirty_ || rewrite) && !backing_off) { Post(); }
   // Hooked until the writer has answered for the last bytes; connected again by the next
   // change. Safe while the signal is raised.
-  if (!Outstanding()) Unhook();
+  if (!Outstanding()) { Unhook(); }
 }
 
 void ProxyPlayer::Unhook() {
   // Only on the engine that is still current: a gone engine took its connections with it.
-  if (hooked_ != nullptr && eng::Engine::Current() == hooked_) hooked_->onEndOfFrame.Disconnect(hook_token_);
+  if (hooked_ != nullptr && eng::Engine::Current() == hooked_) {
+    hooked_->onEndOfFrame.Disconnect(hook_token_);
+  }
   hooked_ = nullptr;
   hook_token_ = 0;
 }
 
 double ProxyPlayer::Now() {
-  if (eng::Engine* engine = eng::Engine::Current()) return engine->time().realtimeSinceStartup;
+  if (eng::Engine* engine = eng::Engine::Current()) { return engine->time().realtimeSinceStartup; }
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 double ProxyPlayer::RetryDelaySeconds(int failures) {
   double delay = kFirstRetrySeconds;
-  for (int i = 1; i < failures && delay < kMaxRetrySeconds; ++i) delay *= 2;
+  for (int i = 1; i < failures && delay < kMaxRetrySeconds; ++i) { delay *= 2; }
   return std::min(delay, kMaxRetrySeconds);
 }
 
 bool ProxyPlayer::FlushSave() {
   Collect();
   // A failed write is tried again here whatever the back-off says: the caller wants it now.
-  if (dirty_ || (saved_ < posted_ && !InFlight())) Post();
+  if (dirty_ || (saved_ < posted_ && !InFlight())) { Post(); }
   Sync();
   return !Outstanding();
 }
@@ -213,7 +215,7 @@ bool ProxyPlayer::Post() {
 }
 
 void ProxyPlayer::Collect() {
-  if (!writer_) return;
+  if (!writer_) { return; }
   std::vector<SaveWriter::Result> results;  // allocates only when a write has ended
   writer_->TakeResults(results);
   for (const SaveWriter::Result& r : results) {
@@ -242,7 +244,7 @@ void ProxyPlayer::NoteFailure(const std::string& error, double tried_at) {
 }
 
 void ProxyPlayer::Sync() {
-  if (!writer_) return;
+  if (!writer_) { return; }
   writer_->Wait();
   Collect();
 }

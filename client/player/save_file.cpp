@@ -26,7 +26,7 @@ std::string SystemText(int err) { return std::generic_category().message(err); }
 struct Fd {
   int fd = -1;
   ~Fd() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) { ::close(fd); }
   }
   int Release() {
     const int f = fd;
@@ -95,16 +95,16 @@ SaveFrame SaveFile::Unwrap(std::span<const std::uint8_t> bytes, std::string_view
 std::vector<std::uint8_t> SaveFile::ReadAll(const std::filesystem::path& path, std::size_t max_bytes) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
-  if (ec) ThrowIo("read", path, ec.value());
+  if (ec) { ThrowIo("read", path, ec.value()); }
   if (size > max_bytes) {
     throw SaveFormatError(
         fmt::format("{}: {} bytes, more than the {} a save may hold", path.string(), size, max_bytes));
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) ThrowIo("open", path, errno);
+  if (!in) { ThrowIo("open", path, errno); }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (in.gcount() != static_cast<std::streamsize>(bytes.size())) ThrowIo("read", path, EIO);
+  if (in.gcount() != static_cast<std::streamsize>(bytes.size())) { ThrowIo("read", path, EIO); }
   return bytes;
 }
 
@@ -112,7 +112,7 @@ void SaveFile::WriteAtomic(const std::filesystem::path& path, std::span<const st
   const std::filesystem::path temp = WithSuffix(path, kTempSuffix);
   Fd file;
   file.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file.fd < 0) ThrowIo("create", temp, errno);
+  if (file.fd < 0) { ThrowIo("create", temp, errno); }
   auto fail = [&](std::string_view action, int err) {
     ::close(file.Release());
     ::unlink(temp.c_str());
@@ -122,12 +122,12 @@ void SaveFile::WriteAtomic(const std::filesystem::path& path, std::span<const st
   while (done < bytes.size()) {
     const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) { continue; }
       fail("write", errno);
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(file.fd) != 0) fail("flush", errno);
+  if (::fsync(file.fd) != 0) { fail("flush", errno); }
   if (::close(file.Release()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
@@ -143,12 +143,12 @@ void SaveFile::WriteAtomic(const std::filesystem::path& path, std::span<const st
   Fd dir;
   dir.fd = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir.fd >= 0) (void)::fsync(dir.fd);
+  if (dir.fd >= 0) { (void)::fsync(dir.fd); }
 }
 
 std::filesystem::path SaveFile::MoveAside(const std::filesystem::path& path) {
   const std::filesystem::path aside = WithSuffix(path, kDamagedSuffix);
-  if (::rename(path.c_str(), aside.c_str()) != 0) ThrowIo("move aside", path, errno);
+  if (::rename(path.c_str(), aside.c_str()) != 0) { ThrowIo("move aside", path, errno); }
   return aside;
 }
 
@@ -174,7 +174,7 @@ std::uint64_t SaveWriter::Post(std::filesystem::path path, std::vector<std::uint
   std::uint64_t ticket = 0;
   {
     std::unique_lock lock(mutex_);
-    if (!has_queued_) queued_since_ = std::chrono::steady_clock::now();
+    if (!has_queued_) { queued_since_ = std::chrono::steady_clock::now(); }
     path_ = std::move(path);
     queued_.swap(bytes);  // the replaced bytes are freed below, outside the lock
     has_queued_ = true;
@@ -187,7 +187,7 @@ std::uint64_t SaveWriter::Post(std::filesystem::path path, std::vector<std::uint
 
 void SaveWriter::TakeResults(std::vector<Result>& out) {
   std::unique_lock lock(mutex_);
-  for (Result& r : results_) out.push_back(std::move(r));
+  for (Result& r : results_) { out.push_back(std::move(r)); }
   results_.clear();
 }
 
@@ -210,10 +210,14 @@ void SaveWriter::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return has_queued_ || stop_; });
-    if (!has_queued_) return;  // stopping with nothing left
+    if (!has_queued_) {
+      return;  // stopping with nothing left
+    }
     // Let a burst of changes gather: the newest bytes at the end of the delay are written.
     wake_.wait_until(lock, queued_since_ + delay_, [this] { return stop_ || hurry_ > 0 || !has_queued_; });
-    if (!has_queued_) continue;  // dropped meanwhile
+    if (!has_queued_) {
+      continue;  // dropped meanwhile
+    }
     std::filesystem::path path = path_;
     std::vector<std::uint8_t> bytes;
     bytes.swap(queued_);
@@ -223,7 +227,7 @@ void SaveWriter::Run() {
     lock.unlock();
     Result result{ticket, true, {}};
     try {
-      if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+      if (path.has_parent_path()) { std::filesystem::create_directories(path.parent_path()); }
       SaveFile::WriteAtomic(path, bytes);
     } catch (const std::exception& e) {
       result.ok = false;

@@ -12,7 +12,7 @@ namespace game {
 namespace {
 void AskProxyToSave() {
   // Not while the proxy is being torn down: Inst() would make a new one.
-  if (ProxyPlayer::HasInstance()) ProxyPlayer::Inst()->SaveLocalPlayer();
+  if (ProxyPlayer::HasInstance()) { ProxyPlayer::Inst()->SaveLocalPlayer(); }
 }
 }  // namespace
 
@@ -21,16 +21,18 @@ VOPlayer::VOPlayer() : levelInfo(std::make_shared<VOLevel>()) {
 }
 
 VOPlayer::~VOPlayer() {
-  for (auto& d : bindings_) d->Dispose();
-  if (max_tracking_) max_tracking_->Dispose();
+  for (auto& d : bindings_) { d->Dispose(); }
+  if (max_tracking_) { max_tracking_->Dispose(); }
 }
 
 void VOPlayer::RaiseMaxLevel() {
-  if (const auto& level = levelInfo.Value(); level && level->settingId > maxLevelId) maxLevelId = level->settingId;
+  if (const auto& level = levelInfo.Value(); level && level->settingId > maxLevelId) {
+    maxLevelId = level->settingId;
+  }
 }
 
 void VOPlayer::BindOnce() {
-  if (IsBound()) return;
+  if (IsBound()) { return; }
   bindings_.push_back(isMute.Subscribe([](const bool&) { AskProxyToSave(); }));
   bindings_.push_back(levelInfo.Subscribe([](const std::shared_ptr<VOLevel>&) { AskProxyToSave(); }));
   bindings_.push_back(gold.Subscribe([](const int&) { AskProxyToSave(); }));
@@ -58,7 +60,7 @@ void VOPlayer::PassCurLevel() {
     level->settingId = *std::next(it);
   }
   RaiseMaxLevel();
-  if (IsBound()) AskProxyToSave();
+  if (IsBound()) { AskProxyToSave(); }
 }
 
 void VOPlayer::Write(BinaryWriter& w) const {

@@ -12,10 +12,10 @@
 namespace game {
 
 void AbsResLoadMsg::AddSameNeedResource(NeedResourcePtr need) {
-  if (need == nullptr) return;
+  if (need == nullptr) { return; }
   const bool known = std::any_of(sameNeedResourceDict_.begin(), sameNeedResourceDict_.end(),
                                  [&](const NeedResourcePtr& n) { return n.get() == need.get(); });
-  if (!known) sameNeedResourceDict_.push_back(std::move(need));
+  if (!known) { sameNeedResourceDict_.push_back(std::move(need)); }
 }
 
 void AbsResLoadMsg::Dispose() {
@@ -28,7 +28,7 @@ void AbsResLoadMsg::Dispose() {
 }
 
 bool AbsResLoadMsg::FinishOnce() {
-  if (finished_) return false;
+  if (finished_) { return false; }
   finished_ = true;
   ResLoadMsgManager::Inst()->OnOneLoadMsgComplete(*this);
   return true;
@@ -39,7 +39,7 @@ void AbsResLoadMsg::LoadMainAsset(eng::AssetKind kind) {
   resourceLoader_ =
       ResAssets::Inst()->Loader().LoadAsync(LoadURL_, kind, [weak](const eng::AssetHandle& handle) {
         const auto self = weak.lock();
-        if (self == nullptr) return;
+        if (self == nullptr) { return; }
         if (handle.IsLoaded()) {
           self->OnLoadComplete(true, ResObject(handle.GetAsset()));
         } else {
@@ -66,7 +66,7 @@ void AbsResLoadMsg::CallRequesters(bool isOk) {
 
 void AbsResLoadMsg::OnLoadComplete(bool isOk, ResObject res) {
   const auto self = shared_from_this();  // the manager drops its reference in FinishOnce
-  if (!FinishOnce()) return;
+  if (!FinishOnce()) { return; }
   if (isOk) {
     ResManager::Inst()->AddRes(URL_, self, Type_);
     Resource_ = std::move(res);
@@ -75,7 +75,7 @@ void AbsResLoadMsg::OnLoadComplete(bool isOk, ResObject res) {
 }
 
 void AbsResLoadMsg::FailLoad(std::string error) {
-  if (finished_) return;
+  if (finished_) { return; }
   error_ = std::move(error);
   LogW::Error("Load res failed: {0} ({1}): {2}", URL_, ResLoadTypeName(Type_), error_);
   OnLoadComplete(false, {});

@@ -15,10 +15,10 @@ class LambdaNeedResource : public INeedResource {
       : onLoaded_(std::move(onLoaded)), onError_(std::move(onError)) {}
 
   void OnLoaded(IResLoadMsg& msg) override {
-    if (onLoaded_) onLoaded_(msg);
+    if (onLoaded_) { onLoaded_(msg); }
   }
   void OnError(IResLoadMsg& msg) override {
-    if (onError_) onError_(msg);
+    if (onError_) { onError_(msg); }
   }
 
  private:

@@ -38,8 +38,8 @@ bool LoadThroughRoot(const std::filesystem::path& root, const std::string& table
   ResManager::Inst()->GetRes("Config", ResLoadType::Config, need);
   ResAssets::Inst()->Roots() = previous;
   folder = previous_folder;
-  if (!done) failure = "Config: the load did not end";
-  if (!ok && error != nullptr) *error = failure;
+  if (!done) { failure = "Config: the load did not end"; }
+  if (!ok && error != nullptr) { *error = failure; }
   return ok;
 }
 

@@ -25,17 +25,17 @@ SceneObject ObjectPoolIObservable::TakeFree(const std::string& resName) {
       // A pooled object can be destroyed under the pool (its scene object replaced). It counts as
       // gone from the Destroy call on, not only once the handle reads null at the end of the
       // frame: handed out in between, it would be placed and then vanish with the old scene.
-      if (IsUsable(top)) return top;
+      if (IsUsable(top)) { return top; }
     }
   }
   return {};
 }
 
 eng::rx::Observable<SceneObject> ObjectPoolIObservable::Get(const std::string& resName) {
-  if (SceneObject free = TakeFree(resName)) return eng::rx::Return(free);
+  if (SceneObject free = TakeFree(resName)) { return eng::rx::Return(free); }
   eng::rx::Observable<SceneObject> stream;
-  if (m_getGoObservableFunc) stream = m_getGoObservableFunc(resName, funcParam2, std::nullopt);
-  if (stream.IsNull()) LogW::Error("element error!");
+  if (m_getGoObservableFunc) { stream = m_getGoObservableFunc(resName, funcParam2, std::nullopt); }
+  if (stream.IsNull()) { LogW::Error("element error!"); }
   return stream;
 }
 
@@ -51,9 +51,9 @@ void ObjectPoolIObservable::Recover(const std::string& resName, const SceneObjec
     }
   }
   std::vector<SceneObject>& stack = m_Stack[resName];
-  if (eng::GameObject* go = element.Get()) go->SetActive(false);
-  if (m_ActionOnRelease) m_ActionOnRelease(element);
-  if (IsUsable(element)) stack.push_back(element);
+  if (eng::GameObject* go = element.Get()) { go->SetActive(false); }
+  if (m_ActionOnRelease) { m_ActionOnRelease(element); }
+  if (IsUsable(element)) { stack.push_back(element); }
 }
 
 bool ObjectPoolIObservable::IsUsable(const SceneObject& element) {

@@ -19,9 +19,8 @@ namespace game {
 
 class ObjectPoolIObservable {
  public:
-  using GetGoObservableFunc =
-      std::function<eng::rx::Observable<SceneObject>(const std::string& resName, ResLoadType type,
-                                                     std::optional<glm::vec3> position)>;
+  using GetGoObservableFunc = std::function<eng::rx::Observable<SceneObject>(
+      const std::string& resName, ResLoadType type, std::optional<glm::vec3> position)>;
   using ElementAction = std::function<void(const SceneObject& element)>;
 
   ObjectPoolIObservable(GetGoObservableFunc getGoObservableFunc, ResLoadType funcParam2,

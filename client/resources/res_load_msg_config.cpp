@@ -22,7 +22,8 @@ bool HasRequiredRows(const ISettingsTable* table, int* missing_key) {
     *missing_key = 1;
     return false;
   }
-  if (table == &AppSettings::GlobalSelfSettings::Shared() && AppSettings::GlobalSelfSettings::Get(1) == nullptr) {
+  if (table == &AppSettings::GlobalSelfSettings::Shared() &&
+      AppSettings::GlobalSelfSettings::Get(1) == nullptr) {
     *missing_key = 1;
     return false;
   }
@@ -31,7 +32,7 @@ bool HasRequiredRows(const ISettingsTable* table, int* missing_key) {
 
 // Loads one table; the failure text names the file (and the line when there is one).
 std::string LoadTable(ISettingsTable* table) {
-  if (table->FilePaths().empty()) return std::string(table->Name()) + ": the table names no file";
+  if (table->FilePaths().empty()) { return std::string(table->Name()) + ": the table names no file"; }
   const std::string relative = ResLoadMsgConfig::TableFolder() + table->FilePaths()[0];
   std::filesystem::path file;
   try {
@@ -45,18 +46,16 @@ std::string LoadTable(ISettingsTable* table) {
     if (file.filename() != table->FilePaths()[0] && table->FilePaths().size() == 1) {
       // The roots' path mapper chose a copy under another name (an updated file): read that one.
       std::ifstream in(file, std::ios::binary);
-      if (!in) return file.string() + ": cannot be read";
+      if (!in) { return file.string() + ": cannot be read"; }
       const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
       table->ReloadAllWithString(content);
     } else {
       table->ReloadAll();
     }
-  } catch (const eng::TableError& e) {
-    return e.what();
-  } catch (const std::exception& e) {
+  } catch (const eng::TableError& e) { return e.what(); } catch (const std::exception& e) {
     return (file.empty() ? relative : file.string()) + ": " + e.what();
   }
-  if (table->Count() == 0) return file.string() + ": the table has no rows";
+  if (table->Count() == 0) { return file.string() + ": the table has no rows"; }
   int missing_key = 0;
   if (!HasRequiredRows(table, &missing_key)) {
     return file.string() + ": row " + std::to_string(missing_key) + " is missing (the game always reads it)";
@@ -87,7 +86,7 @@ void ResLoadMsgConfig::StartLoad() {
 
 void ResLoadMsgConfig::OnLoadComplete(bool isOk, ResObject /*res*/) {
   const auto self = shared_from_this();
-  if (!FinishOnce()) return;
+  if (!FinishOnce()) { return; }
   CallRequesters(isOk);
 }
 

@@ -8,11 +8,12 @@
 namespace game {
 
 IResLoadHelper& ResLoadMsgManager::Helper() {
-  if (resLoadHelper_ == nullptr) resLoadHelper_ = ResLoadHelper::Inst();
+  if (resLoadHelper_ == nullptr) { resLoadHelper_ = ResLoadHelper::Inst(); }
   return *resLoadHelper_;
 }
 
-void ResLoadMsgManager::SendLoadMsg(const std::string& url, ResLoadType typeRes, NeedResourcePtr needResource) {
+void ResLoadMsgManager::SendLoadMsg(const std::string& url, ResLoadType typeRes,
+                                    NeedResourcePtr needResource) {
   auto& byPath = loadMsgDicts_[typeRes];
   std::string loadPath = Helper().GetURLByTypeResource(typeRes, url);
   if (const auto it = byPath.find(loadPath); it != byPath.end()) {
@@ -30,7 +31,7 @@ void ResLoadMsgManager::SendLoadMsg(const std::string& url, ResLoadType typeRes,
 }
 
 void ResLoadMsgManager::DoLoad() {
-  if (loadingCount_ >= MAX_LOADING || loadMsgQueue_.empty()) return;
+  if (loadingCount_ >= MAX_LOADING || loadMsgQueue_.empty()) { return; }
   std::shared_ptr<IResLoadMsg> msg = std::move(loadMsgQueue_.front());
   loadMsgQueue_.pop_front();
   ++loadingCount_;
@@ -49,15 +50,16 @@ void ResLoadMsgManager::DoLoad() {
 void ResLoadMsgManager::OnOneLoadMsgComplete(IResLoadMsg& loadMsg) {
   if (const auto dict = loadMsgDicts_.find(loadMsg.Type()); dict != loadMsgDicts_.end()) {
     const auto it = dict->second.find(loadMsg.LoadURL());
-    if (it != dict->second.end() && it->second.get() == &loadMsg) dict->second.erase(it);
+    if (it != dict->second.end() && it->second.get() == &loadMsg) { dict->second.erase(it); }
   }
-  if (loadingCount_ > 0) --loadingCount_;
+  if (loadingCount_ > 0) { --loadingCount_; }
   DoLoad();
 }
 
-std::shared_ptr<IResLoadMsg> ResLoadMsgManager::FindLoadMsg(ResLoadType typeRes, const std::string& loadPath) const {
+std::shared_ptr<IResLoadMsg> ResLoadMsgManager::FindLoadMsg(ResLoadType typeRes,
+                                                            const std::string& loadPath) const {
   const auto dict = loadMsgDicts_.find(typeRes);
-  if (dict == loadMsgDicts_.end()) return nullptr;
+  if (dict == loadMsgDicts_.end()) { return nullptr; }
   const auto it = dict->second.find(loadPath);
   return it == dict->second.end() ? nullptr : it->second;
 }

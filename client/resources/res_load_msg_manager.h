@@ -31,7 +31,9 @@ class ResLoadMsgManager : public Singleton<ResLoadMsgManager> {
   void OnOneLoadMsgComplete(IResLoadMsg& loadMsg);
 
   // The load path a request for (typeRes, url) uses.
-  std::string LoadPathOf(ResLoadType typeRes, const std::string& url) { return Helper().GetURLByTypeResource(typeRes, url); }
+  std::string LoadPathOf(ResLoadType typeRes, const std::string& url) {
+    return Helper().GetURLByTypeResource(typeRes, url);
+  }
 
   int32_t LoadingCount() const { return loadingCount_; }
   size_t QueuedCount() const { return loadMsgQueue_.size(); }

@@ -14,7 +14,7 @@ namespace {
 
 // Atlas names from the toolkit are file names inside the package's folder.
 std::string AtlasPath(const std::string& load_url, const std::string& file) {
-  if (file.find('/') != std::string::npos) return file;
+  if (file.find('/') != std::string::npos) { return file; }
   const size_t slash = load_url.rfind('/');
   return slash == std::string::npos ? file : load_url.substr(0, slash + 1) + file;
 }
@@ -53,15 +53,13 @@ void ResLoadMsgUiPackage::OnDescriptionLoaded(const eng::AssetHandle& handle) {
   std::optional<std::vector<std::string>> files;
   try {
     files = hooks.dependencyFiles(text, source, &error);
-  } catch (const std::exception& e) {
-    error = source + ": " + e.what();
-  }
+  } catch (const std::exception& e) { error = source + ": " + e.what(); }
   if (!files) {
     FailLoad(error.empty() ? source + ": the UI toolkit refused the description" : error);
     return;
   }
   pending_files_ = std::move(*files);
-  if (pending_files_.size() > 1) LogW::Warning("UI package:{0} is more than 1 altas", URL_);
+  if (pending_files_.size() > 1) { LogW::Warning("UI package:{0} is more than 1 altas", URL_); }
   LoadNextAtlas();
 }
 
@@ -77,8 +75,8 @@ void ResLoadMsgUiPackage::LoadNextAtlas() {
   std::weak_ptr<AbsResLoadMsg> weak = weak_from_this();
   // A file that fails to load does not stop the package: the toolkit then gets nothing for it.
   // Files reach the toolkit as their encoded bytes.
-  resourceLoaderAtlas_[CutAtFirstDot(file)] =
-      ResAssets::Inst()->Loader().LoadAsync(path, eng::AssetKind::Bytes, [weak, path](const eng::AssetHandle&) {
+  resourceLoaderAtlas_[CutAtFirstDot(file)] = ResAssets::Inst()->Loader().LoadAsync(
+      path, eng::AssetKind::Bytes, [weak, path](const eng::AssetHandle&) {
         if (const auto self = std::static_pointer_cast<ResLoadMsgUiPackage>(weak.lock())) {
           LogW::Info("complete load file url:{0}", path);
           self->LoadNextAtlas();
@@ -92,16 +90,14 @@ void ResLoadMsgUiPackage::AddToToolkit() {
   const UiPackageFileLoader load_file = [weak](const std::string& name, const std::string& extension,
                                                const std::string& type) -> UiPackageFile {
     const auto self = std::static_pointer_cast<ResLoadMsgUiPackage>(weak.lock());
-    if (self == nullptr) return {};
+    if (self == nullptr) { return {}; }
     return self->LoadResource(name, extension, type);
   };
   std::string error;
   eng::ui::UIPackage* package = nullptr;
   try {
     package = UiPackageBridge::Get().addPackage(LoadURL_, load_file, &error);
-  } catch (const std::exception& e) {
-    error = source + ": " + e.what();
-  }
+  } catch (const std::exception& e) { error = source + ": " + e.what(); }
   if (package == nullptr) {
     FailLoad(error.empty() ? source + ": the UI toolkit refused the package" : error);
     return;
@@ -117,7 +113,9 @@ UiPackageFile ResLoadMsgUiPackage::LoadResource(const std::string& name, const s
     file.object = resourceLoader_.GetAsset();
     return file;
   }
-  if (name.find("!a", 1) != std::string::npos) return file;  // alpha companions are not supplied
+  if (name.find("!a", 1) != std::string::npos) {
+    return file;  // alpha companions are not supplied
+  }
   LogW::Info("~~~~~~~~~~~~~~~ url is:{0}, extension:{1}", name, extension);
   if (const auto it = resourceLoaderAtlas_.find(CutAtFirstDot(name)); it != resourceLoaderAtlas_.end()) {
     file.object = it->second.GetAsset();
@@ -127,7 +125,7 @@ UiPackageFile ResLoadMsgUiPackage::LoadResource(const std::string& name, const s
 
 void ResLoadMsgUiPackage::Dispose() {
   AbsResLoadMsg::Dispose();
-  for (auto& [key, handle] : resourceLoaderAtlas_) handle.Release();
+  for (auto& [key, handle] : resourceLoaderAtlas_) { handle.Release(); }
   resourceLoaderAtlas_.clear();
   pending_files_.clear();
 }

@@ -6,10 +6,10 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "client/diagnostics/log_w.h"
+#include "client/diagnostics/type_name.h"
 #include "client/resources/res_assets.h"
 #include "client/resources/res_load_msg_manager.h"
 #include "client/resources/ui_package_bridge.h"
-#include "client/diagnostics/type_name.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 
@@ -32,7 +32,7 @@ std::string ResCastError(const std::string& url, ResLoadType typeRes, const std:
 
 ResObject ResManager::GetRes(const std::string& url, ResLoadType typeRes, NeedResourcePtr needResource) {
   auto& byName = cacheDict_[typeRes];
-  if (const auto it = byName.find(url); it != byName.end()) return it->second->Resource();
+  if (const auto it = byName.find(url); it != byName.end()) { return it->second->Resource(); }
   ResLoadMsgManager::Inst()->SendLoadMsg(url, typeRes, std::move(needResource));
   return {};
 }
@@ -47,7 +47,7 @@ void ResManager::AddRes(const std::string& url, std::shared_ptr<IResLoadMsg> msg
 
 std::shared_ptr<IResLoadMsg> ResManager::GetCachedMsg(const std::string& url, ResLoadType typeRes) const {
   const auto dict = cacheDict_.find(typeRes);
-  if (dict == cacheDict_.end()) return nullptr;
+  if (dict == cacheDict_.end()) { return nullptr; }
   const auto it = dict->second.find(url);
   return it == dict->second.end() ? nullptr : it->second;
 }
@@ -59,14 +59,14 @@ size_t ResManager::CachedCount(ResLoadType typeRes) const {
 
 void ResManager::ClearRes(const std::string& url, ResLoadType typeRes) {
   const auto dict = cacheDict_.find(typeRes);
-  if (dict == cacheDict_.end()) return;
+  if (dict == cacheDict_.end()) { return; }
   if (const auto it = dict->second.find(url); it != dict->second.end()) {
     const std::shared_ptr<IResLoadMsg> msg = std::move(it->second);
     dict->second.erase(it);
     msg->Dispose();
   }
   if (typeRes == ResLoadType::UI || typeRes == ResLoadType::UI_Gun) {
-    if (const auto& remove = UiPackageBridge::Get().removePackage) remove(url);
+    if (const auto& remove = UiPackageBridge::Get().removePackage) { remove(url); }
   }
 }
 
@@ -79,7 +79,8 @@ std::shared_ptr<eng::PrefabAsset> ResManager::GetPrefabGO(const std::string& abN
   return GetRes(abName, typeRes, std::move(needResource)).As<eng::PrefabAsset>();
 }
 
-std::shared_ptr<eng::PrefabAsset> ResManager::GetPrefabGO(const std::string& abName, ResLoadType typeRes) const {
+std::shared_ptr<eng::PrefabAsset> ResManager::GetPrefabGO(const std::string& abName,
+                                                          ResLoadType typeRes) const {
   const auto msg = GetCachedMsg(abName, typeRes);
   return msg == nullptr ? nullptr : msg->Resource().As<eng::PrefabAsset>();
 }
@@ -87,8 +88,8 @@ std::shared_ptr<eng::PrefabAsset> ResManager::GetPrefabGO(const std::string& abN
 eng::GameObject* ResManager::Instantiate(const std::string& abName, ResLoadType typeRes,
                                          std::optional<glm::vec3> position, std::optional<float> scale) {
   const std::shared_ptr<eng::PrefabAsset> prefab = GetPrefabGO(abName, typeRes);
-  if (prefab == nullptr) return nullptr;
-  if (scale) prefab->prefab().root().scale = glm::vec3(*scale);
+  if (prefab == nullptr) { return nullptr; }
+  if (scale) { prefab->prefab().root().scale = glm::vec3(*scale); }
   eng::InstantiateOptions options;
   if (position) {
     options.position = *position;
@@ -104,7 +105,7 @@ eng::GameObject* ResManager::Instantiate(const std::string& abName, ResLoadType 
 
 eng::GameObject* ResManager::GetNewPrefabGO(const std::string& abName, ResLoadType typeRes,
                                             NeedResourcePtr needResource) {
-  if (GetPrefabGO(abName, typeRes, std::move(needResource)) == nullptr) return nullptr;
+  if (GetPrefabGO(abName, typeRes, std::move(needResource)) == nullptr) { return nullptr; }
   return Instantiate(abName, typeRes, std::nullopt, std::nullopt);
 }
 
@@ -123,11 +124,11 @@ eng::GameObject* ResManager::GetNewPrefabGO(const std::string& abName, ResLoadTy
 }
 
 void ResManager::DestroyNewPrefabGO(eng::GameObject* go) {
-  if (go != nullptr) eng::GameObject::Destroy(go);
+  if (go != nullptr) { eng::GameObject::Destroy(go); }
 }
 
 void ResManager::DestroyNewPrefabGO(eng::Transform* trans) {
-  if (trans != nullptr) eng::GameObject::Destroy(trans->gameObject());
+  if (trans != nullptr) { eng::GameObject::Destroy(trans->gameObject()); }
 }
 
 // [SECTION] textures
@@ -163,7 +164,7 @@ std::shared_ptr<eng::ui::UIComponent> ResManager::GetUINewCom(const std::string&
 
 void ResManager::DestroyUINewGObject(const std::shared_ptr<eng::ui::UIObject>& gob) const {
   const auto& hook = UiPackageBridge::Get().disposeObject;
-  if (hook && gob) hook(gob);
+  if (hook && gob) { hook(gob); }
 }
 
 // [SECTION] reactive forms
@@ -176,9 +177,11 @@ eng::rx::Observable<SceneObject> ResManager::GetNewSceneObjectAsObservable(const
 }
 
 void RxNeedResourceSceneObject::OnLoaded(IResLoadMsg& /*msg*/) {
-  eng::GameObject* go = ResManager::Inst()->GetNewPrefabGO(url_, typeRes_, bornPos_.value_or(glm::vec3(0.0F)));
+  eng::GameObject* go =
+      ResManager::Inst()->GetNewPrefabGO(url_, typeRes_, bornPos_.value_or(glm::vec3(0.0F)));
   if (go == nullptr) {
-    Fail("load res " + url_ + " (" + std::string(ResLoadTypeName(typeRes_)) + "): no scene object template to instance");
+    Fail("load res " + url_ + " (" + std::string(ResLoadTypeName(typeRes_)) +
+         "): no scene object template to instance");
     return;
   }
   Emit(SceneObject(go));

@@ -44,7 +44,8 @@ class ResManager : public Singleton<ResManager> {
 
   // New instances of a template, in the current world; null when the template is not there
   // (or an instance cannot be built, which is logged). Raw pointers are for this call only.
-  eng::GameObject* GetNewPrefabGO(const std::string& abName, ResLoadType typeRes, NeedResourcePtr needResource);
+  eng::GameObject* GetNewPrefabGO(const std::string& abName, ResLoadType typeRes,
+                                  NeedResourcePtr needResource);
   eng::GameObject* GetNewPrefabGO(const std::string& abName, ResLoadType typeRes);
   // At a world position with no rotation.
   eng::GameObject* GetNewPrefabGO(const std::string& abName, ResLoadType typeRes, const glm::vec3& position);
@@ -60,8 +61,10 @@ class ResManager : public Singleton<ResManager> {
 
   // UI package items, through the UI toolkit's hooks (empty results without a toolkit).
   std::string GetUIItemURL(const std::string& resname, const std::string& package) const;
-  std::shared_ptr<eng::ui::UIObject> GetUINewGObject(const std::string& resname, const std::string& package) const;
-  std::shared_ptr<eng::ui::UIComponent> GetUINewCom(const std::string& resname, const std::string& package) const;
+  std::shared_ptr<eng::ui::UIObject> GetUINewGObject(const std::string& resname,
+                                                     const std::string& package) const;
+  std::shared_ptr<eng::ui::UIComponent> GetUINewCom(const std::string& resname,
+                                                    const std::string& package) const;
   void DestroyUINewGObject(const std::shared_ptr<eng::ui::UIObject>& gob) const;
 
   // Disposes and forgets the cached message of (url, typeRes); for UI and UI_Gun also removes
@@ -83,19 +86,19 @@ class ResManager : public Singleton<ResManager> {
     return StartRx(need, url, typeRes);
   }
   // A new instance at bornPos (the origin without one), one frame after the template is there.
-  eng::rx::Observable<SceneObject> GetNewSceneObjectAsObservable(const std::string& url, ResLoadType typeRes,
-                                                                 std::optional<glm::vec3> bornPos = std::nullopt);
+  eng::rx::Observable<SceneObject> GetNewSceneObjectAsObservable(
+      const std::string& url, ResLoadType typeRes, std::optional<glm::vec3> bornPos = std::nullopt);
 
  private:
   template <class N>
   auto StartRx(const std::shared_ptr<N>& need, const std::string& url, ResLoadType typeRes) {
     if (GetRes(url, typeRes, need)) {
-      if (const auto msg = GetCachedMsg(url, typeRes)) need->OnLoaded(*msg);
+      if (const auto msg = GetCachedMsg(url, typeRes)) { need->OnLoaded(*msg); }
     }
     return need->AsObservable().DelayFrame(1);
   }
-  eng::GameObject* Instantiate(const std::string& abName, ResLoadType typeRes, std::optional<glm::vec3> position,
-                               std::optional<float> scale);
+  eng::GameObject* Instantiate(const std::string& abName, ResLoadType typeRes,
+                               std::optional<glm::vec3> position, std::optional<float> scale);
 
   std::map<ResLoadType, std::unordered_map<std::string, std::shared_ptr<IResLoadMsg>>> cacheDict_;
 };

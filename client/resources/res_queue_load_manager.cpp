@@ -33,18 +33,20 @@ void ResQueueLoadManager::DoLoad() {
   waiting_ = true;
   // A cached item counts as loaded at once; otherwise the answer comes later (or, for a
   // synchronous kind, already came inside this call).
-  if (ResManager::Inst()->GetRes(current_.URL, current_.Type, static_cast<INeedResource*>(this))) ItemLoaded();
+  if (ResManager::Inst()->GetRes(current_.URL, current_.Type, static_cast<INeedResource*>(this))) {
+    ItemLoaded();
+  }
 }
 
 void ResQueueLoadManager::OnComplete() {
   IsLoading_ = false;
-  if (completeCallback_) completeCallback_();
+  if (completeCallback_) { completeCallback_(); }
 }
 
 void ResQueueLoadManager::ItemLoaded() {
-  if (!IsLoading_ || !waiting_) return;
+  if (!IsLoading_ || !waiting_) { return; }
   waiting_ = false;
-  if (progressCallback_) progressCallback_(current_);
+  if (progressCallback_) { progressCallback_(current_); }
   DoLoad();
 }
 
@@ -53,15 +55,15 @@ bool ResQueueLoadManager::IsCurrent(const IResLoadMsg& msg) const {
 }
 
 void ResQueueLoadManager::OnLoaded(IResLoadMsg& msg) {
-  if (IsCurrent(msg)) ItemLoaded();
+  if (IsCurrent(msg)) { ItemLoaded(); }
 }
 
 void ResQueueLoadManager::OnError(IResLoadMsg& msg) {
-  if (!IsCurrent(msg)) return;
+  if (!IsCurrent(msg)) { return; }
   waiting_ = false;
   VOResLoadInfo failed = current_;
   failed.Error = msg.Error();
-  if (errorCallback_) errorCallback_(failed);
+  if (errorCallback_) { errorCallback_(failed); }
 }
 
 void ResQueueLoadManager::Stop() {
@@ -75,7 +77,7 @@ void ResQueueLoadManager::Unload(const std::vector<VOResLoadInfo>& unloadQueue) 
     LogW::Error("ResQueueLoadManager is busy!");
     return;
   }
-  for (const VOResLoadInfo& info : unloadQueue) ResManager::Inst()->ClearRes(info.URL, info.Type);
+  for (const VOResLoadInfo& info : unloadQueue) { ResManager::Inst()->ClearRes(info.URL, info.Type); }
   ResManager::Inst()->KResourceModuleCollect();
 }
 

@@ -7,13 +7,13 @@ namespace game {
 
 void RuntimeResLoadManager::GetRes(const std::string& url, ResLoadType resType, ResCallback completeCallBack,
                                    ResCallback errorCallBack) {
-  if (completeCallBack) completeCallBackDict_[url].push_back(std::move(completeCallBack));
-  if (errorCallBack) errorCallBackDict_[url].push_back(std::move(errorCallBack));
+  if (completeCallBack) { completeCallBackDict_[url].push_back(std::move(completeCallBack)); }
+  if (errorCallBack) { errorCallBackDict_[url].push_back(std::move(errorCallBack)); }
   const ResObject res = ResManager::Inst()->GetRes(url, resType, static_cast<INeedResource*>(this));
   if (res && completeCallBackDict_.contains(url)) {
     // The lists are taken out first: a callback that asks again starts a fresh list.
     auto lists = TakeLists(url);
-    for (const ResCallback& callback : lists.first) callback(res);
+    for (const ResCallback& callback : lists.first) { callback(res); }
   }
 }
 
@@ -51,18 +51,22 @@ RuntimeResLoadManager::TakeLists(const std::string& url) {
 void RuntimeResLoadManager::OnLoaded(IResLoadMsg& msg) {
   auto lists = TakeLists(msg.URL());
   const ResObject res = msg.Resource();
-  for (const ResCallback& callback : lists.first) callback(res);
+  for (const ResCallback& callback : lists.first) { callback(res); }
 }
 
 void RuntimeResLoadManager::OnError(IResLoadMsg& msg) {
   auto lists = TakeLists(msg.URL());
-  for (const ResCallback& callback : lists.second) callback(msg.Resource());
+  for (const ResCallback& callback : lists.second) { callback(msg.Resource()); }
 }
 
 size_t RuntimeResLoadManager::WaitingCount(const std::string& url) const {
   size_t n = 0;
-  if (const auto it = completeCallBackDict_.find(url); it != completeCallBackDict_.end()) n += it->second.size();
-  if (const auto it = errorCallBackDict_.find(url); it != errorCallBackDict_.end()) n += it->second.size();
+  if (const auto it = completeCallBackDict_.find(url); it != completeCallBackDict_.end()) {
+    n += it->second.size();
+  }
+  if (const auto it = errorCallBackDict_.find(url); it != errorCallBackDict_.end()) {
+    n += it->second.size();
+  }
   return n;
 }
 

@@ -19,7 +19,8 @@ class RuntimeResLoadManager : public Singleton<RuntimeResLoadManager>, public IN
   using ResCallback = std::function<void(const ResObject& res)>;
 
   // Either callback may be empty. A cached resource answers the name's waiting callbacks at once.
-  void GetRes(const std::string& url, ResLoadType resType, ResCallback completeCallBack, ResCallback errorCallBack);
+  void GetRes(const std::string& url, ResLoadType resType, ResCallback completeCallBack,
+              ResCallback errorCallBack);
   void GetSceneRes(const std::string& url, ResCallback completeCallBack, ResCallback errorCallBack = {});
   void GetAnimRes(const std::string& url, ResCallback completeCallBack, ResCallback errorCallBack = {});
   void GetEffectRes(const std::string& url, ResCallback completeCallBack, ResCallback errorCallBack = {});

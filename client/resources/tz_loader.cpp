@@ -15,7 +15,7 @@
 namespace game {
 
 eng::ui::TexturePtr MakeTzTexture(std::shared_ptr<eng::TextureAsset> asset) {
-  if (asset == nullptr) return nullptr;
+  if (asset == nullptr) { return nullptr; }
   auto texture = std::make_shared<TzTexture>();
   texture->file = asset->path();
   texture->width = asset->width();
@@ -41,11 +41,12 @@ void TzLoader::LoadExternal() {
 
 void TzLoader::FreeExternal(const eng::ui::TexturePtr& /*texture*/) {}
 
-eng::Routine TzLoader::LoadhttpImg(std::weak_ptr<eng::ui::UIObject> loader, std::string url, uint64_t serial) {
+eng::Routine TzLoader::LoadhttpImg(std::weak_ptr<eng::ui::UIObject> loader, std::string url,
+                                   uint64_t serial) {
   const auto fetch = WebTextureCache::Inst()->Fetch(url);
-  while (!fetch->done) co_yield nullptr;
+  while (!fetch->done) { co_yield nullptr; }
   const auto self = std::static_pointer_cast<TzLoader>(loader.lock());
-  if (self == nullptr || self->isDisposed()) co_return;
+  if (self == nullptr || self->isDisposed()) { co_return; }
   if (fetch->texture != nullptr) {
     self->OnExternalLoadSuccess(MakeTzTexture(fetch->texture), serial);
   } else {

@@ -20,18 +20,22 @@ std::unordered_map<const eng::ui::UILoader*, uint64_t>& UiLoaderUtils::Pending()
 }
 
 eng::ui::UILoader* UiLoaderUtils::FindLoader(eng::ui::UIObject* gobj) {
-  if (gobj == nullptr) return nullptr;
+  if (gobj == nullptr) { return nullptr; }
   const std::type_info& type = typeid(*gobj);
-  if (type == typeid(eng::ui::UILoader) || type == typeid(TzLoader)) return static_cast<eng::ui::UILoader*>(gobj);
+  if (type == typeid(eng::ui::UILoader) || type == typeid(TzLoader)) {
+    return static_cast<eng::ui::UILoader*>(gobj);
+  }
   // Labels and buttons are components, so one test covers the three kinds and their subclasses.
-  if (auto* com = dynamic_cast<eng::ui::UIComponent*>(gobj)) return com->GetChild<eng::ui::UILoader>("icon");
+  if (auto* com = dynamic_cast<eng::ui::UIComponent*>(gobj)) {
+    return com->GetChild<eng::ui::UILoader>("icon");
+  }
   return nullptr;
 }
 
 void UiLoaderUtils::SetGLoaderTexture(eng::ui::UIObject* gobj, std::string url) {
-  if (!url.empty() && url.find('.') == std::string::npos) url += ".png";
+  if (!url.empty() && url.find('.') == std::string::npos) { url += ".png"; }
   eng::ui::UILoader* loader = FindLoader(gobj);
-  if (loader == nullptr) return;
+  if (loader == nullptr) { return; }
   static uint64_t next_ticket = 0;
   const uint64_t ticket = ++next_ticket;
   Pending()[loader] = ticket;  // a newer call for this loader makes older results stale
@@ -48,15 +52,15 @@ void UiLoaderUtils::SetGLoaderTexture(eng::ui::UIObject* gobj, std::string url) 
   auto apply = [weak, key, ticket](const std::string& shown) {
     auto& pending = Pending();
     const auto it = pending.find(key);
-    if (it == pending.end() || it->second != ticket) return;
+    if (it == pending.end() || it->second != ticket) { return; }
     pending.erase(it);
     const auto target = std::static_pointer_cast<eng::ui::UILoader>(weak.lock());
-    if (target == nullptr || target->isDisposed() || !target->url().empty()) return;
+    if (target == nullptr || target->isDisposed() || !target->url().empty()) { return; }
     target->SetUrl(shown);
   };
   auto need = std::make_shared<LambdaNeedResource>([apply](IResLoadMsg& msg) { apply(msg.URL()); },
                                                    [apply](IResLoadMsg& /*msg*/) { apply(""); });
-  if (ResManager::Inst()->GetTexture(url, ResLoadType::Texture, need) != nullptr) apply(url);
+  if (ResManager::Inst()->GetTexture(url, ResLoadType::Texture, need) != nullptr) { apply(url); }
 }
 
 }  // namespace game

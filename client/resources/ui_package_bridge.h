@@ -31,14 +31,14 @@ struct UiPackageFile {
 
 // Called by the toolkit for each file of a package: (name, extension such as ".bytes" or
 // ".png", type).
-using UiPackageFileLoader =
-    std::function<UiPackageFile(const std::string& name, const std::string& extension, const std::string& type)>;
+using UiPackageFileLoader = std::function<UiPackageFile(const std::string& name, const std::string& extension,
+                                                        const std::string& type)>;
 
 struct UiPackageHooks {
   // The files a description needs besides itself (atlas images, fonts), relative to its folder;
   // nullopt with *error naming the source when the description is bad.
-  std::function<std::optional<std::vector<std::string>>(std::string_view description, const std::string& source,
-                                                        std::string* error)>
+  std::function<std::optional<std::vector<std::string>>(std::string_view description,
+                                                        const std::string& source, std::string* error)>
       dependencyFiles;
   // Adds the package whose description is at asset_path + "_wdg.bytes"; the toolkit takes the
   // description (extension ".bytes") and every other file through load_file while it adds.

@@ -27,7 +27,7 @@ bool IsGif(const std::vector<uint8_t>& body) {
 
 // Why a finished transfer holds no picture to decode, or empty text.
 std::string TransferProblem(const eng::HttpResponse& response, const std::string& url) {
-  if (!response.ok()) return response.error;
+  if (!response.ok()) { return response.error; }
   if (response.status < 200 || response.status >= 300) {
     return "GET " + url + ": HTTP status " + std::to_string(response.status);
   }
@@ -48,7 +48,7 @@ WebTextureCache::WebTextureCache() {
 WebTextureCache::~WebTextureCache() {
   DisconnectPoll();
   for (Decoding& d : decoding_) {
-    if (d.result.valid()) d.result.wait();
+    if (d.result.valid()) { d.result.wait(); }
   }
 }
 
@@ -57,7 +57,7 @@ std::shared_ptr<const WebTextureFetch> WebTextureCache::Fetch(const std::string&
     order_.splice(order_.begin(), order_, it->second.order);
     return it->second.fetch;
   }
-  if (const auto it = inflight_.find(url); it != inflight_.end()) return it->second;
+  if (const auto it = inflight_.find(url); it != inflight_.end()) { return it->second; }
 
   auto fetch = std::make_shared<WebTextureFetch>();
   fetch->url = url;
@@ -71,7 +71,9 @@ std::shared_ptr<const WebTextureFetch> WebTextureCache::Fetch(const std::string&
   std::weak_ptr<WebTextureFetch> weak = fetch;
   eng::HttpClient::Current().Send(std::move(request), [weak](const eng::HttpResponse& response) {
     const auto waiting = weak.lock();
-    if (waiting == nullptr) return;  // the cache was torn down and nobody waits any more
+    if (waiting == nullptr) {
+      return;  // the cache was torn down and nobody waits any more
+    }
     const std::string problem = TransferProblem(response, waiting->url);
     if (!problem.empty() || !HasInstance()) {
       Finish(waiting, problem.empty() ? waiting->url + ": the picture cache is gone" : problem);
@@ -95,9 +97,7 @@ void WebTextureCache::StartDecode(const std::shared_ptr<WebTextureFetch>& fetch,
                eng::DecodeImage(std::span<const uint8_t>(body), source, eng::kMaxWebImagePixels);
            out.texture =
                std::make_shared<eng::TextureAsset>(url, image.width, image.height, std::move(image.pixels));
-         } catch (const std::exception& e) {
-           out.error = e.what();
-         }
+         } catch (const std::exception& e) { out.error = e.what(); }
          return out;
        })});
   ConnectPoll();
@@ -105,16 +105,18 @@ void WebTextureCache::StartDecode(const std::shared_ptr<WebTextureFetch>& fetch,
 
 void WebTextureCache::ConnectPoll() {
   eng::Engine* engine = eng::Engine::Current();
-  if (engine == poll_engine_) return;
+  if (engine == poll_engine_) { return; }
   DisconnectPoll();
-  if (engine == nullptr) return;
+  if (engine == nullptr) { return; }
   poll_engine_ = engine;
   poll_token_ = engine->onUpdate.Connect([this] { PollDecodes(); });
 }
 
 void WebTextureCache::DisconnectPoll() {
   // Only on the engine that is still current: a gone engine took its connections with it.
-  if (poll_engine_ != nullptr && eng::Engine::Current() == poll_engine_) poll_engine_->onUpdate.Disconnect(poll_token_);
+  if (poll_engine_ != nullptr && eng::Engine::Current() == poll_engine_) {
+    poll_engine_->onUpdate.Disconnect(poll_token_);
+  }
   poll_engine_ = nullptr;
   poll_token_ = 0;
 }
@@ -143,12 +145,14 @@ void WebTextureCache::Finish(const std::shared_ptr<WebTextureFetch>& fetch, cons
     fetch->error = error.empty() ? fetch->url + ": no picture in the answer" : error;
     LogW::Warning("Web image not shown: {0}", fetch->error);
   }
-  if (!HasInstance()) return;
+  if (!HasInstance()) { return; }
   WebTextureCache* self = Inst();
   const auto it = self->inflight_.find(fetch->url);
-  if (it == self->inflight_.end() || it->second != fetch) return;  // a fetch of an older cache
+  if (it == self->inflight_.end() || it->second != fetch) {
+    return;  // a fetch of an older cache
+  }
   self->inflight_.erase(it);
-  if (fetch->texture != nullptr) self->Store(fetch);
+  if (fetch->texture != nullptr) { self->Store(fetch); }
 }
 
 void WebTextureCache::Store(const std::shared_ptr<WebTextureFetch>& fetch) {

@@ -84,7 +84,7 @@ AdPanel::AdPanel(std::function<void()> on_close) {
 }
 
 AdPanel::~AdPanel() {
-  if (view_->parent() != nullptr) view_->parent()->RemoveChild(view_.get());
+  if (view_->parent() != nullptr) { view_->parent()->RemoveChild(view_.get()); }
   view_->Dispose();
 }
 

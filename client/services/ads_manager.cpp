@@ -27,8 +27,10 @@ AdsManager::~AdsManager() {
 
 void AdsManager::OnCreate() {
   Singleton<AdsManager>::OnCreate();
-  MsgCenter::AG(TypeMsgIds::ADS_REQUEST_INTER_VIDEO, this, this, &AdsManager::OnRequestInterVideo, "OnRequestInterVideo");
-  MsgCenter::AG(TypeMsgIds::ADS_REQUEST_REWARD_VIDEO, this, this, &AdsManager::OnRequestRewardVideo, "OnRequestRewardVideo");
+  MsgCenter::AG(TypeMsgIds::ADS_REQUEST_INTER_VIDEO, this, this, &AdsManager::OnRequestInterVideo,
+                "OnRequestInterVideo");
+  MsgCenter::AG(TypeMsgIds::ADS_REQUEST_REWARD_VIDEO, this, this, &AdsManager::OnRequestRewardVideo,
+                "OnRequestRewardVideo");
 }
 
 eng::rx::Observable<eng::rx::Unit> AdsManager::OnRequestInterVideo() {

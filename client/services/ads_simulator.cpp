@@ -19,7 +19,7 @@ class AdsSimulator::Video final : public IRewardVideo, public IInterstitial {
     owner_->videos_.push_back(this);
   }
   ~Video() override {
-    if (owner_ != nullptr) owner_->Forget(this);
+    if (owner_ != nullptr) { owner_->Forget(this); }
   }
 
   void SetEvents(AdEvents events) override { events_ = std::move(events); }
@@ -28,22 +28,22 @@ class AdsSimulator::Video final : public IRewardVideo, public IInterstitial {
     Load(AdRequest::Default());
   }
   void Load(const AdRequest& /*request*/) override {
-    if (owner_ == nullptr || state_ == State::Destroyed || state_ == State::Showing) return;
+    if (owner_ == nullptr || state_ == State::Destroyed || state_ == State::Showing) { return; }
     Record(reward_ ? "LoadRewardVideo" : "LoadInterstitial", "");
     state_ = State::Loading;
     load_left_ = owner_->options_.load_seconds;
   }
   bool IsLoaded() const override { return state_ == State::Loaded; }
   void Show() override {
-    if (owner_ == nullptr || state_ != State::Loaded) return;
+    if (owner_ == nullptr || state_ != State::Loaded) { return; }
     Record(reward_ ? "ShowRewardVideo" : "ShowInterstitial", "");
     state_ = State::Showing;
     owner_->Play(this);
   }
   void Destroy() override {
-    if (state_ == State::Destroyed) return;
+    if (state_ == State::Destroyed) { return; }
     Record("DestroyInterstitial", "");
-    if (state_ == State::Showing && owner_ != nullptr) owner_->EndPlayback(false, /*notify=*/false);
+    if (state_ == State::Showing && owner_ != nullptr) { owner_->EndPlayback(false, /*notify=*/false); }
     state_ = State::Destroyed;
     events_ = {};
   }
@@ -51,18 +51,18 @@ class AdsSimulator::Video final : public IRewardVideo, public IInterstitial {
 
   // The clock: a load in progress finishes.
   void Tick(double seconds) {
-    if (state_ != State::Loading) return;
+    if (state_ != State::Loading) { return; }
     load_left_ -= seconds;
-    if (load_left_ > 0.0) return;
+    if (load_left_ > 0.0) { return; }
     const AdEvents events = events_;  // a handler may destroy this object
     if (owner_->Filled()) {
       state_ = State::Loaded;
       Record("AdEvent", Outcome("loaded"));
-      if (events.onLoaded) events.onLoaded();
+      if (events.onLoaded) { events.onLoaded(); }
     } else {
       state_ = State::Idle;
       Record("AdEvent", Outcome("failed"), {{"message", "No fill"}});
-      if (events.onFailedToLoad) events.onFailedToLoad("No fill");
+      if (events.onFailedToLoad) { events.onFailedToLoad("No fill"); }
     }
   }
 
@@ -70,7 +70,7 @@ class AdsSimulator::Video final : public IRewardVideo, public IInterstitial {
     return std::string(reward_ ? "reward_video_" : "inter_video_") + what;
   }
   void Record(const char* call, const std::string& event, EventParams extra = {}) const {
-    if (owner_ == nullptr) return;
+    if (owner_ == nullptr) { return; }
     EventParams params{{"unit_id", unit_id_}};
     params.insert(params.end(), extra.begin(), extra.end());
     owner_->recorder_.Record("ads", call, event, std::move(params));
@@ -104,7 +104,9 @@ AdsSimulator::AdsSimulator(AdsSimulatorOptions options, EventRecorder recorder)
 
 AdsSimulator::~AdsSimulator() {
   playback_.reset();
-  for (Video* v : videos_) v->owner_ = nullptr;  // interstitials held elsewhere outlive us harmlessly
+  for (Video* v : videos_) {
+    v->owner_ = nullptr;  // interstitials held elsewhere outlive us harmlessly
+  }
   videos_.clear();
 }
 
@@ -113,7 +115,7 @@ void AdsSimulator::Initialize(const std::string& app_id) {
 }
 
 IRewardVideo* AdsSimulator::RewardVideo() {
-  if (!reward_) reward_ = std::make_unique<Video>(this, true, "", "RewardVideo");
+  if (!reward_) { reward_ = std::make_unique<Video>(this, true, "", "RewardVideo"); }
   return reward_.get();
 }
 
@@ -125,18 +127,20 @@ std::unique_ptr<IInterstitial> AdsSimulator::CreateInterstitial(const std::strin
 }
 
 bool AdsSimulator::Filled() {
-  if (options_.fill_rate >= 1.0) return true;
-  if (options_.fill_rate <= 0.0) return false;
+  if (options_.fill_rate >= 1.0) { return true; }
+  if (options_.fill_rate <= 0.0) { return false; }
   return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < options_.fill_rate;
 }
 
 void AdsSimulator::Forget(Video* video) {
   videos_.erase(std::remove(videos_.begin(), videos_.end(), video), videos_.end());
-  if (playback_ && playback_->video == video) playback_.reset();
+  if (playback_ && playback_->video == video) { playback_.reset(); }
 }
 
 void AdsSimulator::Play(Video* video) {
-  if (playback_) EndPlayback(false, true);  // one video at a time
+  if (playback_) {
+    EndPlayback(false, true);  // one video at a time
+  }
   playback_ = std::make_unique<Playback>();
   playback_->video = video;
   if (options_.show_panel) {
@@ -151,13 +155,13 @@ bool AdsSimulator::Playing() const { return playback_ != nullptr; }
 AdPanel* AdsSimulator::Panel() const { return playback_ ? playback_->panel.get() : nullptr; }
 
 bool AdsSimulator::PressClose() {
-  if (!playback_ || playback_->elapsed < options_.close_button_seconds) return false;
+  if (!playback_ || playback_->elapsed < options_.close_button_seconds) { return false; }
   playback_->close_pressed = true;
   return true;
 }
 
 void AdsSimulator::EndPlayback(bool watched, bool notify) {
-  if (!playback_) return;
+  if (!playback_) { return; }
   std::unique_ptr<Playback> ended = std::move(playback_);
   ended->panel.reset();
   Video* video = ended->video;
@@ -167,21 +171,21 @@ void AdsSimulator::EndPlayback(bool watched, bool notify) {
   // Records are written before the handlers run, in the order the handlers are called.
   const auto rewarded = [&] {
     video->Record("AdEvent", video->Outcome("rewarded"));
-    if (notify && events.onRewarded) events.onRewarded();
+    if (notify && events.onRewarded) { events.onRewarded(); }
   };
-  if (reward && options_.reward_before_close) rewarded();
+  if (reward && options_.reward_before_close) { rewarded(); }
   video->Record("AdEvent", video->Outcome("closed"), {{"watched", watched ? "true" : "false"}});
-  if (notify && events.onClosed) events.onClosed();
-  if (reward && !options_.reward_before_close) rewarded();
+  if (notify && events.onClosed) { events.onClosed(); }
+  if (reward && !options_.reward_before_close) { rewarded(); }
 }
 
 void AdsSimulator::Tick(double seconds) {
   // Handlers may make or destroy ad objects: walk a copy and skip the ones gone meanwhile.
   const std::vector<Video*> videos = videos_;
   for (Video* v : videos) {
-    if (std::find(videos_.begin(), videos_.end(), v) != videos_.end()) v->Tick(seconds);
+    if (std::find(videos_.begin(), videos_.end(), v) != videos_.end()) { v->Tick(seconds); }
   }
-  if (!playback_) return;
+  if (!playback_) { return; }
   playback_->elapsed += seconds;
   if (playback_->close_pressed) {
     EndPlayback(false, true);

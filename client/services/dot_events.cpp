@@ -42,17 +42,23 @@ void RegisterDots(Owner owner, const std::function<void(const std::string& event
     const std::string name(dot.name);
     switch (dot.args) {
       case DotArgs::None:
-        MsgCenter::A(dot.msgId, owner, key, [send, name] { send(name); }, "Send" + name);
+        MsgCenter::A(
+            dot.msgId, owner, key, [send, name] { send(name); }, "Send" + name);
         break;
       case DotArgs::Number:
-        MsgCenter::A(dot.msgId, owner, key, [send, name](const int& n) { send(name + std::to_string(n)); }, "Send" + name);
+        MsgCenter::A(
+            dot.msgId, owner, key, [send, name](const int& n) { send(name + std::to_string(n)); },
+            "Send" + name);
         break;
       case DotArgs::LevelWaves: {
         const std::string second(dot.secondName);
-        MsgCenter::A(dot.msgId, owner, key, [send, name, second](const int& level, const int& waves) {
-          send(name + std::to_string(level));
-          send(second + std::to_string(waves));
-        }, "Send" + name);
+        MsgCenter::A(
+            dot.msgId, owner, key,
+            [send, name, second](const int& level, const int& waves) {
+              send(name + std::to_string(level));
+              send(second + std::to_string(waves));
+            },
+            "Send" + name);
         break;
       }
     }
@@ -60,7 +66,7 @@ void RegisterDots(Owner owner, const std::function<void(const std::string& event
 }
 
 void RemoveDots(Owner owner) {
-  for (const DotEvent& dot : DotEvents()) MsgCenter::R(dot.msgId, owner);
+  for (const DotEvent& dot : DotEvents()) { MsgCenter::R(dot.msgId, owner); }
 }
 
 }  // namespace game

@@ -15,12 +15,12 @@ using Json = nlohmann::ordered_json;
 
 Json ToJson(const EventRecord& r) {
   Json params = Json::object();
-  for (const auto& [name, value] : r.params) params[name] = value;
+  for (const auto& [name, value] : r.params) { params[name] = value; }
   Json j = Json::object();
   j["time"] = r.time;
   j["service"] = r.service;
   j["call"] = r.call;
-  if (!r.event.empty()) j["event"] = r.event;
+  if (!r.event.empty()) { j["event"] = r.event; }
   j["params"] = std::move(params);
   return j;
 }
@@ -28,7 +28,7 @@ Json ToJson(const EventRecord& r) {
 bool ReadText(const Json& j, const char* key, bool required, std::string* out, std::string* error) {
   auto it = j.find(key);
   if (it == j.end()) {
-    if (!required) return true;
+    if (!required) { return true; }
     *error = fmt::format("no \"{}\" text", key);
     return false;
   }
@@ -73,7 +73,7 @@ bool DecodeEventLine(std::string_view line, EventRecord* out, std::string* error
     }
   }
   if (!reason.empty()) {
-    if (error != nullptr) *error = reason;
+    if (error != nullptr) { *error = reason; }
     return false;
   }
   *out = std::move(r);
@@ -82,7 +82,7 @@ bool DecodeEventLine(std::string_view line, EventRecord* out, std::string* error
 
 std::string EncodeEventBatch(const std::vector<EventRecord>& records) {
   Json events = Json::array();
-  for (const EventRecord& r : records) events.push_back(ToJson(r));
+  for (const EventRecord& r : records) { events.push_back(ToJson(r)); }
   Json body = Json::object();
   body["events"] = std::move(events);
   return body.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -19,7 +19,7 @@ constexpr uint64_t kDropLogEvery = 100;  // the first drop and every 100th are l
 std::string AsideStamp() {
   std::string t = UtcTimestampNow();
   for (char& c : t) {
-    if (c == ':') c = '-';
+    if (c == ':') { c = '-'; }
   }
   return t;
 }
@@ -29,7 +29,7 @@ HttpEventQueue::HttpEventQueue(HttpEventQueueOptions options)
     : options_(std::move(options)),
       client_(std::make_unique<eng::HttpClient>(eng::HttpClientOptions{1})),
       batch_limit_(std::max<std::size_t>(1, options_.flush_count)) {
-  if (options_.max_events == 0) options_.max_events = 1;
+  if (options_.max_events == 0) { options_.max_events = 1; }
   jitter_.seed(options_.jitter_seed != 0 ? options_.jitter_seed : std::random_device{}());
   Load();
 }
@@ -44,26 +44,28 @@ HttpEventQueue::~HttpEventQueue() {
 void HttpEventQueue::Load() {
   const std::filesystem::path& file = options_.queue_file;
   std::ifstream in(file, std::ios::binary);
-  if (!in) return;  // no queue yet
+  if (!in) {
+    return;  // no queue yet
+  }
   std::string line;
   int line_no = 0;
   int bad = 0;
   std::string first_problem;
   while (std::getline(in, line)) {
     ++line_no;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
+    if (!line.empty() && line.back() == '\r') { line.pop_back(); }
+    if (line.empty()) { continue; }
     EventRecord record;
     std::string error;
     if (!DecodeEventLine(line, &record, &error)) {
-      if (bad++ == 0) first_problem = LogW::Format("line {0}: {1}", line_no, error);
+      if (bad++ == 0) { first_problem = LogW::Format("line {0}: {1}", line_no, error); }
       continue;
     }
     queue_.push_back(Item{next_seq_++, std::move(record), line});
   }
   in.close();
   std::size_t over = queue_.size() > options_.max_events ? queue_.size() - options_.max_events : 0;
-  for (; over > 0; --over) DropOldest();
+  for (; over > 0; --over) { DropOldest(); }
   if (bad > 0) {
     const std::filesystem::path aside = file.string() + ".corrupt-" + AsideStamp();
     std::error_code ec;
@@ -77,17 +79,19 @@ void HttpEventQueue::Load() {
   } else if (dropped_ > 0) {
     Rewrite();
   }
-  if (!queue_.empty()) LogW::Info("HttpEventQueue: {0} event(s) waiting from an earlier run", queue_.size());
+  if (!queue_.empty()) {
+    LogW::Info("HttpEventQueue: {0} event(s) waiting from an earlier run", queue_.size());
+  }
 }
 
 void HttpEventQueue::Rewrite() {
   const std::filesystem::path& file = options_.queue_file;
   std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (file.has_parent_path()) { std::filesystem::create_directories(file.parent_path(), ec); }
   const std::filesystem::path temp = file.string() + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    for (const Item& item : queue_) out << item.line << '\n';
+    for (const Item& item : queue_) { out << item.line << '\n'; }
     out.close();
     if (!out) {
       LogW::Error("HttpEventQueue: cannot write {0}; waiting events may be lost at exit", temp.string());
@@ -96,18 +100,19 @@ void HttpEventQueue::Rewrite() {
   }
   // The rename replaces the file whole, so a kill never leaves half a queue behind.
   std::filesystem::rename(temp, file, ec);
-  if (ec) LogW::Error("HttpEventQueue: cannot replace {0}: {1}", file.string(), ec.message());
+  if (ec) { LogW::Error("HttpEventQueue: cannot replace {0}: {1}", file.string(), ec.message()); }
 }
 
 void HttpEventQueue::Append(const Item& item) {
   const std::filesystem::path& file = options_.queue_file;
   std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (file.has_parent_path()) { std::filesystem::create_directories(file.parent_path(), ec); }
   std::ofstream out(file, std::ios::binary | std::ios::app);
   out << item.line << '\n';
   out.flush();
-  if (!out)
+  if (!out) {
     LogW::Error("HttpEventQueue: cannot append to {0}; the event waits in memory only", file.string());
+  }
 }
 
 void HttpEventQueue::DropOldest() {
@@ -126,12 +131,12 @@ void HttpEventQueue::Record(const EventRecord& record) {
   Item item{next_seq_++, record, EncodeEventLine(record)};
   queue_.push_back(item);
   if (queue_.size() > options_.max_events) {
-    while (queue_.size() > options_.max_events) DropOldest();
+    while (queue_.size() > options_.max_events) { DropOldest(); }
     Rewrite();
   } else {
     Append(queue_.back());
   }
-  if (queue_.size() >= options_.flush_count) Flush();
+  if (queue_.size() >= options_.flush_count) { Flush(); }
 }
 
 void HttpEventQueue::Tick(double seconds) {
@@ -140,7 +145,7 @@ void HttpEventQueue::Tick(double seconds) {
   if (backoff_left_ > 0.0) {
     backoff_left_ = std::max(0.0, backoff_left_ - seconds);
     // A retry after a backoff goes as soon as the wait is over.
-    if (backoff_left_ == 0.0 && failures_ > 0) Flush();
+    if (backoff_left_ == 0.0 && failures_ > 0) { Flush(); }
   }
   if (since_flush_ >= options_.flush_interval_seconds) {
     since_flush_ = 0.0;
@@ -149,15 +154,16 @@ void HttpEventQueue::Tick(double seconds) {
 }
 
 void HttpEventQueue::OnApplicationPause(bool paused) {
-  if (paused) Flush();
+  if (paused) { Flush(); }
 }
 
 void HttpEventQueue::Flush() {
-  if (in_flight_ || queue_.empty() || backoff_left_ > 0.0) return;
+  if (in_flight_ || queue_.empty() || backoff_left_ > 0.0) { return; }
   if (options_.url.empty()) {
-    if (!warned_no_url_)
+    if (!warned_no_url_) {
       LogW::Warning("HttpEventQueue: no collector URL is set; events wait in {0}",
                     options_.queue_file.string());
+    }
     warned_no_url_ = true;
     return;
   }
@@ -175,8 +181,8 @@ void HttpEventQueue::Flush() {
   since_flush_ = 0.0;
   client_->Send(std::move(request), [this, last_seq, count](const eng::HttpResponse& response) {
     in_flight_ = false;
-    if (response.cancelled) return;
-    if (Apply(Classify(response), response, last_seq, count)) Flush();
+    if (response.cancelled) { return; }
+    if (Apply(Classify(response), response, last_seq, count)) { Flush(); }
   });
 }
 
@@ -185,17 +191,19 @@ void HttpEventQueue::Flush() {
 std::string HttpEventQueue::BatchBody(std::size_t count) const {
   std::vector<EventRecord> batch;
   batch.reserve(count);
-  for (std::size_t i = 0; i < count && i < queue_.size(); ++i) batch.push_back(queue_[i].record);
+  for (std::size_t i = 0; i < count && i < queue_.size(); ++i) { batch.push_back(queue_[i].record); }
   return EncodeEventBatch(batch);
 }
 
 HttpEventQueue::Outcome HttpEventQueue::Classify(const eng::HttpResponse& response) const {
-  if (!response.ok()) return Outcome::Retry;  // no answer: connection, time limit
+  if (!response.ok()) {
+    return Outcome::Retry;  // no answer: connection, time limit
+  }
   const int s = response.status;
-  if (s >= 200 && s < 300) return Outcome::Sent;
-  if (s == 413) return Outcome::TooLarge;
-  if (s == 429 || s >= 500) return Outcome::Retry;
-  if (s >= 400) return Outcome::Refused;
+  if (s >= 200 && s < 300) { return Outcome::Sent; }
+  if (s == 413) { return Outcome::TooLarge; }
+  if (s == 429 || s >= 500) { return Outcome::Retry; }
+  if (s >= 400) { return Outcome::Refused; }
   return Outcome::Retry;  // an answer the collector should not give (1xx, unfollowed 3xx)
 }
 
@@ -240,8 +248,8 @@ bool HttpEventQueue::Apply(Outcome outcome, const eng::HttpResponse& response, u
 
 void HttpEventQueue::RemoveThrough(uint64_t last_seq) {
   const std::size_t before = queue_.size();
-  while (!queue_.empty() && queue_.front().seq <= last_seq) queue_.pop_front();
-  if (queue_.size() != before) Rewrite();
+  while (!queue_.empty() && queue_.front().seq <= last_seq) { queue_.pop_front(); }
+  if (queue_.size() != before) { Rewrite(); }
 }
 
 void HttpEventQueue::StartBackoff() {
@@ -257,12 +265,12 @@ void HttpEventQueue::StartBackoff() {
 void HttpEventQueue::OnApplicationQuit() {
   client_->Shutdown();  // an answer in flight would come too late; its events are still queued
   in_flight_ = false;
-  if (options_.url.empty() || queue_.empty()) return;
+  if (options_.url.empty() || queue_.empty()) { return; }
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(options_.quit_budget_seconds);
   while (!queue_.empty()) {
     const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0.05) break;
+    if (left <= 0.05) { break; }
     const std::size_t count = std::min(batch_limit_, queue_.size());
     const uint64_t last_seq = queue_[count - 1].seq;
     eng::HttpRequest request;
@@ -274,9 +282,11 @@ void HttpEventQueue::OnApplicationQuit() {
     request.connect_timeout_seconds = request.timeout_seconds;
     request.max_body_bytes = 1 << 20;
     const eng::HttpResponse response = eng::HttpClient::SendBlocking(request);
-    if (!Apply(Classify(response), response, last_seq, count) && Classify(response) == Outcome::Retry) break;
+    if (!Apply(Classify(response), response, last_seq, count) && Classify(response) == Outcome::Retry) {
+      break;
+    }
   }
-  if (!queue_.empty()) LogW::Info("HttpEventQueue: {0} event(s) wait for the next run", queue_.size());
+  if (!queue_.empty()) { LogW::Info("HttpEventQueue: {0} event(s) wait for the next run", queue_.size()); }
 }
 
 }  // namespace game

@@ -6,7 +6,7 @@ namespace game {
 void EventRecorder::Record(std::string service, std::string call, std::string event,
                            EventParams params) const {
   IEventSink* sink = sink_ ? sink_() : nullptr;
-  if (sink == nullptr) return;
+  if (sink == nullptr) { return; }
   sink->Record(EventRecord{UtcTimestampNow(), std::move(service), std::move(call), std::move(event),
                            std::move(params)});
 }
@@ -39,7 +39,7 @@ void RecordingAnalytics::LogEvent(const std::string& name,
 void RecordingSocial::Init(std::function<void()> on_done) {
   recorder_.Record("social", "Init", "", {});
   initialized_ = true;
-  if (on_done) on_done();
+  if (on_done) { on_done(); }
 }
 
 void RecordingSocial::ActivateApp() { recorder_.Record("social", "ActivateApp", "", {}); }

@@ -32,7 +32,7 @@ void Samp::Awake() {
 }
 
 void Samp::OnApplicationPause(bool paused) {
-  if (paused) return;
+  if (paused) { return; }
   ISocialBackend* social = ServiceBackends::Inst()->Social();
   if (social->IsInitialized()) {
     social->ActivateApp();

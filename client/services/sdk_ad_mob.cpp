@@ -25,10 +25,11 @@ SDKAdMob::~SDKAdMob() {
     MsgCenter::R(TypeMsgIds::ADS_INTER_VIDEO_SHOW, this);
     MsgCenter::R(TypeMsgIds::ADS_REWARD_VIDEO_SHOW, this);
   }
-  if (ScheduleManager::HasInstance())
+  if (ScheduleManager::HasInstance()) {
     ScheduleManager::Inst()->Clear(CallbackId::Of(this, &SDKAdMob::AnswerCloseWithoutReward));
-  if (rewardVideo != nullptr) rewardVideo->SetEvents({});
-  if (interVideo) interVideo->Destroy();
+  }
+  if (rewardVideo != nullptr) { rewardVideo->SetEvents({}); }
+  if (interVideo) { interVideo->Destroy(); }
 }
 
 void SDKAdMob::OnCreate() {
@@ -42,7 +43,8 @@ void SDKAdMob::OnCreate() {
   LogW::Warning("Initializing AdMod Complete...");
   MsgCenter::A(TypeMsgIds::ADS_INIT, this, this, &SDKAdMob::OnAdsInit, "OnAdsInit");
   MsgCenter::A(TypeMsgIds::ADS_INTER_VIDEO_SHOW, this, this, &SDKAdMob::DoShowInterVideo, "DoShowInterVideo");
-  MsgCenter::A(TypeMsgIds::ADS_REWARD_VIDEO_SHOW, this, this, &SDKAdMob::OnAdsRewardVideoShow, "OnAdsRewardVideoShow");
+  MsgCenter::A(TypeMsgIds::ADS_REWARD_VIDEO_SHOW, this, this, &SDKAdMob::OnAdsRewardVideoShow,
+               "OnAdsRewardVideoShow");
 }
 
 // [SECTION] ADS_INIT and loading
@@ -50,11 +52,11 @@ void SDKAdMob::OnCreate() {
 void SDKAdMob::OnAdsInit() {
   rewardVideo = ServiceBackends::Inst()->Ads()->RewardVideo();
   LogW::Warning("Creating AdMod Reward Video...:{0}", RWDID);
-  if (rewardVideo != nullptr) rewardVideo->SetEvents(RewardEvents());
+  if (rewardVideo != nullptr) { rewardVideo->SetEvents(RewardEvents()); }
   RequestRewardVideo();
   LogW::Warning("Creating AdMod interVideo Video...:{0}", INTID);
   interVideo = ServiceBackends::Inst()->Ads()->CreateInterstitial(INTID);
-  if (interVideo) interVideo->SetEvents(InterEvents());
+  if (interVideo) { interVideo->SetEvents(InterEvents()); }
   RequestInterVideo();
 }
 
@@ -70,7 +72,7 @@ void SDKAdMob::RequestRewardVideo() {
 void SDKAdMob::RequestInterVideo() {
   // Answers an interstitial request that waits while no ad could be shown.
   MsgCenter::N(TypeMsgIds::ADS_INTER_VIDEO_CLOSED);
-  if (interVideo) interVideo->Destroy();
+  if (interVideo) { interVideo->Destroy(); }
   interVideo = ServiceBackends::Inst()->Ads()->CreateInterstitial(INTID);
   if (!interVideo) {
     LogW::Error("SDKAdMob: the ads service made no interstitial for {0}", INTID);
@@ -116,7 +118,7 @@ void SDKAdMob::OnRewardClosed() {
 
 void SDKAdMob::AnswerCloseWithoutReward() {
   // The reward came after the close, or another video was shown meanwhile.
-  if (rewardEarned_ || closedShow_ != shows_) return;
+  if (rewardEarned_ || closedShow_ != shows_) { return; }
   MsgCenter::N(TypeMsgIds::ADS_REWARD_VIDEO_CLOSED, MsgArgs{false});
 }
 

@@ -14,7 +14,7 @@
 namespace game {
 
 SDKAnalytics::~SDKAnalytics() {
-  if (MsgCenter::HasInstance()) RemoveDots(this);
+  if (MsgCenter::HasInstance()) { RemoveDots(this); }
 }
 
 void SDKAnalytics::OnCreate() {
@@ -32,13 +32,11 @@ void SDKAnalytics::Send(const std::string& id, const std::map<std::string, std::
   try {
     std::vector<std::pair<std::string, std::string>> params;
     params.reserve(data.size());
-    for (const auto& [name, value] : data) params.emplace_back(name, value);
+    for (const auto& [name, value] : data) { params.emplace_back(name, value); }
     ServiceBackends::Inst()->Analytics()->LogEvent(id, params);
   } catch (const std::exception& e) {
     LogW::Error("SDKAnalytics: sending {0} failed: {1}", id, std::string(e.what()));
-  } catch (...) {
-    LogW::Error("SDKAnalytics: sending {0} failed", id);
-  }
+  } catch (...) { LogW::Error("SDKAnalytics: sending {0} failed", id); }
 }
 
 }  // namespace game

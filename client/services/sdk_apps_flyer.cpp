@@ -10,7 +10,7 @@
 namespace game {
 
 SDKAppsFlyer::~SDKAppsFlyer() {
-  if (MsgCenter::HasInstance()) RemoveDots(this);
+  if (MsgCenter::HasInstance()) { RemoveDots(this); }
 }
 
 void SDKAppsFlyer::OnCreate() {
@@ -19,7 +19,7 @@ void SDKAppsFlyer::OnCreate() {
   PACKAGE_NAME = services->Settings().packageName;
   std::string problem;
   UID = eng::DeviceId::Get(&problem);
-  if (!problem.empty()) LogW::Warning("SDKAppsFlyer: {0}", problem);
+  if (!problem.empty()) { LogW::Warning("SDKAppsFlyer: {0}", problem); }
   DEV_KEY = services->Settings().devKey;
   // The key's shape is checked so a wrong paste is noticed; its text is never logged.
   if (DEV_KEY.empty()) {

@@ -28,8 +28,9 @@ ServiceSettings ServiceSettings::Read() {
   } else if (backend == "off") {
     s.backend = ServiceBackendKind::Off;
   } else {
-    if (backend != "local")
+    if (backend != "local") {
       LogW::Warning("services.backend = {0}: not local, http or off; local is used", backend);
+    }
     s.backend = ServiceBackendKind::Local;
   }
   s.localMaxBytes = c.GetInt("services.local.max_bytes", s.localMaxBytes);
@@ -47,8 +48,9 @@ ServiceSettings ServiceSettings::Read() {
   s.ads.video_seconds = c.GetDouble("ads.sim.video_seconds", s.ads.video_seconds);
   s.ads.close_button_seconds = c.GetDouble("ads.sim.close_button_seconds", s.ads.close_button_seconds);
   const std::string order = c.GetString("ads.sim.order", "reward_first");
-  if (order != "reward_first" && order != "close_first")
+  if (order != "reward_first" && order != "close_first") {
     LogW::Warning("ads.sim.order = {0}: not reward_first or close_first; reward_first is used", order);
+  }
   s.ads.reward_before_close = order != "close_first";
   s.ads.show_panel = c.GetBool("ads.sim.panel", s.ads.show_panel);
   s.ads.seed = static_cast<uint64_t>(c.GetInt("ads.sim.seed", 1));
@@ -56,9 +58,9 @@ ServiceSettings ServiceSettings::Read() {
 }
 
 bool ServiceSettings::IsDevKey(const std::string& key) {
-  if (key.size() != 22) return false;
+  if (key.size() != 22) { return false; }
   for (char ch : key) {
-    if (std::isalnum(static_cast<unsigned char>(ch)) == 0) return false;
+    if (std::isalnum(static_cast<unsigned char>(ch)) == 0) { return false; }
   }
   return true;
 }
@@ -66,7 +68,7 @@ bool ServiceSettings::IsDevKey(const std::string& key) {
 // [SECTION] the module
 
 ServiceBackends::~ServiceBackends() {
-  if (frames_) frames_->Dispose();
+  if (frames_) { frames_->Dispose(); }
   if (MsgCenter::HasInstance()) {
     MsgCenter::R(TypeMsgIds::GAME_PAUSE, this);
     MsgCenter::R(TypeMsgIds::GAME_STOP, this);
@@ -124,18 +126,18 @@ void ServiceBackends::UseAds(std::unique_ptr<IAdsBackend> backend) {
 
 void ServiceBackends::OnFrame() {
   const double dt = eng::Engine::Get().time().unscaledDeltaTime;
-  if (simulator_ != nullptr) simulator_->Tick(dt);
-  if (sink_) sink_->Tick(dt);
+  if (simulator_ != nullptr) { simulator_->Tick(dt); }
+  if (sink_) { sink_->Tick(dt); }
 }
 
 void ServiceBackends::OnGamePause(bool paused) {
-  if (sink_) sink_->OnApplicationPause(paused);
+  if (sink_) { sink_->OnApplicationPause(paused); }
 }
 
 void ServiceBackends::OnGameStop() {
-  if (quit_) return;
+  if (quit_) { return; }
   quit_ = true;
-  if (sink_) sink_->OnApplicationQuit();
+  if (sink_) { sink_->OnApplicationQuit(); }
 }
 
 }  // namespace game

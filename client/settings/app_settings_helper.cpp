@@ -12,7 +12,9 @@ glm::vec3 AppSettingsHelper::GetStartPosByConfigSettingString(std::string_view t
     return {ParseConfigPiece(text, pieces[0]), ParseConfigPiece(text, pieces[1]),
             ParseConfigPiece(text, pieces[2])};
   }
-  if (pieces.size() == 2) return {ParseConfigPiece(text, pieces[0]), y, ParseConfigPiece(text, pieces[1])};
+  if (pieces.size() == 2) {
+    return {ParseConfigPiece(text, pieces[0]), y, ParseConfigPiece(text, pieces[1])};
+  }
   return {0.0f, 0.0f, 0.0f};
 }
 

@@ -31,7 +31,7 @@ std::function<eng::ResourceRoots()>& RootsSource() {
 namespace settings_detail {
 
 eng::TableFile LoadTableFile(const std::string& file_name, std::optional<std::string_view> content) {
-  if (content) return eng::TableFile::Parse(*content, file_name);
+  if (content) { return eng::TableFile::Parse(*content, file_name); }
   if (ConfigDirOverride()) {
     const std::filesystem::path file = *ConfigDirOverride() / file_name;
     std::error_code ec;
@@ -50,9 +50,7 @@ eng::TableFile LoadTableFile(const std::string& file_name, std::optional<std::st
   std::optional<std::filesystem::path> found;
   try {
     found = roots.Find(relative);
-  } catch (const std::exception& e) {
-    throw eng::TableError(relative, 0, 0, e.what());
-  }
+  } catch (const std::exception& e) { throw eng::TableError(relative, 0, 0, e.what()); }
   if (!found) {
     // "Config/x.k: not found in the resource roots (...)": the error adds the file itself.
     const std::string text = eng::ResourceRoots::NotFoundMessage(roots.SearchOrder(), relative);
@@ -99,7 +97,7 @@ const std::vector<ISettingsTable*>& SettingsManager::SettingsList() {
 
 void SettingsManager::AllSettingsReload() {
   for (ISettingsTable* table : SettingsList()) {
-    if (table->Count() >= 1) table->ReloadAll();
+    if (table->Count() >= 1) { table->ReloadAll(); }
   }
 }
 
@@ -111,28 +109,30 @@ SettingsLoadResult SettingsManager::LoadAll(const std::filesystem::path& folder)
         (folder / (table->FilePaths().empty() ? std::string() : table->FilePaths()[0])).string();
     try {
       table->ReloadAll();
-      if (table->Count() == 0) result.problems.push_back({file, 0, "the table has no rows"});
+      if (table->Count() == 0) { result.problems.push_back({file, 0, "the table has no rows"}); }
     } catch (const eng::TableError& e) {
       result.problems.push_back({e.File(), e.Line(), e.Message()});
-    } catch (const std::exception& e) {
-      result.problems.push_back({file, 0, e.what()});
-    }
+    } catch (const std::exception& e) { result.problems.push_back({file, 0, e.what()}); }
   }
-  for (const auto& problem : result.problems) LogW::Error("Load settings failed: {0}", problem.ToString());
+  for (const auto& problem : result.problems) {
+    LogW::Error("Load settings failed: {0}", problem.ToString());
+  }
   return result;
 }
 
 std::filesystem::path SettingsManager::ConfigDir() {
-  if (ConfigDirOverride()) return *ConfigDirOverride();
+  if (ConfigDirOverride()) { return *ConfigDirOverride(); }
   return eng::Paths::ContentPath() / "Config";
 }
 
 void SettingsManager::SetConfigDir(std::filesystem::path folder) { ConfigDirOverride() = std::move(folder); }
 
-void SettingsManager::SetRootsSource(std::function<eng::ResourceRoots()> source) { RootsSource() = std::move(source); }
+void SettingsManager::SetRootsSource(std::function<eng::ResourceRoots()> source) {
+  RootsSource() = std::move(source);
+}
 
 void SettingsManager::ClearAll() {
-  for (ISettingsTable* table : SettingsList()) table->Clear();
+  for (ISettingsTable* table : SettingsList()) { table->Clear(); }
   ConfigDirOverride().reset();
 }
 

@@ -93,17 +93,19 @@ class SettingsTable : public ISettingsTable {
   }
   // The same lookup with the current value of an observable integer property.
   template <class P>
-  requires requires(const P& p) {
-    { p.Value() } -> std::convertible_to<int>;
+    requires requires(const P& p) {
+      { p.Value() } -> std::convertible_to<int>;
+    }
+  static R* Get(const P& property) {
+    return Get(static_cast<int>(property.Value()));
   }
-  static R* Get(const P& property) { return Get(static_cast<int>(property.Value())); }
 
   // Every row, in the order keys were first added.
   static std::vector<R*> GetAll() {
     T& inst = GetInstance();
     std::vector<R*> all;
     all.reserve(inst.order_.size());
-    for (int key : inst.order_) all.push_back(inst.rows_.at(key).get());
+    for (int key : inst.order_) { all.push_back(inst.rows_.at(key).get()); }
     return all;
   }
   static std::vector<int> GetIds() { return GetInstance().order_; }
@@ -123,7 +125,7 @@ class SettingsTable : public ISettingsTable {
 
   // Row key or, when it is missing, a default row (the error is logged once per table).
   static const R& RequiredRow(int key) {
-    if (const R* row = Get(key)) return *row;
+    if (const R* row = Get(key)) { return *row; }
     if (!missing_row_logged_) {
       missing_row_logged_ = true;
       settings_detail::LogMissingRow(T::ClassName, key);
@@ -178,7 +180,7 @@ class SettingsTable : public ISettingsTable {
       }
     }
     for (const auto& callback : std::vector<std::function<void()>>(OnReload)) {
-      if (callback) callback();
+      if (callback) { callback(); }
     }
     ++ReloadCount;
     settings_detail::LogReload(T::ClassName, Count(), ReloadCount);

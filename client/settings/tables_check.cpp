@@ -66,7 +66,7 @@ Loaded<R> Load(const std::filesystem::path& dir, const std::string& name, Report
           clean = false;
         }
       }
-      if (!clean) continue;
+      if (!clean) { continue; }
       R parsed(row);
       if (auto it = table.by_key.find(parsed.id); it != table.by_key.end()) {
         report.Add(table.file, row.Line(),
@@ -77,21 +77,22 @@ Loaded<R> Load(const std::filesystem::path& dir, const std::string& name, Report
       table.by_key.emplace(parsed.id, table.rows.size());
       table.rows.emplace_back(std::move(parsed), row.Line());
     }
-    if (file.Rows().empty()) report.Add(table.file, 0, "the table has no rows");
-  } catch (const eng::TableError& e) {
-    report.Add(e.File(), e.Line(), e.Message());
-  }
+    if (file.Rows().empty()) { report.Add(table.file, 0, "the table has no rows"); }
+  } catch (const eng::TableError& e) { report.Add(e.File(), e.Line(), e.Message()); }
   return table;
 }
 
 // Why text is not a usable "x#z" or "x#y#z" position, or nothing when it is.
 std::optional<std::string> PositionProblem(const std::string& text) {
   const auto pieces = eng::SplitTableText(text, '#');
-  if (pieces.size() != 2 && pieces.size() != 3) return "\"" + text + "\" is not a position (x#z or x#y#z)";
+  if (pieces.size() != 2 && pieces.size() != 3) {
+    return "\"" + text + "\" is not a position (x#z or x#y#z)";
+  }
   for (auto piece : pieces) {
     float v = 0;
-    if (!eng::ParseTableFloat(piece, v))
+    if (!eng::ParseTableFloat(piece, v)) {
       return "\"" + text + "\": \"" + std::string(piece) + "\" is not a number";
+    }
   }
   return std::nullopt;
 }
@@ -106,14 +107,15 @@ void RequireRef(const Loaded<R>& from, int line, const std::string& column, int 
 
 template <class R>
 void RequireRow(const Loaded<R>& table, int key, const std::string& why, Report& report) {
-  if (table.Find(key) == nullptr)
+  if (table.Find(key) == nullptr) {
     report.Add(table.file, 0, "no row with id " + std::to_string(key) + " (" + why + ")");
+  }
 }
 
 void CheckEnemies(const Loaded<EnemySetting>& enemies, const Loaded<WeaponSetting>& weapons, Report& report) {
   for (const auto& [e, line] : enemies.rows) {
     RequireRef(enemies, line, "weapon_id", e.weapon_id, weapons, report);
-    if (e.hp <= 0) report.Add(enemies.file, line, "hp " + std::to_string(e.hp) + " must be above 0");
+    if (e.hp <= 0) { report.Add(enemies.file, line, "hp " + std::to_string(e.hp) + " must be above 0"); }
     int counts[5] = {0, 0, 0, 0, 0};
     for (int action : e.action_arr) {
       if (action < 1 || action > 4) {
@@ -164,8 +166,9 @@ void CheckEnemies(const Loaded<EnemySetting>& enemies, const Loaded<WeaponSettin
       }
     }
     for (int i = 0; i < counts[2] && i < static_cast<int>(e.move_endPosArr.size()); ++i) {
-      if (auto p = PositionProblem(e.move_endPosArr[static_cast<std::size_t>(i)]))
+      if (auto p = PositionProblem(e.move_endPosArr[static_cast<std::size_t>(i)])) {
         report.Add(enemies.file, line, "move_endPosArr: " + *p);
+      }
     }
   }
 }
@@ -174,26 +177,28 @@ void CheckWeapons(const Loaded<WeaponSetting>& weapons, const Loaded<BulletSetti
                   Report& report) {
   for (const auto& [w, line] : weapons.rows) {
     RequireRef(weapons, line, "bullet_id", w.bullet_id, bullets, report);
-    if (w.attackCd <= 0) report.Add(weapons.file, line, "attackCd must be above 0 seconds");
-    if (w.bullet_cnt <= 0) report.Add(weapons.file, line, "bullet_cnt (magazine) must be above 0");
-    if (w.crit_prob < 0 || w.crit_prob > 1) report.Add(weapons.file, line, "crit_prob must lie in 0..1");
+    if (w.attackCd <= 0) { report.Add(weapons.file, line, "attackCd must be above 0 seconds"); }
+    if (w.bullet_cnt <= 0) { report.Add(weapons.file, line, "bullet_cnt (magazine) must be above 0"); }
+    if (w.crit_prob < 0 || w.crit_prob > 1) { report.Add(weapons.file, line, "crit_prob must lie in 0..1"); }
   }
 }
 
 void CheckStages(const Loaded<StageSetting>& stages, const Loaded<EnemySetting>& enemies,
                  const Loaded<ExplosiveSetting>& explosives, Report& report) {
   for (const auto& [s, line] : stages.rows) {
-    for (int id : s.enemy_ids) RequireRef(stages, line, "enemy_ids:", id, enemies, report);
-    for (int id : s.explosive_ids) RequireRef(stages, line, "explosive_ids:", id, explosives, report);
+    for (int id : s.enemy_ids) { RequireRef(stages, line, "enemy_ids:", id, enemies, report); }
+    for (int id : s.explosive_ids) { RequireRef(stages, line, "explosive_ids:", id, explosives, report); }
     if (s.enemy_posArr.size() < s.enemy_ids.size()) {
       report.Add(stages.file, line,
                  "enemy_posArr has " + std::to_string(s.enemy_posArr.size()) + " positions for " +
                      std::to_string(s.enemy_ids.size()) + " enemy_ids");
     }
     for (std::size_t i = 0; i < s.enemy_ids.size() && i < s.enemy_posArr.size(); ++i) {
-      if (auto p = PositionProblem(s.enemy_posArr[i])) report.Add(stages.file, line, "enemy_posArr: " + *p);
+      if (auto p = PositionProblem(s.enemy_posArr[i])) {
+        report.Add(stages.file, line, "enemy_posArr: " + *p);
+      }
     }
-    if (auto p = PositionProblem(s.player_pos)) report.Add(stages.file, line, "player_pos: " + *p);
+    if (auto p = PositionProblem(s.player_pos)) { report.Add(stages.file, line, "player_pos: " + *p); }
     if (s.target_enemy_num < 1 || s.target_enemy_num > static_cast<int>(s.enemy_ids.size())) {
       report.Add(stages.file, line,
                  "target_enemy_num " + std::to_string(s.target_enemy_num) + " must lie in 1.." +
@@ -211,13 +216,15 @@ void CheckStages(const Loaded<StageSetting>& stages, const Loaded<EnemySetting>&
 
 void CheckExplosives(const Loaded<ExplosiveSetting>& explosives, Report& report) {
   for (const auto& [x, line] : explosives.rows) {
-    if (auto p = PositionProblem(x.explosive_posArr))
+    if (auto p = PositionProblem(x.explosive_posArr)) {
       report.Add(explosives.file, line, "explosive_posArr: " + *p);
-    if (!x.explosive_rotate.empty()) {
-      if (auto p = PositionProblem(x.explosive_rotate))
-        report.Add(explosives.file, line, "explosive_rotate: " + *p);
     }
-    if (x.explosive_range <= 0) report.Add(explosives.file, line, "explosive_range must be above 0");
+    if (!x.explosive_rotate.empty()) {
+      if (auto p = PositionProblem(x.explosive_rotate)) {
+        report.Add(explosives.file, line, "explosive_rotate: " + *p);
+      }
+    }
+    if (x.explosive_range <= 0) { report.Add(explosives.file, line, "explosive_range must be above 0"); }
   }
 }
 
@@ -225,25 +232,29 @@ void CheckExplosives(const Loaded<ExplosiveSetting>& explosives, Report& report)
 // misspelt prefab or sound passed the check and failed only in a battle.
 class ContentNames {
  public:
-  explicit ContentNames(const std::filesystem::path& content_root) { roots_.Add(content_root, eng::RootKind::Package); }
+  explicit ContentNames(const std::filesystem::path& content_root) {
+    roots_.Add(content_root, eng::RootKind::Package);
+  }
 
   // name as <folder>/<name><ext>; an empty name is reported only when required.
   template <class R>
   void Require(const Loaded<R>& table, int line, const std::string& column, const std::string& name,
-               const std::string& folder, const std::string& ext, const char* kind, bool required, Report& report) {
+               const std::string& folder, const std::string& ext, const char* kind, bool required,
+               Report& report) {
     if (name.empty()) {
-      if (required) report.Add(table.file, line, column + " is empty (a " + std::string(kind) + " is needed)");
+      if (required) {
+        report.Add(table.file, line, column + " is empty (a " + std::string(kind) + " is needed)");
+      }
       return;
     }
     const std::string path = folder + "/" + name + ext;
     std::string why;
     try {
-      if (roots_.Find(path)) return;
+      if (roots_.Find(path)) { return; }
       why = "not found";
-    } catch (const std::exception& e) {
-      why = e.what();
-    }
-    report.Add(table.file, line, column + " \"" + name + "\": no " + kind + " " + path + " in the content (" + why + ")");
+    } catch (const std::exception& e) { why = e.what(); }
+    report.Add(table.file, line,
+               column + " \"" + name + "\": no " + kind + " " + path + " in the content (" + why + ")");
   }
 
  private:
@@ -257,31 +268,43 @@ void CheckNames(const std::filesystem::path& content_root, const Loaded<BulletSe
                 const Loaded<WeaponSetting>& weapons, Report& report) {
   ContentNames names(content_root);
   const std::string prefab = ".prefab";
-  for (const auto& [b, line] : bullets.rows)
+  for (const auto& [b, line] : bullets.rows) {
     names.Require(bullets, line, "prefab_name", b.prefab_name, "Bullets", prefab, "prefab", true, report);
+  }
   for (const auto& [e, line] : enemies.rows) {
     names.Require(enemies, line, "enemy_prefab", e.enemy_prefab, "Enemies", prefab, "prefab", true, report);
-    names.Require(enemies, line, "beHitEffectPrefab", e.beHitEffectPrefab, "Effect", prefab, "prefab", false, report);
+    names.Require(enemies, line, "beHitEffectPrefab", e.beHitEffectPrefab, "Effect", prefab, "prefab", false,
+                  report);
   }
   for (const auto& [x, line] : explosives.rows) {
-    names.Require(explosives, line, "explosive_prefabs", x.explosive_prefabs, "Enemies", prefab, "prefab", true, report);
-    names.Require(explosives, line, "effect_prefab", x.effect_prefab, "Effect", prefab, "prefab", false, report);
-    names.Require(explosives, line, "bomb_before_anim", x.bomb_before_anim, "Anims", ".anim", "clip", false, report);
-    names.Require(explosives, line, "bomb_after_anim", x.bomb_after_anim, "Anims", ".anim", "clip", false, report);
+    names.Require(explosives, line, "explosive_prefabs", x.explosive_prefabs, "Enemies", prefab, "prefab",
+                  true, report);
+    names.Require(explosives, line, "effect_prefab", x.effect_prefab, "Effect", prefab, "prefab", false,
+                  report);
+    names.Require(explosives, line, "bomb_before_anim", x.bomb_before_anim, "Anims", ".anim", "clip", false,
+                  report);
+    names.Require(explosives, line, "bomb_after_anim", x.bomb_after_anim, "Anims", ".anim", "clip", false,
+                  report);
   }
   for (const auto& [g, line] : globals.rows) {
-    names.Require(globals, line, "play_hit_empty_effect_prefab", g.play_hit_empty_effect_prefab, "Effect", prefab,
-                  "prefab", false, report);
-    names.Require(globals, line, "gold_prefab_name", g.gold_prefab_name, "Effect", prefab, "prefab", false, report);
+    names.Require(globals, line, "play_hit_empty_effect_prefab", g.play_hit_empty_effect_prefab, "Effect",
+                  prefab, "prefab", false, report);
+    names.Require(globals, line, "gold_prefab_name", g.gold_prefab_name, "Effect", prefab, "prefab", false,
+                  report);
   }
-  for (const auto& [p, line] : global_self.rows)
-    names.Require(global_self, line, "player_prefab", p.player_prefab, "Player", prefab, "prefab", true, report);
-  for (const auto& [m, line] : music.rows)
+  for (const auto& [p, line] : global_self.rows) {
+    names.Require(global_self, line, "player_prefab", p.player_prefab, "Player", prefab, "prefab", true,
+                  report);
+  }
+  for (const auto& [m, line] : music.rows) {
     names.Require(music, line, "music", m.music, "Music", ".mp3", "sound", true, report);
-  for (const auto& [st, line] : stages.rows)
+  }
+  for (const auto& [st, line] : stages.rows) {
     names.Require(stages, line, "scene_prefab", st.scene_prefab, "Scene", prefab, "prefab", true, report);
-  for (const auto& [w, line] : weapons.rows)
+  }
+  for (const auto& [w, line] : weapons.rows) {
     names.Require(weapons, line, "prefab", w.prefab, "Weapons", prefab, "prefab", true, report);
+  }
 }
 
 }  // namespace
@@ -308,13 +331,14 @@ int RunTablesCheck(const std::filesystem::path& config_dir, const std::filesyste
   RequireRow(music, 7, "button click", report);
   for (const auto& [p, line] : global_self.rows) {
     RequireRef(global_self, line, "weapon_id", p.weapon_id, weapons, report);
-    if (p.hp <= 0) report.Add(global_self.file, line, "hp must be above 0");
+    if (p.hp <= 0) { report.Add(global_self.file, line, "hp must be above 0"); }
   }
   CheckEnemies(enemies, weapons, report);
   CheckWeapons(weapons, bullets, report);
   CheckStages(stages, enemies, explosives, report);
   CheckExplosives(explosives, report);
-  CheckNames(content_root, bullets, enemies, explosives, globals, global_self, music, stages, weapons, report);
+  CheckNames(content_root, bullets, enemies, explosives, globals, global_self, music, stages, weapons,
+             report);
 
   if (report.Count() > 0) {
     out << report.Count() << (report.Count() == 1 ? " problem" : " problems") << " in the tables of "

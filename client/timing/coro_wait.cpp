@@ -8,7 +8,7 @@
 namespace game {
 
 bool CoroWait::keepWaiting() {
-  if (const eng::Engine* engine = eng::Engine::Current()) duration += engine->time().deltaTime;
+  if (const eng::Engine* engine = eng::Engine::Current()) { duration += engine->time().deltaTime; }
   return time > duration;
 }
 

@@ -26,9 +26,9 @@ uint64_t CoroutineManager::SingleInstanceKey(std::string_view name) {
 CoroutineManager::~CoroutineManager() {
   // The wrapper routines and the sweep point into this object: stop them before it goes.
   eng::Engine* engine = eng::Engine::Current();
-  if (engine == nullptr || &engine->world() != dummy_world_) return;
+  if (engine == nullptr || &engine->world() != dummy_world_) { return; }
   if (eng::GameObject* go = dummy_.Get()) {
-    if (auto* r = go->GetComponent<eng::RoutineRunner>()) r->StopAllCoroutines();
+    if (auto* r = go->GetComponent<eng::RoutineRunner>()) { r->StopAllCoroutines(); }
     eng::GameObject::Destroy(go);
   }
 }
@@ -64,10 +64,10 @@ eng::Routine CoroutineManager::Sweep() {
   while (true) {
     eng::RoutineRunner* r = runner();
     sweep_snapshot_.clear();
-    for (const auto& [key, wrapper] : wrapperDict) sweep_snapshot_.push_back(wrapper);
+    for (const auto& [key, wrapper] : wrapperDict) { sweep_snapshot_.push_back(wrapper); }
     for (CoroutineWrapper* wrapper : sweep_snapshot_) {
       const bool dropped = r != nullptr && !wrapper->coroutine.IsNull() && !r->IsRunning(wrapper->coroutine);
-      if (wrapper->IsComplete || dropped) RemoveWrapper(wrapper);
+      if (wrapper->IsComplete || dropped) { RemoveWrapper(wrapper); }
     }
     co_yield nullptr;
   }
@@ -86,7 +86,7 @@ eng::RoutineHandle CoroutineManager::StartCoroutine(eng::Routine enumerator, boo
   uint64_t key = 0;
   if (!allowMultiInst) {
     key = SingleInstanceKey(enumerator.Name());
-    if (wrapperDict.contains(key)) return {};
+    if (wrapperDict.contains(key)) { return {}; }
   } else {
     key = kMultiInstanceBit | ++next_multi_;
   }
@@ -101,22 +101,24 @@ eng::RoutineHandle CoroutineManager::StartCoroutine(eng::Routine enumerator, boo
   // and the sweep then frees the key.
   const eng::RoutineHandle handle = r->StartCoroutine(RunWrapper(wrapper));
   wrapper->coroutine = handle;
-  if (!handle.IsNull()) coroutineWrapperDict[handle.id] = wrapper;
+  if (!handle.IsNull()) { coroutineWrapperDict[handle.id] = wrapper; }
   return handle;
 }
 
 void CoroutineManager::StopCoroutine(eng::RoutineHandle handle) {
-  if (handle.IsNull()) return;
-  if (eng::RoutineRunner* r = runner()) r->StopCoroutine(handle);
-  if (auto it = coroutineWrapperDict.find(handle.id); it != coroutineWrapperDict.end()) RemoveWrapper(it->second);
+  if (handle.IsNull()) { return; }
+  if (eng::RoutineRunner* r = runner()) { r->StopCoroutine(handle); }
+  if (auto it = coroutineWrapperDict.find(handle.id); it != coroutineWrapperDict.end()) {
+    RemoveWrapper(it->second);
+  }
 }
 
 void CoroutineManager::StopAllCoroutine() {
   eng::RoutineRunner* r = runner();
   sweep_snapshot_.clear();
-  for (const auto& [key, wrapper] : wrapperDict) sweep_snapshot_.push_back(wrapper);
+  for (const auto& [key, wrapper] : wrapperDict) { sweep_snapshot_.push_back(wrapper); }
   for (CoroutineWrapper* wrapper : sweep_snapshot_) {
-    if (r != nullptr && !wrapper->coroutine.IsNull()) r->StopCoroutine(wrapper->coroutine);
+    if (r != nullptr && !wrapper->coroutine.IsNull()) { r->StopCoroutine(wrapper->coroutine); }
     RemoveWrapper(wrapper);
   }
   coroutineWrapperDict.clear();
@@ -128,7 +130,7 @@ void CoroutineManager::RemoveWrapper(CoroutineWrapper* wrapper) {
   }
   if (!wrapper->coroutine.IsNull()) {
     auto it = coroutineWrapperDict.find(wrapper->coroutine.id);
-    if (it != coroutineWrapperDict.end() && it->second == wrapper) coroutineWrapperDict.erase(it);
+    if (it != coroutineWrapperDict.end() && it->second == wrapper) { coroutineWrapperDict.erase(it); }
   }
   wrapper->enumerator.reset();
   wrapper->IsComplete = false;

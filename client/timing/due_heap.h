@@ -30,10 +30,10 @@ class DueHeap {
     TimerHandler* last = items_.back();
     items_.pop_back();
     e->heapPos = -1;
-    if (i == items_.size()) return;
+    if (i == items_.size()) { return; }
     items_[i] = last;
     last->heapPos = static_cast<int>(i);
-    if (!Up(i)) Down(i);
+    if (!Up(i)) { Down(i); }
   }
   TimerHandler* Pop() {
     TimerHandler* e = top();
@@ -44,8 +44,8 @@ class DueHeap {
   // Heap order and positions hold (debug checks).
   bool Valid() const {
     for (std::size_t i = 0; i < items_.size(); ++i) {
-      if (items_[i]->heapPos != static_cast<int>(i)) return false;
-      if (i > 0 && Less(items_[i], items_[(i - 1) / 2])) return false;
+      if (items_[i]->heapPos != static_cast<int>(i)) { return false; }
+      if (i > 0 && Less(items_[i], items_[(i - 1) / 2])) { return false; }
     }
     return true;
   }
@@ -64,7 +64,7 @@ class DueHeap {
     const std::size_t start = i;
     while (i > 0) {
       const std::size_t parent = (i - 1) / 2;
-      if (!Less(e, items_[parent])) break;
+      if (!Less(e, items_[parent])) { break; }
       Place(i, items_[parent]);
       i = parent;
     }
@@ -76,9 +76,9 @@ class DueHeap {
     const std::size_t n = items_.size();
     for (;;) {
       std::size_t child = 2 * i + 1;
-      if (child >= n) break;
-      if (child + 1 < n && Less(items_[child + 1], items_[child])) ++child;
-      if (!Less(items_[child], e)) break;
+      if (child >= n) { break; }
+      if (child + 1 < n && Less(items_[child + 1], items_[child])) { ++child; }
+      if (!Less(items_[child], e)) { break; }
       Place(i, items_[child]);
       i = child;
     }

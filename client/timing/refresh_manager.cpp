@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <typeinfo>
 
-#include "client/diagnostics/type_name.h"
 #include "client/diagnostics/log_w.h"
+#include "client/diagnostics/type_name.h"
 #include "engine/core/engine.h"
 
 namespace game {
@@ -21,10 +21,10 @@ class RefreshManagerDriver : public eng::Component {
  public:
   explicit RefreshManagerDriver(RefreshManager* owner) : owner_(owner) {}
   void Update() override {
-    if (owner_ != nullptr) owner_->Refresh();
+    if (owner_ != nullptr) { owner_->Refresh(); }
   }
   void LateUpdate() override {
-    if (owner_ != nullptr) owner_->RefreshLate();
+    if (owner_ != nullptr) { owner_->RefreshLate(); }
   }
   void Detach() { owner_ = nullptr; }
 
@@ -41,9 +41,9 @@ std::string NameOf(const IRefresh* refresher) {
 RefreshManager::~RefreshManager() {
   // Detach the driver so a scene object that outlives the module never reaches it.
   eng::Engine* engine = eng::Engine::Current();
-  if (engine == nullptr || &engine->world() != dummy_world_) return;
+  if (engine == nullptr || &engine->world() != dummy_world_) { return; }
   if (eng::GameObject* go = dummy_.Get()) {
-    if (auto* driver = go->GetComponent<RefreshManagerDriver>()) driver->Detach();
+    if (auto* driver = go->GetComponent<RefreshManagerDriver>()) { driver->Detach(); }
     eng::GameObject::Destroy(go);
   }
 }
@@ -103,12 +103,12 @@ void RefreshManager::Run(Phase& phase) {
     Phase& phase;
     bool outer;
     ~Done() {
-      if (outer) phase.running = false;
+      if (outer) { phase.running = false; }
     }
   } done{phase, outer};
   for (IRefresh* refresher : snapshot) {
     // Compared by address before use: one removed earlier in this phase may be gone already.
-    if (std::find(phase.list.begin(), phase.list.end(), refresher) == phase.list.end()) continue;
+    if (std::find(phase.list.begin(), phase.list.end(), refresher) == phase.list.end()) { continue; }
     refresher->Refresh(interval);
   }
 }

@@ -29,7 +29,7 @@ class ScheduleManagerTicker : public eng::Component {
  public:
   explicit ScheduleManagerTicker(ScheduleManager* owner) : owner_(owner) {}
   void Update() override {
-    if (owner_ != nullptr) owner_->update();
+    if (owner_ != nullptr) { owner_->update(); }
   }
   void Detach() { owner_ = nullptr; }
 
@@ -62,29 +62,30 @@ ScheduleManager::ScheduleManager() {
   pool_.reserve(kReserve);
   map_.reserve(kReserve);
   if constexpr (owner_watch::kEnabled) {
-    owner_watch::AddRegistry(this, "ScheduleManager", [this](std::uintptr_t owner) { return Entries(owner); });
+    owner_watch::AddRegistry(this, "ScheduleManager",
+                             [this](std::uintptr_t owner) { return Entries(owner); });
   }
 }
 
 std::vector<std::string> ScheduleManager::Entries(std::optional<std::uintptr_t> owner) const {
   std::vector<std::string> out;
   for (const auto& [key, entry] : map_) {
-    if (!entry->live || (owner && reinterpret_cast<std::uintptr_t>(key.target) != *owner)) continue;
-    out.push_back(std::string(entry->later ? "call-later '" : "timer '") + (entry->name.empty() ? "(unnamed)" : entry->name) +
-                  "'");
+    if (!entry->live || (owner && reinterpret_cast<std::uintptr_t>(key.target) != *owner)) { continue; }
+    out.push_back(std::string(entry->later ? "call-later '" : "timer '") +
+                  (entry->name.empty() ? "(unnamed)" : entry->name) + "'");
   }
   std::sort(out.begin(), out.end());
   return out;
 }
 
 ScheduleManager::~ScheduleManager() {
-  if constexpr (owner_watch::kEnabled) owner_watch::RemoveRegistry(this);
+  if constexpr (owner_watch::kEnabled) { owner_watch::RemoveRegistry(this); }
   // The scene object may outlive the module (tests tear modules down between cases): detach
   // the ticker so it never reaches a gone manager, and let the object go.
   eng::Engine* engine = eng::Engine::Current();
-  if (engine == nullptr || &engine->world() != dummy_world_) return;
+  if (engine == nullptr || &engine->world() != dummy_world_) { return; }
   if (eng::GameObject* go = dummy_.Get()) {
-    if (auto* ticker = go->GetComponent<ScheduleManagerTicker>()) ticker->Detach();
+    if (auto* ticker = go->GetComponent<ScheduleManagerTicker>()) { ticker->Detach(); }
     eng::GameObject::Destroy(go);
   }
 }
@@ -105,7 +106,7 @@ void ScheduleManager::OnCreate() {
 
 double ScheduleManager::now() const {
   const eng::Engine* engine = eng::Engine::Current();
-  if (engine == nullptr) return lastTimer_;
+  if (engine == nullptr) { return lastTimer_; }
   return engine->time().realtimeSinceStartup * 1000.0;
 }
 
@@ -148,7 +149,7 @@ TimerHandler* ScheduleManager::TakeEntry() {
 
 void ScheduleManager::GiveBack(TimerHandler* entry) {
   auto it = map_.find(entry->key);
-  if (it != map_.end() && it->second == entry) map_.erase(it);
+  if (it != map_.end() && it->second == entry) { map_.erase(it); }
   Kill(entry);
   pool_.push_back(entry);
 }
@@ -157,18 +158,18 @@ void ScheduleManager::Kill(TimerHandler* entry) {
   if (entry->live && !entry->later) {
     ++dead_in_list_;
     // Not reached yet by this tick: a walk would meet it dead.
-    if (firing_ && entry->order > firing_order_ && entry->order < tick_orders_end_) ++count_;
+    if (firing_ && entry->order > firing_order_ && entry->order < tick_orders_end_) { ++count_; }
   }
   Unschedule(entry);
   entry->clear();
 }
 
 void ScheduleManager::Schedule(TimerHandler* entry) {
-  if (entry->heapPos < 0) HeapOf(entry).Push(entry);
+  if (entry->heapPos < 0) { HeapOf(entry).Push(entry); }
 }
 
 void ScheduleManager::Unschedule(TimerHandler* entry) {
-  if (entry->heapPos >= 0) HeapOf(entry).Remove(entry);
+  if (entry->heapPos >= 0) { HeapOf(entry).Remove(entry); }
 }
 
 void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Action& callback) {
@@ -188,7 +189,7 @@ void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Ac
     if (!entry->live) {
       --dead_in_list_;
       // Not reached yet by this tick: a walk would meet it live.
-      if (firing_ && entry->order > firing_order_ && entry->order < tick_orders_end_) --count_;
+      if (firing_ && entry->order > firing_order_ && entry->order < tick_orders_end_) { --count_; }
     }
     Unschedule(entry);  // its clock may change
     ArmTimer(*entry, repeat, user_frame, delay, callback, clock + delay);
@@ -207,17 +208,17 @@ void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Ac
   map_[callback.id] = entry;
   handlers_.push_back(entry);
   // Compaction fills the spare list in the tick: keep it as large as the timer list.
-  if (temp_.capacity() < handlers_.capacity()) temp_.reserve(handlers_.capacity());
+  if (temp_.capacity() < handlers_.capacity()) { temp_.reserve(handlers_.capacity()); }
 }
 
 void ScheduleManager::Clear(const CallbackId& callback) {
-  if (TimerHandler* entry = Find(callback)) Kill(entry);
+  if (TimerHandler* entry = Find(callback)) { Kill(entry); }
 }
 
 void ScheduleManager::clearAll(const void* target) {
-  if (target == nullptr) return;
+  if (target == nullptr) { return; }
   for (TimerHandler* entry : handlers_) {
-    if (entry->live && entry->key.target == target) Kill(entry);
+    if (entry->live && entry->key.target == target) { Kill(entry); }
   }
 }
 
@@ -227,7 +228,7 @@ void ScheduleManager::callLater(const Action& callback) {
     return;
   }
   // A dead timer entry still indexed (until compaction) must not swallow the request.
-  if (TimerHandler* existing = Find(callback.id); existing != nullptr && existing->live) return;
+  if (TimerHandler* existing = Find(callback.id); existing != nullptr && existing->live) { return; }
   TimerHandler* entry = TakeEntry();
   entry->later = true;
   entry->method = callback.fn;
@@ -240,7 +241,7 @@ void ScheduleManager::callLater(const Action& callback) {
 
 void ScheduleManager::runCallLater(const CallbackId& callback) {
   TimerHandler* entry = Find(callback);
-  if (entry == nullptr || !entry->live) return;
+  if (entry == nullptr || !entry->live) { return; }
   map_.erase(callback);
   // A copy: this may be called from inside the very callback, whose code must stay alive.
   std::function<void()> fn = entry->method ? entry->method : entry->running;
@@ -267,9 +268,8 @@ void ScheduleManager::update() {
 #ifndef NDEBUG
   // The count taken below and the heaps stand in for a walk of the list; debug builds (the
   // tests) check on every tick that they hold what the list holds.
-  assert(dead_in_list_ == std::count_if(handlers_.begin(), handlers_.end(), [](const TimerHandler* e) {
-           return !e->live;
-         }));
+  assert(dead_in_list_ ==
+         std::count_if(handlers_.begin(), handlers_.end(), [](const TimerHandler* e) { return !e->live; }));
   assert(due_ms_.size() + due_frames_.size() ==
          static_cast<std::size_t>(static_cast<std::ptrdiff_t>(handlers_.size()) - dead_in_list_));
   assert(due_ms_.Valid() && due_frames_.Valid());
@@ -278,7 +278,7 @@ void ScheduleManager::update() {
   // them (counted as they are killed).
   count_ = dead_in_list_;
   FireDue();
-  if (count_ > kDeadBeforeCompact || std::fmod(currFrame_, kCompactEveryFrames) == 0.0) Compact();
+  if (count_ > kDeadBeforeCompact || std::fmod(currFrame_, kCompactEveryFrames) == 0.0) { Compact(); }
   RunLaters();
 }
 
@@ -287,9 +287,11 @@ void ScheduleManager::FireDue() {
   // later than now (a delay is at least 1), so they wait for the next tick as they would in a
   // walk; a re-armed timer is back in its heap, due later too.
   due_.clear();
-  while (!due_ms_.empty() && due_ms_.top()->exeTime <= currTimer_) due_.push_back(due_ms_.Pop());
-  while (!due_frames_.empty() && due_frames_.top()->exeTime <= currFrame_) due_.push_back(due_frames_.Pop());
-  if (due_.empty()) return;
+  while (!due_ms_.empty() && due_ms_.top()->exeTime <= currTimer_) { due_.push_back(due_ms_.Pop()); }
+  while (!due_frames_.empty() && due_frames_.top()->exeTime <= currFrame_) {
+    due_.push_back(due_frames_.Pop());
+  }
+  if (due_.empty()) { return; }
   // In creation order, the order in which the list holds them.
   if (due_.size() > 1) {
     std::sort(due_.begin(), due_.end(),
@@ -305,7 +307,7 @@ void ScheduleManager::FireDue() {
       // (and a repeating one that threw) go back to their heaps and run next tick.
       for (std::size_t k = i; k < self->due_.size(); ++k) {
         TimerHandler* e = self->due_[k];
-        if (e->live && !e->later) self->Schedule(e);
+        if (e->live && !e->later) { self->Schedule(e); }
       }
       self->due_.clear();
       self->firing_ = false;
@@ -316,11 +318,13 @@ void ScheduleManager::FireDue() {
 
   for (; i < due_.size(); ++i) {
     TimerHandler* entry = due_[i];
-    if (!entry->live || entry->later) continue;  // cleared (and maybe reused) by an earlier callback
+    if (!entry->live || entry->later) {
+      continue;  // cleared (and maybe reused) by an earlier callback
+    }
     const double t = entry->userFrame ? currFrame_ : currTimer_;
     if (entry->heapPos >= 0) {
       // Re-armed by an earlier callback: fires now only if it is still due.
-      if (entry->exeTime > t) continue;
+      if (entry->exeTime > t) { continue; }
       Unschedule(entry);
     }
     firing_order_ = entry->order;
@@ -339,7 +343,7 @@ void ScheduleManager::FireDue() {
       struct Restore {
         TimerHandler* e;
         ~Restore() {
-          if (e->live && !e->method) e->method = std::move(e->running);
+          if (e->live && !e->method) { e->method = std::move(e->running); }
           e->running = nullptr;
         }
       } restore{entry};
@@ -349,7 +353,7 @@ void ScheduleManager::FireDue() {
       // Fell behind by more than a period: skip the missed ones, stay on the own grid.
       entry->exeTime += entry->delay * std::ceil((t - entry->exeTime) / entry->delay);
     }
-    if (entry->live) Schedule(entry);
+    if (entry->live) { Schedule(entry); }
   }
 }
 
@@ -375,7 +379,7 @@ void ScheduleManager::RunLaters() {
     ScheduleManager* self;
     size_t& done;
     ~Finish() {
-      for (size_t k = 0; k < done; ++k) self->GiveBack(self->laters_[k]);
+      for (size_t k = 0; k < done; ++k) { self->GiveBack(self->laters_[k]); }
       self->laters_.erase(self->laters_.begin(), self->laters_.begin() + static_cast<std::ptrdiff_t>(done));
     }
   } finish{this, done};
@@ -385,17 +389,18 @@ void ScheduleManager::RunLaters() {
     if (entry->live && ran == kMaxCallLatersPerTick) {
       // A call-later that requests itself on every run would keep the tick going for ever:
       // the rest wait for the next tick.
-      LogW::Error("ScheduleManager: {0} call-laters ran in one tick; '{1}' and the {2} after it wait for the "
-                  "next tick (does a call-later request itself?)",
-                  kMaxCallLatersPerTick, entry->name.empty() ? std::string("(unnamed)") : entry->name,
-                  laters_.size() - done - 1);
+      LogW::Error(
+          "ScheduleManager: {0} call-laters ran in one tick; '{1}' and the {2} after it wait for the "
+          "next tick (does a call-later request itself?)",
+          kMaxCallLatersPerTick, entry->name.empty() ? std::string("(unnamed)") : entry->name,
+          laters_.size() - done - 1);
       break;
     }
     ++done;
-    if (!entry->live) continue;
+    if (!entry->live) { continue; }
     ++ran;
     auto it = map_.find(entry->key);
-    if (it != map_.end() && it->second == entry) map_.erase(it);
+    if (it != map_.end() && it->second == entry) { map_.erase(it); }
     std::function<void()> fn = std::move(entry->method);
     Kill(entry);
     fn();

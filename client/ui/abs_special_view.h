@@ -16,7 +16,7 @@ class AbsSpecialView : public AbsView<T> {
   // Base show, then InitOnlyOnce (first show only), InitUI, BindUI, InitMsg.
   void Show() override {
     AbsView<T>::Show();
-    if (!isInit) InitOnlyOnce();
+    if (!isInit) { InitOnlyOnce(); }
     InitUI();
     BindUI();
     InitMsg();

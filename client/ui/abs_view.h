@@ -18,13 +18,13 @@ class AbsView : public IView {
   const std::shared_ptr<T>& UI() const { return _ui; }
   // Sizes the component to the root and puts it into the face layer.
   void Show() override {
-    if (!_ui) return;
+    if (!_ui) { return; }
     _ui->MakeFullScreen();
     ViewManager::Inst()->AddFace(_ui);
   }
   // Takes it out again; the component stays for the next show.
   void Hide() override {
-    if (_ui) ViewManager::Inst()->RemFace(_ui);
+    if (_ui) { ViewManager::Inst()->RemFace(_ui); }
   }
   virtual void Clear() {}
 
@@ -32,8 +32,9 @@ class AbsView : public IView {
   // Concrete views call it from their constructor.
   void CreateUI() {
     _ui = std::dynamic_pointer_cast<T>(T::CreateInstance());
-    if (!_ui)
+    if (!_ui) {
       eng::log::Error("AbsView: " + ReadableTypeName(typeid(T)) + "::CreateInstance made no component");
+    }
   }
   std::shared_ptr<T> _ui;
 };

@@ -35,7 +35,7 @@ void AlertCommon::OnBtnClick(TypeAlertBtn typeBtn) {
   // Taken out first, so a second click on the way cannot run it again.
   Callback cb = std::move(callback);
   callback = nullptr;
-  if (cb) cb(typeBtn);
+  if (cb) { cb(typeBtn); }
   MsgCenter::N(TypeMsgIds::ALERT_CLOS);
   alertCommonPool().Recover(this);
 }

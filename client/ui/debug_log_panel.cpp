@@ -30,9 +30,12 @@ constexpr float kButtonGap = 8.0F;
 
 int LevelSlot(OutputLevel level) {
   switch (level) {
-    case OutputLevel::eLogWaning: return 1;
-    case OutputLevel::eLogError: return 2;
-    default: return 0;
+    case OutputLevel::eLogWaning:
+      return 1;
+    case OutputLevel::eLogError:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -55,7 +58,7 @@ class DebugLogItem : public eng::ui::UIComponent {
     AddChild(text_);
   }
   void Show(const DebugLog::UiLine& line) {
-    if (line.serial == serial_ && serial_ != 0) return;
+    if (line.serial == serial_ && serial_ != 0) { return; }
     serial_ = line.serial;
     text_->SetText(line.text);
     text_->SetColor(DebugLogPanel::LevelColour(line.level));
@@ -67,8 +70,8 @@ class DebugLogItem : public eng::ui::UIComponent {
   uint64_t serial_ = 0;
 };
 
-std::shared_ptr<eng::ui::UIButton> MakeButton(const std::string& name, const std::string& title, float x, float w,
-                                              const Color& title_colour) {
+std::shared_ptr<eng::ui::UIButton> MakeButton(const std::string& name, const std::string& title, float x,
+                                              float w, const Color& title_colour) {
   auto button = std::make_shared<eng::ui::UIButton>();
   button->SetName(name);
   button->SetXY(x, kButtonGap);
@@ -96,15 +99,15 @@ std::shared_ptr<eng::ui::UIButton> MakeButton(const std::string& name, const std
 class DebugLogPanelHost : public eng::Component {
  public:
   DebugLogPanel& panel() {
-    if (!panel_) panel_ = std::make_unique<DebugLogPanel>();
+    if (!panel_) { panel_ = std::make_unique<DebugLogPanel>(); }
     return *panel_;
   }
   void Update() override {
-    if (panel_ && eng::Engine::Current() != nullptr) panel_->Tick(eng::Engine::Current()->input());
+    if (panel_ && eng::Engine::Current() != nullptr) { panel_->Tick(eng::Engine::Current()->input()); }
   }
   void OnDestroy() override {
     panel_.reset();
-    if (eng::Engine* engine = eng::Engine::Current()) eng::ForgetEngineDriver(*engine, this);
+    if (eng::Engine* engine = eng::Engine::Current()) { eng::ForgetEngineDriver(*engine, this); }
   }
 
  private:
@@ -115,9 +118,12 @@ class DebugLogPanelHost : public eng::Component {
 
 Color DebugLogPanel::LevelColour(OutputLevel level) {
   switch (level) {
-    case OutputLevel::eLogWaning: return {1.0F, 0.82F, 0.2F, 1.0F};
-    case OutputLevel::eLogError: return {1.0F, 0.36F, 0.32F, 1.0F};
-    default: return {0.86F, 0.88F, 0.9F, 1.0F};
+    case OutputLevel::eLogWaning:
+      return {1.0F, 0.82F, 0.2F, 1.0F};
+    case OutputLevel::eLogError:
+      return {1.0F, 0.36F, 0.32F, 1.0F};
+    default:
+      return {0.86F, 0.88F, 0.9F, 1.0F};
   }
 }
 
@@ -134,13 +140,13 @@ DebugLogPanel::~DebugLogPanel() {
 
 DebugLogPanel* DebugLogPanel::Current() {
   eng::Engine* engine = eng::Engine::Current();
-  if (engine == nullptr) return nullptr;
+  if (engine == nullptr) { return nullptr; }
   return &eng::EngineDriver<DebugLogPanelHost>(*engine, "[DebugLogPanel]").panel();
 }
 
 DebugLogPanel* DebugLogPanel::Install(bool shown) {
   DebugLogPanel* panel = Current();
-  if (panel != nullptr && shown) panel->Show();
+  if (panel != nullptr && shown) { panel->Show(); }
   return panel;
 }
 
@@ -171,7 +177,8 @@ void DebugLogPanel::Build() {
     button->SetSelected(true);
     const OutputLevel level = t.level;
     eng::ui::UIButton* raw = button.get();
-    button->onChanged.Connect([this, raw, level](eng::ui::UIButton&) { SetLevelShown(level, raw->selected()); });
+    button->onChanged.Connect(
+        [this, raw, level](eng::ui::UIButton&) { SetLevelShown(level, raw->selected()); });
     UpdateToggleLook(*button, level);
     view_->AddChild(button);
     toggles_[LevelSlot(level)] = button;
@@ -219,19 +226,19 @@ void DebugLogPanel::Place() {
   if (ViewManager::HasInstance() && ViewManager::Inst()->gameView) {
     layer = ViewManager::Inst()->gameView->layerConnectingTip.get();
   }
-  if (layer == nullptr) layer = &eng::ui::UIRoot::Inst();
-  if (view_->parent() != layer) layer->AddChild(view_);
+  if (layer == nullptr) { layer = &eng::ui::UIRoot::Inst(); }
+  if (view_->parent() != layer) { layer->AddChild(view_); }
 }
 
 void DebugLogPanel::Show() {
-  if (shown_) return;
+  if (shown_) { return; }
   shown_ = true;
   Place();
   DebugLog::SetContent(this);  // tells the current lines at once
 }
 
 void DebugLogPanel::Hide() {
-  if (!shown_) return;
+  if (!shown_) { return; }
   shown_ = false;
   DebugLog::SetContent(nullptr);
   view_->RemoveFromParent();
@@ -241,7 +248,7 @@ void DebugLogPanel::SetLevelShown(OutputLevel level, bool shown) {
   const int slot = LevelSlot(level);
   level_shown_[slot] = shown;
   if (toggles_[slot]) {
-    if (toggles_[slot]->selected() != shown) toggles_[slot]->SetSelected(shown);
+    if (toggles_[slot]->selected() != shown) { toggles_[slot]->SetSelected(shown); }
     UpdateToggleLook(*toggles_[slot], level);
   }
   Refilter(true);
@@ -249,7 +256,9 @@ void DebugLogPanel::SetLevelShown(OutputLevel level, bool shown) {
 
 bool DebugLogPanel::IsLevelShown(OutputLevel level) const { return level_shown_[LevelSlot(level)]; }
 
-eng::ui::UIButton* DebugLogPanel::levelToggle(OutputLevel level) const { return toggles_[LevelSlot(level)].get(); }
+eng::ui::UIButton* DebugLogPanel::levelToggle(OutputLevel level) const {
+  return toggles_[LevelSlot(level)].get();
+}
 
 void DebugLogPanel::Upload() {
   std::string id;
@@ -260,8 +269,8 @@ void DebugLogPanel::Upload() {
 }
 
 void DebugLogPanel::Tick(const eng::Input& input) {
-  if (input.GetKeyDown(eng::Key::F2)) Toggle();
-  if (!shown_) return;
+  if (input.GetKeyDown(eng::Key::F2)) { Toggle(); }
+  if (!shown_) { return; }
   Place();  // the view layers may have come after the panel was shown
   const float steps = input.mouseScrollDelta().y;
   eng::ui::ScrollPane* pane = list_.scrollRect->scrollPane();
@@ -285,7 +294,7 @@ void DebugLogPanel::Refilter(bool from_scratch) {
     seen_lines_ = 0;
   }
   for (int i = seen_lines_; i < count; ++i) {
-    if (IsLevelShown(DebugLog::UiLineAt(i).level)) rows_.push_back(i);
+    if (IsLevelShown(DebugLog::UiLineAt(i).level)) { rows_.push_back(i); }
   }
   seen_lines_ = count;
   first_serial_ = first;
@@ -302,12 +311,12 @@ void DebugLogPanel::Refilter(bool from_scratch) {
 
 const DebugLog::UiLine& DebugLogPanel::RowLine(int row) const {
   static const DebugLog::UiLine kNone;
-  if (row < 0 || row >= static_cast<int>(rows_.size())) return kNone;
+  if (row < 0 || row >= static_cast<int>(rows_.size())) { return kNone; }
   return DebugLog::UiLineAt(rows_[static_cast<size_t>(row)]);
 }
 
 void DebugLogPanel::FillItem(eng::ui::UIObject* item, int row) {
-  if (auto* cell = dynamic_cast<DebugLogItem*>(item)) cell->Show(RowLine(row));
+  if (auto* cell = dynamic_cast<DebugLogItem*>(item)) { cell->Show(RowLine(row)); }
 }
 
 }  // namespace game

@@ -83,8 +83,8 @@ class DebugLogPanel : public IDebugLogContent {
   QvUIWarpContent::InitFun filler_;
   bool level_shown_[3] = {true, true, true};
   bool shown_ = false;
-  std::vector<int> rows_;  // sink line index per shown row
-  int seen_lines_ = 0;     // sink lines already looked at by the filter
+  std::vector<int> rows_;      // sink line index per shown row
+  int seen_lines_ = 0;         // sink lines already looked at by the filter
   uint64_t first_serial_ = 0;  // serial of the sink's line 0 then: a new one means it started again
 };
 

@@ -14,7 +14,7 @@ inline void DisposeList(std::vector<eng::rx::Disposable>& list) {
   auto taken = std::move(list);
   list.clear();
   for (auto& d : taken) {
-    if (d) d->Dispose();
+    if (d) { d->Dispose(); }
   }
 }
 

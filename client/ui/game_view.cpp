@@ -9,10 +9,10 @@ GameView::GameView() { Init(); }
 
 GameView::~GameView() {
   auto root = root_.lock();
-  if (!root) return;
+  if (!root) { return; }
   for (const auto& layer :
        {layerBg, layerFace, layerPanel, layerAlert, layerBroadcast, layerGuid, layerConnectingTip}) {
-    if (layer) root->RemoveChild(layer.get());
+    if (layer) { root->RemoveChild(layer.get()); }
   }
 }
 
@@ -43,11 +43,11 @@ eng::ui::UIComponentPtr GameView::MakeLayer(const char* name) {
 }
 
 void GameView::Lock() {
-  if (auto root = root_.lock()) root->SetTouchable(false);
+  if (auto root = root_.lock()) { root->SetTouchable(false); }
 }
 
 void GameView::Unlock() {
-  if (auto root = root_.lock()) root->SetTouchable(true);
+  if (auto root = root_.lock()) { root->SetTouchable(true); }
 }
 
 void GameView::AddConnectingTip(const eng::ui::UIObjectPtr& ui) {

@@ -6,11 +6,11 @@
 #include "client/core/msg_args.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
+#include "client/resources/type_ui_package.h"
 #include "client/timing/coroutine_manager.h"
 #include "client/ui/hint_manager.h"
 #include "client/ui/panel_alert.h"
 #include "client/ui/popup_manager.h"
-#include "client/resources/type_ui_package.h"
 #include "engine/ui/ui_package.h"
 
 namespace game {
@@ -34,17 +34,17 @@ void GlobalHelper::AlertYesNo(std::string title, std::string content, AlertCommo
 eng::Routine GlobalHelper::AlertCoroutine(std::string title, std::string content) {
   auto clicked = std::make_shared<bool>(false);
   Alert(std::move(title), std::move(content), [clicked](TypeAlertBtn) { *clicked = true; });
-  while (!*clicked) co_yield nullptr;
+  while (!*clicked) { co_yield nullptr; }
 }
 
 eng::Routine GlobalHelper::AlertYesNoCoroutine(std::shared_ptr<Ref<TypeAlertBtn>> ret, std::string title,
                                                std::string content) {
   auto clicked = std::make_shared<bool>(false);
   AlertYesNo(std::move(title), std::move(content), [clicked, ret](TypeAlertBtn btn) {
-    if (ret) ret->Value(btn);
+    if (ret) { ret->Value(btn); }
     *clicked = true;
   });
-  while (!*clicked) co_yield nullptr;
+  while (!*clicked) { co_yield nullptr; }
 }
 
 void GlobalHelper::CloseAlert() { MsgCenter::N(TypeMsgIds::ALERT_CLOS); }

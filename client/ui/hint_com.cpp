@@ -66,8 +66,8 @@ HintCom::~HintCom() {
 
 std::string HintCom::Text() const {
   auto* title = view_->GetChild("title");
-  if (auto* field = dynamic_cast<eng::ui::UITextField*>(title)) return field->text();
-  if (auto* label = dynamic_cast<eng::ui::UILabel*>(title)) return label->title();
+  if (auto* field = dynamic_cast<eng::ui::UITextField*>(title)) { return field->text(); }
+  if (auto* label = dynamic_cast<eng::ui::UILabel*>(title)) { return label->title(); }
   return {};
 }
 
@@ -84,9 +84,9 @@ void HintCom::Reset(const std::string& content, std::function<void()> on_complet
   view_->SetY(view_->y() + view_->height() * static_cast<float>(showTipsCount % MaxShow) - 100.0F);
   auto done = [this, serial, on_complete = std::move(on_complete)] {
     // A hint given back early (Clear) or shown again must not complete twice.
-    if (serial != show_serial_) return;
+    if (serial != show_serial_) { return; }
     ++show_serial_;
-    if (on_complete) on_complete();
+    if (on_complete) { on_complete(); }
   };
   eng::ui::Transition* show = view_->GetTransition("b_t_show");
   if (show == nullptr) {
@@ -99,7 +99,7 @@ void HintCom::Reset(const std::string& content, std::function<void()> on_complet
 
 void HintCom::Stop() {
   ++show_serial_;
-  if (eng::ui::Transition* show = view_->GetTransition("b_t_show")) show->Stop(true, false);
+  if (eng::ui::Transition* show = view_->GetTransition("b_t_show")) { show->Stop(true, false); }
 }
 
 }  // namespace game

@@ -22,7 +22,7 @@ eng::ui::Vec2 ToParent(const eng::ui::UIObject& tip, eng::ui::Vec2 global) {
 }  // namespace
 
 HoldTipManager::~HoldTipManager() {
-  if (view) view->Dispose();
+  if (view) { view->Dispose(); }
 }
 
 void HoldTipManager::OnCreate() {
@@ -52,7 +52,7 @@ void HoldTipManager::Show(const std::string& text, eng::ui::Vec2 screenPos) {
 void HoldTipManager::Show(const std::string& text, const eng::ui::UIObject* targetObj) {
   view->SetText(text);
   view->SetVisible(true);
-  if (targetObj == nullptr) return;
+  if (targetObj == nullptr) { return; }
   const eng::Rect r = targetObj->LocalToGlobalRect({0.0F, 0.0F, targetObj->width(), targetObj->height()});
   const eng::ui::Vec2 tip = GlobalSize(*view);
   const auto& root = eng::ui::UIRoot::Inst();

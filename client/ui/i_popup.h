@@ -78,7 +78,7 @@ namespace detail {
 template <class T>
 std::unique_ptr<IPopup> MakePopup() {
   auto popup = std::make_unique<T>();
-  if constexpr (requires(T & t) { t.EnsureInit(); }) popup->EnsureInit();
+  if constexpr (requires(T& t) { t.EnsureInit(); }) { popup->EnsureInit(); }
   return popup;
 }
 }  // namespace detail

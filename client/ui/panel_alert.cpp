@@ -140,7 +140,7 @@ void PanelAlert::BuildDefault() {
 
 eng::ui::UIButton* PanelAlert::Button(TypeAlertBtn type) const {
   for (std::size_t i = 0; i < kButtons.size(); ++i) {
-    if (kButtons[i] == type) return buttons_[i].get();
+    if (kButtons[i] == type) { return buttons_[i].get(); }
   }
   return nullptr;
 }
@@ -160,11 +160,11 @@ void PanelAlert::OnPopup(const std::any& param) {
   for (std::size_t i = 0; i < kButtons.size(); ++i) {
     const bool on = (mask & static_cast<int>(kButtons[i])) != 0;
     buttons_[i]->SetVisible(on);
-    if (on) shown.push_back(buttons_[i].get());
+    if (on) { shown.push_back(buttons_[i].get()); }
   }
   // Equal gaps between the shown buttons and the panel's sides.
   float total = 0.0F;
-  for (auto* b : shown) total += b->width();
+  for (auto* b : shown) { total += b->width(); }
   const float gap = (display->width() - total) / static_cast<float>(shown.size() + 1);
   float x = gap;
   for (auto* b : shown) {
@@ -181,7 +181,7 @@ void PanelAlert::OnPopdown() {
 void PanelAlert::OnButton(TypeAlertBtn type) {
   // One answer per content: a second click before the panel closes is ignored.
   IPopupAlertContent* content = content_;
-  if (content == nullptr) return;
+  if (content == nullptr) { return; }
   content_ = nullptr;
   content->OnBtnClick(type);
 }

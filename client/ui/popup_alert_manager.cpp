@@ -5,8 +5,8 @@
 
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
-#include "client/diagnostics/type_name.h"
 #include "client/diagnostics/log_w.h"
+#include "client/diagnostics/type_name.h"
 
 namespace game {
 
@@ -49,21 +49,21 @@ void PopupAlertManager::OnAlertOpen(const PopupClass& alertCls, IPopupAlertConte
     LogW::Error("PopupManager not inited!");
     return;
   }
-  if (alert == nullptr) return;
+  if (alert == nullptr) { return; }
   if (IsOpen(alert)) {
     pending_.push_back({alertCls, alertContent});
     return;
   }
   popupAlertCurent = alert;
-  if (alert->isModal()) popupHelper->AddAlert(popupHelper->ModalBlockerAlert());
+  if (alert->isModal()) { popupHelper->AddAlert(popupHelper->ModalBlockerAlert()); }
   alert->OnPopup(alertContent);
   popupHelper->AddAlert(alert);
   popupAlertStack.push_back(alert);
-  if (alert->isCenter()) alert->Center();
+  if (alert->isCenter()) { alert->Center(); }
   popupAnimateCurrent = alert->PopupAnimate();
   if (popupAnimateCurrent != nullptr) {
     popupAnimateCurrent->Reset(alert, [this](IPopupAnimate* done) {
-      if (popupAnimateCurrent == done) popupAnimateCurrent = nullptr;
+      if (popupAnimateCurrent == done) { popupAnimateCurrent = nullptr; }
     });
   }
   LogW::Info("OnAlertOpen {0}",
@@ -71,21 +71,21 @@ void PopupAlertManager::OnAlertOpen(const PopupClass& alertCls, IPopupAlertConte
 }
 
 void PopupAlertManager::RemovePopup() {
-  if (popupHelper == nullptr) return;
+  if (popupHelper == nullptr) { return; }
   if (popupAlertStack.empty()) {
-    if (popupAlertCurent == nullptr) return;
+    if (popupAlertCurent == nullptr) { return; }
   } else {
     popupAlertCurent = popupAlertStack.back();
     popupAlertStack.pop_back();
   }
   IPopup* closing = popupAlertCurent;
-  if (closing->isModal()) popupHelper->RemoveAlert(popupHelper->ModalBlockerAlert());
+  if (closing->isModal()) { popupHelper->RemoveAlert(popupHelper->ModalBlockerAlert()); }
   closing->OnPopdown();
   popupHelper->RemoveAlert(closing);
   if (!popupAlertStack.empty()) {
     IPopup* top = popupAlertStack.back();
     popupAlertCurent = top;
-    if (top->isModal()) popupHelper->AddAlertAt(popupHelper->ModalBlockerAlert(), top->GetPopIndex());
+    if (top->isModal()) { popupHelper->AddAlertAt(popupHelper->ModalBlockerAlert(), top->GetPopIndex()); }
     popupHelper->ShowAlert(top);
     top->OnShow();
   } else {
@@ -98,7 +98,7 @@ void PopupAlertManager::ShowPending() {
   // First come, first shown; an entry whose class is still open keeps waiting.
   for (auto it = pending_.begin(); it != pending_.end(); ++it) {
     IPopup* alert = GetInstance(it->cls);
-    if (alert != nullptr && IsOpen(alert)) continue;
+    if (alert != nullptr && IsOpen(alert)) { continue; }
     Pending next = *it;
     pending_.erase(it);
     OnAlertOpen(next.cls, next.content);
@@ -107,7 +107,7 @@ void PopupAlertManager::ShowPending() {
 }
 
 void PopupAlertManager::RemoveAll() {
-  if (popupHelper == nullptr) return;
+  if (popupHelper == nullptr) { return; }
   pending_.clear();
   while (!popupAlertStack.empty()) {
     IPopup* alert = popupAlertStack.back();

@@ -50,27 +50,27 @@ void PopupManager::AddPopup(IPopup* popup, bool keepLastInStack, const std::any&
     LogW::Error("PopupManager not inited!");
     return;
   }
-  if (popup == nullptr || popup == popupCurrent) return;
+  if (popup == nullptr || popup == popupCurrent) { return; }
   if (popupCurrent != nullptr) {
     if (keepLastInStack) {
       popupCurrent->OnHide();
-      if (popupCurrent->isHideWhenOverlay()) popupHelper->HidePopup(popupCurrent);
+      if (popupCurrent->isHideWhenOverlay()) { popupHelper->HidePopup(popupCurrent); }
     } else {
       RemovePopup();
     }
   }
   popupCurrent = popup;
-  if (popup->isModal()) popupHelper->AddPopup(popupHelper->ModalBlocker());
+  if (popup->isModal()) { popupHelper->AddPopup(popupHelper->ModalBlocker()); }
   popup->OnPopup(param);
   popupHelper->ShowPopup(popup);
   popupHelper->AddPopup(popup);
   std::erase(popupStack, popup);
   popupStack.push_back(popup);
-  if (popup->isCenter()) popup->Center();
+  if (popup->isCenter()) { popup->Center(); }
   popupAnimateCurrent = popup->PopupAnimate();
   if (popupAnimateCurrent != nullptr) {
     popupAnimateCurrent->Reset(popup, [this](IPopupAnimate* done) {
-      if (popupAnimateCurrent == done) popupAnimateCurrent = nullptr;
+      if (popupAnimateCurrent == done) { popupAnimateCurrent = nullptr; }
     });
   }
 }
@@ -81,27 +81,27 @@ void PopupManager::ClosePopup(IPopup* popup) {
 }
 
 void PopupManager::RemovePopup() {
-  if (popupHelper == nullptr) return;
+  if (popupHelper == nullptr) { return; }
   if (popupStack.empty()) {
-    if (popupCurrent == nullptr) return;
+    if (popupCurrent == nullptr) { return; }
   } else {
     popupCurrent = popupStack.back();
     popupStack.pop_back();
   }
   IPopup* closing = popupCurrent;
-  if (closing->isModal()) popupHelper->RemovePopup(popupHelper->ModalBlocker());
+  if (closing->isModal()) { popupHelper->RemovePopup(popupHelper->ModalBlocker()); }
   ClosePopup(closing);
   popupCurrent = nullptr;
-  if (popupStack.empty()) return;
+  if (popupStack.empty()) { return; }
   IPopup* top = popupStack.back();
   popupCurrent = top;
-  if (top->isModal()) popupHelper->AddChildAt(popupHelper->ModalBlocker(), top->GetPopIndex());
-  if (top->isHideWhenOverlay()) popupHelper->ShowPopup(top);
+  if (top->isModal()) { popupHelper->AddChildAt(popupHelper->ModalBlocker(), top->GetPopIndex()); }
+  if (top->isHideWhenOverlay()) { popupHelper->ShowPopup(top); }
   top->OnShow();
 }
 
 void PopupManager::RemoveAll() {
-  if (popupHelper == nullptr) return;
+  if (popupHelper == nullptr) { return; }
   while (!popupStack.empty()) {
     IPopup* popup = popupStack.back();
     popupStack.pop_back();

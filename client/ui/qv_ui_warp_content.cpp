@@ -13,17 +13,19 @@ namespace game {
 
 void QvUIWarpContentItem::SetIndex(int index) {
   index_ = index;
-  if (warp_content_ == nullptr) return;
+  if (warp_content_ == nullptr) { return; }
   const eng::ui::Vec2 pos = warp_content_->getLocalPositionByIndex(index);
   object_->SetXY(pos.x, pos.y);
-  if (warp_content_->onInitializeItem && index >= 0) warp_content_->onInitializeItem(object_.get(), index);
+  if (warp_content_->onInitializeItem && index >= 0) {
+    warp_content_->onInitializeItem(object_.get(), index);
+  }
 }
 
 QvUIWarpContent::~QvUIWarpContent() {
   DisconnectScroll();
   onInitializeItem = nullptr;
   mOnReachBottom = nullptr;
-  for (auto& item : items_) item->SetWarpContent(nullptr);
+  for (auto& item : items_) { item->SetWarpContent(nullptr); }
   list_item_.clear();
   un_use_item_.clear();
   items_.clear();
@@ -56,29 +58,30 @@ eng::ui::Vec2 QvUIWarpContent::getLocalPositionByIndex(int index) const {
 }
 
 void QvUIWarpContent::setUpdateContentSize() {
-  if (!content) return;
+  if (!content) { return; }
   const int lines = static_cast<int>(std::ceil(static_cast<double>(data_count_) / PerLine()));
   if (arrangement == Arrangement::Vertical) {
-    content->SetHeight(cellHeight * static_cast<float>(lines) + cellHeightSpace * static_cast<float>(lines - 1));
+    content->SetHeight(cellHeight * static_cast<float>(lines) +
+                       cellHeightSpace * static_cast<float>(lines - 1));
   } else {
     content->SetWidth(cellWidth * static_cast<float>(lines) + cellWidthSpace * static_cast<float>(lines - 1));
   }
   // The pane's range follows the content; a shorter list pulls the position back inside it.
-  if (scrollRect && scrollRect->scrollPane() != nullptr) scrollRect->scrollPane()->Refresh();
+  if (scrollRect && scrollRect->scrollPane() != nullptr) { scrollRect->scrollPane()->Refresh(); }
 }
 
 int QvUIWarpContent::getCurScrollPerLineIndex() const {
   const eng::ui::ScrollPane* pane = scrollRect ? scrollRect->scrollPane() : nullptr;
-  if (pane == nullptr) return 0;
+  if (pane == nullptr) { return 0; }
   const float pitch = LinePitch();
-  if (pitch <= 0.0F) return 0;
+  if (pitch <= 0.0F) { return 0; }
   const float pos = arrangement == Arrangement::Vertical ? pane->posY() : pane->posX();
-  if (pos < 0.0F) return 0;
+  if (pos < 0.0F) { return 0; }
   return static_cast<int>(std::floor(pos / pitch));
 }
 
 void QvUIWarpContent::setDataCount(int count) {
-  if (count == data_count_) return;
+  if (count == data_count_) { return; }
   data_count_ = count;
   setUpdateContentSize();
 }
@@ -116,7 +119,7 @@ void QvUIWarpContent::Park(QvUIWarpContentItem* item) {
 }
 
 void QvUIWarpContent::setUpdateRectItem(int line) {
-  if (line < 0) return;
+  if (line < 0) { return; }
   cur_scroll_per_line_index_ = line;
   const int m = PerLine();
   const int first = line * m;
@@ -129,45 +132,46 @@ void QvUIWarpContent::setUpdateRectItem(int line) {
     }
   }
   for (int d = first; d < first + viewCount * m; ++d) {
-    if (d >= data_count_) break;
+    if (d >= data_count_) { break; }
     const bool shown = std::any_of(list_item_.begin(), list_item_.end(),
                                    [d](const QvUIWarpContentItem* item) { return item->Index() == d; });
-    if (shown) continue;
+    if (shown) { continue; }
     QvUIWarpContentItem* item = TakeItem();
-    if (item == nullptr) return;
+    if (item == nullptr) { return; }
     item->SetIndex(d);
   }
 }
 
 void QvUIWarpContent::OnScrollChanged() {
   const eng::ui::ScrollPane* pane = scrollRect ? scrollRect->scrollPane() : nullptr;
-  if (pane == nullptr) return;
+  if (pane == nullptr) { return; }
   // Positions past either end (an elastic pull) say nothing about the rows.
   if (arrangement == Arrangement::Horizontal) {
     const float v = pane->percX();
-    if (std::fabs(pane->posX()) <= 1.0F && (v < -0.01F || v >= 1.0F)) return;
+    if (std::fabs(pane->posX()) <= 1.0F && (v < -0.01F || v >= 1.0F)) { return; }
   } else {
     const float v = pane->percY();
-    if (std::fabs(pane->posY()) >= 1.0F && (v <= 0.0F || v > 1.01F)) return;
+    if (std::fabs(pane->posY()) >= 1.0F && (v <= 0.0F || v > 1.01F)) { return; }
   }
   const int line = getCurScrollPerLineIndex();
-  if (line == cur_scroll_per_line_index_) return;
-  if (mOnReachBottom && line + viewCount >= data_count_) mOnReachBottom(line + viewCount - 1);
+  if (line == cur_scroll_per_line_index_) { return; }
+  if (mOnReachBottom && line + viewCount >= data_count_) { mOnReachBottom(line + viewCount - 1); }
   setUpdateRectItem(line);
 }
 
-void QvUIWarpContent::Init(int dataCount, InitFun initfun, ReachBottomFun OnReachBottom, bool initContentPos) {
+void QvUIWarpContent::Init(int dataCount, InitFun initfun, ReachBottomFun OnReachBottom,
+                           bool initContentPos) {
   onInitializeItem = std::move(initfun);
   mOnReachBottom = std::move(OnReachBottom);
   is_init_ = true;
   eng::ui::ScrollPane* pane = scrollRect ? scrollRect->scrollPane() : nullptr;
   if (pane == nullptr || !content || !goItemPrefab) {
     std::string missing;
-    if (pane == nullptr) missing += scrollRect ? " scrollRect (no scroll pane)" : " scrollRect";
-    if (!content) missing += " content";
-    if (!goItemPrefab) missing += " goItemPrefab";
-    LogW::Error("QvUIWarpContent {0}: missing{1}", scrollRect ? scrollRect->name() : std::string("(no scroll view)"),
-                missing);
+    if (pane == nullptr) { missing += scrollRect ? " scrollRect (no scroll pane)" : " scrollRect"; }
+    if (!content) { missing += " content"; }
+    if (!goItemPrefab) { missing += " goItemPrefab"; }
+    LogW::Error("QvUIWarpContent {0}: missing{1}",
+                scrollRect ? scrollRect->name() : std::string("(no scroll view)"), missing);
     return;
   }
   if (initContentPos) {
@@ -200,10 +204,10 @@ void QvUIWarpContent::Init(int dataCount, InitFun initfun, ReachBottomFun OnReac
 }
 
 void QvUIWarpContent::AddItem(int dataIndex) {
-  if (dataIndex < 0 || dataIndex > data_count_) return;
+  if (dataIndex < 0 || dataIndex > data_count_) { return; }
   if (list_item_.empty()) {
     QvUIWarpContentItem* item = TakeItem();
-    if (item != nullptr) item->SetIndex(0);
+    if (item != nullptr) { item->SetIndex(0); }
     ++data_count_;
     setUpdateContentSize();
     setUpdateRectItem(getCurScrollPerLineIndex());
@@ -220,18 +224,18 @@ void QvUIWarpContent::AddItem(int dataIndex) {
   setUpdateContentSize();
   if (last_row_shown) {
     for (QvUIWarpContentItem* item : list_item_) {
-      if (item->Index() >= dataIndex) item->SetIndex(item->Index() + 1);
+      if (item->Index() >= dataIndex) { item->SetIndex(item->Index() + 1); }
     }
     setUpdateRectItem(getCurScrollPerLineIndex());
   } else {
     for (QvUIWarpContentItem* item : list_item_) {
-      if (item->Index() >= dataIndex) item->SetIndex(item->Index());
+      if (item->Index() >= dataIndex) { item->SetIndex(item->Index()); }
     }
   }
 }
 
 void QvUIWarpContent::DelItem(int dataIndex) {
-  if (dataIndex < 0 || dataIndex >= data_count_) return;
+  if (dataIndex < 0 || dataIndex >= data_count_) { return; }
   const int n = static_cast<int>(list_item_.size());
   const int old = data_count_;
   --data_count_;
@@ -245,7 +249,8 @@ void QvUIWarpContent::DelItem(int dataIndex) {
       } else {
         item->SetWarpContent(nullptr);
         item->object()->Dispose();
-        items_.erase(std::find_if(items_.begin(), items_.end(), [item](const auto& p) { return p.get() == item; }));
+        items_.erase(
+            std::find_if(items_.begin(), items_.end(), [item](const auto& p) { return p.get() == item; }));
       }
     } else if (item->Index() > dataIndex) {
       item->SetIndex(item->Index() - 1);
@@ -256,11 +261,11 @@ void QvUIWarpContent::DelItem(int dataIndex) {
 
 void QvUIWarpContent::ForceReflush() {
   const int line = getCurScrollPerLineIndex();
-  if (line != cur_scroll_per_line_index_) setUpdateRectItem(line);
+  if (line != cur_scroll_per_line_index_) { setUpdateRectItem(line); }
 }
 
 void QvUIWarpContent::RefreshItem(int dataIndex) {
-  if (!onInitializeItem || list_item_.empty() || dataIndex < 0 || dataIndex >= data_count_) return;
+  if (!onInitializeItem || list_item_.empty() || dataIndex < 0 || dataIndex >= data_count_) { return; }
   for (QvUIWarpContentItem* item : list_item_) {
     if (item->Index() == dataIndex) {
       onInitializeItem(item->gameObject(), dataIndex);
@@ -270,9 +275,10 @@ void QvUIWarpContent::RefreshItem(int dataIndex) {
 }
 
 void QvUIWarpContent::RefreshShowItems() {
-  if (!onInitializeItem) return;
+  if (!onInitializeItem) { return; }
   for (int i = static_cast<int>(list_item_.size()) - 1; i >= 0; --i) {
-    onInitializeItem(list_item_[static_cast<size_t>(i)]->gameObject(), list_item_[static_cast<size_t>(i)]->Index());
+    onInitializeItem(list_item_[static_cast<size_t>(i)]->gameObject(),
+                     list_item_[static_cast<size_t>(i)]->Index());
   }
 }
 

@@ -14,20 +14,20 @@ void TipsManager::Show(const PopupClass& popupType, const std::any& data) {
   }
   auto it = dict.find(popupType.type);
   if (it == dict.end()) {
-    if (!popupType.create) return;
+    if (!popupType.create) { return; }
     it = dict.emplace(popupType.type, popupType.create()).first;
   }
   popup = it->second.get();
-  if (popup->Com()) hintContainer->AddHoldTip(popup->Com());
+  if (popup->Com()) { hintContainer->AddHoldTip(popup->Com()); }
   popup->OnPopup(data);
 }
 
 void TipsManager::Hide(const PopupClass& popupType) {
   auto it = dict.find(popupType.type);
-  if (it == dict.end()) return;
+  if (it == dict.end()) { return; }
   popup = it->second.get();
   popup->OnPopdown();
-  if (popup->Com()) popup->Com()->RemoveFromParent();
+  if (popup->Com()) { popup->Com()->RemoveFromParent(); }
 }
 
 }  // namespace game

@@ -28,10 +28,10 @@ std::string UIHelper::NumberText(double value) { return fmt::format("{}", value)
 
 void UIHelper::AdoptScreen(eng::ui::UIObject& ui, int maxBottom) {
   const float root_h = eng::ui::UIRoot::Inst().height();
-  if (root_h <= static_cast<float>(GameParams::UI_DESIGN_HEIGH)) return;
+  if (root_h <= static_cast<float>(GameParams::UI_DESIGN_HEIGH)) { return; }
   const int h = static_cast<int>((root_h - static_cast<float>(GameParams::UI_DESIGN_HEIGH)) * 0.5F);
   int offset = h;
-  if (maxBottom != 0 && maxBottom < std::abs(h)) offset = 2 * h - maxBottom;
+  if (maxBottom != 0 && maxBottom < std::abs(h)) { offset = 2 * h - maxBottom; }
   ui.SetY(ui.y() + static_cast<float>(offset));
 }
 
@@ -40,7 +40,7 @@ void UIHelper::AdoptScreen2(eng::ui::UIObject& ui, int maxBottom) {
   LogW::Warning("ScreenHeight: {0}  ScaleFactor:{1}", root.height(), root.contentScaleFactor());
   const int h = static_cast<int>((root.height() - ui.height()) * 0.5F);
   float offset = static_cast<float>(h);
-  if (maxBottom != 0 && h > maxBottom) offset = ui.height() - static_cast<float>(maxBottom);
+  if (maxBottom != 0 && h > maxBottom) { offset = ui.height() - static_cast<float>(maxBottom); }
   ui.SetY(ui.y() + offset);
 }
 
@@ -54,7 +54,7 @@ void UIHelper::ChangeRoleUIShader(eng::GameObject* go) {
   // The material file is part of the application package: "Shaders/RoleUI" plus the
   // material extension, read synchronously.
   static constexpr const char* kPath = "Shaders/RoleUI.mat";
-  if (go == nullptr) return;
+  if (go == nullptr) { return; }
   auto* renderer = go->GetComponentInChildren<eng::Renderer>(true);
   if (renderer == nullptr) {
     LogW::Warning("ChangeRoleUIShader: no renderer under {0}", go->name());
@@ -69,11 +69,9 @@ void UIHelper::ChangeRoleUIShader(eng::GameObject* go) {
   try {
     const eng::PropertyReader props = eng::PropertyReader::Parse(text->text(), kPath);
     auto copy = std::make_shared<eng::Material>(*eng::MaterialFromProperties(props, "RoleUI"));
-    if (const auto current = renderer->sharedMaterial()) copy->SetMainTexture(current->mainTexture());
+    if (const auto current = renderer->sharedMaterial()) { copy->SetMainTexture(current->mainTexture()); }
     renderer->SetSharedMaterial(std::move(copy));
-  } catch (const eng::AssetError& e) {
-    LogW::Error("ChangeRoleUIShader: {0}", std::string(e.what()));
-  }
+  } catch (const eng::AssetError& e) { LogW::Error("ChangeRoleUIShader: {0}", std::string(e.what())); }
 }
 
 }  // namespace game

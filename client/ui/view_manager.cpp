@@ -35,28 +35,28 @@ IPopup* ViewManager::ModalBlocker() const { return _modalViewer.get(); }
 IPopup* ViewManager::ModalBlockerAlert() const { return _modalViewerAlert.get(); }
 
 void ViewManager::AddChildAt(IPopup* popup, int index) {
-  if (popup != nullptr && popup->Com()) gameView->AddPanel(popup->Com(), index);
+  if (popup != nullptr && popup->Com()) { gameView->AddPanel(popup->Com(), index); }
 }
 void ViewManager::AddPopup(IPopup* popup) {
-  if (popup != nullptr && popup->Com()) gameView->AddPanel(popup->Com());
+  if (popup != nullptr && popup->Com()) { gameView->AddPanel(popup->Com()); }
 }
 void ViewManager::RemovePopup(IPopup* popup) {
-  if (popup != nullptr && popup->Com()) gameView->RemPanel(popup->Com());
+  if (popup != nullptr && popup->Com()) { gameView->RemPanel(popup->Com()); }
 }
 void ViewManager::ShowPopup(IPopup* popup) {
-  if (popup != nullptr && popup->Com()) popup->Com()->SetVisible(true);
+  if (popup != nullptr && popup->Com()) { popup->Com()->SetVisible(true); }
 }
 void ViewManager::HidePopup(IPopup* popup) {
-  if (popup != nullptr && popup->Com()) popup->Com()->SetVisible(false);
+  if (popup != nullptr && popup->Com()) { popup->Com()->SetVisible(false); }
 }
 void ViewManager::AddAlert(IPopup* popup) {
-  if (popup != nullptr && popup->Com()) gameView->AddAlert(popup->Com());
+  if (popup != nullptr && popup->Com()) { gameView->AddAlert(popup->Com()); }
 }
 void ViewManager::AddAlertAt(IPopup* popup, int index) {
-  if (popup != nullptr && popup->Com()) gameView->AddAlert(popup->Com(), index);
+  if (popup != nullptr && popup->Com()) { gameView->AddAlert(popup->Com(), index); }
 }
 void ViewManager::RemoveAlert(IPopup* popup) {
-  if (popup != nullptr && popup->Com()) gameView->RemAlert(popup->Com());
+  if (popup != nullptr && popup->Com()) { gameView->RemAlert(popup->Com()); }
 }
 void ViewManager::ShowAlert(IPopup* popup) { ShowPopup(popup); }
 void ViewManager::HideAlert(IPopup* popup) { HidePopup(popup); }

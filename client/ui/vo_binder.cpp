@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "client/diagnostics/type_name.h"
 #include "client/diagnostics/log_w.h"
+#include "client/diagnostics/type_name.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_label.h"
@@ -81,7 +81,7 @@ VOBindTarget VOBindTarget::ActionValueBinder(CallbackId key,
 }
 
 bool VOBindTarget::SameAs(const VOBindTarget& other) const {
-  if (kind != other.kind) return false;
+  if (kind != other.kind) { return false; }
   return kind == Kind::Widget ? widgetKey == other.widgetKey : key == other.key;
 }
 
@@ -92,13 +92,14 @@ void VOBinder::bind(std::string_view prop, VOBindTarget com, bool isRefreshNow) 
     return;
   }
   auto it = dictBindInfo.find(prop);
-  if (it == dictBindInfo.end())
+  if (it == dictBindInfo.end()) {
     it = dictBindInfo.emplace(std::string(prop), std::make_shared<BindList>()).first;
+  }
   BindList& list = *it->second;
   const bool known =
       std::any_of(list.begin(), list.end(), [&](const VOBindTarget& t) { return t.SameAs(com); });
-  if (!known) list.push_back(com);
-  if (isRefreshNow) Refresh(prop, com);
+  if (!known) { list.push_back(com); }
+  if (isRefreshNow) { Refresh(prop, com); }
 }
 
 void VOBinder::bindAction(std::string_view prop, CallbackId key, std::function<void(VOBinder&)> onPropChange,
@@ -112,10 +113,10 @@ void VOBinder::unbind(std::string_view prop, const VOBindTarget& com) {
     return;
   }
   auto it = dictBindInfo.find(prop);
-  if (it == dictBindInfo.end()) return;
+  if (it == dictBindInfo.end()) { return; }
   BindList& list = *it->second;
   auto found = std::find_if(list.begin(), list.end(), [&](const VOBindTarget& t) { return t.SameAs(com); });
-  if (found != list.end()) list.erase(found);
+  if (found != list.end()) { list.erase(found); }
 }
 
 void VOBinder::unbind(std::string_view prop, const eng::ui::UIObject* com) {
@@ -130,23 +131,23 @@ void VOBinder::unbindAll(std::string_view prop) {
     return;
   }
   auto it = dictBindInfo.find(prop);
-  if (it != dictBindInfo.end()) dictBindInfo.erase(it);
+  if (it != dictBindInfo.end()) { dictBindInfo.erase(it); }
 }
 
 VOValue VOBinder::GetValue(std::string_view propertyName) const {
   const auto& table = Accessors();
-  if (const auto* get = table.FindProperty(propertyName)) return (*get)(*this);
-  if (const auto* get = table.FindField(propertyName)) return (*get)(*this);
+  if (const auto* get = table.FindProperty(propertyName)) { return (*get)(*this); }
+  if (const auto* get = table.FindField(propertyName)) { return (*get)(*this); }
   return {};
 }
 
 void VOBinder::Refresh(std::string_view prop) {
   auto it = dictBindInfo.find(prop);
-  if (it == dictBindInfo.end()) return;
+  if (it == dictBindInfo.end()) { return; }
   const VOValue value = GetValue(prop);
   // A target may unbind while it is told; the walk goes over the list as it was.
   const BindList targets = *it->second;
-  for (const auto& target : targets) Deliver(prop, target, value);
+  for (const auto& target : targets) { Deliver(prop, target, value); }
 }
 
 void VOBinder::Refresh(std::string_view prop, const VOBindTarget& com) { Deliver(prop, com, GetValue(prop)); }
@@ -155,22 +156,22 @@ void VOBinder::Deliver(std::string_view prop, const VOBindTarget& target, const 
   using Kind = VOBindTarget::Kind;
   switch (target.kind) {
     case Kind::Action:
-      if (target.action) target.action();
+      if (target.action) { target.action(); }
       return;
     case Kind::ActionBinder:
-      if (target.withBinder) target.withBinder(*this);
+      if (target.withBinder) { target.withBinder(*this); }
       return;
     case Kind::ActionValue:
-      if (target.withValue) target.withValue(value);
+      if (target.withValue) { target.withValue(value); }
       return;
     case Kind::ActionValueBinder:
-      if (target.withValueAndBinder) target.withValueAndBinder(value, *this);
+      if (target.withValueAndBinder) { target.withValueAndBinder(value, *this); }
       return;
     case Kind::Widget:
       break;
   }
   auto widget = target.widget.lock();
-  if (!widget) return;
+  if (!widget) { return; }
   const eng::ui::UIObject& shown = *widget;  // typeid of a plain reference: no call inside it
   const std::string who = shown.name().empty() ? ShortClassName(typeid(shown)) : shown.name();
   const auto number = [&](double& out) {
@@ -209,8 +210,9 @@ void VOBinder::Deliver(std::string_view prop, const VOBindTarget& target, const 
     } else if (const auto* tex = std::get_if<eng::ui::TexturePtr>(&value)) {
       eng::ui::Sprite sprite;
       sprite.texture = *tex;
-      if (*tex)
+      if (*tex) {
         sprite.rect = {0.0F, 0.0F, static_cast<float>((*tex)->width), static_cast<float>((*tex)->height)};
+      }
       image->SetSprite(std::move(sprite));
     } else {
       LogW::Error("VOBind: {0} of {1} is neither a flag nor a texture", std::string(prop), who);
@@ -220,7 +222,7 @@ void VOBinder::Deliver(std::string_view prop, const VOBindTarget& target, const 
   } else if (auto* bar = dynamic_cast<eng::ui::UIProgressBar*>(widget.get())) {
     // Sliders are progress bars and take their value the same way.
     double v = 0.0;
-    if (number(v)) bar->SetValue(v);
+    if (number(v)) { bar->SetValue(v); }
   }
 }
 

@@ -17,7 +17,8 @@
 
 namespace game::update_files {
 
-std::optional<std::vector<uint8_t>> ReadBytes(const std::filesystem::path& path, std::string* error = nullptr);
+std::optional<std::vector<uint8_t>> ReadBytes(const std::filesystem::path& path,
+                                              std::string* error = nullptr);
 
 // Writes bytes to a temporary file beside path, flushes and syncs it, then renames it over path,
 // so readers see the old file or the new one, never a part. False with error set on failure

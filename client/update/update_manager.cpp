@@ -15,7 +15,7 @@ void StateUpgradeLocalXML::Enter(std::any /*param*/) {
   const std::filesystem::path dir = UpgradeConsts::PRESIS_UPGRADE_DIR();
   if (!std::filesystem::is_directory(dir, ec)) {
     std::filesystem::create_directories(dir, ec);
-    if (ec) LogW::Error("cannot create {0}: {1}", dir.string(), ec.message());
+    if (ec) { LogW::Error("cannot create {0}: {1}", dir.string(), ec.message()); }
   }
 }
 

@@ -30,25 +30,30 @@ void InstallUpdatePathMapper() {
   runtime->LoadResIndex();
   std::error_code ec;
   for (const auto& [file, md5] : runtime->dictMD5) {
-    if (md5.empty() || !update_files::IsSafeRelativePath(VersionDef::InsertMD5ToFilename(file, md5), nullptr)) continue;
-    std::filesystem::path copy = eng::Paths::PersistentDataPath() / VersionDef::InsertMD5ToFilename(file, md5);
-    if (std::filesystem::is_regular_file(copy, ec)) (*map)[file] = std::move(copy);
+    if (md5.empty() ||
+        !update_files::IsSafeRelativePath(VersionDef::InsertMD5ToFilename(file, md5), nullptr)) {
+      continue;
+    }
+    std::filesystem::path copy =
+        eng::Paths::PersistentDataPath() / VersionDef::InsertMD5ToFilename(file, md5);
+    if (std::filesystem::is_regular_file(copy, ec)) { (*map)[file] = std::move(copy); }
   }
   {
     std::lock_guard lock(g_mutex);
     g_map = std::move(map);
   }
-  eng::ResourceRoots::SetPathMapper([](const std::string& normalized) -> std::optional<std::filesystem::path> {
-    std::shared_ptr<const Map> current;
-    {
-      std::lock_guard lock(g_mutex);
-      current = g_map;
-    }
-    if (!current) return std::nullopt;
-    const auto it = current->find(normalized);
-    if (it == current->end()) return std::nullopt;
-    return it->second;
-  });
+  eng::ResourceRoots::SetPathMapper(
+      [](const std::string& normalized) -> std::optional<std::filesystem::path> {
+        std::shared_ptr<const Map> current;
+        {
+          std::lock_guard lock(g_mutex);
+          current = g_map;
+        }
+        if (!current) { return std::nullopt; }
+        const auto it = current->find(normalized);
+        if (it == current->end()) { return std::nullopt; }
+        return it->second;
+      });
 }
 
 void RemoveUpdatePathMapper() {

@@ -19,6 +19,7 @@ std::string PublicKeyPem();
 
 // True when signature (64 raw bytes) is message's Ed25519 signature under the PEM public key;
 // false with why set (a bad key, a signature of the wrong length, a mismatch).
-bool Verify(std::string_view public_key_pem, std::string_view message, std::string_view signature, std::string* why);
+bool Verify(std::string_view public_key_pem, std::string_view message, std::string_view signature,
+            std::string* why);
 
 }  // namespace game::update_signature

@@ -23,12 +23,13 @@ std::optional<std::vector<uint8_t>> UpgradeUtils::LoadBytesFromShippedData(const
 
 bool UpgradeUtils::LoadXMLDocFromShippedData(const std::string& path, pugi::xml_document& doc) {
   std::string error;
-  if (update_files::LoadXml(eng::Paths::ContentPath() / path, doc, &error)) return true;
+  if (update_files::LoadXml(eng::Paths::ContentPath() / path, doc, &error)) { return true; }
   eng::log::Warning(error);
   return false;
 }
 
-bool UpgradeUtils::CopyFileFrameShippedToPersistent(const std::string& pathStream, const fs::path& pathPersistent) {
+bool UpgradeUtils::CopyFileFrameShippedToPersistent(const std::string& pathStream,
+                                                    const fs::path& pathPersistent) {
   std::error_code ec;
   if (!fs::copy_file(eng::Paths::ContentPath() / pathStream, pathPersistent, fs::copy_options::none, ec)) {
     eng::log::Warning("copy " + pathStream + " to " + pathPersistent.string() + ": " + ec.message());
@@ -52,11 +53,11 @@ bool UpgradeUtils::SafeDelete(const fs::path& path) {
 std::optional<CVersion> UpgradeUtils::ParseVersion(const std::string& str) { return CVersion::Parse(str); }
 
 bool UpgradeUtils::LoadXML(const std::string& path, pugi::xml_document& doc) {
-  if (IsShippedFileExists(path)) return LoadXMLDocFromShippedData(path, doc);
+  if (IsShippedFileExists(path)) { return LoadXMLDocFromShippedData(path, doc); }
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return false;
+  if (!fs::is_regular_file(path, ec)) { return false; }
   std::string error;
-  if (update_files::LoadXml(path, doc, &error)) return true;
+  if (update_files::LoadXml(path, doc, &error)) { return true; }
   eng::log::Warning(error);
   return false;
 }
@@ -66,7 +67,7 @@ void UpgradeUtils::DownLoadFile(const std::string& url, const fs::path& path) {
   request.url = url;
   request.output_file = path;
   update_url::SetDownloadLowSpeed(request);
-  if (update_url::IsHttps(url)) request.version = eng::HttpVersion::Http1_0;
+  if (update_url::IsHttps(url)) { request.version = eng::HttpVersion::Http1_0; }
   const eng::HttpResponse response = update_url::SendChecked(request);
   if (!response.ok()) {
     eng::log::Warning("e:" + response.error);
@@ -78,7 +79,7 @@ void UpgradeUtils::DownLoadFile(const std::string& url, const fs::path& path) {
 std::string UpgradeUtils::GetFileMD5(const fs::path& filePath) {
   std::string error;
   std::string digest = update_files::Md5OfFile(filePath, &error);
-  if (digest.empty()) eng::log::Error("Get File Md5 error:" + error);
+  if (digest.empty()) { eng::log::Error("Get File Md5 error:" + error); }
   return digest;
 }
 

@@ -23,7 +23,8 @@ class UpgradeUtils {
   static std::optional<std::vector<uint8_t>> LoadBytesFromShippedData(const std::string& path);
   static bool LoadXMLDocFromShippedData(const std::string& path, pugi::xml_document& doc);
   // Copies shipped folder + "/" + pathStream to pathPersistent; fails when the target exists.
-  static bool CopyFileFrameShippedToPersistent(const std::string& pathStream, const std::filesystem::path& pathPersistent);
+  static bool CopyFileFrameShippedToPersistent(const std::string& pathStream,
+                                               const std::filesystem::path& pathPersistent);
   // Deletes the file at path, else the (empty) folder at path; nothing when neither exists.
   static bool SafeDelete(const std::filesystem::path& path);
   static std::optional<CVersion> ParseVersion(const std::string& str);

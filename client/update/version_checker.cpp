@@ -41,13 +41,15 @@ class WaitForRoutine final : public eng::IWait {
 
 ResElement ToElement(const pugi::xml_node& node) {
   ResElement elem;
-  for (const pugi::xml_attribute& a : node.attributes()) elem.attributes.emplace_back(a.name(), a.value());
+  for (const pugi::xml_attribute& a : node.attributes()) {
+    elem.attributes.emplace_back(a.name(), a.value());
+  }
   return elem;
 }
 
 void AppendElement(pugi::xml_node parent, const ResElement& elem) {
   pugi::xml_node res = parent.append_child("Res");
-  for (const auto& [name, value] : elem.attributes) res.append_attribute(name.c_str()) = value.c_str();
+  for (const auto& [name, value] : elem.attributes) { res.append_attribute(name.c_str()) = value.c_str(); }
 }
 
 // The client entry for file, looked up with a query variable so no text of the file name can
@@ -73,8 +75,11 @@ std::string Describe(const ResElement& elem) {
   for (const auto& [name, value] : elem.attributes) {
     std::string shown;
     for (const char c : value) {
-      if (static_cast<unsigned char>(c) < 0x20) shown += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
-      else shown += c;
+      if (static_cast<unsigned char>(c) < 0x20) {
+        shown += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+      } else {
+        shown += c;
+      }
     }
     out += " " + name + "=\"" + shown + "\"";
   }
@@ -86,10 +91,10 @@ std::string Describe(const ResElement& elem) {
 VersionChecker::~VersionChecker() {
   VersionDownloadFunctions::CancelAll();
   eng::Engine* engine = eng::Engine::Current();
-  if (engine == nullptr || &engine->world() != dummy_world_) return;
+  if (engine == nullptr || &engine->world() != dummy_world_) { return; }
   engine->onApplicationQuit.Disconnect(quit_token_);
   if (eng::GameObject* go = dummy.Get()) {
-    if (auto* host = go->GetComponent<VersionCheckerTaskHost>()) host->StopAllCoroutines();
+    if (auto* host = go->GetComponent<VersionCheckerTaskHost>()) { host->StopAllCoroutines(); }
     eng::GameObject::Destroy(go);
   }
 }
@@ -161,7 +166,7 @@ bool VersionChecker::CreateUpgradeDir() {
 
 bool VersionChecker::PrepareLocalInfo() {
   LogW::Info("Prepare local info");
-  if (!CreateUpgradeDir()) return false;
+  if (!CreateUpgradeDir()) { return false; }
   VersionRuntime* runtime = VersionRuntime::Inst();
   std::error_code ec;
   const fs::path cri = UpgradeDir() / VersionDef::CRI_XML;
@@ -187,21 +192,22 @@ bool VersionChecker::PrepareLocalInfo() {
       LogW::Error("CRI is not exist.");
       return false;
     }
-    if (!CopyFileFromShippedDataToPersistent(VersionDef::RES_INDEX_XML, cri)) return false;
+    if (!CopyFileFromShippedDataToPersistent(VersionDef::RES_INDEX_XML, cri)) { return false; }
     runtime->LoadResIndex();
   }
   shippedMD5_.clear();
   pugi::xml_document shippedIndex;
   std::string error;
   if (update_files::LoadXml(eng::Paths::ContentPath() / VersionDef::RES_INDEX_XML, shippedIndex, &error)) {
-    for (const pugi::xpath_node& node : shippedIndex.select_nodes("/Root/Resources/Res"))
+    for (const pugi::xpath_node& node : shippedIndex.select_nodes("/Root/Resources/Res")) {
       shippedMD5_[node.node().attribute("file").value()] = node.node().attribute("md5").value();
+    }
   }
   if (!update_files::LoadXml(cri, clientRI, &error)) {
     // A damaged record cannot say which files are in place: start again from the shipped files,
     // both records together, so the recorded version never claims files the index lacks.
     LogW::Error("{0}", error);
-    if (!RecreateRecordsFromShipped()) return false;
+    if (!RecreateRecordsFromShipped()) { return false; }
     if (!update_files::LoadXml(cri, clientRI, &error)) {
       LogW::Error("{0}", error);
       return false;
@@ -211,15 +217,18 @@ bool VersionChecker::PrepareLocalInfo() {
 }
 
 bool VersionChecker::RecreateRecordsFromShipped() {
-  if (!CreatePersistentVersionXml() || !LoadPersistentVersinXml()) return false;
+  if (!CreatePersistentVersionXml() || !LoadPersistentVersinXml()) { return false; }
   if (!VersionDef::IsShippedFileExists(VersionDef::RES_INDEX_XML)) {
     LogW::Error("CRI is not exist.");
     return false;
   }
-  if (!CopyFileFromShippedDataToPersistent(VersionDef::RES_INDEX_XML, UpgradeDir() / VersionDef::CRI_XML)) return false;
+  if (!CopyFileFromShippedDataToPersistent(VersionDef::RES_INDEX_XML, UpgradeDir() / VersionDef::CRI_XML)) {
+    return false;
+  }
   VersionRuntime::Inst()->LoadResIndex();
   LogW::Info("client records re-created from the shipped files: app {0}, res {1}",
-             VersionRuntime::Inst()->clientAppVersion.ToString(), VersionRuntime::Inst()->clientResVersion.ToString());
+             VersionRuntime::Inst()->clientAppVersion.ToString(),
+             VersionRuntime::Inst()->clientResVersion.ToString());
   return true;
 }
 
@@ -231,13 +240,13 @@ bool VersionChecker::LoadVersionXml(bool isFromShipped, const std::string& path,
   std::string error;
   std::error_code ec;
   if (isFromShipped) {
-    if (!VersionDef::IsShippedFileExists(path)) return false;
+    if (!VersionDef::IsShippedFileExists(path)) { return false; }
     if (!VersionDef::LoadXmlDocFromShippedData(path, xmldoc, &error)) {
       LogW::Error("{0}", error);
       return false;
     }
   } else {
-    if (!fs::is_regular_file(path, ec)) return false;
+    if (!fs::is_regular_file(path, ec)) { return false; }
     if (!update_files::LoadXml(path, xmldoc, &error)) {
       LogW::Error("{0}", error);
       return false;
@@ -262,17 +271,19 @@ bool VersionChecker::LoadPersistentVersinXml() {
 }
 
 bool VersionChecker::CreatePersistentVersionXml() {
-  if (!CreateUpgradeDir()) return false;
-  if (!VersionDef::IsShippedFileExists(VersionDef::VERSION_XML)) return false;
-  return CopyFileFromShippedDataToPersistent(VersionDef::VERSION_XML, UpgradeDir() / VersionDef::CLIENT_VERSION_XML);
+  if (!CreateUpgradeDir()) { return false; }
+  if (!VersionDef::IsShippedFileExists(VersionDef::VERSION_XML)) { return false; }
+  return CopyFileFromShippedDataToPersistent(VersionDef::VERSION_XML,
+                                             UpgradeDir() / VersionDef::CLIENT_VERSION_XML);
 }
 
-bool VersionChecker::CopyFileFromShippedDataToPersistent(const std::string& shippedPath, const fs::path& writablePath) {
+bool VersionChecker::CopyFileFromShippedDataToPersistent(const std::string& shippedPath,
+                                                         const fs::path& writablePath) {
   std::string error;
   const auto bytes = update_files::ReadBytes(eng::Paths::ContentPath() / shippedPath, &error);
-  if (!bytes ||
-      !update_files::WriteAtomic(writablePath, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                 &error)) {
+  if (!bytes || !update_files::WriteAtomic(
+                    writablePath,
+                    std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error)) {
     LogW::Error("{0}", error);
     return false;
   }
@@ -303,8 +314,9 @@ eng::Routine VersionChecker::PrepareRemoteInfo(std::shared_ptr<Ref<bool>> ret) {
   const int64_t cap = VersionSetting::index_max_bytes();
   const fs::path versionPath = UpgradeDir() / VersionDef::VERSION_XML;
   auto versionOk = std::make_shared<Ref<bool>>(false);
-  co_yield FetchVerified(versionOk, remoteUrl + "/" + VersionDef::VERSION_XML, versionPath, 4, "", cap, publicKey);
-  if (!versionOk->Value()) co_return;
+  co_yield FetchVerified(versionOk, remoteUrl + "/" + VersionDef::VERSION_XML, versionPath, 4, "", cap,
+                         publicKey);
+  if (!versionOk->Value()) { co_return; }
 
   std::string error;
   if (!update_files::LoadXml(versionPath, serverVersionXml, &error)) {
@@ -333,9 +345,10 @@ eng::Routine VersionChecker::PrepareRemoteInfo(std::shared_ptr<Ref<bool>> ret) {
     // The last good index stands in only when it is the one this version file names.
     const std::string stored = update_files::Md5OfFile(sriPath);
     if (riMD5.empty() || stored != riMD5) {
-      LogW::Warning("the server index could not be fetched and the stored {0} is not the one the version file names: "
-                    "no resource update this time",
-                    VersionDef::SRI_XML);
+      LogW::Warning(
+          "the server index could not be fetched and the stored {0} is not the one the version file names: "
+          "no resource update this time",
+          VersionDef::SRI_XML);
     } else {
       indexOk->Value(true);
     }
@@ -353,27 +366,28 @@ eng::Routine VersionChecker::PrepareRemoteInfo(std::shared_ptr<Ref<bool>> ret) {
 }
 
 eng::Routine VersionChecker::FetchVerified(std::shared_ptr<Ref<bool>> ret, std::string url, fs::path path,
-                                           int32_t sizeCheckBytes, std::string md5, int64_t cap, std::string publicKey) {
+                                           int32_t sizeCheckBytes, std::string md5, int64_t cap,
+                                           std::string publicKey) {
   ret->Value(false);
   const fs::path staged = path.string() + ".new";
   auto ok = std::make_shared<Ref<bool>>(false);
   co_yield VersionDownloadFunctions::Download_NoBS(ok, url, staged, sizeCheckBytes, md5, 2, cap);
-  if (!ok->Value()) co_return;
+  if (!ok->Value()) { co_return; }
   std::error_code ec;
   std::string error;
   if (!publicKey.empty()) {
     const fs::path sigPath = path.string() + update_signature::kSignatureSuffix;
     auto sigOk = std::make_shared<Ref<bool>>(false);
-    co_yield VersionDownloadFunctions::Download_NoBS(sigOk, url + update_signature::kSignatureSuffix, sigPath, 0, "", 2,
-                                                     4096);
+    co_yield VersionDownloadFunctions::Download_NoBS(sigOk, url + update_signature::kSignatureSuffix, sigPath,
+                                                     0, "", 2, 4096);
     const auto message = update_files::ReadBytes(staged);
     const auto signature = sigOk->Value() ? update_files::ReadBytes(sigPath) : std::nullopt;
     fs::remove(sigPath, ec);
     std::string why = "the signature file is missing";
     if (!signature || !message ||
-        !update_signature::Verify(publicKey, std::string_view(reinterpret_cast<const char*>(message->data()), message->size()),
-                                  std::string_view(reinterpret_cast<const char*>(signature->data()), signature->size()),
-                                  &why)) {
+        !update_signature::Verify(
+            publicKey, std::string_view(reinterpret_cast<const char*>(message->data()), message->size()),
+            std::string_view(reinterpret_cast<const char*>(signature->data()), signature->size()), &why)) {
       LogW::Error("{0} refused: {1} ({2}{3})", url, why, url, update_signature::kSignatureSuffix);
       fs::remove(staged, ec);
       co_return;
@@ -414,8 +428,9 @@ void VersionChecker::CheckClientStatus(VOUpgrade& status) {
   }
   status.lowestAppVersion = *lowestApp;
   const size_t first = notice.find_first_not_of(" \t\r\n");
-  status.notice = first == std::string::npos ? std::string()
-                                             : notice.substr(first, notice.find_last_not_of(" \t\r\n") - first + 1);
+  status.notice = first == std::string::npos
+                      ? std::string()
+                      : notice.substr(first, notice.find_last_not_of(" \t\r\n") - first + 1);
   VersionRuntime* runtime = VersionRuntime::Inst();
   if (runtime->clientAppVersion < *lowestApp) {
     status.status = EClientStatus::NeedNewClient;
@@ -444,7 +459,8 @@ void VersionChecker::CheckClientStatus(VOUpgrade& status) {
   status.status = EClientStatus::OK;
 }
 
-std::vector<ResElement> VersionChecker::CompareRIFiles(const pugi::xml_document& cri, const pugi::xml_document& sri) {
+std::vector<ResElement> VersionChecker::CompareRIFiles(const pugi::xml_document& cri,
+                                                       const pugi::xml_document& sri) {
   LogW::Info("CompareRIFiles start");
   std::vector<ResElement> diff;
   for (const pugi::xpath_node& node : sri.select_nodes("/Root/Resources/Res")) {
@@ -459,7 +475,8 @@ std::vector<ResElement> VersionChecker::CompareRIFiles(const pugi::xml_document&
     } else if (md5 != client.attribute("md5").value()) {
       LogW::Info("{0} md5 not match!", file);
       diff.push_back(server);
-    } else if (SafeStoredName(server, &why).empty() || !CheckResExist(VersionDef::InsertMD5ToFilename(file, md5))) {
+    } else if (SafeStoredName(server, &why).empty() ||
+               !CheckResExist(VersionDef::InsertMD5ToFilename(file, md5))) {
       LogW::Info("{0} is not exist!", file);
       diff.push_back(server);
     }
@@ -470,23 +487,26 @@ std::vector<ResElement> VersionChecker::CompareRIFiles(const pugi::xml_document&
 
 bool VersionChecker::CheckResExist(const std::string& reletiveUrl) const {
   std::error_code ec;
-  if (fs::exists(eng::Paths::PersistentDataPath() / reletiveUrl, ec)) return true;
+  if (fs::exists(eng::Paths::PersistentDataPath() / reletiveUrl, ec)) { return true; }
   std::string shipped = reletiveUrl;
-  for (size_t at = shipped.find("//"); at != std::string::npos; at = shipped.find("//", at)) shipped.replace(at, 2, "/");
-  if (fs::exists(eng::Paths::ContentPath() / shipped, ec)) return true;
+  for (size_t at = shipped.find("//"); at != std::string::npos; at = shipped.find("//", at)) {
+    shipped.replace(at, 2, "/");
+  }
+  if (fs::exists(eng::Paths::ContentPath() / shipped, ec)) { return true; }
   // The shipped folder keeps plain names: a shipped file counts when the shipped index gives it
   // this digest.
-  if (!VersionDef::IsMD5FileName(shipped)) return false;
+  if (!VersionDef::IsMD5FileName(shipped)) { return false; }
   const std::string md5 = VersionDef::GetMD5SuffixFromFileName(shipped);
   const std::string file = shipped.substr(0, shipped.size() - md5.size() - 1);
   const auto it = shippedMD5_.find(file);
-  return it != shippedMD5_.end() && it->second == md5 && fs::is_regular_file(eng::Paths::ContentPath() / file, ec);
+  return it != shippedMD5_.end() && it->second == md5 &&
+         fs::is_regular_file(eng::Paths::ContentPath() / file, ec);
 }
 
 // [SECTION] UpdateResource
 
 eng::Routine VersionChecker::UpdateResource(std::shared_ptr<VOUpgrade> status, ProgressFn onProgress) {
-  if (status->status != EClientStatus::NeedResources) co_return;
+  if (status->status != EClientStatus::NeedResources) { co_return; }
   checkStatus = status;
   auto downloadRet = std::make_shared<Ref<bool>>(false);
   co_yield RunOnHost(DownloadResources(downloadRet, status->diffResEle, std::move(onProgress)));
@@ -500,8 +520,8 @@ eng::Routine VersionChecker::UpdateResource(std::shared_ptr<VOUpgrade> status, P
   LogW::Info("end");
 }
 
-eng::Routine VersionChecker::DownloadResources(std::shared_ptr<Ref<bool>> ret, std::vector<ResElement> resElems,
-                                               ProgressFn onProgress) {
+eng::Routine VersionChecker::DownloadResources(std::shared_ptr<Ref<bool>> ret,
+                                               std::vector<ResElement> resElems, ProgressFn onProgress) {
   ret->Value(false);
   const std::shared_ptr<VOUpgrade> status = checkStatus;
   const fs::path temp = UpgradeDir() / VersionDef::TEMP_FILE_NAME;
@@ -551,11 +571,12 @@ eng::Routine VersionChecker::DownloadResources(std::shared_ptr<Ref<bool>> ret, s
     auto ok = std::make_shared<Ref<bool>>(false);
     const auto progress = [status, onProgress](int64_t bytes) {
       status->currentFileDownloadedSize = bytes;
-      if (onProgress) onProgress(*status);
+      if (onProgress) { onProgress(*status); }
     };
-    co_yield VersionDownloadFunctions::Download_BS(ok, sourceUrl, temp, md5, 2, progress, size > 0 ? size : 0);
+    co_yield VersionDownloadFunctions::Download_BS(ok, sourceUrl, temp, md5, 2, progress,
+                                                   size > 0 ? size : 0);
     DeleteDownloadingNode();
-    if (!ok->Value()) co_return;
+    if (!ok->Value()) { co_return; }
     std::string error;
     fs::remove(finalPath, ec);
     if (!update_files::ReplaceAtomic(temp, finalPath, &error)) {
@@ -572,46 +593,53 @@ eng::Routine VersionChecker::DownloadResources(std::shared_ptr<Ref<bool>> ret, s
 // [SECTION] client records
 
 void VersionChecker::UpdateCRIForRes(const ResElement& elem) {
-  if (const pugi::xml_node old = FindRes(clientRI, elem.file())) old.parent().remove_child(old);
+  if (const pugi::xml_node old = FindRes(clientRI, elem.file())) { old.parent().remove_child(old); }
   pugi::xml_node root = clientRI.child("Root");
-  if (!root) root = clientRI.append_child("Root");
+  if (!root) { root = clientRI.append_child("Root"); }
   pugi::xml_node resources = root.child("Resources");
-  if (!resources) resources = root.prepend_child("Resources");
+  if (!resources) { resources = root.prepend_child("Resources"); }
   AppendElement(resources, elem);
   SaveCRI();
 }
 
 void VersionChecker::SetAsDownloadingNode(const ResElement& elem) {
-  if (const pugi::xml_node old = clientRI.select_node("/Root/Downloading").node()) old.parent().remove_child(old);
+  if (const pugi::xml_node old = clientRI.select_node("/Root/Downloading").node()) {
+    old.parent().remove_child(old);
+  }
   pugi::xml_node root = clientRI.first_child();
-  if (!root) root = clientRI.append_child("Root");
+  if (!root) { root = clientRI.append_child("Root"); }
   AppendElement(root.append_child("Downloading"), elem);
   SaveCRI();
 }
 
 void VersionChecker::DeleteDownloadingNode() {
-  if (const pugi::xml_node old = clientRI.select_node("/Root/Downloading").node()) old.parent().remove_child(old);
+  if (const pugi::xml_node old = clientRI.select_node("/Root/Downloading").node()) {
+    old.parent().remove_child(old);
+  }
   SaveCRI();
 }
 
 void VersionChecker::SaveCRI() {
   std::string error;
-  if (!update_files::SaveXmlAtomic(clientRI, UpgradeDir() / VersionDef::CRI_XML, &error)) LogW::Error("{0}", error);
+  if (!update_files::SaveXmlAtomic(clientRI, UpgradeDir() / VersionDef::CRI_XML, &error)) {
+    LogW::Error("{0}", error);
+  }
 }
 
 void VersionChecker::UpdateLocalResVersion() {
-  const std::string res = serverVersionXml.child(VersionDef::UPGRADE).attribute(VersionDef::RES_VERSION).value();
+  const std::string res =
+      serverVersionXml.child(VersionDef::UPGRADE).attribute(VersionDef::RES_VERSION).value();
   pugi::xml_node upgrade = clientVersionXml.child(VersionDef::UPGRADE);
-  if (!upgrade) upgrade = clientVersionXml.append_child(VersionDef::UPGRADE);
+  if (!upgrade) { upgrade = clientVersionXml.append_child(VersionDef::UPGRADE); }
   pugi::xml_attribute attr = upgrade.attribute(VersionDef::RES_VERSION);
-  if (!attr) attr = upgrade.append_attribute(VersionDef::RES_VERSION);
+  if (!attr) { attr = upgrade.append_attribute(VersionDef::RES_VERSION); }
   attr = res.c_str();
   std::string error;
   if (!update_files::SaveXmlAtomic(clientVersionXml, UpgradeDir() / VersionDef::CLIENT_VERSION_XML, &error)) {
     LogW::Error("{0}", error);
     return;
   }
-  if (const auto parsed = CVersion::Parse(res)) VersionRuntime::Inst()->clientResVersion = *parsed;
+  if (const auto parsed = CVersion::Parse(res)) { VersionRuntime::Inst()->clientResVersion = *parsed; }
 }
 
 }  // namespace game

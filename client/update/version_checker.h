@@ -83,7 +83,8 @@ class VersionChecker : public Singleton<VersionChecker> {
                       CVersion& appVersion, CVersion& resVersion);
   bool LoadPersistentVersinXml();
   bool CreatePersistentVersionXml();
-  bool CopyFileFromShippedDataToPersistent(const std::string& shippedPath, const std::filesystem::path& writablePath);
+  bool CopyFileFromShippedDataToPersistent(const std::string& shippedPath,
+                                           const std::filesystem::path& writablePath);
   bool CreateUpgradeDir();
   bool RecreateRecordsFromShipped();
   // Starts the routine on the host and returns a wait that holds until it ended.

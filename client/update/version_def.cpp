@@ -26,19 +26,20 @@ std::optional<std::vector<uint8_t>> VersionDef::LoadBytesFromShippedData(const s
   return update_files::ReadBytes(eng::Paths::ContentPath() / path);
 }
 
-bool VersionDef::LoadXmlDocFromShippedData(const std::string& path, pugi::xml_document& doc, std::string* error) {
+bool VersionDef::LoadXmlDocFromShippedData(const std::string& path, pugi::xml_document& doc,
+                                           std::string* error) {
   LogW::Warning("LoadXmlDocFromShippedData: {0}", path);
   return update_files::LoadXml(eng::Paths::ContentPath() / path, doc, error);
 }
 
 bool VersionDef::IsMD5FileName(std::string_view name) {
-  if (name.size() <= static_cast<size_t>(MD5Len)) return false;
+  if (name.size() <= static_cast<size_t>(MD5Len)) { return false; }
   const size_t last = name.rfind('_');
   return last != std::string_view::npos && last == name.size() - static_cast<size_t>(MD5Len) - 1;
 }
 
 std::string VersionDef::GetMD5SuffixFromFileName(std::string_view name) {
-  if (!IsMD5FileName(name)) return {};
+  if (!IsMD5FileName(name)) { return {}; }
   return std::string(name.substr(name.size() - static_cast<size_t>(MD5Len)));
 }
 

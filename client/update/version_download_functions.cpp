@@ -35,7 +35,7 @@ struct Job {
   int64_t max_bytes = 0;
   std::atomic<bool> cancel{false};
   std::atomic<bool> done{false};
-  std::atomic<int64_t> bytes{0};  // bytes in the target file, published by the worker
+  std::atomic<int64_t> bytes{0};                     // bytes in the target file, published by the worker
   EDownloadResult result = EDownloadResult::Failed;  // written before done is raised
 };
 
@@ -52,7 +52,7 @@ void Register(const std::shared_ptr<Job>& job) {
 struct CancelOnExit {
   std::shared_ptr<Job> job;
   ~CancelOnExit() {
-    if (job && !job->done.load()) job->cancel.store(true);
+    if (job && !job->done.load()) { job->cancel.store(true); }
   }
 };
 
@@ -61,7 +61,7 @@ eng::HttpRequest MakeGet(const std::string& url) {
   request.method = "GET";
   request.url = url;
   // Secure transfers use HTTP/1.0 as the update servers expect; the certificate is verified.
-  if (update_url::IsHttps(url)) request.version = eng::HttpVersion::Http1_0;
+  if (update_url::IsHttps(url)) { request.version = eng::HttpVersion::Http1_0; }
   return request;
 }
 
@@ -75,8 +75,8 @@ int64_t FileLength(const fs::path& path) {
 
 // The digest check shared by both forms: true when md5 is empty or matches exactly.
 bool CheckDigest(const fs::path& path, const std::string& md5, std::string digest = {}) {
-  if (md5.empty()) return true;
-  if (digest.empty()) digest = VersionDownloadFunctions::GetFileMD5(path);
+  if (md5.empty()) { return true; }
+  if (digest.empty()) { digest = VersionDownloadFunctions::GetFileMD5(path); }
   if (digest != md5) {
     eng::log::Warning(fmt::format("MD5 check failed! invalid md5={0}", digest));
     return false;
@@ -123,7 +123,8 @@ EDownloadResult RunNoBS(Job& job) {
   const size_t keep = kept.size();
   FILE* file = std::fopen(temp.c_str(), "wb");
   if (file == nullptr) {
-    eng::log::Warning(fmt::format("Download failed: cannot create {0}: {1}", temp.string(), std::strerror(errno)));
+    eng::log::Warning(
+        fmt::format("Download failed: cannot create {0}: {1}", temp.string(), std::strerror(errno)));
     return EDownloadResult::Failed;
   }
   bool written = true;
@@ -139,10 +140,11 @@ EDownloadResult RunNoBS(Job& job) {
     return EDownloadResult::Failed;
   };
   if (!written) {
-    eng::log::Warning(fmt::format("Download failed: cannot write {0}: {1}", temp.string(), std::strerror(errno)));
+    eng::log::Warning(
+        fmt::format("Download failed: cannot write {0}: {1}", temp.string(), std::strerror(errno)));
     return fail();
   }
-  if (!CheckDigest(temp, job.md5)) return fail();
+  if (!CheckDigest(temp, job.md5)) { return fail(); }
   if (prefixed) {
     if (!prefixed->complete()) {
       eng::log::Info(fmt::format("Size check failed, invalid file size: {0}", prefixed->after_prefix));
@@ -162,7 +164,8 @@ EDownloadResult RunBS(Job& job) {
   {
     FILE* file = std::fopen(job.path.c_str(), "ab");
     if (file == nullptr) {
-      eng::log::Warning(fmt::format("Download failed: cannot open {0}: {1}", job.path.string(), std::strerror(errno)));
+      eng::log::Warning(
+          fmt::format("Download failed: cannot open {0}: {1}", job.path.string(), std::strerror(errno)));
       return EDownloadResult::Failed;
     }
     std::fclose(file);
@@ -170,12 +173,12 @@ EDownloadResult RunBS(Job& job) {
   const int64_t offset = FileLength(job.path);
   job.bytes.store(offset);
   const int64_t length = VersionDownloadFunctions::GetLength(job.url);
-  if (length == 0) return EDownloadResult::NotExists;
+  if (length == 0) { return EDownloadResult::NotExists; }
   // The digest follows the file while it downloads, so checking it costs no second read.
   std::string digest;
   if (offset < length) {
     update_files::FollowingMd5 follower;
-    if (!job.md5.empty()) follower.Start(job.path);
+    if (!job.md5.empty()) { follower.Start(job.path); }
     eng::HttpRequest request = MakeGet(job.url);
     request.range_from = offset;
     request.output_file = job.path;
@@ -183,14 +186,16 @@ EDownloadResult RunBS(Job& job) {
     request.max_file_bytes = job.max_bytes;
     eng::HttpBlockingOptions options;
     options.cancel = &job.cancel;
-    options.on_progress = [&job, offset](const eng::HttpProgress& p) { job.bytes.store(offset + p.received); };
+    options.on_progress = [&job, offset](const eng::HttpProgress& p) {
+      job.bytes.store(offset + p.received);
+    };
     const eng::HttpResponse response = update_url::SendChecked(request, options);
     job.bytes.store(FileLength(job.path));
     // Valid only when the body was appended after the bytes the follower started from.
     const bool appended = offset == 0 || response.resumed;
     if (!job.md5.empty()) {
       std::string followed = follower.Finish();
-      if (appended) digest = std::move(followed);
+      if (appended) { digest = std::move(followed); }
     }
     if (!response.ok()) {
       eng::log::Warning("Download failed: " + response.error);
@@ -219,9 +224,7 @@ void StartWorker(const std::shared_ptr<Job>& job, EDownloadResult (*run)(Job&)) 
     EDownloadResult result = EDownloadResult::Failed;
     try {
       result = job->cancel.load() ? EDownloadResult::Failed : run(*job);
-    } catch (const std::exception& e) {
-      eng::log::Warning(std::string("Download failed: ") + e.what());
-    }
+    } catch (const std::exception& e) { eng::log::Warning(std::string("Download failed: ") + e.what()); }
     job->result = result;
     job->done.store(true, std::memory_order_release);
   }).detach();
@@ -240,12 +243,13 @@ eng::Routine VersionDownloadFunctions::Download_NoBS(Cell<bool> ret, std::string
       ret->Value(true);
       co_return;
     }
-    if (cell->Value() == EDownloadResult::NotExists) co_return;
+    if (cell->Value() == EDownloadResult::NotExists) { co_return; }
   }
 }
 
-eng::Routine VersionDownloadFunctions::Download_BS(Cell<bool> ret, std::string url, fs::path path, std::string md5,
-                                                   int maxRetry, ProgressFn onProgress, int64_t maxBytes) {
+eng::Routine VersionDownloadFunctions::Download_BS(Cell<bool> ret, std::string url, fs::path path,
+                                                   std::string md5, int maxRetry, ProgressFn onProgress,
+                                                   int64_t maxBytes) {
   ret->Value(false);
   for (int i = 0; i <= maxRetry; ++i) {
     auto cell = std::make_shared<Ref<EDownloadResult>>(EDownloadResult::Failed);
@@ -254,12 +258,13 @@ eng::Routine VersionDownloadFunctions::Download_BS(Cell<bool> ret, std::string u
       ret->Value(true);
       co_return;
     }
-    if (cell->Value() == EDownloadResult::NotExists) co_return;
+    if (cell->Value() == EDownloadResult::NotExists) { co_return; }
   }
 }
 
-eng::Routine VersionDownloadFunctions::DoDownload_NoBS_MT(Cell<EDownloadResult> ret, std::string url, fs::path path,
-                                                          int32_t sizeCheckBytes, std::string md5, int64_t maxBytes) {
+eng::Routine VersionDownloadFunctions::DoDownload_NoBS_MT(Cell<EDownloadResult> ret, std::string url,
+                                                          fs::path path, int32_t sizeCheckBytes,
+                                                          std::string md5, int64_t maxBytes) {
   ret->Value(EDownloadResult::Failed);
   eng::log::Info(fmt::format("Download_NoBS {0} to {1}", url, path.string()));
   auto job = std::make_shared<Job>();
@@ -270,7 +275,7 @@ eng::Routine VersionDownloadFunctions::DoDownload_NoBS_MT(Cell<EDownloadResult> 
   job->max_bytes = maxBytes;
   CancelOnExit guard{job};
   StartWorker(job, &RunNoBS);
-  while (!job->done.load(std::memory_order_acquire)) co_yield nullptr;
+  while (!job->done.load(std::memory_order_acquire)) { co_yield nullptr; }
   ret->Value(job->result);
   if (job->result == EDownloadResult::Success) {
     eng::log::Info("Download successs");
@@ -280,8 +285,9 @@ eng::Routine VersionDownloadFunctions::DoDownload_NoBS_MT(Cell<EDownloadResult> 
   co_yield nullptr;
 }
 
-eng::Routine VersionDownloadFunctions::DoDownload_BS_MT(Cell<EDownloadResult> ret, std::string url, fs::path path,
-                                                        std::string md5, ProgressFn onProgress, int64_t maxBytes) {
+eng::Routine VersionDownloadFunctions::DoDownload_BS_MT(Cell<EDownloadResult> ret, std::string url,
+                                                        fs::path path, std::string md5, ProgressFn onProgress,
+                                                        int64_t maxBytes) {
   ret->Value(EDownloadResult::Failed);
   eng::log::Info(fmt::format("Download_BS {0} to {1}", url, path.string()));
   auto job = std::make_shared<Job>();
@@ -310,8 +316,9 @@ eng::Routine VersionDownloadFunctions::DoDownload_BS_MT(Cell<EDownloadResult> re
   co_yield nullptr;
 }
 
-eng::Routine VersionDownloadFunctions::DoDownload_NoBS_ST(Cell<EDownloadResult> ret, std::string url, fs::path path,
-                                                          int32_t sizeCheckBytes, std::string md5, int64_t maxBytes) {
+eng::Routine VersionDownloadFunctions::DoDownload_NoBS_ST(Cell<EDownloadResult> ret, std::string url,
+                                                          fs::path path, int32_t sizeCheckBytes,
+                                                          std::string md5, int64_t maxBytes) {
   ret->Value(EDownloadResult::Failed);
   eng::log::Info(fmt::format("Download_NoBS {0} to {1}", url, path.string()));
   Job job;
@@ -337,7 +344,8 @@ eng::Routine VersionDownloadFunctions::DoDownload_BS_ST(Cell<bool> ret, std::str
   if (FILE* file = std::fopen(path.c_str(), "ab"); file != nullptr) {
     std::fclose(file);
   } else {
-    eng::log::Warning(fmt::format("Download failed: cannot open {0}: {1}", path.string(), std::strerror(errno)));
+    eng::log::Warning(
+        fmt::format("Download failed: cannot open {0}: {1}", path.string(), std::strerror(errno)));
     co_return;
   }
   int64_t offset = FileLength(path);
@@ -345,20 +353,23 @@ eng::Routine VersionDownloadFunctions::DoDownload_BS_ST(Cell<bool> ret, std::str
   // One block per frame, each its own range request, appended to the file.
   while (offset < length) {
     eng::HttpRequest request = MakeGet(url);
-    request.headers.emplace_back("Range", fmt::format("bytes={0}-{1}", offset, offset + VersionDef::READ_BLOCK_SIZE - 1));
+    request.headers.emplace_back(
+        "Range", fmt::format("bytes={0}-{1}", offset, offset + VersionDef::READ_BLOCK_SIZE - 1));
     request.max_body_bytes = static_cast<size_t>(length);
     const eng::HttpResponse response = update_url::SendChecked(request);
     const bool whole = response.ok() && response.status == 200;
     const bool part = response.ok() && response.status == 206;
     if (!whole && !part) {
-      eng::log::Warning(response.ok() ? fmt::format("Download failed: GET {0}: status {1}", url, response.status)
-                                      : "Download failed: " + response.error);
+      eng::log::Warning(response.ok()
+                            ? fmt::format("Download failed: GET {0}: status {1}", url, response.status)
+                            : "Download failed: " + response.error);
       co_return;
     }
     if (part) {
       const std::string range = response.Header("Content-Range");
       if (range.rfind(fmt::format("bytes {0}-", offset), 0) != 0) {
-        eng::log::Warning(fmt::format("Download failed: GET {0}: the range {1} does not start at {2}", url, range, offset));
+        eng::log::Warning(
+            fmt::format("Download failed: GET {0}: the range {1} does not start at {2}", url, range, offset));
         co_return;
       }
     }
@@ -370,10 +381,10 @@ eng::Routine VersionDownloadFunctions::DoDownload_BS_ST(Cell<bool> ret, std::str
     }
     offset = whole ? static_cast<int64_t>(n) : offset + static_cast<int64_t>(n);
     eng::log::Info(fmt::format("{0}", static_cast<double>(offset) / static_cast<double>(length)));
-    if (n == 0 || whole) break;
+    if (n == 0 || whole) { break; }
     co_yield nullptr;
   }
-  if (!CheckDigest(path, md5)) co_return;
+  if (!CheckDigest(path, md5)) { co_return; }
   ret->Value(true);
 }
 
@@ -381,7 +392,7 @@ int64_t VersionDownloadFunctions::GetLength(const std::string& url) {
   eng::HttpRequest request;
   request.method = "HEAD";
   request.url = url;
-  if (update_url::IsHttps(url)) request.version = eng::HttpVersion::Http1_0;
+  if (update_url::IsHttps(url)) { request.version = eng::HttpVersion::Http1_0; }
   const eng::HttpResponse response = update_url::SendChecked(request);
   if (!response.ok()) {
     eng::log::Warning("GetLength: " + response.error);
@@ -394,12 +405,14 @@ int64_t VersionDownloadFunctions::GetLength(const std::string& url) {
   return response.content_length;
 }
 
-std::string VersionDownloadFunctions::GetFileMD5(const fs::path& filename) { return update_files::Md5OfFile(filename); }
+std::string VersionDownloadFunctions::GetFileMD5(const fs::path& filename) {
+  return update_files::Md5OfFile(filename);
+}
 
 void VersionDownloadFunctions::CancelAll() {
   std::lock_guard lock(g_jobs_mutex);
   for (const auto& weak : g_jobs) {
-    if (auto job = weak.lock()) job->cancel.store(true);
+    if (auto job = weak.lock()) { job->cancel.store(true); }
   }
 }
 
@@ -407,7 +420,7 @@ int VersionDownloadFunctions::RunningCount() {
   std::lock_guard lock(g_jobs_mutex);
   int n = 0;
   for (const auto& weak : g_jobs) {
-    if (auto job = weak.lock(); job && !job->done.load()) ++n;
+    if (auto job = weak.lock(); job && !job->done.load()) { ++n; }
   }
   return n;
 }

@@ -32,17 +32,21 @@ class VersionDownloadFunctions {
   // Up to maxRetry + 1 attempts of the MT worker; NotExists stops at once. maxBytes > 0 caps
   // the body kept (the index's size, or the setting for the server index).
   static eng::Routine Download_NoBS(Cell<bool> ret, std::string url, std::filesystem::path path,
-                                    int32_t sizeCheckBytes, std::string md5, int maxRetry, int64_t maxBytes = 0);
-  static eng::Routine Download_BS(Cell<bool> ret, std::string url, std::filesystem::path path, std::string md5,
-                                  int maxRetry, ProgressFn onProgress, int64_t maxBytes = 0);
+                                    int32_t sizeCheckBytes, std::string md5, int maxRetry,
+                                    int64_t maxBytes = 0);
+  static eng::Routine Download_BS(Cell<bool> ret, std::string url, std::filesystem::path path,
+                                  std::string md5, int maxRetry, ProgressFn onProgress, int64_t maxBytes = 0);
 
-  static eng::Routine DoDownload_NoBS_MT(Cell<EDownloadResult> ret, std::string url, std::filesystem::path path,
-                                         int32_t sizeCheckBytes, std::string md5, int64_t maxBytes = 0);
+  static eng::Routine DoDownload_NoBS_MT(Cell<EDownloadResult> ret, std::string url,
+                                         std::filesystem::path path, int32_t sizeCheckBytes, std::string md5,
+                                         int64_t maxBytes = 0);
   static eng::Routine DoDownload_BS_MT(Cell<EDownloadResult> ret, std::string url, std::filesystem::path path,
                                        std::string md5, ProgressFn onProgress, int64_t maxBytes = 0);
-  static eng::Routine DoDownload_NoBS_ST(Cell<EDownloadResult> ret, std::string url, std::filesystem::path path,
-                                         int32_t sizeCheckBytes, std::string md5, int64_t maxBytes = 0);
-  static eng::Routine DoDownload_BS_ST(Cell<bool> ret, std::string url, std::filesystem::path path, std::string md5);
+  static eng::Routine DoDownload_NoBS_ST(Cell<EDownloadResult> ret, std::string url,
+                                         std::filesystem::path path, int32_t sizeCheckBytes, std::string md5,
+                                         int64_t maxBytes = 0);
+  static eng::Routine DoDownload_BS_ST(Cell<bool> ret, std::string url, std::filesystem::path path,
+                                       std::string md5);
 
   // The length a HEAD answer announces (-1 when it gives none); 0 on any failure, logged as a
   // warning (no answer, an error status, a refused address or certificate).

@@ -7,7 +7,7 @@ namespace game {
 
 std::string VersionSetting::update_root() {
   std::string root = eng::ConfigStore::Process().GetString(kUpdateRootKey);
-  while (!root.empty() && root.back() == '/') root.pop_back();
+  while (!root.empty() && root.back() == '/') { root.pop_back(); }
   return root;
 }
 

@@ -12,11 +12,13 @@ namespace game {
 VersionTest::VersionTest() : checkStatus(std::make_shared<VOUpgrade>()) {}
 
 void VersionTest::OnEnable() {
-  if (gui_token_ == 0) gui_token_ = eng::DebugGuiDrawers::Add([this](eng::DebugGui& gui) { OnGUI(gui); });
+  if (gui_token_ == 0) {
+    gui_token_ = eng::DebugGuiDrawers::Add([this](eng::DebugGui& gui) { OnGUI(gui); });
+  }
 }
 
 void VersionTest::OnDisable() {
-  if (gui_token_ != 0) eng::DebugGuiDrawers::Remove(gui_token_);
+  if (gui_token_ != 0) { eng::DebugGuiDrawers::Remove(gui_token_); }
   gui_token_ = 0;
 }
 
@@ -26,9 +28,9 @@ void VersionTest::OnDestroy() {
 }
 
 void VersionTest::OnGUI(eng::DebugGui& gui) {
-  if (gui.Button("Check upgrade")) StartCoroutine(VersionChecker::Inst()->CheckUpgrade(checkStatus));
+  if (gui.Button("Check upgrade")) { StartCoroutine(VersionChecker::Inst()->CheckUpgrade(checkStatus)); }
   gui.Label(ToString(checkStatus->status));
-  if (gui.Button("Start Game")) eng::SceneLoader::Load("Game");
+  if (gui.Button("Start Game")) { eng::SceneLoader::Load("Game"); }
   gui.Label(std::to_string(frame));
   ++frame;
 }

@@ -23,7 +23,7 @@ const char* ToString(EClientStatus status) {
 
 std::string ResElement::Attr(const std::string& name) const {
   for (const auto& [key, value] : attributes) {
-    if (key == name) return value;
+    if (key == name) { return value; }
   }
   return {};
 }
@@ -32,7 +32,7 @@ int64_t ResElement::SizeOrInvalid() const {
   const std::string text = Attr("size");
   int64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0) return -1;
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0) { return -1; }
   return value;
 }
 

@@ -40,10 +40,13 @@ class CommonUtils {
   static glm::vec3 DirVector3RotateAngle(const glm::vec3& cur_toward, float angle);
   // From go to the object tagged "Player"; zero when there is none.
   static glm::vec3 GetTowardsPlayerDir(const eng::GameObject* go);
-  static bool IsSameVector3(const glm::vec3& a, const glm::vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+  static bool IsSameVector3(const glm::vec3& a, const glm::vec3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+  }
   // [SECTION] rays, colliders, animators
   // A negative layer_mask means the layer "WallOrGround".
-  static eng::BoxCollider* GetRayHitBoxCollider(const glm::vec3& from_pos, const glm::vec3& dir, int layer_mask);
+  static eng::BoxCollider* GetRayHitBoxCollider(const glm::vec3& from_pos, const glm::vec3& dir,
+                                                int layer_mask);
   // The nearest hit within max_distance, or an empty record (null collider) when nothing is hit.
   static eng::RaycastHit GetRayHitInfo(const glm::vec3& from_pos, const glm::vec3& dir, float max_distance,
                                        int layer_mask);
@@ -58,7 +61,7 @@ class CommonUtils {
 
   template <class T>
   static bool IsTheSaveElemList(const std::vector<T>& a_list, const std::vector<T>& b_list) {
-    if (a_list.size() != b_list.size()) return false;
+    if (a_list.size() != b_list.size()) { return false; }
     return std::all_of(a_list.begin(), a_list.end(), [&](const T& item) {
       return std::find(b_list.begin(), b_list.end(), item) != b_list.end();
     });

@@ -22,7 +22,9 @@ eng::ui::Vec2 PosHelper::GetUiLocalPosByWorldScreenPos(eng::ui::Vec2 screenPos,
 namespace {
 const eng::Camera* MainCamera(const char* what) {
   const eng::Camera* camera = eng::Camera::main();
-  if (camera == nullptr) LogW::Error("PosHelper.{0}: no main camera (an enabled camera tagged MainCamera)", what);
+  if (camera == nullptr) {
+    LogW::Error("PosHelper.{0}: no main camera (an enabled camera tagged MainCamera)", what);
+  }
   return camera;
 }
 }  // namespace
@@ -37,7 +39,8 @@ eng::ui::Vec2 PosHelper::GetUiScreenPosBy3DWorldPos(const glm::vec3& world_pos) 
   return eng::ui::UIRoot::Inst().ScreenToRoot({screen.x, screen.y});
 }
 
-eng::ui::Vec2 PosHelper::GetUiLocalPosBy3DWorldPos(const glm::vec3& world_pos, const eng::ui::UIObject& parent) {
+eng::ui::Vec2 PosHelper::GetUiLocalPosBy3DWorldPos(const glm::vec3& world_pos,
+                                                   const eng::ui::UIObject& parent) {
   return GetUiLocalPosByUiScreenPos(GetUiScreenPosBy3DWorldPos(world_pos), parent);
 }
 

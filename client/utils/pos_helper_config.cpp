@@ -29,8 +29,8 @@ glm::vec3 PosHelperConfig::GetVector3ByConfig(std::string_view config_str) {
 }
 
 glm::vec3 PosHelperConfig::GetVector3ByFloatArrConfig(const std::vector<float>& float_arr) {
-  if (float_arr.size() == 2) return {float_arr[0], 0.0f, float_arr[1]};
-  if (float_arr.size() >= 3) return {float_arr[0], float_arr[1], float_arr[2]};
+  if (float_arr.size() == 2) { return {float_arr[0], 0.0f, float_arr[1]}; }
+  if (float_arr.size() >= 3) { return {float_arr[0], float_arr[1], float_arr[2]}; }
   return {0.0f, 0.0f, 0.0f};
 }
 

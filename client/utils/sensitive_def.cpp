@@ -13,7 +13,7 @@ SensitiveDef::Node& SensitiveDef::dictSen() {
 
 bool SensitiveDef::MyValidate(std::string_view txtchar) {
   for (char32_t cp : eng::utf8::Decode(txtchar)) {
-    if (cp > 0xFFFF) return true;
+    if (cp > 0xFFFF) { return true; }
   }
   return false;
 }
@@ -24,11 +24,11 @@ void SensitiveDef::initSenDict(const std::set<std::string>& word_set) {
   root.isEnd = false;
   for (const std::string& word : word_set) {
     const size_t first = word.find_first_not_of(' ');
-    if (first == std::string::npos) continue;
+    if (first == std::string::npos) { continue; }
     Node* node = &root;
     for (char32_t cp : eng::utf8::Decode(word)) {
       auto& child = node->next[cp];
-      if (!child) child = std::make_unique<Node>();
+      if (!child) { child = std::make_unique<Node>(); }
       node = child.get();
     }
     node->isEnd = true;
@@ -42,7 +42,7 @@ bool SensitiveDef::CheckSensitiveWord(std::string_view s_txt) {
     const Node* node = &root;
     for (size_t i = start; i < text.size(); ++i) {
       auto it = node->next.find(text[i]);
-      if (it == node->next.end()) break;
+      if (it == node->next.end()) { break; }
       node = it->second.get();
       if (node->isEnd) {
         LogW::Info("违法字符:{0}", eng::utf8::Encode(std::u32string_view(text).substr(start, i - start + 1)));

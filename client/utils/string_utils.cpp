@@ -5,7 +5,9 @@
 
 namespace game {
 
-bool StringUtils::haveExtension(std::string_view filename) { return filename.find('.') != std::string_view::npos; }
+bool StringUtils::haveExtension(std::string_view filename) {
+  return filename.find('.') != std::string_view::npos;
+}
 
 std::string StringUtils::Int2ChineseNum(long long number) {
   static constexpr std::string_view kDigits[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
@@ -24,13 +26,17 @@ std::string StringUtils::Int2ChineseNum(long long number) {
 
 int StringUtils::String2Int(std::string_view int_string) {
   // Surrounding blanks are tolerated, a leading '+' too; anything else makes the text invalid.
-  while (!int_string.empty() && (int_string.front() == ' ' || int_string.front() == '\t')) int_string.remove_prefix(1);
-  while (!int_string.empty() && (int_string.back() == ' ' || int_string.back() == '\t')) int_string.remove_suffix(1);
-  if (!int_string.empty() && int_string.front() == '+') int_string.remove_prefix(1);
+  while (!int_string.empty() && (int_string.front() == ' ' || int_string.front() == '\t')) {
+    int_string.remove_prefix(1);
+  }
+  while (!int_string.empty() && (int_string.back() == ' ' || int_string.back() == '\t')) {
+    int_string.remove_suffix(1);
+  }
+  if (!int_string.empty() && int_string.front() == '+') { int_string.remove_prefix(1); }
   int value = 0;
   const char* end = int_string.data() + int_string.size();
   auto [ptr, ec] = std::from_chars(int_string.data(), end, value);
-  if (ec != std::errc() || ptr != end || int_string.empty()) return 0;
+  if (ec != std::errc() || ptr != end || int_string.empty()) { return 0; }
   return value;
 }
 

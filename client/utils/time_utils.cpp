@@ -16,17 +16,18 @@ int32_t TimeUtils::TimeNowSec() {
 // Both 1970-01-01 and the result are moments on the same clock, so "local 1970 plus ts"
 // and "UTC 1970 plus ts" name the same instant; local time only matters when formatting.
 TimeUtils::DateTime TimeUtils::TimeStampToDateTime(int64_t ts) {
-  if (ts < kMillisecondThreshold) return DateTime{} + std::chrono::seconds(ts);
+  if (ts < kMillisecondThreshold) { return DateTime{} + std::chrono::seconds(ts); }
   return DateTime{} + std::chrono::milliseconds(ts);
 }
 
 int32_t TimeUtils::DateTimeToTimeStamp(DateTime date_time) {
-  return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::seconds>(date_time.time_since_epoch()).count());
+  return static_cast<int32_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(date_time.time_since_epoch()).count());
 }
 
 std::string TimeUtils::SecondsToHourSecond(int64_t seconds) {
-  if (seconds >= 3600) return std::to_string(seconds / 3600) + "h";
-  if (seconds < 60) return std::to_string(seconds) + "s";
+  if (seconds >= 3600) { return std::to_string(seconds / 3600) + "h"; }
+  if (seconds < 60) { return std::to_string(seconds) + "s"; }
   return std::to_string(seconds / 60) + "m";
 }
 
@@ -34,7 +35,7 @@ std::string TimeUtils::SecondsToHourSecond_old(int64_t seconds) {
   const int64_t minutes = seconds / 60;
   const int64_t rest = seconds % 60;
   std::string out = (seconds < 600 ? "0" : "") + std::to_string(minutes) + ":";
-  if (rest < 10) out += "0";
+  if (rest < 10) { out += "0"; }
   out += std::to_string(rest);
   return out;
 }

@@ -47,7 +47,7 @@ void UiKitExtends::PlayOnce(eng::ui::UIMovieClip& movieClip) {
 
 void UiKitExtends::PlayOnce(eng::ui::UIMovieClip& movieClip, std::function<void()> onPlayEnd) {
   PlayOnce(movieClip, [fn = std::move(onPlayEnd)](eng::ui::UIMovieClip&) {
-    if (fn) fn();
+    if (fn) { fn(); }
   });
 }
 
@@ -58,7 +58,7 @@ void UiKitExtends::PlayOnce(eng::ui::UIMovieClip& movieClip,
     // Copied first: clearing the listeners drops this lambda.
     auto call = fn;
     clip.onPlayEnd.Clear();
-    if (call) call(clip);
+    if (call) { call(clip); }
   });
 }
 
@@ -68,7 +68,7 @@ eng::rx::Observable<eng::rx::Unit> UiKitExtends::PlayOnceAsObservable(
   return eng::rx::Observable<eng::rx::Unit>([weak](eng::rx::Observer<eng::rx::Unit> observer) {
     if (auto clip = weak.lock()) {
       PlayOnce(*clip, [observer] {
-        if (observer.on_next) observer.on_next(eng::rx::Unit{});
+        if (observer.on_next) { observer.on_next(eng::rx::Unit{}); }
       });
     }
     return eng::rx::MakeDisposable([] {});

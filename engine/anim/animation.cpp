@@ -10,11 +10,11 @@
 namespace eng {
 
 void Animation::AddClip(AnimationClipPtr clip) {
-  if (clip == nullptr) return;
+  if (clip == nullptr) { return; }
   for (auto& c : clips_) {
     if (c->name == clip->name) {
-      if (playback_.clip() == c.get()) playback_.Clear();
-      if (default_clip_ == c) default_clip_ = clip;
+      if (playback_.clip() == c.get()) { playback_.Clear(); }
+      if (default_clip_ == c) { default_clip_ = clip; }
       c = std::move(clip);
       return;
     }
@@ -23,8 +23,8 @@ void Animation::AddClip(AnimationClipPtr clip) {
 }
 
 void Animation::RemoveClip(std::string_view name) {
-  if (playback_.clip() != nullptr && playback_.clip()->name == name) playback_.Clear();
-  if (default_clip_ != nullptr && default_clip_->name == name) default_clip_.reset();
+  if (playback_.clip() != nullptr && playback_.clip()->name == name) { playback_.Clear(); }
+  if (default_clip_ != nullptr && default_clip_->name == name) { default_clip_.reset(); }
   std::erase_if(clips_, [&](const AnimationClipPtr& c) { return c->name == name; });
 }
 
@@ -35,7 +35,7 @@ void Animation::SetClip(AnimationClipPtr clip) {
 
 const AnimationClip* Animation::GetClip(std::string_view name) const {
   for (const auto& c : clips_) {
-    if (c->name == name) return c.get();
+    if (c->name == name) { return c.get(); }
   }
   return nullptr;
 }
@@ -46,13 +46,15 @@ float Animation::Length(std::string_view name) const {
 }
 
 bool Animation::Play() {
-  if (default_clip_ == nullptr || gameObject() == nullptr) return false;
+  if (default_clip_ == nullptr || gameObject() == nullptr) { return false; }
   Begin(default_clip_);
   return true;
 }
 
 bool Animation::Play(std::string_view name) {
-  if (gameObject() == nullptr) return false;  // not attached yet: nothing to pose
+  if (gameObject() == nullptr) {
+    return false;  // not attached yet: nothing to pose
+  }
   for (const auto& c : clips_) {
     if (c->name == name) {
       Begin(c);
@@ -71,7 +73,7 @@ bool Animation::IsPlaying(std::string_view name) const {
 
 void Animation::OnEnable() {
   link_.Connect([this] { Tick(); });
-  if (play_automatically_) Play();
+  if (play_automatically_) { Play(); }
 }
 
 void Animation::OnDisable() { link_.Disconnect(); }
@@ -81,7 +83,7 @@ void Animation::OnDestroy() { link_.Disconnect(); }
 void Animation::Begin(const AnimationClipPtr& clip) { playback_.Start(transform(), clip, 1.0F, "Animation"); }
 
 void Animation::Tick() {
-  if (link_.engine() != nullptr) playback_.Advance(link_.engine()->time().deltaTime * speed_);
+  if (link_.engine() != nullptr) { playback_.Advance(link_.engine()->time().deltaTime * speed_); }
 }
 
 std::string Animation::Label() const {

@@ -52,42 +52,44 @@ bool PropertyFromName(const std::string& name, TrackProperty& out) {
 }
 
 glm::vec4 ReadValue(const Json& v, TrackProperty property, const std::string& ctx) {
-  if (property == TrackProperty::Active) return glm::vec4(ReadBool(v, ctx, "'value'") ? 1.0F : 0.0F, 0, 0, 0);
+  if (property == TrackProperty::Active) {
+    return glm::vec4(ReadBool(v, ctx, "'value'") ? 1.0F : 0.0F, 0, 0, 0);
+  }
   const size_t want = property == TrackProperty::Rotation ? 4 : 3;
   glm::vec4 out{0.0F};
   kAnimFields.Floats(v, ctx + "'value'", &out[0], want);
   if (property == TrackProperty::Rotation) {
     const float len = glm::length(out);
-    if (len < 1e-6F) Fail(ctx, "'value': a rotation quaternion must not be zero");
+    if (len < 1e-6F) { Fail(ctx, "'value': a rotation quaternion must not be zero"); }
     out /= len;
   }
   return out;
 }
 
 AnimationTrack ReadTrack(const Json& j, const std::string& ctx) {
-  if (!j.is_object()) Fail(ctx, "expected an object, got " + Describe(j));
+  if (!j.is_object()) { Fail(ctx, "expected an object, got " + Describe(j)); }
   RejectUnknownKeys(j, {"path", "property", "keys"}, ctx);
   AnimationTrack track;
-  if (const auto it = j.find("path"); it != j.end()) track.path = ReadString(*it, ctx, "'path'");
+  if (const auto it = j.find("path"); it != j.end()) { track.path = ReadString(*it, ctx, "'path'"); }
   const auto prop = j.find("property");
-  if (prop == j.end()) Fail(ctx, "'property' is missing");
+  if (prop == j.end()) { Fail(ctx, "'property' is missing"); }
   const std::string prop_name = ReadString(*prop, ctx, "'property'");
   if (!PropertyFromName(prop_name, track.property)) {
     Fail(ctx, "unknown property '" + prop_name + "' (position, eulerAngles, rotation, scale or active)");
   }
   const std::string track_ctx = ctx.substr(0, ctx.size() - 2) + " ('" + track.path + "' " + prop_name + "): ";
   const auto keys = j.find("keys");
-  if (keys == j.end()) Fail(track_ctx, "'keys' is missing");
-  if (!keys->is_array()) Fail(track_ctx, "'keys': expected an array, got " + Describe(*keys));
+  if (keys == j.end()) { Fail(track_ctx, "'keys' is missing"); }
+  if (!keys->is_array()) { Fail(track_ctx, "'keys': expected an array, got " + Describe(*keys)); }
   for (size_t i = 0; i < keys->size(); ++i) {
     const Json& k = (*keys)[i];
     const std::string key_ctx = track_ctx + "keys[" + std::to_string(i) + "]: ";
-    if (!k.is_object()) Fail(key_ctx, "expected an object with 'time' and 'value', got " + Describe(k));
+    if (!k.is_object()) { Fail(key_ctx, "expected an object with 'time' and 'value', got " + Describe(k)); }
     RejectUnknownKeys(k, {"time", "value"}, key_ctx);
     const auto t = k.find("time");
     const auto v = k.find("value");
-    if (t == k.end()) Fail(key_ctx, "'time' is missing");
-    if (v == k.end()) Fail(key_ctx, "'value' is missing");
+    if (t == k.end()) { Fail(key_ctx, "'time' is missing"); }
+    if (v == k.end()) { Fail(key_ctx, "'value' is missing"); }
     Keyframe key;
     key.time = ReadFloat(*t, key_ctx, "'time'");
     key.value = ReadValue(*v, track.property, key_ctx);
@@ -99,24 +101,24 @@ AnimationTrack ReadTrack(const Json& j, const std::string& ctx) {
 }  // namespace
 
 AnimationClip ReadClip(const Json& j, const std::string& context) {
-  if (!j.is_object()) Fail(context, "a clip must be an object, got " + Describe(j));
+  if (!j.is_object()) { Fail(context, "a clip must be an object, got " + Describe(j)); }
   const auto name = j.find("name");
-  if (name == j.end()) Fail(context, "clip: 'name' is missing");
+  if (name == j.end()) { Fail(context, "clip: 'name' is missing"); }
   AnimationClip clip;
   clip.name = ReadString(*name, context + "clip: ", "'name'");
-  if (clip.name.empty()) Fail(context, "clip: 'name' is empty");
+  if (clip.name.empty()) { Fail(context, "clip: 'name' is empty"); }
   const std::string ctx = context + "clip '" + clip.name + "': ";
   RejectUnknownKeys(j, {"name", "length", "loop", "tracks"}, ctx);
 
   bool has_length = false;
   if (const auto it = j.find("length"); it != j.end()) {
     clip.length = ReadFloat(*it, ctx, "'length'");
-    if (clip.length < 0.0F) Fail(ctx, "'length' " + it->dump() + " is negative");
+    if (clip.length < 0.0F) { Fail(ctx, "'length' " + it->dump() + " is negative"); }
     has_length = true;
   }
-  if (const auto it = j.find("loop"); it != j.end()) clip.loop = ReadBool(*it, ctx, "'loop'");
+  if (const auto it = j.find("loop"); it != j.end()) { clip.loop = ReadBool(*it, ctx, "'loop'"); }
   if (const auto it = j.find("tracks"); it != j.end()) {
-    if (!it->is_array()) Fail(ctx, "'tracks': expected an array, got " + Describe(*it));
+    if (!it->is_array()) { Fail(ctx, "'tracks': expected an array, got " + Describe(*it)); }
     for (size_t i = 0; i < it->size(); ++i) {
       clip.tracks.push_back(ReadTrack((*it)[i], ctx + "tracks[" + std::to_string(i) + "]: "));
     }
@@ -124,7 +126,7 @@ AnimationClip ReadClip(const Json& j, const std::string& context) {
   if (!has_length) {
     // The latest key of any track; keys out of order are reported by Validate, not here.
     for (const auto& t : clip.tracks) {
-      for (const auto& k : t.keys) clip.length = std::max(clip.length, k.time);
+      for (const auto& k : t.keys) { clip.length = std::max(clip.length, k.time); }
     }
   }
   clip.Validate(context.empty() ? std::string_view{}
@@ -156,18 +158,18 @@ std::string_view TrackPropertyName(TrackProperty property) {
 
 void AnimationClip::Validate(std::string_view source) const {
   const std::string head = source.empty() ? std::string() : std::string(source) + ": ";
-  if (name.empty()) Fail(head, "clip: 'name' is empty");
+  if (name.empty()) { Fail(head, "clip: 'name' is empty"); }
   const std::string ctx = head + "clip '" + name + "': ";
-  if (!std::isfinite(length) || length < 0.0F) Fail(ctx, "'length' must be a number of seconds >= 0");
+  if (!std::isfinite(length) || length < 0.0F) { Fail(ctx, "'length' must be a number of seconds >= 0"); }
   for (size_t i = 0; i < tracks.size(); ++i) {
     const AnimationTrack& t = tracks[i];
     const std::string track_ctx = ctx + "tracks[" + std::to_string(i) + "] ('" + t.path + "' " +
                                   std::string(TrackPropertyName(t.property)) + "): ";
-    if (t.keys.empty()) Fail(track_ctx, "a track needs at least one key");
+    if (t.keys.empty()) { Fail(track_ctx, "a track needs at least one key"); }
     for (size_t k = 0; k < t.keys.size(); ++k) {
       const float time = t.keys[k].time;
       const std::string key_ctx = track_ctx + "keys[" + std::to_string(k) + "]: ";
-      if (!std::isfinite(time) || time < 0.0F) Fail(key_ctx, "'time' must be a number of seconds >= 0");
+      if (!std::isfinite(time) || time < 0.0F) { Fail(key_ctx, "'time' must be a number of seconds >= 0"); }
       if (k > 0 && time <= t.keys[k - 1].time) {
         Fail(key_ctx, "'time' " + std::to_string(time) + " is not after the previous key's " +
                           std::to_string(t.keys[k - 1].time));
@@ -183,7 +185,7 @@ void AnimationClip::Validate(std::string_view source) const {
     };
     for (size_t j = 0; j < i; ++j) {
       const AnimationTrack& o = tracks[j];
-      if (o.path != t.path) continue;
+      if (o.path != t.path) { continue; }
       if (o.property == t.property || (rotation_like(o.property) && rotation_like(t.property))) {
         Fail(track_ctx, "repeats tracks[" + std::to_string(j) + "] on the same object");
       }
@@ -203,19 +205,19 @@ std::vector<AnimationClipPtr> AnimationClip::ParseList(std::string_view json_tex
   std::string prefix;
   if (j.is_object()) {
     const auto it = j.find("clips");
-    if (it == j.end()) Fail(head, "'clips' is missing");
+    if (it == j.end()) { Fail(head, "'clips' is missing"); }
     for (const auto& item : j.items()) {
-      if (item.key() != "clips") Fail(head, "unknown key '" + item.key() + "'");
+      if (item.key() != "clips") { Fail(head, "unknown key '" + item.key() + "'"); }
     }
     list = &*it;
     prefix = "clips";
   }
-  if (!list->is_array()) Fail(head, "expected an array of clips, got " + anim_detail::Describe(*list));
+  if (!list->is_array()) { Fail(head, "expected an array of clips, got " + anim_detail::Describe(*list)); }
   std::vector<AnimationClipPtr> out;
   for (size_t i = 0; i < list->size(); ++i) {
     auto clip = anim_detail::ReadClip((*list)[i], head + prefix + "[" + std::to_string(i) + "]: ");
     for (const auto& other : out) {
-      if (other->name == clip.name) Fail(head, "clip '" + clip.name + "' is listed twice");
+      if (other->name == clip.name) { Fail(head, "clip '" + clip.name + "' is listed twice"); }
     }
     out.push_back(std::make_shared<const AnimationClip>(std::move(clip)));
   }
@@ -236,8 +238,8 @@ struct Segment {
 Segment Find(const std::vector<Keyframe>& keys, float t) {
   const auto it =
       std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
-  if (it == keys.begin()) return {&keys.front(), &keys.front(), 0.0F};
-  if (it == keys.end()) return {&keys.back(), &keys.back(), 0.0F};
+  if (it == keys.begin()) { return {&keys.front(), &keys.front(), 0.0F}; }
+  if (it == keys.end()) { return {&keys.back(), &keys.back(), 0.0F}; }
   const Keyframe& a = *(it - 1);
   const Keyframe& b = *it;
   return {&a, &b, (t - a.time) / (b.time - a.time)};
@@ -251,7 +253,7 @@ glm::vec3 AnimationTrack::SampleVec3(float t) const {
 }
 
 glm::quat AnimationTrack::SampleRotation(float t) const {
-  if (property == TrackProperty::EulerAngles) return EulerToQuat(SampleVec3(t));
+  if (property == TrackProperty::EulerAngles) { return EulerToQuat(SampleVec3(t)); }
   const Segment s = Find(keys, t);
   const glm::quat a(s.a->value.w, s.a->value.x, s.a->value.y, s.a->value.z);
   const glm::quat b(s.b->value.w, s.b->value.x, s.b->value.y, s.b->value.z);
@@ -275,7 +277,7 @@ void AnimationTrack::Apply(Transform& target, float t) const {
     case TrackProperty::Active: {
       const bool active = SampleActive(t);
       GameObject* obj = target.gameObject();
-      if (obj != nullptr && obj->activeSelf() != active) obj->SetActive(active);
+      if (obj != nullptr && obj->activeSelf() != active) { obj->SetActive(active); }
       break;
     }
   }
@@ -284,7 +286,7 @@ void AnimationTrack::Apply(Transform& target, float t) const {
 void AnimationClip::SampleAt(Transform& root, float t) const {
   for (const auto& track : tracks) {
     Transform* target = track.path.empty() ? &root : root.Find(track.path);
-    if (target != nullptr) track.Apply(*target, t);
+    if (target != nullptr) { track.Apply(*target, t); }
   }
 }
 

@@ -15,7 +15,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   state_name_.clear();
   playback_.Clear();
   if (gameObject() != nullptr && isActiveAndEnabled() && controller_ != nullptr) {
-    if (const AnimatorState* def = controller_->defaultState()) Enter(*def);
+    if (const AnimatorState* def = controller_->defaultState()) { Enter(*def); }
   }
 }
 
@@ -37,7 +37,7 @@ void Animator::SetTrigger(std::string_view trigger) {
 void Animator::ResetTrigger(std::string_view trigger) { std::erase(pending_, trigger); }
 
 bool Animator::IsPlaying(std::string_view state_or_clip) const {
-  if (!playback_.playing()) return false;
+  if (!playback_.playing()) { return false; }
   return state_name_ == state_or_clip ||
          (playback_.clip() != nullptr && playback_.clip()->name == state_or_clip);
 }
@@ -45,7 +45,7 @@ bool Animator::IsPlaying(std::string_view state_or_clip) const {
 void Animator::OnEnable() {
   link_.Connect([this] { Tick(); });
   if (controller_ != nullptr) {
-    if (const AnimatorState* def = controller_->defaultState()) Enter(*def);
+    if (const AnimatorState* def = controller_->defaultState()) { Enter(*def); }
   }
 }
 
@@ -65,9 +65,9 @@ void Animator::Tick() {
   if (controller_ != nullptr && !pending_.empty()) {
     const std::string trigger = pending_.back();
     pending_.clear();
-    if (const AnimatorState* state = controller_->TriggerState(trigger)) Enter(*state);
+    if (const AnimatorState* state = controller_->TriggerState(trigger)) { Enter(*state); }
   }
-  if (link_.engine() != nullptr) playback_.Advance(link_.engine()->time().deltaTime * speed_);
+  if (link_.engine() != nullptr) { playback_.Advance(link_.engine()->time().deltaTime * speed_); }
 }
 
 std::string Animator::Label() const {

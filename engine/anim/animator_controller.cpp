@@ -14,35 +14,36 @@ using anim_detail::Json;
 using anim_detail::kAnimFields;
 
 void AnimatorController::AddClip(const AnimationClipPtr& clip) {
-  if (clip == nullptr) throw AnimError("controller '" + name + "': a clip is null");
-  if (FindClip(clip->name) != nullptr)
+  if (clip == nullptr) { throw AnimError("controller '" + name + "': a clip is null"); }
+  if (FindClip(clip->name) != nullptr) {
     throw AnimError("controller '" + name + "': clip '" + clip->name + "' is listed twice");
+  }
   if (FindState(clip->name) != nullptr) {
     throw AnimError("controller '" + name + "': clip '" + clip->name + "' has the name of a state");
   }
   clips_.push_back(clip);
   states_.push_back({clip->name, clip, 1.0F});
-  if (default_state_ < 0) default_state_ = 0;
+  if (default_state_ < 0) { default_state_ = 0; }
 }
 
 void AnimatorController::AddState(std::string state_name, std::string_view clip_name, float speed) {
   const std::string ctx = "controller '" + name + "': state '" + state_name + "': ";
-  if (state_name.empty()) throw AnimError("controller '" + name + "': a state has an empty name");
-  if (FindState(state_name) != nullptr) throw AnimError(ctx + "the name is taken");
-  if (!std::isfinite(speed)) throw AnimError(ctx + "speed must be a finite number");
+  if (state_name.empty()) { throw AnimError("controller '" + name + "': a state has an empty name"); }
+  if (FindState(state_name) != nullptr) { throw AnimError(ctx + "the name is taken"); }
+  if (!std::isfinite(speed)) { throw AnimError(ctx + "speed must be a finite number"); }
   AnimationClipPtr clip;
   for (const auto& c : clips_) {
-    if (c->name == clip_name) clip = c;
+    if (c->name == clip_name) { clip = c; }
   }
-  if (clip == nullptr) throw AnimError(ctx + "unknown clip '" + std::string(clip_name) + "'");
+  if (clip == nullptr) { throw AnimError(ctx + "unknown clip '" + std::string(clip_name) + "'"); }
   states_.push_back({std::move(state_name), std::move(clip), speed});
-  if (default_state_ < 0) default_state_ = 0;
+  if (default_state_ < 0) { default_state_ = 0; }
 }
 
 void AnimatorController::AddTrigger(std::string trigger, std::string_view state_name) {
   const std::string ctx = "controller '" + name + "': trigger '" + trigger + "': ";
-  if (trigger.empty()) throw AnimError("controller '" + name + "': a trigger has an empty name");
-  if (triggers_.contains(trigger)) throw AnimError(ctx + "is listed twice");
+  if (trigger.empty()) { throw AnimError("controller '" + name + "': a trigger has an empty name"); }
+  if (triggers_.contains(trigger)) { throw AnimError(ctx + "is listed twice"); }
   for (size_t i = 0; i < states_.size(); ++i) {
     if (states_[i].name == state_name) {
       triggers_.emplace(std::move(trigger), i);
@@ -64,7 +65,7 @@ void AnimatorController::SetDefaultState(std::string_view state_name) {
 
 const AnimationClip* AnimatorController::FindClip(std::string_view clip_name) const {
   for (const auto& c : clips_) {
-    if (c->name == clip_name) return c.get();
+    if (c->name == clip_name) { return c.get(); }
   }
   return nullptr;
 }
@@ -76,7 +77,7 @@ float AnimatorController::ClipLength(std::string_view clip_name) const {
 
 const AnimatorState* AnimatorController::FindState(std::string_view state_name) const {
   for (const auto& s : states_) {
-    if (s.name == state_name) return &s;
+    if (s.name == state_name) { return &s; }
   }
   return nullptr;
 }
@@ -96,7 +97,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
                                                               std::string_view source) {
   const Json j = anim_detail::kAnimFields.Parse(json_text, source);
   const std::string head = std::string(source) + ": ";
-  if (!j.is_object()) Fail(head, "a controller must be an object, got " + Describe(j));
+  if (!j.is_object()) { Fail(head, "a controller must be an object, got " + Describe(j)); }
   for (const auto& item : j.items()) {
     const std::string& k = item.key();
     if (k != "name" && k != "clips" && k != "states" && k != "triggers" && k != "default") {
@@ -111,9 +112,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
   const auto at = [&](const std::string& where, auto&& fn) {
     try {
       fn();
-    } catch (const AnimError& e) {
-      Fail(head + where, e.what());
-    }
+    } catch (const AnimError& e) { Fail(head + where, e.what()); }
   };
 
   const auto clips = j.find("clips");
@@ -130,37 +129,40 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
     for (size_t i = 0; i < states->size(); ++i) {
       const Json& s = (*states)[i];
       const std::string where = head + "states[" + std::to_string(i) + "]: ";
-      if (!s.is_object()) Fail(where, "expected an object, got " + Describe(s));
+      if (!s.is_object()) { Fail(where, "expected an object, got " + Describe(s)); }
       std::string state_name;
       std::string clip_name;
       float speed = 1.0F;
       for (const auto& item : s.items()) {
         const Json& v = item.value();
         if (item.key() == "name" || item.key() == "clip") {
-          (item.key() == "name" ? state_name : clip_name) = kAnimFields.String(v, where + "'" + item.key() + "'");
+          (item.key() == "name" ? state_name : clip_name) =
+              kAnimFields.String(v, where + "'" + item.key() + "'");
         } else if (item.key() == "speed") {
           speed = kAnimFields.Float(v, where + "'speed'");
         } else {
           Fail(where, "unknown key '" + item.key() + "'");
         }
       }
-      if (state_name.empty()) Fail(where, "'name' is missing or empty");
-      if (clip_name.empty()) Fail(where, "'clip' is missing or empty");
+      if (state_name.empty()) { Fail(where, "'name' is missing or empty"); }
+      if (clip_name.empty()) { Fail(where, "'clip' is missing or empty"); }
       at("states[" + std::to_string(i) + "]: ", [&] { controller->AddState(state_name, clip_name, speed); });
     }
   }
   if (const auto triggers = j.find("triggers"); triggers != j.end()) {
-    if (!triggers->is_object())
+    if (!triggers->is_object()) {
       Fail(head, "'triggers': expected an object of trigger: state, got " + Describe(*triggers));
+    }
     for (const auto& item : triggers->items()) {
       const std::string where = "triggers." + item.key() + ": ";
-      if (!item.value().is_string())
+      if (!item.value().is_string()) {
         Fail(head + where, "expected a state name, got " + Describe(item.value()));
+      }
       at(where, [&] { controller->AddTrigger(item.key(), item.value().get<std::string>()); });
     }
   }
   if (const auto def = j.find("default"); def != j.end()) {
-    if (!def->is_string()) Fail(head, "'default': expected a state name, got " + Describe(*def));
+    if (!def->is_string()) { Fail(head, "'default': expected a state name, got " + Describe(*def)); }
     at("", [&] { controller->SetDefaultState(def->get<std::string>()); });
   }
   return controller;

@@ -29,8 +29,8 @@ void ClipPlayback::Start(Transform& root, AnimationClipPtr clip, float rate, con
     if (t == nullptr) {
       if (warned_.insert(clip_->name + "/" + track.path).second) {
         const std::string& object = root.gameObject()->name();
-        log::Warning(std::string(owner_kind) + " on \"" + object + "\": clip '" + clip_->name + "' animates '" +
-                     track.path + "', which is not a child of \"" + object + "\"");
+        log::Warning(std::string(owner_kind) + " on \"" + object + "\": clip '" + clip_->name +
+                     "' animates '" + track.path + "', which is not a child of \"" + object + "\"");
       }
       targets_.emplace_back();
     } else {
@@ -51,7 +51,7 @@ void ClipPlayback::Clear() {
 }
 
 void ClipPlayback::Advance(float dt) {
-  if (!playing_ || clip_ == nullptr) return;
+  if (!playing_ || clip_ == nullptr) { return; }
   const double length = clip_->length;
   time_ += static_cast<double>(dt) * rate_;
   if (clip_->loop) {
@@ -59,8 +59,8 @@ void ClipPlayback::Advance(float dt) {
       time_ = 0.0;
     } else if (time_ >= length - kEndEpsilon || time_ < 0.0) {
       time_ = std::fmod(time_, length);
-      if (time_ < 0.0) time_ += length;
-      if (time_ >= length - kEndEpsilon) time_ = 0.0;
+      if (time_ < 0.0) { time_ += length; }
+      if (time_ >= length - kEndEpsilon) { time_ = 0.0; }
     }
   } else if (rate_ >= 0.0F && time_ >= length - kEndEpsilon) {
     time_ = length;
@@ -73,7 +73,7 @@ void ClipPlayback::Advance(float dt) {
 }
 
 float ClipPlayback::normalizedTime() const {
-  if (clip_ == nullptr || clip_->length <= 0.0F) return 0.0F;
+  if (clip_ == nullptr || clip_->length <= 0.0F) { return 0.0F; }
   return static_cast<float>(time_ / clip_->length);
 }
 

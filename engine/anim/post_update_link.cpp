@@ -6,13 +6,13 @@
 namespace eng {
 
 void PostUpdateLink::Connect(std::function<void()> fn) {
-  if (engine_ != nullptr) return;
+  if (engine_ != nullptr) { return; }
   engine_ = Engine::Current();
-  if (engine_ != nullptr) token_ = engine_->onPostUpdate.Connect(std::move(fn));
+  if (engine_ != nullptr) { token_ = engine_->onPostUpdate.Connect(std::move(fn)); }
 }
 
 void PostUpdateLink::Disconnect() {
-  if (engine_ == nullptr) return;
+  if (engine_ == nullptr) { return; }
   engine_->onPostUpdate.Disconnect(token_);
   engine_ = nullptr;
   token_ = 0;

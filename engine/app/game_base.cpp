@@ -22,12 +22,13 @@ std::string Describe(const std::exception_ptr& error) { return log::ExceptionTex
 std::string IModule::ModuleName() const {
   const char* mangled = typeid(*this).name();
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                              std::free);
   return status == 0 && name ? std::string(name.get()) : std::string(mangled);
 }
 
 GameBase::~GameBase() {
-  if (g_instance == this) g_instance = nullptr;
+  if (g_instance == this) { g_instance = nullptr; }
 }
 
 GameBase* GameBase::Instance() { return g_instance; }
@@ -41,7 +42,7 @@ void GameBase::Awake() {
   g_instance = this;
   GameObject::DontDestroyOnLoad(gameObject());
   RoutineRunner* runner = gameObject()->GetComponent<RoutineRunner>();
-  if (runner == nullptr) runner = gameObject()->AddComponent<RoutineRunner>();
+  if (runner == nullptr) { runner = gameObject()->AddComponent<RoutineRunner>(); }
   runner_ = runner;
   modules_ = CreateModules();
   startup_ = runner->StartCoroutine(StartUp());
@@ -49,8 +50,8 @@ void GameBase::Awake() {
 
 void GameBase::OnDestroy() {
   // The start-up routine refers to this component; it must not outlive it on the runner.
-  if (RoutineRunner* runner = runner_.Get()) runner->StopCoroutine(startup_);
-  if (g_instance == this) g_instance = nullptr;
+  if (RoutineRunner* runner = runner_.Get()) { runner->StopCoroutine(startup_); }
+  if (g_instance == this) { g_instance = nullptr; }
 }
 
 std::vector<IModule*> GameBase::CreateModules() { return {}; }
@@ -90,9 +91,10 @@ Routine GameBase::Guarded(Routine inner, std::string what) {
       more = inner.MoveNext();
     } catch (...) {
       failed = true;
-      log::Exception("GameBase: " + what + " threw: " + Describe(std::current_exception()), log::CaptureStack(2));
+      log::Exception("GameBase: " + what + " threw: " + Describe(std::current_exception()),
+                     log::CaptureStack(2));
     }
-    if (failed || !more) co_return;
+    if (failed || !more) { co_return; }
     co_yield inner.CurrentWaitShared();
   }
 }

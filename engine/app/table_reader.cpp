@@ -27,8 +27,8 @@ std::string Prefix(const std::string& file, int line) {
 }
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) { text.remove_prefix(1); }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) { text.remove_suffix(1); }
   return text;
 }
 
@@ -36,14 +36,14 @@ bool IsSkippedLine(std::string_view line) { return line.empty() || line.front() 
 
 bool AllEmpty(const std::vector<std::string>& cells, std::size_t from) {
   for (std::size_t i = from; i < cells.size(); ++i) {
-    if (!Trim(cells[i]).empty()) return false;
+    if (!Trim(cells[i]).empty()) { return false; }
   }
   return true;
 }
 
 std::vector<std::string> SplitCells(std::string_view line) {
   std::vector<std::string> cells;
-  for (auto piece : SplitTableText(line, '\t')) cells.emplace_back(piece);
+  for (auto piece : SplitTableText(line, '\t')) { cells.emplace_back(piece); }
   return cells;
 }
 
@@ -101,23 +101,23 @@ bool ParseTableColumnType(std::string_view text, TableColumnType& type) {
 
 bool ParseTableInt(std::string_view text, int& value) {
   text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
+  if (!text.empty() && text.front() == '+') { text.remove_prefix(1); }
+  if (text.empty()) { return false; }
   int v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  if (ec != std::errc() || end != text.data() + text.size()) { return false; }
   value = v;
   return true;
 }
 
 bool ParseTableFloat(std::string_view text, float& value) {
   text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
+  if (!text.empty() && text.front() == '+') { text.remove_prefix(1); }
+  if (text.empty()) { return false; }
   float v = 0;
   const auto [end, ec] =
       std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return false;
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) { return false; }
   value = v;
   return true;
 }
@@ -150,25 +150,25 @@ const std::string& TableRow::Cell(std::size_t column) const {
 void TableRow::ThrowBadCell(std::size_t column, std::string_view type, std::string_view detail) const {
   std::ostringstream msg;
   msg << "column " << column;
-  if (header_ && column < header_->columns.size()) msg << " \"" << header_->columns[column].name << "\"";
+  if (header_ && column < header_->columns.size()) { msg << " \"" << header_->columns[column].name << "\""; }
   msg << " (" << type << "): cannot read \"" << Cell(column) << "\"";
-  if (!detail.empty()) msg << ": " << detail;
+  if (!detail.empty()) { msg << ": " << detail; }
   throw TableError(File(), line_, static_cast<int>(column), msg.str());
 }
 
 int TableRow::GetInt(std::size_t column) const {
   const std::string& text = Cell(column);
-  if (Trim(text).empty()) return 0;
+  if (Trim(text).empty()) { return 0; }
   int v = 0;
-  if (!ParseTableInt(text, v)) ThrowBadCell(column, "int", "not a whole number in range");
+  if (!ParseTableInt(text, v)) { ThrowBadCell(column, "int", "not a whole number in range"); }
   return v;
 }
 
 float TableRow::GetFloat(std::size_t column) const {
   const std::string& text = Cell(column);
-  if (Trim(text).empty()) return 0.0f;
+  if (Trim(text).empty()) { return 0.0f; }
   float v = 0;
-  if (!ParseTableFloat(text, v)) ThrowBadCell(column, "float", "not a finite number");
+  if (!ParseTableFloat(text, v)) { ThrowBadCell(column, "float", "not a finite number"); }
   return v;
 }
 
@@ -200,7 +200,7 @@ std::vector<float> TableRow::GetFloatArray(std::size_t column) const {
 
 std::vector<std::string> TableRow::GetStringArray(std::size_t column) const {
   std::vector<std::string> values;
-  for (auto piece : SplitTableText(Cell(column), ',')) values.emplace_back(piece);
+  for (auto piece : SplitTableText(Cell(column), ',')) { values.emplace_back(piece); }
   return values;
 }
 
@@ -230,12 +230,12 @@ void TableRow::CheckCell(std::size_t column, TableColumnType type) const {
 TableFile TableFile::Load(const std::filesystem::path& path) {
   const std::string name = path.string();
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw TableError(name, 0, -1, "no such table file");
+  if (!std::filesystem::is_regular_file(path, ec)) { throw TableError(name, 0, -1, "no such table file"); }
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw TableError(name, 0, -1, "cannot open the table file");
+  if (!in) { throw TableError(name, 0, -1, "cannot open the table file"); }
   std::ostringstream content;
   content << in.rdbuf();
-  if (in.bad()) throw TableError(name, 0, -1, "cannot read the table file");
+  if (in.bad()) { throw TableError(name, 0, -1, "cannot read the table file"); }
   return Parse(content.str(), name);
 }
 
@@ -245,7 +245,7 @@ TableFile TableFile::Parse(std::string_view content, std::string file_name) {
   header->file = std::move(file_name);
   file.header_ = header;
 
-  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+  if (content.starts_with("\xEF\xBB\xBF")) { content.remove_prefix(3); }
 
   int line_no = 0;
   int names_line = 0;
@@ -253,15 +253,15 @@ TableFile TableFile::Parse(std::string_view content, std::string file_name) {
   std::size_t pos = 0;
   while (pos <= content.size()) {
     std::size_t end = content.find('\n', pos);
-    if (end == std::string_view::npos) end = content.size();
+    if (end == std::string_view::npos) { end = content.size(); }
     std::string_view line = content.substr(pos, end - pos);
     pos = end + 1;
     ++line_no;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') { line.remove_suffix(1); }
     if (const auto bad = utf8::FindInvalid(line); bad != std::string_view::npos) {
       throw TableError(header->file, line_no, -1, "not valid UTF-8 (byte " + std::to_string(bad + 1) + ")");
     }
-    if (IsSkippedLine(line)) continue;
+    if (IsSkippedLine(line)) { continue; }
 
     if (names_line == 0) {
       names_line = line_no;
@@ -290,7 +290,9 @@ TableFile TableFile::Parse(std::string_view content, std::string file_name) {
       continue;
     }
     auto cells = SplitCells(line);
-    if (AllEmpty(cells, 0)) continue;  // a row of bare tabs, as spreadsheets export them
+    if (AllEmpty(cells, 0)) {
+      continue;  // a row of bare tabs, as spreadsheets export them
+    }
     if (cells.size() > header->columns.size()) {
       if (!AllEmpty(cells, header->columns.size())) {
         throw TableError(header->file, line_no, static_cast<int>(header->columns.size()),
@@ -301,9 +303,10 @@ TableFile TableFile::Parse(std::string_view content, std::string file_name) {
     }
     file.rows_.emplace_back(header, line_no, std::move(cells));
   }
-  if (names_line == 0) throw TableError(header->file, 0, -1, "no column name line");
-  if (file.type_line_ == 0)
+  if (names_line == 0) { throw TableError(header->file, 0, -1, "no column name line"); }
+  if (file.type_line_ == 0) {
     throw TableError(header->file, names_line, -1, "no column type line after the names");
+  }
   return file;
 }
 

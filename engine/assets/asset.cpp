@@ -23,13 +23,14 @@ std::string_view KindName(AssetKind kind) {
 AssetKind KindFromExtension(std::string_view path) {
   const size_t slash = path.rfind('/');
   const size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
     return AssetKind::Bytes;
+  }
   std::string ext(path.substr(dot + 1));
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "gif") return AssetKind::Texture;
-  if (ext == "prefab") return AssetKind::Prefab;
+  if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "gif") { return AssetKind::Texture; }
+  if (ext == "prefab") { return AssetKind::Prefab; }
   return AssetKind::Bytes;
 }
 

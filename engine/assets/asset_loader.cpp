@@ -36,7 +36,7 @@ using detail::AssetEntry;
 // [SECTION] handles
 
 AssetHandle::AssetHandle(std::shared_ptr<AssetEntry> entry) : entry_(std::move(entry)) {
-  if (entry_) ++entry_->refs;
+  if (entry_) { ++entry_->refs; }
 }
 AssetHandle::AssetHandle(const AssetHandle& other) : AssetHandle(other.entry_) {}
 AssetHandle::AssetHandle(AssetHandle&& other) noexcept : entry_(std::move(other.entry_)) {}
@@ -57,7 +57,7 @@ AssetHandle& AssetHandle::operator=(AssetHandle&& other) noexcept {
 AssetHandle::~AssetHandle() { Release(); }
 
 void AssetHandle::Release() {
-  if (entry_) --entry_->refs;
+  if (entry_) { --entry_->refs; }
   entry_.reset();
 }
 
@@ -81,9 +81,9 @@ namespace {
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file, const std::string& path) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw AssetError(path + ": cannot be opened (" + file.string() + ")");
+  if (!in) { throw AssetError(path + ": cannot be opened (" + file.string() + ")"); }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw AssetError(path + ": read error (" + file.string() + ")");
+  if (in.bad()) { throw AssetError(path + ": read error (" + file.string() + ")"); }
   return bytes;
 }
 
@@ -110,7 +110,7 @@ std::shared_ptr<Asset> ReadAsset(const std::filesystem::path& file, const std::s
       return std::make_shared<BytesAsset>(path, std::move(bytes));
     case AssetKind::Text: {
       std::string text(bytes.begin(), bytes.end());
-      if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+      if (text.starts_with("\xEF\xBB\xBF")) { text.erase(0, 3); }
       return std::make_shared<TextAsset>(path, std::move(text));
     }
     case AssetKind::Texture: {
@@ -132,20 +132,18 @@ std::shared_ptr<Asset> LoadFromRoots(const std::vector<std::filesystem::path>& o
                                      AssetKind kind, std::string& error) {
   try {
     const auto file = ResourceRoots::FindIn(order, path);
-    if (!file) throw AssetError(ResourceRoots::NotFoundMessage(order, path));
+    if (!file) { throw AssetError(ResourceRoots::NotFoundMessage(order, path)); }
     std::shared_ptr<Asset> asset = ReadAsset(*file, path, kind);
     if (kind == AssetKind::Prefab) {
       // The images the prefab names come with it, from the same roots.
       static_cast<PrefabAsset&>(*asset).prefab().LoadImages([&order](const std::string& image_path) {
         const auto image_file = ResourceRoots::FindIn(order, image_path);
-        if (!image_file) throw AssetError(ResourceRoots::NotFoundMessage(order, image_path));
+        if (!image_file) { throw AssetError(ResourceRoots::NotFoundMessage(order, image_path)); }
         return DecodeImage(ReadFile(*image_file, image_path), image_path);
       });
     }
     return asset;
-  } catch (const std::exception& e) {
-    error = e.what();
-  } catch (...) {
+  } catch (const std::exception& e) { error = e.what(); } catch (...) {
     error = path + ": unknown error while loading";
   }
   return nullptr;
@@ -159,7 +157,9 @@ AssetLoader::AssetLoader(ResourceRoots roots, AssetLoaderOptions options)
     : roots_(std::move(roots)), options_(options) {
   const int threads = std::max(1, options_.loader_threads);
   workers_.reserve(static_cast<size_t>(threads));
-  for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  for (int i = 0; i < threads; ++i) {
+    workers_.emplace_back([this] { WorkerLoop(); });
+  }
 }
 
 AssetLoader::~AssetLoader() {
@@ -169,13 +169,13 @@ AssetLoader::~AssetLoader() {
     stopping_ = true;
   }
   work_cv_.notify_all();
-  for (auto& w : workers_) w.join();
+  for (auto& w : workers_) { w.join(); }
 }
 
 uint64_t AssetLoader::Now() const {
   // Frames when an engine runs, so a load asked for in frame f completes in f+1 at the
   // earliest; Pump calls otherwise.
-  if (const Engine* engine = Engine::Current()) return engine->time().frameCount;
+  if (const Engine* engine = Engine::Current()) { return engine->time().frameCount; }
   return pumps_;
 }
 
@@ -185,7 +185,7 @@ void AssetLoader::WorkerLoop() {
     {
       std::unique_lock lock(mutex_);
       work_cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (stopping_) return;
+      if (stopping_) { return; }
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
@@ -207,19 +207,18 @@ void AssetLoader::WorkerLoop() {
 }
 
 void AssetLoader::Finish(AssetEntry& entry, std::shared_ptr<Asset> asset, std::string error) {
-  if (error.empty() && asset == nullptr) error = entry.path + ": nothing was loaded";
+  if (error.empty() && asset == nullptr) { error = entry.path + ": nothing was loaded"; }
   if (error.empty() && entry.kind == AssetKind::Prefab) {
     try {
       static_cast<const PrefabAsset&>(*asset).prefab().Validate();
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
+    } catch (const std::exception& e) { error = e.what(); }
   }
   if (error.empty()) {
     // Images that did not load leave their surfaces untextured; said once, as the prefab arrives.
     if (entry.kind == AssetKind::Prefab) {
-      for (const std::string& e : static_cast<const PrefabAsset&>(*asset).prefab().ImageErrors())
+      for (const std::string& e : static_cast<const PrefabAsset&>(*asset).prefab().ImageErrors()) {
         log::Error(e + "; drawn without it");
+      }
     }
     entry.state = AssetEntry::State::Loaded;
     entry.asset = std::move(asset);
@@ -230,8 +229,9 @@ void AssetLoader::Finish(AssetEntry& entry, std::shared_ptr<Asset> asset, std::s
   entry.asset.reset();
   entry.error = std::move(error);
   // A failure is not cached: the next request reads the file again.
-  if (const auto it = cache_.find(entry.key); it != cache_.end() && it->second.get() == &entry)
+  if (const auto it = cache_.find(entry.key); it != cache_.end() && it->second.get() == &entry) {
     cache_.erase(it);
+  }
 }
 
 AssetHandle AssetLoader::LoadAsync(std::string_view path, AssetKind kind, LoadCallback on_done) {
@@ -241,7 +241,7 @@ AssetHandle AssetLoader::LoadAsync(std::string_view path, AssetKind kind, LoadCa
     normalized = ResourceRoots::NormalizeRelative(path);
   } catch (const AssetError& e) {
     auto entry = RefusedEntry(path, kind, e.what());
-    if (on_done) deferred_.push_back({entry, std::move(on_done), now});
+    if (on_done) { deferred_.push_back({entry, std::move(on_done), now}); }
     return AssetHandle(entry);
   }
   const std::string key = MakeKey(kind, normalized);
@@ -261,7 +261,7 @@ AssetHandle AssetLoader::LoadAsync(std::string_view path, AssetKind kind, LoadCa
   entry->path = normalized;
   entry->kind = kind;
   entry->job = next_job_++;
-  if (on_done) entry->waiters.push_back(std::move(on_done));
+  if (on_done) { entry->waiters.push_back(std::move(on_done)); }
   cache_[key] = entry;
   in_flight_[entry->job] = entry;
   {
@@ -277,14 +277,12 @@ AssetHandle AssetLoader::LoadSync(std::string_view path, AssetKind kind) {
   std::string normalized;
   try {
     normalized = ResourceRoots::NormalizeRelative(path);
-  } catch (const AssetError& e) {
-    return AssetHandle(RefusedEntry(path, kind, e.what()));
-  }
+  } catch (const AssetError& e) { return AssetHandle(RefusedEntry(path, kind, e.what())); }
   const std::string key = MakeKey(kind, normalized);
   std::shared_ptr<AssetEntry> entry;
   if (const auto it = cache_.find(key); it != cache_.end()) {
     entry = it->second;
-    if (entry->state == AssetEntry::State::Loaded) return AssetHandle(entry);
+    if (entry->state == AssetEntry::State::Loaded) { return AssetHandle(entry); }
     // Still loading on a thread: read it here too; the thread's result is then ignored and
     // only wakes the callbacks waiting on it.
   } else {
@@ -301,15 +299,13 @@ AssetHandle AssetLoader::LoadSync(std::string_view path, AssetKind kind) {
 }
 
 void AssetLoader::Deliver(const std::shared_ptr<AssetEntry>& entry, const LoadCallback& callback) {
-  if (!callback) return;
+  if (!callback) { return; }
   const AssetHandle handle(entry);
   try {
     callback(handle);
   } catch (const std::exception& e) {
     log::Error("asset callback for '" + entry->path + "' threw: " + e.what());
-  } catch (...) {
-    log::Error("asset callback for '" + entry->path + "' threw an unknown exception");
-  }
+  } catch (...) { log::Error("asset callback for '" + entry->path + "' threw an unknown exception"); }
 }
 
 void AssetLoader::Pump() {
@@ -330,21 +326,23 @@ void AssetLoader::Pump() {
   std::sort(ready.begin(), ready.end(), [](const Result& a, const Result& b) { return a.id < b.id; });
   for (Result& r : ready) {
     const auto it = in_flight_.find(r.id);
-    if (it == in_flight_.end()) continue;
+    if (it == in_flight_.end()) { continue; }
     std::shared_ptr<AssetEntry> entry = it->second;
     in_flight_.erase(it);
     entry->job = 0;
-    if (entry->state == AssetEntry::State::Loading) Finish(*entry, std::move(r.asset), std::move(r.error));
+    if (entry->state == AssetEntry::State::Loading) {
+      Finish(*entry, std::move(r.asset), std::move(r.error));
+    }
     const std::vector<LoadCallback> waiters = std::move(entry->waiters);
     entry->waiters.clear();
-    for (const auto& w : waiters) Deliver(entry, w);
+    for (const auto& w : waiters) { Deliver(entry, w); }
   }
   std::vector<Deferred> due;
   auto split = std::stable_partition(deferred_.begin(), deferred_.end(),
                                      [&](const Deferred& d) { return d.stamp < now; });
   due.assign(std::make_move_iterator(deferred_.begin()), std::make_move_iterator(split));
   deferred_.erase(deferred_.begin(), split);
-  for (const auto& d : due) Deliver(d.entry, d.callback);
+  for (const auto& d : due) { Deliver(d.entry, d.callback); }
 }
 
 void AssetLoader::ConnectTo(Engine& engine) {
@@ -355,7 +353,7 @@ void AssetLoader::ConnectTo(Engine& engine) {
 
 void AssetLoader::Disconnect() {
   // A connection to an engine that is gone has nothing left to undo.
-  if (engine_ != nullptr && Engine::Current() == engine_) engine_->onUpdate.Disconnect(update_token_);
+  if (engine_ != nullptr && Engine::Current() == engine_) { engine_->onUpdate.Disconnect(update_token_); }
   engine_ = nullptr;
   update_token_ = 0;
 }
@@ -371,9 +369,7 @@ bool AssetLoader::IsCached(std::string_view path, AssetKind kind) const {
   try {
     const auto it = cache_.find(MakeKey(kind, ResourceRoots::NormalizeRelative(path)));
     return it != cache_.end() && it->second->state == AssetEntry::State::Loaded;
-  } catch (const AssetError&) {
-    return false;
-  }
+  } catch (const AssetError&) { return false; }
 }
 
 }  // namespace eng

@@ -21,7 +21,7 @@ std::map<std::string, Entry, std::less<>>& Table() {
 }  // namespace
 
 void ComponentRegistry::RegisterFactory(std::string_view type_name, std::type_index type, Factory factory) {
-  if (type_name.empty()) throw std::logic_error("ComponentRegistry: empty type name");
+  if (type_name.empty()) { throw std::logic_error("ComponentRegistry: empty type name"); }
   auto& table = Table();
   if (const auto it = table.find(type_name); it != table.end()) {
     if (it->second.type != type) {
@@ -43,14 +43,14 @@ bool ComponentRegistry::Has(std::string_view type_name) { return Table().contain
 
 std::vector<std::string> ComponentRegistry::Names() {
   std::vector<std::string> names;
-  for (const auto& [name, entry] : Table()) names.push_back(name);
+  for (const auto& [name, entry] : Table()) { names.push_back(name); }
   return names;
 }
 
 std::string ComponentRegistry::NameOf(const Component& component) {
   const std::type_index type = typeid(component);
   for (const auto& [name, entry] : Table()) {
-    if (entry.type == type) return name;
+    if (entry.type == type) { return name; }
   }
   return {};
 }

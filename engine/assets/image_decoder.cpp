@@ -30,9 +30,9 @@ bool IsReadFormat(std::span<const uint8_t> data) {
 
 DecodedImage DecodeImage(std::span<const uint8_t> data, std::string_view source, int64_t max_pixels) {
   const auto fail = [&](const std::string& why) { return AssetError(std::string(source) + ": " + why); };
-  if (data.empty()) throw fail("image file is empty");
-  if (data.size() > static_cast<size_t>(INT_MAX)) throw fail("image file is too large");
-  if (!IsReadFormat(data)) throw fail("not a readable image (not a PNG, JPEG or GIF file)");
+  if (data.empty()) { throw fail("image file is empty"); }
+  if (data.size() > static_cast<size_t>(INT_MAX)) { throw fail("image file is too large"); }
+  if (!IsReadFormat(data)) { throw fail("not a readable image (not a PNG, JPEG or GIF file)"); }
   const int size = static_cast<int>(data.size());
   int w = 0;
   int h = 0;

@@ -33,7 +33,7 @@ class PixelBuffer {
   // gives an empty buffer (and free_fn is not called).
   static PixelBuffer Adopt(uint8_t* data, size_t size, FreeFunction free_fn) {
     PixelBuffer out;
-    if (data == nullptr) return out;
+    if (data == nullptr) { return out; }
     out.owner_ = std::shared_ptr<uint8_t>(data, free_fn);
     out.data_ = data;
     out.size_ = size;
@@ -47,7 +47,7 @@ class PixelBuffer {
   const uint8_t* end() const { return data_ + size_; }
   uint8_t operator[](size_t i) const { return data_[i]; }
   uint8_t at(size_t i) const {
-    if (i >= size_) throw std::out_of_range("pixel byte outside the buffer");
+    if (i >= size_) { throw std::out_of_range("pixel byte outside the buffer"); }
     return data_[i];
   }
   std::span<const uint8_t> span() const { return {data_, size_}; }

@@ -38,9 +38,7 @@ class Parser {
   auto At(const std::string& path, Fn&& fn) const {
     try {
       return fn();
-    } catch (const AssetError& e) {
-      Fail(path, e.what());
-    }
+    } catch (const AssetError& e) { Fail(path, e.what()); }
   }
 
   void Node(const Json& j, PrefabNode& out, const std::string& parent_path, const std::string& label,
@@ -49,24 +47,24 @@ class Parser {
     if (depth > PrefabTemplate::kMaxDepth) {
       Fail(path, "objects are nested deeper than " + std::to_string(PrefabTemplate::kMaxDepth) + " levels");
     }
-    if (!j.is_object()) kAssetFields.Expected(source_ + ": " + path, "an object", j);
+    if (!j.is_object()) { kAssetFields.Expected(source_ + ": " + path, "an object", j); }
     const auto name = j.find("name");
-    if (name == j.end()) Fail(path, "'name' is missing");
+    if (name == j.end()) { Fail(path, "'name' is missing"); }
     out.name = At(path, [&] { return kAssetFields.String(*name, "'name'"); });
-    if (out.name.empty()) Fail(path, "'name' is empty");
+    if (out.name.empty()) { Fail(path, "'name' is empty"); }
     path = parent_path + "/" + out.name;
     out.path = path;
 
     for (const auto& item : j.items()) {
       const std::string& key = item.key();
       const Json& value = item.value();
-      if (key == "name") continue;
+      if (key == "name") { continue; }
       if (key == "tag") {
         out.tag = At(path, [&] { return kAssetFields.String(value, "'tag'"); });
-        if (out.tag.empty()) Fail(path, "'tag' is empty");
+        if (out.tag.empty()) { Fail(path, "'tag' is empty"); }
       } else if (key == "layer") {
         out.layer = At(path, [&] { return kAssetFields.String(value, "'layer'"); });
-        if (out.layer.empty()) Fail(path, "'layer' is empty");
+        if (out.layer.empty()) { Fail(path, "'layer' is empty"); }
       } else if (key == "active") {
         out.active = At(path, [&] { return kAssetFields.Bool(value, "'active'"); });
       } else if (key == "transform") {
@@ -112,12 +110,12 @@ class Parser {
       At(path, [&] { return &kAssetFields.Object(c, label); });
       PrefabComponent comp;
       const auto type = c.find("type");
-      if (type == c.end()) Fail(path, label + ": 'type' is missing");
+      if (type == c.end()) { Fail(path, label + ": 'type' is missing"); }
       comp.type = At(path, [&] { return kAssetFields.String(*type, label + ": 'type'"); });
-      if (comp.type.empty()) Fail(path, label + ": 'type' is empty");
+      if (comp.type.empty()) { Fail(path, label + ": 'type' is empty"); }
       const std::string named = "component '" + comp.type + "'";
       for (const auto& item : c.items()) {
-        if (item.key() == "type") continue;
+        if (item.key() == "type") { continue; }
         if (item.key() == "enabled") {
           comp.enabled = At(path, [&] { return kAssetFields.Bool(item.value(), named + ": 'enabled'"); });
         } else if (item.key() == "properties") {
@@ -145,7 +143,7 @@ class Parser {
 
 int LayerOf(const std::string& source, const PrefabNode& node) {
   const int layer = Layers::NameToLayer(node.layer);
-  if (layer < 0) Fail(source, node.path, "layer '" + node.layer + "': every layer slot is taken");
+  if (layer < 0) { Fail(source, node.path, "layer '" + node.layer + "': every layer slot is taken"); }
   return layer;
 }
 
@@ -153,7 +151,7 @@ int LayerOf(const std::string& source, const PrefabNode& node) {
 std::unique_ptr<Component> MakeComponent(const std::string& source, const PrefabNode& node,
                                          const PrefabComponent& described) {
   std::unique_ptr<Component> comp = ComponentRegistry::Create(described.type);
-  if (comp == nullptr) Fail(source, node.path, "unknown component '" + described.type + "'");
+  if (comp == nullptr) { Fail(source, node.path, "unknown component '" + described.type + "'"); }
   try {
     comp->ReadProperties(described.properties);
   } catch (const std::exception& e) {
@@ -165,8 +163,8 @@ std::unique_ptr<Component> MakeComponent(const std::string& source, const Prefab
 
 void ValidateNode(const std::string& source, const PrefabNode& node) {
   LayerOf(source, node);
-  for (const auto& described : node.components) MakeComponent(source, node, described);
-  for (const auto& child : node.children) ValidateNode(source, child);
+  for (const auto& described : node.components) { MakeComponent(source, node, described); }
+  for (const auto& child : node.children) { ValidateNode(source, child); }
 }
 
 // Everything but activity and parenting: those differ between the root and the rest.
@@ -179,7 +177,7 @@ void Fill(const std::string& source, GameObject* obj, const PrefabNode& node,
   t.SetLocalPosition(node.position);
   t.SetLocalEulerAngles(node.rotation);
   t.SetLocalScale(node.scale);
-  for (const auto& described : node.components) obj->AddComponent(MakeComponent(source, node, described));
+  for (const auto& described : node.components) { obj->AddComponent(MakeComponent(source, node, described)); }
 }
 
 void BuildChildren(const std::string& source, GameObject* parent, const PrefabNode& node,
@@ -201,17 +199,13 @@ PrefabTemplate PrefabTemplate::Parse(std::string_view json_text, std::string sou
   std::shared_ptr<const detail::JsonDocument> doc = detail::ParseJsonDocument(json_text, out.source_);
   out.doc_ = doc;
   const Json& top = doc->root;
-  if (!top.is_object()) {
-    kAssetFields.Expected(out.source_, "a JSON object at the top", top);
-  }
+  if (!top.is_object()) { kAssetFields.Expected(out.source_, "a JSON object at the top", top); }
   const Parser parser(out.source_, doc);
   if (const auto v = top.find("version"); v != top.end()) {
     int version = 0;
     try {
       version = kAssetFields.Int(*v, "'version'");
-    } catch (const AssetError& e) {
-      throw AssetError(out.source_ + ": " + e.what());
-    }
+    } catch (const AssetError& e) { throw AssetError(out.source_ + ": " + e.what()); }
     if (version < 1 || version > kFormatVersion) {
       FailTop(out.source_, "format version " + std::to_string(version) +
                                " is not supported (this reader knows 1 to " + std::to_string(kFormatVersion) +
@@ -221,7 +215,7 @@ PrefabTemplate PrefabTemplate::Parse(std::string_view json_text, std::string sou
   bool has_root = false;
   for (const auto& item : top.items()) {
     const std::string& key = item.key();
-    if (key == "version") continue;
+    if (key == "version") { continue; }
     if (key == "root") {
       parser.Node(item.value(), out.root_, "", "[root]", 0);
       has_root = true;
@@ -232,20 +226,20 @@ PrefabTemplate PrefabTemplate::Parse(std::string_view json_text, std::string sou
       FailTop(out.source_, "unknown top-level key '" + key + "'");
     }
   }
-  if (!has_root) FailTop(out.source_, "'root' is missing");
+  if (!has_root) { FailTop(out.source_, "'root' is missing"); }
   return out;
 }
 
 bool PrefabTemplate::HasSection(std::string_view name) const {
   for (const auto& [key, reader] : sections_) {
-    if (key == name) return true;
+    if (key == name) { return true; }
   }
   return false;
 }
 
 PropertyReader PrefabTemplate::Section(std::string_view name) const {
   for (const auto& [key, reader] : sections_) {
-    if (key == name) return reader;
+    if (key == name) { return reader; }
   }
   return {};
 }
@@ -279,14 +273,14 @@ GameObject* PrefabTemplate::Instantiate(const InstantiateOptions& options) const
   GameObject* root = GameObject::Create(root_.name);
   root->SetActive(false);  // nothing wakes until the whole tree is there
   try {
-    if (options.parent != nullptr) root->transform().SetParent(options.parent, false);
+    if (options.parent != nullptr) { root->transform().SetParent(options.parent, false); }
     const auto file = std::make_shared<const std::string>(source_);
     Fill(source_, root, root_, file);
-    if (options.position) root->transform().SetPosition(*options.position);
-    if (options.rotation) root->transform().SetRotation(*options.rotation);
+    if (options.position) { root->transform().SetPosition(*options.position); }
+    if (options.rotation) { root->transform().SetRotation(*options.rotation); }
     BuildChildren(source_, root, root_, file);
     for (const auto& [key, hook] : InstantiateHooks()) {
-      if (hook) hook(*this, *root);
+      if (hook) { hook(*this, *root); }
     }
   } catch (...) {
     GameObject::Destroy(root);
@@ -323,7 +317,7 @@ std::vector<PrefabImageUse> PrefabTemplate::ImageUses() const {
   }
   std::vector<PrefabImageUse> uses;
   for (const auto& [key, finder] : finders) {
-    if (!finder) continue;
+    if (!finder) { continue; }
     std::vector<PrefabImageUse> found;
     try {
       finder(*this, found);
@@ -347,14 +341,13 @@ void PrefabTemplate::LoadImages(const ImageReader& read) {
       path = use.path;
       image.error = source_ + ": " + use.what + ": " + e.what();
     }
-    const bool seen = std::any_of(images_.begin(), images_.end(), [&](const auto& i) { return i.first == path; });
-    if (seen) continue;
+    const bool seen =
+        std::any_of(images_.begin(), images_.end(), [&](const auto& i) { return i.first == path; });
+    if (seen) { continue; }
     if (image.error.empty()) {
       try {
         image.image = std::make_shared<const DecodedImage>(read(path));
-      } catch (const std::exception& e) {
-        image.error = source_ + ": " + use.what + ": " + e.what();
-      }
+      } catch (const std::exception& e) { image.error = source_ + ": " + use.what + ": " + e.what(); }
     }
     images_.emplace_back(std::move(path), std::move(image));
   }
@@ -368,7 +361,7 @@ const PrefabImage* PrefabTemplate::Image(std::string_view path) const {
     // kept as written: a refused path was recorded under it
   }
   for (const auto& [p, image] : images_) {
-    if (p == key) return &image;
+    if (p == key) { return &image; }
   }
   return nullptr;
 }
@@ -376,7 +369,7 @@ const PrefabImage* PrefabTemplate::Image(std::string_view path) const {
 std::vector<std::string> PrefabTemplate::ImageErrors() const {
   std::vector<std::string> out;
   for (const auto& [p, image] : images_) {
-    if (!image.error.empty()) out.push_back(image.error);
+    if (!image.error.empty()) { out.push_back(image.error); }
   }
   return out;
 }

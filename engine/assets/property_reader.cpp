@@ -39,9 +39,7 @@ PropertyReader::PropertyReader(std::shared_ptr<const detail::JsonDocument> doc, 
 
 PropertyReader PropertyReader::Parse(std::string_view json_text, std::string_view source) {
   std::shared_ptr<const detail::JsonDocument> doc = detail::ParseJsonDocument(json_text, source);
-  if (!doc->root.is_object()) {
-    kAssetFields.Expected(std::string(source), "a JSON object", doc->root);
-  }
+  if (!doc->root.is_object()) { kAssetFields.Expected(std::string(source), "a JSON object", doc->root); }
   const Json& root = doc->root;
   return PropertyReader(std::move(doc), &root, {});
 }
@@ -51,7 +49,7 @@ std::string PropertyReader::Label(std::string_view name) const {
 }
 
 const void* PropertyReader::Find(std::string_view name) const {
-  if (node_ == nullptr) return nullptr;
+  if (node_ == nullptr) { return nullptr; }
   const Json& obj = Node(node_);
   const auto it = obj.find(name);
   return it == obj.end() ? nullptr : &*it;
@@ -59,7 +57,7 @@ const void* PropertyReader::Find(std::string_view name) const {
 
 const void* PropertyReader::Require(std::string_view name) const {
   const void* v = Find(name);
-  if (v == nullptr) throw AssetError(Label(name) + " is missing");
+  if (v == nullptr) { throw AssetError(Label(name) + " is missing"); }
   return v;
 }
 
@@ -67,8 +65,8 @@ bool PropertyReader::Has(std::string_view name) const { return Find(name) != nul
 
 std::vector<std::string> PropertyReader::Keys() const {
   std::vector<std::string> keys;
-  if (node_ == nullptr) return keys;
-  for (const auto& item : Node(node_).items()) keys.push_back(item.key());
+  if (node_ == nullptr) { return keys; }
+  for (const auto& item : Node(node_).items()) { keys.push_back(item.key()); }
   return keys;
 }
 
@@ -117,20 +115,24 @@ std::string Element(std::string_view prefix, std::string_view name, size_t i) {
 std::vector<float> PropertyReader::GetFloats(std::string_view name) const {
   std::vector<float> out;
   const void* v = Find(name);
-  if (v == nullptr) return out;
+  if (v == nullptr) { return out; }
   const Json& arr = kAssetFields.Array(Node(v), Label(name));
   out.reserve(arr.size());
-  for (size_t i = 0; i < arr.size(); ++i) out.push_back(kAssetFields.Float(arr[i], Element(prefix_, name, i)));
+  for (size_t i = 0; i < arr.size(); ++i) {
+    out.push_back(kAssetFields.Float(arr[i], Element(prefix_, name, i)));
+  }
   return out;
 }
 
 std::vector<std::string> PropertyReader::GetStrings(std::string_view name) const {
   std::vector<std::string> out;
   const void* v = Find(name);
-  if (v == nullptr) return out;
+  if (v == nullptr) { return out; }
   const Json& arr = kAssetFields.Array(Node(v), Label(name));
   out.reserve(arr.size());
-  for (size_t i = 0; i < arr.size(); ++i) out.push_back(kAssetFields.String(arr[i], Element(prefix_, name, i)));
+  for (size_t i = 0; i < arr.size(); ++i) {
+    out.push_back(kAssetFields.String(arr[i], Element(prefix_, name, i)));
+  }
   return out;
 }
 
@@ -142,7 +144,7 @@ PropertyReader PropertyReader::GetObject(std::string_view name) const {
 std::vector<PropertyReader> PropertyReader::GetObjects(std::string_view name) const {
   std::vector<PropertyReader> out;
   const void* v = Find(name);
-  if (v == nullptr) return out;
+  if (v == nullptr) { return out; }
   const Json& arr = kAssetFields.Array(Node(v), Label(name));
   for (size_t i = 0; i < arr.size(); ++i) {
     const std::string element = prefix_ + std::string(name) + "[" + std::to_string(i) + "]";

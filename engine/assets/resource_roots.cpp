@@ -26,10 +26,10 @@ std::vector<std::filesystem::path> ResourceRoots::SearchOrder() const {
   std::vector<std::filesystem::path> order;
   order.reserve(roots_.size());
   for (const auto& r : roots_) {
-    if (r.kind == first) order.push_back(r.path);
+    if (r.kind == first) { order.push_back(r.path); }
   }
   for (const auto& r : roots_) {
-    if (r.kind != first) order.push_back(r.path);
+    if (r.kind != first) { order.push_back(r.path); }
   }
   return order;
 }
@@ -38,12 +38,14 @@ std::string ResourceRoots::NormalizeRelative(std::string_view path) {
   const auto refuse = [&](std::string_view why) {
     std::string shown(path);
     for (char& c : shown) {
-      if (static_cast<unsigned char>(c) < 0x20) c = '?';  // control bytes would cut or garble the text
+      if (static_cast<unsigned char>(c) < 0x20) {
+        c = '?';  // control bytes would cut or garble the text
+      }
     }
     return AssetError("resource path '" + shown + "': " + std::string(why));
   };
-  if (path.empty()) throw refuse("empty path");
-  if (path.find('\0') != std::string_view::npos) throw refuse("contains a NUL character");
+  if (path.empty()) { throw refuse("empty path"); }
+  if (path.find('\0') != std::string_view::npos) { throw refuse("contains a NUL character"); }
   if (path.front() == '/') {
     throw refuse("absolute paths are refused; resources are looked up inside the resource roots");
   }
@@ -51,16 +53,16 @@ std::string ResourceRoots::NormalizeRelative(std::string_view path) {
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
+    if (end == std::string_view::npos) { end = path.size(); }
     const std::string_view part = path.substr(start, end - start);
-    if (part == "..") throw refuse("'..' would leave the resource roots");
+    if (part == "..") { throw refuse("'..' would leave the resource roots"); }
     if (!part.empty() && part != ".") {
-      if (!out.empty()) out += '/';
+      if (!out.empty()) { out += '/'; }
       out += part;
     }
     start = end + 1;
   }
-  if (out.empty()) throw refuse("names no file");
+  if (out.empty()) { throw refuse("names no file"); }
   return out;
 }
 
@@ -68,8 +70,10 @@ bool ResourceRoots::IsWithin(const std::filesystem::path& real, const std::files
   auto r = real_root.begin();
   auto p = real.begin();
   for (; r != real_root.end(); ++r, ++p) {
-    if (r->empty()) continue;  // a trailing separator of the root
-    if (p == real.end() || *p != *r) return false;
+    if (r->empty()) {
+      continue;  // a trailing separator of the root
+    }
+    if (p == real.end() || *p != *r) { return false; }
   }
   return true;
 }
@@ -92,12 +96,12 @@ std::optional<std::filesystem::path> ResourceRoots::FindIn(const std::vector<std
     mapper = g_mapper;
   }
   if (mapper) {
-    if (auto mapped = (*mapper)(normalized)) return mapped;
+    if (auto mapped = (*mapper)(normalized)) { return mapped; }
   }
   for (const auto& root : order) {
     std::filesystem::path candidate = root / normalized;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(candidate, ec)) continue;
+    if (!std::filesystem::is_regular_file(candidate, ec)) { continue; }
     // A link inside a root may lead anywhere; what it resolves to must lie in one of the roots,
     // as a ".." step would have to.
     const std::filesystem::path real = std::filesystem::canonical(candidate, ec);
@@ -121,10 +125,10 @@ std::optional<std::filesystem::path> ResourceRoots::FindIn(const std::vector<std
 
 std::string ResourceRoots::NotFoundMessage(const std::vector<std::filesystem::path>& order,
                                            const std::string& normalized) {
-  if (order.empty()) return normalized + ": not found (no resource roots are set)";
+  if (order.empty()) { return normalized + ": not found (no resource roots are set)"; }
   std::string text = normalized + ": not found in the resource roots (";
   for (size_t i = 0; i < order.size(); ++i) {
-    if (i > 0) text += ", ";
+    if (i > 0) { text += ", "; }
     text += order[i].string();
   }
   return text + ")";
@@ -137,7 +141,7 @@ std::optional<std::filesystem::path> ResourceRoots::Find(std::string_view path) 
 std::filesystem::path ResourceRoots::Resolve(std::string_view path) const {
   const std::string normalized = NormalizeRelative(path);
   const auto order = SearchOrder();
-  if (auto found = FindIn(order, normalized)) return *found;
+  if (auto found = FindIn(order, normalized)) { return *found; }
   throw AssetError(NotFoundMessage(order, normalized));
 }
 

@@ -46,10 +46,10 @@ sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
   auto* m = static_cast<MemoryReader*>(user);
   const auto size = static_cast<sf_count_t>(m->bytes.size());
   sf_count_t base = 0;
-  if (whence == SEEK_CUR) base = m->pos;
-  if (whence == SEEK_END) base = size;
+  if (whence == SEEK_CUR) { base = m->pos; }
+  if (whence == SEEK_END) { base = size; }
   const sf_count_t target = base + offset;
-  if (target < 0 || target > size) return -1;
+  if (target < 0 || target > size) { return -1; }
   m->pos = target;
   return m->pos;
 }
@@ -57,7 +57,7 @@ sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
 sf_count_t MemRead(void* ptr, sf_count_t count, void* user) {
   auto* m = static_cast<MemoryReader*>(user);
   const sf_count_t n = std::clamp<sf_count_t>(static_cast<sf_count_t>(m->bytes.size()) - m->pos, 0, count);
-  if (n > 0) std::memcpy(ptr, m->bytes.data() + m->pos, static_cast<size_t>(n));
+  if (n > 0) { std::memcpy(ptr, m->bytes.data() + m->pos, static_cast<size_t>(n)); }
   m->pos += n;
   return n;
 }
@@ -74,7 +74,7 @@ struct SndFile {
   SndFile(const SndFile&) = delete;
   SndFile& operator=(const SndFile&) = delete;
   ~SndFile() {
-    if (file != nullptr) sf_close(file);
+    if (file != nullptr) { sf_close(file); }
   }
 };
 
@@ -95,10 +95,11 @@ std::shared_ptr<AudioClip> ReadClip(SNDFILE* file, const SF_INFO& info, std::str
   int64_t frames = 0;
   for (;;) {
     const sf_count_t got = sf_readf_short(file, chunk.data(), kChunkFrames);
-    if (got <= 0) break;
+    if (got <= 0) { break; }
     frames += got;
-    if (mode == ClipSamples::Decode)
+    if (mode == ClipSamples::Decode) {
       samples.insert(samples.end(), chunk.begin(), chunk.begin() + got * info.channels);
+    }
   }
   if (sf_error(file) != SF_ERR_NO_ERROR) {
     throw AudioError("audio clip '" + where + "': decoding failed after " + std::to_string(frames) +
@@ -131,8 +132,9 @@ AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<
 AudioClip::AudioClip(std::string name, int channels, int frequency, int64_t frames)
     : name_(std::move(name)), channels_(channels), frequency_(frequency), frames_(frames) {
   CheckFormat(name_, channels_, frequency_);
-  if (frames_ < 0)
+  if (frames_ < 0) {
     throw AudioError("audio clip '" + name_ + "': negative length of " + std::to_string(frames_) + " frames");
+  }
 }
 
 std::shared_ptr<AudioClip> AudioClip::OfLength(std::string name, double seconds, int frequency) {
@@ -161,7 +163,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, ClipSamples 
 std::shared_ptr<AudioClip> AudioClip::Decode(std::string name, std::span<const uint8_t> bytes,
                                              ClipSamples mode, const std::string& where) {
   const std::string label = where.empty() ? name : where;
-  if (bytes.empty()) throw AudioError("audio clip '" + label + "': no data");
+  if (bytes.empty()) { throw AudioError("audio clip '" + label + "': no data"); }
   MemoryReader reader{bytes};
   SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
   SF_INFO info{};

@@ -8,7 +8,7 @@
 namespace eng {
 
 AudioListener::~AudioListener() {
-  if (system_ != nullptr) system_->Remove(this);
+  if (system_ != nullptr) { system_->Remove(this); }
 }
 
 float AudioListener::volume() { return AudioSystem::Current().listenerVolume(); }
@@ -16,13 +16,13 @@ float AudioListener::volume() { return AudioSystem::Current().listenerVolume(); 
 void AudioListener::SetVolume(float volume) { AudioSystem::Current().SetListenerVolume(volume); }
 
 void AudioListener::Awake() {
-  if (system_ != nullptr || gameObject() == nullptr) return;
+  if (system_ != nullptr || gameObject() == nullptr) { return; }
   AudioSystem* found = AudioSystem::Find(gameObject()->world());
   (found != nullptr ? *found : AudioSystem::Current()).Add(this);
 }
 
 void AudioListener::OnDestroy() {
-  if (system_ != nullptr) system_->Remove(this);
+  if (system_ != nullptr) { system_->Remove(this); }
 }
 
 }  // namespace eng

@@ -23,9 +23,11 @@ std::string Where(const AudioSource& source) {
 }  // namespace
 
 float DistanceAttenuation(AudioRolloffMode mode, float min_distance, float max_distance, float distance) {
-  if (!(distance > min_distance)) return 1.0F;  // NaN distance counts as close
+  if (!(distance > min_distance)) {
+    return 1.0F;  // NaN distance counts as close
+  }
   if (mode == AudioRolloffMode::Linear) {
-    if (!(max_distance > min_distance) || distance >= max_distance) return 0.0F;
+    if (!(max_distance > min_distance) || distance >= max_distance) { return 0.0F; }
     return (max_distance - distance) / (max_distance - min_distance);
   }
   return min_distance / std::min(distance, std::max(max_distance, min_distance));
@@ -33,14 +35,16 @@ float DistanceAttenuation(AudioRolloffMode mode, float min_distance, float max_d
 
 AudioSource::~AudioSource() {
   ReleaseVoice();
-  if (system_ != nullptr) system_->Remove(this);
+  if (system_ != nullptr) { system_->Remove(this); }
 }
 
 // [SECTION] settings
 
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
   clip_ = std::move(clip);
-  if (AudioDevice* device = Device(); device != nullptr && !voice_.IsNull()) device->SetClip(voice_, clip_);
+  if (AudioDevice* device = Device(); device != nullptr && !voice_.IsNull()) {
+    device->SetClip(voice_, clip_);
+  }
   state_ = VoiceState::Stopped;
 }
 
@@ -78,7 +82,7 @@ void AudioSource::Play() {
   AudioSystem* system = System();
   AudioDevice* device = Device();
   if (device == nullptr) {
-    if (system != nullptr) system->WarnNoDevice();
+    if (system != nullptr) { system->WarnNoDevice(); }
     return;
   }
   if (voice_.IsNull()) {
@@ -98,20 +102,20 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-  if (AudioDevice* device = Device(); device != nullptr && !voice_.IsNull()) device->Stop(voice_);
+  if (AudioDevice* device = Device(); device != nullptr && !voice_.IsNull()) { device->Stop(voice_); }
   state_ = VoiceState::Stopped;
 }
 
 void AudioSource::Pause() {
   AudioDevice* device = Device();
-  if (device == nullptr || voice_.IsNull() || state_ != VoiceState::Playing) return;
+  if (device == nullptr || voice_.IsNull() || state_ != VoiceState::Playing) { return; }
   device->Pause(voice_);
   state_ = device->State(voice_);
 }
 
 void AudioSource::UnPause() {
   AudioDevice* device = Device();
-  if (device == nullptr || voice_.IsNull() || state_ != VoiceState::Paused) return;
+  if (device == nullptr || voice_.IsNull() || state_ != VoiceState::Paused) { return; }
   device->Resume(voice_);
   state_ = device->State(voice_);
 }
@@ -123,7 +127,7 @@ double AudioSource::time() const {
 
 void AudioSource::SetTime(double seconds) {
   AudioDevice* device = Device();
-  if (device == nullptr || voice_.IsNull() || clip_ == nullptr) return;
+  if (device == nullptr || voice_.IsNull() || clip_ == nullptr) { return; }
   device->Seek(voice_, std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, clip_->length()));
 }
 
@@ -132,18 +136,18 @@ void AudioSource::SetTime(double seconds) {
 void AudioSource::Awake() { System(); }
 
 void AudioSource::OnEnable() {
-  if (play_on_awake_ && clip_ != nullptr) Play();
+  if (play_on_awake_ && clip_ != nullptr) { Play(); }
 }
 
 void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::OnDestroy() {
   ReleaseVoice();
-  if (system_ != nullptr) system_->Remove(this);
+  if (system_ != nullptr) { system_->Remove(this); }
 }
 
 void AudioSource::ReleaseVoice() {
-  if (AudioDevice* device = Device(); device != nullptr && !voice_.IsNull()) device->DestroyVoice(voice_);
+  if (AudioDevice* device = Device(); device != nullptr && !voice_.IsNull()) { device->DestroyVoice(voice_); }
   voice_ = {};
   state_ = VoiceState::Stopped;
   output_gain_ = 0.0F;

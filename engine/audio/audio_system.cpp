@@ -43,7 +43,7 @@ class AudioSystemHost : public Component {
   }
   void OnDestroy() override {
     pump_.Stop();
-    if (engine_ != nullptr) ForgetEngineDriver(*engine_, this);
+    if (engine_ != nullptr) { ForgetEngineDriver(*engine_, this); }
     engine_ = nullptr;
     system_.reset();
   }
@@ -73,16 +73,18 @@ AudioSystem* AudioSystem::Find(const World* world) {
   // One system per engine, an engine driver like the tween runner's and the UI root's; the
   // world asked for is the current engine's (components live in the current engine's world).
   Engine* engine = Engine::Current();
-  if (engine == nullptr || &engine->world() != world) return nullptr;
+  if (engine == nullptr || &engine->world() != world) { return nullptr; }
   AudioSystemHost* host = FindEngineDriver<AudioSystemHost>(*engine);
   return host != nullptr ? host->system() : nullptr;
 }
 
 AudioSystem& AudioSystem::For(World& world) {
-  if (AudioSystem* found = Find(&world)) return *found;
+  if (AudioSystem* found = Find(&world)) { return *found; }
   Engine& engine = Engine::Get();
   if (&engine.world() != &world) {
-    log::Error("AudioSystem: a world that is not the current engine's asked for its audio; it gets the current one's");
+    log::Error(
+        "AudioSystem: a world that is not the current engine's asked for its audio; it gets the current "
+        "one's");
   }
   return *EngineDriver<AudioSystemHost>(engine, "[AudioSystem]").system();
 }
@@ -92,7 +94,7 @@ void AudioSystem::SetDefaultDeviceFactory(DeviceFactory factory) { DefaultFactor
 // [SECTION] system
 
 AudioSystem::AudioSystem() {
-  if (!DefaultFactory()) return;
+  if (!DefaultFactory()) { return; }
   try {
     device_ = DefaultFactory()();
   } catch (const std::exception& e) {
@@ -103,8 +105,8 @@ AudioSystem::AudioSystem() {
 
 AudioSystem::~AudioSystem() {
   DropVoices();
-  for (AudioSource* s : sources_) s->Detach();
-  for (AudioListener* l : listeners_) l->Detach();
+  for (AudioSource* s : sources_) { s->Detach(); }
+  for (AudioListener* l : listeners_) { l->Detach(); }
   sources_.clear();
   listeners_.clear();
 }
@@ -116,7 +118,7 @@ void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
 }
 
 void AudioSystem::DropVoices() {
-  for (AudioSource* s : sources_) s->ReleaseVoice();
+  for (AudioSource* s : sources_) { s->ReleaseVoice(); }
 }
 
 void AudioSystem::SetListenerVolume(float volume) {
@@ -130,7 +132,7 @@ std::shared_ptr<AudioClip> AudioSystem::LoadClip(const std::string& path) const 
 
 AudioListener* AudioSystem::activeListener() const {
   for (AudioListener* l : listeners_) {
-    if (l->isActiveAndEnabled()) return l;
+    if (l->isActiveAndEnabled()) { return l; }
   }
   return nullptr;
 }
@@ -158,29 +160,29 @@ VoiceParams AudioSystem::ParamsFor(const AudioSource& source) const {
 }
 
 void AudioSystem::WarnNoDevice() {
-  if (warned_no_device_) return;
+  if (warned_no_device_) { return; }
   warned_no_device_ = true;
   log::Warning("AudioSystem: no audio device is selected; sources stay silent");
 }
 
 void AudioSystem::Update(double unscaled_dt) {
-  if (device_ == nullptr) return;
+  if (device_ == nullptr) { return; }
   for (AudioSource* s : sources_) {
-    if (s->voice_.IsNull()) continue;
+    if (s->voice_.IsNull()) { continue; }
     const VoiceParams p = ParamsFor(*s);
     s->output_gain_ = p.gain;
     device_->SetParams(s->voice_, p);
   }
   device_->Update(unscaled_dt);
   for (AudioSource* s : sources_) {
-    if (!s->voice_.IsNull()) s->state_ = device_->State(s->voice_);
+    if (!s->voice_.IsNull()) { s->state_ = device_->State(s->voice_); }
   }
 }
 
 // [SECTION] registration
 
 void AudioSystem::Add(AudioSource* source) {
-  if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+  if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) { sources_.push_back(source); }
   source->system_ = this;
 }
 
@@ -190,8 +192,9 @@ void AudioSystem::Remove(AudioSource* source) {
 }
 
 void AudioSystem::Add(AudioListener* listener) {
-  if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+  if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
     listeners_.push_back(listener);
+  }
   listener->system_ = this;
 }
 

@@ -17,9 +17,9 @@ namespace eng {
 Transform& Component::transform() const { return owner_->transform(); }
 
 void Component::SetEnabled(bool enabled) {
-  if (enabled_ == enabled) return;
+  if (enabled_ == enabled) { return; }
   enabled_ = enabled;
-  if (owner_ != nullptr) owner_->SyncComponent(this);
+  if (owner_ != nullptr) { owner_->SyncComponent(this); }
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -31,10 +31,11 @@ std::string Component::TypeName() const {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
                                                    std::free);
-  std::string name = (status == 0 && demangled != nullptr) ? std::string(demangled.get()) : std::string(mangled);
+  std::string name =
+      (status == 0 && demangled != nullptr) ? std::string(demangled.get()) : std::string(mangled);
   // The class's own name: namespaces are dropped unless the name is a template instance.
   if (name.find('<') == std::string::npos) {
-    if (const size_t colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
+    if (const size_t colon = name.rfind("::"); colon != std::string::npos) { name.erase(0, colon + 2); }
   }
   return name;
 }
@@ -45,13 +46,11 @@ std::string DescribeException(std::exception_ptr error) { return log::ExceptionT
 
 void ReportHookException(const Component* comp, const char* hook, std::exception_ptr error) {
   std::string object = "(detached)";
-  if (const GameObject* owner = comp->gameObject()) object = "\"" + owner->name() + "\"";
+  if (const GameObject* owner = comp->gameObject()) { object = "\"" + owner->name() + "\""; }
   std::string text;
   try {
     text = comp->TypeName() + "." + hook + " on " + object + " threw: " + DescribeException(error);
-  } catch (...) {
-    text = std::string("a component hook ") + hook + " threw";
-  }
+  } catch (...) { text = std::string("a component hook ") + hook + " threw"; }
   try {
     log::Exception(text, log::CaptureStack(2));
   } catch (...) {

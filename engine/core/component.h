@@ -83,8 +83,8 @@ class Component {
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
-  bool enable_called_ = false;  // OnEnable delivered and OnDisable not yet
-  bool destroyed_ = false;       // destroy requested: no more hooks but OnDisable/OnDestroy
+  bool enable_called_ = false;      // OnEnable delivered and OnDisable not yet
+  bool destroyed_ = false;          // destroy requested: no more hooks but OnDisable/OnDestroy
   bool destroy_delivered_ = false;  // OnDestroy ran (or was skipped because Awake never did)
   uint8_t frame_hooks_ = kHookAllFrame;
 };
@@ -95,11 +95,15 @@ class Component {
 template <class T>
 constexpr uint8_t FrameHooksOf() {
   uint8_t hooks = 0;
-  if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; }) hooks |= kHookUpdate;
-  if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; })
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; }) {
+    hooks |= kHookUpdate;
+  }
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; }) {
     hooks |= kHookFixedUpdate;
-  if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; })
+  }
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; }) {
     hooks |= kHookLateUpdate;
+  }
   return hooks;
 }
 

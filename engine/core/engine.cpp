@@ -38,9 +38,9 @@ GameObject* ResolveObject(ObjectId id) {
 
 Component* ResolveComponent(ObjectId owner, Component* ptr, uint64_t serial) {
   GameObject* obj = ResolveObject(owner);
-  if (obj == nullptr) return nullptr;
+  if (obj == nullptr) { return nullptr; }
   for (const auto& c : obj->components()) {
-    if (c->Serial() == serial && (ptr == nullptr || c.get() == ptr)) return c.get();
+    if (c->Serial() == serial && (ptr == nullptr || c.get() == ptr)) { return c.get(); }
   }
   return nullptr;
 }
@@ -49,7 +49,8 @@ Component* ResolveComponent(ObjectId owner, Component* ptr, uint64_t serial) {
 
 Engine::Engine(EngineOptions options)
     : options_(options),
-      clock_(options.manual_clock ? std::unique_ptr<Clock>(std::make_unique<ManualClock>()) : MakeRealClock()),
+      clock_(options.manual_clock ? std::unique_ptr<Clock>(std::make_unique<ManualClock>())
+                                  : MakeRealClock()),
       world_(std::make_unique<World>()),
       random_(options.seed) {
   const AppOptions& app = AppOptions::Current();
@@ -63,7 +64,7 @@ Engine::Engine(EngineOptions options)
     options_.screen_width = app.design_width;
     options_.screen_height = app.design_height;
   }
-  if (options_.max_fixed_steps_per_frame < 1) options_.max_fixed_steps_per_frame = 1;
+  if (options_.max_fixed_steps_per_frame < 1) { options_.max_fixed_steps_per_frame = 1; }
   screen_.width = options_.screen_width;
   screen_.height = options_.screen_height;
   last_real_ = clock_->Now();
@@ -138,7 +139,7 @@ void Engine::RunFrame() {
 }
 
 void Engine::RunFrames(uint64_t count) {
-  for (uint64_t i = 0; i < count && !quit_requested_; ++i) RunFrame();
+  for (uint64_t i = 0; i < count && !quit_requested_; ++i) { RunFrame(); }
 }
 
 void Engine::AdvanceTime() {
@@ -149,7 +150,9 @@ void Engine::AdvanceTime() {
   time_.unscaledDeltaTime = static_cast<float>(real_dt);
   time_.unscaledTime += real_dt;
 
-  if (!(time_.timeScale >= 0.0F)) time_.timeScale = 0.0F;  // negative or NaN written directly
+  if (!(time_.timeScale >= 0.0F)) {
+    time_.timeScale = 0.0F;  // negative or NaN written directly
+  }
   if (app_paused_) {
     time_.deltaTime = 0.0F;
     return;
@@ -158,18 +161,20 @@ void Engine::AdvanceTime() {
   time_.deltaTime = static_cast<float>(dt);
   time_.time += dt;
 
-  if (!(time_.fixedDeltaTime > 0.0F)) time_.fixedDeltaTime = 1.0F / 60.0F;
+  if (!(time_.fixedDeltaTime > 0.0F)) { time_.fixedDeltaTime = 1.0F / 60.0F; }
   fixed_accumulator_ += dt / static_cast<double>(time_.fixedDeltaTime);
   const double nearest = std::round(fixed_accumulator_);
-  if (std::fabs(fixed_accumulator_ - nearest) < kStepEpsilon) fixed_accumulator_ = nearest;
+  if (std::fabs(fixed_accumulator_ - nearest) < kStepEpsilon) { fixed_accumulator_ = nearest; }
 }
 
 void Engine::RunFixedSteps() {
-  if (app_paused_) return;
+  if (app_paused_) { return; }
   auto steps = static_cast<int64_t>(std::floor(fixed_accumulator_));
-  if (steps <= 0) return;
+  if (steps <= 0) { return; }
   fixed_accumulator_ -= static_cast<double>(steps);
-  if (steps > options_.max_fixed_steps_per_frame) steps = options_.max_fixed_steps_per_frame;  // backlog dropped
+  if (steps > options_.max_fixed_steps_per_frame) {
+    steps = options_.max_fixed_steps_per_frame;  // backlog dropped
+  }
 
   // Inside a step, deltaTime is the step and time is the step's time.
   const float frame_delta = time_.deltaTime;
@@ -189,7 +194,7 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::SetApplicationPaused(bool paused) {
-  if (app_paused_ == paused) return;
+  if (app_paused_ == paused) { return; }
   app_paused_ = paused;
   onApplicationPause.EmitCatching(
       [](std::exception_ptr error) {
@@ -208,7 +213,7 @@ void Engine::SetTimeScale(float scale) {
 }
 
 void Engine::Quit() {
-  if (quit_requested_) return;
+  if (quit_requested_) { return; }
   quit_requested_ = true;
   Raise(onApplicationQuit, "onApplicationQuit");
   world_->BroadcastApplicationQuit();

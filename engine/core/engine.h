@@ -21,9 +21,9 @@
 namespace eng {
 
 struct EngineOptions {
-  bool manual_clock = true;   // headless runs and tests: every frame is exactly 1/60 s
+  bool manual_clock = true;  // headless runs and tests: every frame is exactly 1/60 s
   uint64_t seed = 1;
-  int screen_width = 0;       // pixels; 0: the application's design size (eng::AppOptions)
+  int screen_width = 0;  // pixels; 0: the application's design size (eng::AppOptions)
   int screen_height = 0;
   int max_fixed_steps_per_frame = 8;  // guards against a spiral after a long stall
 };
@@ -40,8 +40,8 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
   ~Engine();
 
-  static Engine& Get();         // the current engine; aborts when there is none
-  static Engine* Current();     // null when there is none
+  static Engine& Get();      // the current engine; aborts when there is none
+  static Engine* Current();  // null when there is none
 
   World& world() { return *world_; }
   Time& time() { return time_; }
@@ -69,13 +69,13 @@ class Engine {
   bool QuitRequested() const { return quit_requested_; }
 
   // [SECTION] frame hooks, in frame order
-  Signal<> onPreFixedStep;   // transform sync, physics, triggers
-  Signal<> onFixedStep;      // after the components' FixedUpdate
-  Signal<> onUpdate;         // after the components' Update
-  Signal<> onPostUpdate;     // tweens, animation
-  Signal<> onLateUpdate;     // after the components' LateUpdate
+  Signal<> onPreFixedStep;  // transform sync, physics, triggers
+  Signal<> onFixedStep;     // after the components' FixedUpdate
+  Signal<> onUpdate;        // after the components' Update
+  Signal<> onPostUpdate;    // tweens, animation
+  Signal<> onLateUpdate;    // after the components' LateUpdate
   Signal<> onRender;
-  Signal<> onEndOfFrame;     // before deferred destroys are flushed
+  Signal<> onEndOfFrame;  // before deferred destroys are flushed
   Signal<bool> onApplicationPause;
   Signal<> onApplicationQuit;
 
@@ -84,7 +84,7 @@ class Engine {
   // with the engine, after its world is cleared, newest first.
   template <class T>
   T& Service() {
-    if (T* found = FindService<T>()) return *found;
+    if (T* found = FindService<T>()) { return *found; }
     auto holder = std::make_unique<ServiceHolder<T>>(*this);
     T& value = holder->value;
     services_.push_back({std::type_index(typeid(T)), std::move(holder)});
@@ -94,7 +94,9 @@ class Engine {
   template <class T>
   T* FindService() const {
     for (const auto& s : services_) {
-      if (s.type == std::type_index(typeid(T))) return &static_cast<ServiceHolder<T>*>(s.holder.get())->value;
+      if (s.type == std::type_index(typeid(T))) {
+        return &static_cast<ServiceHolder<T>*>(s.holder.get())->value;
+      }
     }
     return nullptr;
   }

@@ -14,7 +14,8 @@ namespace eng {
 class FramePump {
  public:
   FramePump() = default;
-  FramePump(Signal<>& signal, std::function<void()> fn) : signal_(&signal), token_(signal.Connect(std::move(fn))) {}
+  FramePump(Signal<>& signal, std::function<void()> fn)
+      : signal_(&signal), token_(signal.Connect(std::move(fn))) {}
   FramePump(const FramePump&) = delete;
   FramePump& operator=(const FramePump&) = delete;
   FramePump(FramePump&& other) noexcept
@@ -30,7 +31,7 @@ class FramePump {
   ~FramePump() { Stop(); }
 
   void Stop() {
-    if (signal_ != nullptr) signal_->Disconnect(token_);
+    if (signal_ != nullptr) { signal_->Disconnect(token_); }
     signal_ = nullptr;
     token_ = 0;
   }

@@ -38,21 +38,21 @@ GameObject* GameObject::Find(std::string_view name) {
 }
 
 void GameObject::Destroy(GameObject* obj) {
-  if (obj != nullptr) obj->world_->Destroy(obj);
+  if (obj != nullptr) { obj->world_->Destroy(obj); }
 }
 
 void GameObject::DontDestroyOnLoad(GameObject* obj) {
-  if (obj != nullptr) obj->world_->DontDestroyOnLoad(obj);
+  if (obj != nullptr) { obj->world_->DontDestroyOnLoad(obj); }
 }
 
 void GameObject::DestroyComponent(Component* comp) {
-  if (comp != nullptr && comp->owner_ != nullptr) comp->owner_->world_->DestroyComponent(comp);
+  if (comp != nullptr && comp->owner_ != nullptr) { comp->owner_->world_->DestroyComponent(comp); }
 }
 
 // [SECTION] tag, layer, activity
 
 void GameObject::SetTag(std::string_view tag) {
-  if (tag.empty()) tag = "Untagged";
+  if (tag.empty()) { tag = "Untagged"; }
   Tags::Register(tag);
   tag_ = std::string(tag);
 }
@@ -69,13 +69,15 @@ void GameObject::SetLayer(int layer) {
 void GameObject::RefreshActiveInHierarchy() {
   const Transform* parent = transform_.parent();
   const bool active = active_self_ && (parent == nullptr || parent->gameObject()->active_in_hierarchy_);
-  if (active == active_in_hierarchy_) return;  // the children's parent term did not change
+  if (active == active_in_hierarchy_) {
+    return;  // the children's parent term did not change
+  }
   active_in_hierarchy_ = active;
-  for (Transform* child : transform_.children()) child->gameObject()->RefreshActiveInHierarchy();
+  for (Transform* child : transform_.children()) { child->gameObject()->RefreshActiveInHierarchy(); }
 }
 
 void GameObject::SetActive(bool active) {
-  if (active_self_ == active) return;
+  if (active_self_ == active) { return; }
   const bool was_active = activeInHierarchy();
   active_self_ = active;
   RefreshActiveInHierarchy();
@@ -83,13 +85,13 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::PropagateActive(bool was_active) {
-  if (activeInHierarchy() == was_active) return;
+  if (activeInHierarchy() == was_active) { return; }
   SyncSubtree();
 }
 
 void GameObject::SyncSubtree() {
   // Parent first, then children, as listed now; each step re-reads the live state.
-  for (size_t i = 0; i < components_.size(); ++i) SyncComponent(components_[i].get());
+  for (size_t i = 0; i < components_.size(); ++i) { SyncComponent(components_[i].get()); }
   // The children as listed now go on one stack shared by the whole walk (each level's slice
   // sits above its parent's and is taken off again), so activating a tree allocates nothing
   // once the stack has grown; hooks may reparent children meanwhile.
@@ -105,12 +107,12 @@ void GameObject::SyncSubtree() {
   const size_t end = stack.size();
   for (size_t i = base; i < end; ++i) {
     Transform* child = stack[i];
-    if (child->parent() == &transform_) child->gameObject()->SyncSubtree();
+    if (child->parent() == &transform_) { child->gameObject()->SyncSubtree(); }
   }
 }
 
 void GameObject::SyncComponent(Component* comp) {
-  if (comp->destroyed_ || dying_) return;
+  if (comp->destroyed_ || dying_) { return; }
   const bool active = activeInHierarchy();
   if (active && !comp->awoken_) {
     comp->awoken_ = true;
@@ -120,7 +122,7 @@ void GameObject::SyncComponent(Component* comp) {
   const bool want_enabled = !comp->destroyed_ && !dying_ && comp->enabled_ && activeInHierarchy();
   if (want_enabled && !comp->enable_called_) {
     comp->enable_called_ = true;
-    if (!comp->started_) world_->starts_pending_ = true;
+    if (!comp->started_) { world_->starts_pending_ = true; }
     detail::CallHook(comp, "OnEnable", [comp] { comp->OnEnable(); });
   } else if (!want_enabled && comp->enable_called_) {
     comp->enable_called_ = false;
@@ -131,7 +133,7 @@ void GameObject::SyncComponent(Component* comp) {
 // [SECTION] components
 
 Component* GameObject::Attach(std::unique_ptr<Component> comp) {
-  if (comp == nullptr) return nullptr;
+  if (comp == nullptr) { return nullptr; }
   Component* raw = comp.get();
   raw->owner_ = this;
   raw->serial_ = world_->NextSerial();

@@ -79,7 +79,7 @@ class GameObject {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyed_) return t;
+      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyed_) { return t; }
     }
     return nullptr;
   }
@@ -87,17 +87,17 @@ class GameObject {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyed_) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyed_) { out.push_back(t); }
     }
     return out;
   }
   // Self first, then descendants depth first; inactive objects only when asked.
   template <class T>
   T* GetComponentInChildren(bool include_inactive = false) const {
-    if (!include_inactive && !activeInHierarchy()) return nullptr;
-    if (auto* t = GetComponent<T>()) return t;
+    if (!include_inactive && !activeInHierarchy()) { return nullptr; }
+    if (auto* t = GetComponent<T>()) { return t; }
     for (Transform* child : transform_.children()) {
-      if (auto* t = child->gameObject()->template GetComponentInChildren<T>(include_inactive)) return t;
+      if (auto* t = child->gameObject()->template GetComponentInChildren<T>(include_inactive)) { return t; }
     }
     return nullptr;
   }
@@ -124,11 +124,13 @@ class GameObject {
   Component* Attach(std::unique_ptr<Component> comp);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool include_inactive) const {
-    if (!include_inactive && !activeInHierarchy()) return;
+    if (!include_inactive && !activeInHierarchy()) { return; }
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyed_) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyed_) { out.push_back(t); }
     }
-    for (Transform* child : transform_.children()) child->gameObject()->CollectInChildren<T>(out, include_inactive);
+    for (Transform* child : transform_.children()) {
+      child->gameObject()->CollectInChildren<T>(out, include_inactive);
+    }
   }
   // Delivers Awake/OnEnable or OnDisable after an activity change of this subtree.
   void PropagateActive(bool was_active);

@@ -36,14 +36,12 @@ class Handle {
   T* operator->() const { return Get(); }
   explicit operator bool() const { return Get() != nullptr; }
   bool IsAlive() const { return Get() != nullptr; }
-  friend bool operator==(const Handle& a, const Handle& b) {
-    return a.id_ == b.id_ && a.ptr_ == b.ptr_;
-  }
+  friend bool operator==(const Handle& a, const Handle& b) { return a.id_ == b.id_ && a.ptr_ == b.ptr_; }
   ObjectId Id() const { return id_; }
 
  private:
   ObjectId id_{};
-  T* ptr_ = nullptr;   // only dereferenced after resolution succeeded
+  T* ptr_ = nullptr;  // only dereferenced after resolution succeeded
   uint64_t serial_ = 0;
 };
 

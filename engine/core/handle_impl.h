@@ -13,7 +13,7 @@ namespace eng {
 
 template <class T>
 Handle<T>::Handle(T* target) {
-  if (target == nullptr) return;
+  if (target == nullptr) { return; }
   if constexpr (std::is_base_of_v<GameObject, T>) {
     id_ = target->Id();
     ptr_ = target;
@@ -21,7 +21,9 @@ Handle<T>::Handle(T* target) {
   } else {
     static_assert(std::is_base_of_v<Component, T>, "Handle<T> takes a GameObject or a Component");
     GameObject* owner = target->gameObject();
-    if (owner == nullptr) return;  // not attached: nothing can resolve it later
+    if (owner == nullptr) {
+      return;  // not attached: nothing can resolve it later
+    }
     id_ = owner->Id();
     ptr_ = target;
     serial_ = target->Serial();
@@ -30,7 +32,7 @@ Handle<T>::Handle(T* target) {
 
 template <class T>
 T* Handle<T>::Get() const {
-  if (id_.IsNull()) return nullptr;
+  if (id_.IsNull()) { return nullptr; }
   if constexpr (std::is_base_of_v<GameObject, T>) {
     const GameObject* obj = ResolveObject(id_);
     return obj != nullptr && obj->Serial() == serial_ ? ptr_ : nullptr;

@@ -16,9 +16,7 @@ template <class Fn>
 void CallHook(Component* comp, const char* hook, Fn&& fn) {
   try {
     fn();
-  } catch (...) {
-    ReportHookException(comp, hook, std::current_exception());
-  }
+  } catch (...) { ReportHookException(comp, hook, std::current_exception()); }
 }
 
 // Text of an exception for a log line ("unknown exception" when it is not a std::exception).

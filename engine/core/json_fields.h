@@ -37,7 +37,7 @@ class FieldReader {
 
   double Number(const Json& v, const std::string& label) const;  // any number (JSON has no inf/nan)
   float Float(const Json& v, const std::string& label) const;    // a number in the float range
-  int Int(const Json& v, const std::string& label) const;        // a whole number (3.0 counts) in the int range
+  int Int(const Json& v, const std::string& label) const;  // a whole number (3.0 counts) in the int range
   bool Bool(const Json& v, const std::string& label) const;
   std::string String(const Json& v, const std::string& label) const;
   const Json& Array(const Json& v, const std::string& label) const;

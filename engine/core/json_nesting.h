@@ -40,8 +40,8 @@ inline std::optional<std::string> JsonNestingProblem(std::string_view text, int 
       in_string = true;
     } else if (c == '[' || c == '{') {
       if (++depth > limit) {
-        return "JSON nested deeper than " + std::to_string(limit) + " levels at line " + std::to_string(line) +
-               ", column " + std::to_string(i - line_start + 1);
+        return "JSON nested deeper than " + std::to_string(limit) + " levels at line " +
+               std::to_string(line) + ", column " + std::to_string(i - line_start + 1);
       }
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;

@@ -12,12 +12,12 @@ class Random {
   void Seed(uint64_t seed) { gen_.seed(seed); }
   // Integer in [min, max_exclusive); min when the range is empty.
   int Range(int min, int max_exclusive) {
-    if (max_exclusive <= min) return min;
+    if (max_exclusive <= min) { return min; }
     return std::uniform_int_distribution<int>(min, max_exclusive - 1)(gen_);
   }
   // Float in [min, max].
   float Range(float min, float max) {
-    if (max <= min) return min;
+    if (max <= min) { return min; }
     return std::uniform_real_distribution<float>(min, max)(gen_);
   }
   float Value() { return Range(0.0F, 1.0F); }

@@ -23,13 +23,15 @@ Registry& Get() {
 
 }  // namespace
 
-void SceneLoader::Register(std::string name, StartUp start_up) { Get().scenes[std::move(name)] = std::move(start_up); }
+void SceneLoader::Register(std::string name, StartUp start_up) {
+  Get().scenes[std::move(name)] = std::move(start_up);
+}
 
 bool SceneLoader::Has(std::string_view name) { return Get().scenes.find(name) != Get().scenes.end(); }
 
 std::vector<std::string> SceneLoader::Names() {
   std::vector<std::string> names;
-  for (const auto& [name, fn] : Get().scenes) names.push_back(name);
+  for (const auto& [name, fn] : Get().scenes) { names.push_back(name); }
   return names;
 }
 

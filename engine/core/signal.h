@@ -32,13 +32,13 @@ class Signal {
         dirty_ = true;
       }
     }
-    if (depth_ == 0) Compact();
+    if (depth_ == 0) { Compact(); }
   }
   void Emit(Args... args) {
     EmitDepth guard{*this};
     const size_t n = slots_.size();  // connections made while emitting wait for the next Emit
     for (size_t i = 0; i < n; ++i) {
-      if (slots_[i].token == 0) continue;
+      if (slots_[i].token == 0) { continue; }
       // The cell outlives this call even if the slot list grows or the slot is disconnected.
       std::function<void(Args...)>* fn = slots_[i].fn.get();
       (*fn)(args...);
@@ -50,24 +50,22 @@ class Signal {
     EmitDepth guard{*this};
     const size_t n = slots_.size();
     for (size_t i = 0; i < n; ++i) {
-      if (slots_[i].token == 0) continue;
+      if (slots_[i].token == 0) { continue; }
       std::function<void(Args...)>* fn = slots_[i].fn.get();
       try {
         (*fn)(args...);
-      } catch (...) {
-        on_error(std::current_exception());
-      }
+      } catch (...) { on_error(std::current_exception()); }
     }
   }
   size_t Count() const {
     size_t n = 0;
-    for (const auto& s : slots_) n += s.token != 0 ? 1 : 0;
+    for (const auto& s : slots_) { n += s.token != 0 ? 1 : 0; }
     return n;
   }
   void Clear() {
-    for (auto& s : slots_) s.token = 0;
+    for (auto& s : slots_) { s.token = 0; }
     dirty_ = true;
-    if (depth_ == 0) Compact();
+    if (depth_ == 0) { Compact(); }
   }
 
  private:
@@ -80,11 +78,11 @@ class Signal {
     Signal& s;
     explicit EmitDepth(Signal& sig) : s(sig) { ++s.depth_; }
     ~EmitDepth() {
-      if (--s.depth_ == 0) s.Compact();
+      if (--s.depth_ == 0) { s.Compact(); }
     }
   };
   void Compact() {
-    if (!dirty_) return;
+    if (!dirty_) { return; }
     std::erase_if(slots_, [](const Slot& s) { return s.token == 0; });
     dirty_ = false;
   }

@@ -31,10 +31,10 @@ std::set<std::string, std::less<>>& TagNames() {
 }  // namespace
 
 int Layers::NameToLayer(std::string_view name) {
-  if (name.empty()) return -1;
+  if (name.empty()) { return -1; }
   auto& names = LayerNames();
   for (int i = 0; i < kLayerCount; ++i) {
-    if (names[static_cast<size_t>(i)] == name) return i;
+    if (names[static_cast<size_t>(i)] == name) { return i; }
   }
   for (int i = 0; i < kLayerCount; ++i) {
     if (names[static_cast<size_t>(i)].empty()) {
@@ -47,7 +47,7 @@ int Layers::NameToLayer(std::string_view name) {
 }
 
 std::string Layers::LayerToName(int layer) {
-  if (layer < 0 || layer >= kLayerCount) return {};
+  if (layer < 0 || layer >= kLayerCount) { return {}; }
   return LayerNames()[static_cast<size_t>(layer)];
 }
 
@@ -55,15 +55,15 @@ uint32_t Layers::GetMask(std::initializer_list<std::string_view> names) {
   uint32_t mask = 0;
   for (std::string_view name : names) {
     const int layer = NameToLayer(name);
-    if (layer >= 0) mask |= 1U << static_cast<unsigned>(layer);
+    if (layer >= 0) { mask |= 1U << static_cast<unsigned>(layer); }
   }
   return mask;
 }
 
 void Tags::Register(std::string_view tag) {
-  if (tag.empty()) return;
+  if (tag.empty()) { return; }
   auto& names = TagNames();
-  if (names.find(tag) == names.end()) names.emplace(tag);
+  if (names.find(tag) == names.end()) { names.emplace(tag); }
 }
 
 bool Tags::IsRegistered(std::string_view tag) { return TagNames().find(tag) != TagNames().end(); }

@@ -8,15 +8,15 @@
 namespace eng {
 
 struct Time {
-  double time = 0.0;                 // scaled game time since start-up, seconds
-  double unscaledTime = 0.0;         // unscaled time since start-up (frame-stepped), seconds
-  double realtimeSinceStartup = 0.0; // the clock's reading, seconds
-  float deltaTime = 0.0F;            // scaled length of this frame, seconds
+  double time = 0.0;                  // scaled game time since start-up, seconds
+  double unscaledTime = 0.0;          // unscaled time since start-up (frame-stepped), seconds
+  double realtimeSinceStartup = 0.0;  // the clock's reading, seconds
+  float deltaTime = 0.0F;             // scaled length of this frame, seconds
   float unscaledDeltaTime = 0.0F;
   float fixedDeltaTime = 1.0F / 60.0F;
   double fixedTime = 0.0;
   float timeScale = 1.0F;
-  uint64_t frameCount = 0;           // frames completed; 0 during the first frame
+  uint64_t frameCount = 0;  // frames completed; 0 during the first frame
   bool inFixedStep = false;
 };
 

@@ -18,10 +18,10 @@ namespace {
 
 float NormalizeDegrees(float deg) {
   float d = std::fmod(deg, 360.0F);
-  if (d < 0.0F) d += 360.0F;
+  if (d < 0.0F) { d += 360.0F; }
   // Values a rounding step below a full turn read as 0, so round trips stay tidy.
-  if (d >= 360.0F - 1e-4F) d = 0.0F;
-  if (std::fabs(d) < 1e-4F) d = 0.0F;
+  if (d >= 360.0F - 1e-4F) { d = 0.0F; }
+  if (std::fabs(d) < 1e-4F) { d = 0.0F; }
   return d;
 }
 
@@ -48,12 +48,13 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
   float x = 0.0F;
   float z = 0.0F;
   glm::extractEulerAngleYXZ(glm::mat4_cast(glm::normalize(q)), y, x, z);
-  return {NormalizeDegrees(glm::degrees(x)), NormalizeDegrees(glm::degrees(y)), NormalizeDegrees(glm::degrees(z))};
+  return {NormalizeDegrees(glm::degrees(x)), NormalizeDegrees(glm::degrees(y)),
+          NormalizeDegrees(glm::degrees(z))};
 }
 
 glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
   const float len = glm::length(forward);
-  if (!(len > 1e-6F)) return {1.0F, 0.0F, 0.0F, 0.0F};
+  if (!(len > 1e-6F)) { return {1.0F, 0.0F, 0.0F, 0.0F}; }
   const glm::vec3 f = forward / len;
   glm::vec3 r = glm::cross(up, f);
   if (glm::length(r) < 1e-6F) {
@@ -108,7 +109,7 @@ void Transform::SetPosition(const glm::vec3& p) {
 
 glm::quat Transform::rotation() const {
   glm::quat q = local_rotation_;
-  for (const Transform* t = parent_; t != nullptr; t = t->parent_) q = t->local_rotation_ * q;
+  for (const Transform* t = parent_; t != nullptr; t = t->parent_) { q = t->local_rotation_ * q; }
   return glm::normalize(q);
 }
 
@@ -143,7 +144,9 @@ glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return r
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
   const glm::vec3 dir = target - position();
-  if (glm::length(dir) < 1e-6F) return;  // looking at itself: keep the rotation
+  if (glm::length(dir) < 1e-6F) {
+    return;  // looking at itself: keep the rotation
+  }
   SetRotation(LookRotation(dir, up));
 }
 
@@ -151,13 +154,13 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
 
 void Transform::MarkDirty() {
   // A clean transform always has clean ancestors, so a dirty one has dirty descendants.
-  if (dirty_) return;
+  if (dirty_) { return; }
   dirty_ = true;
-  for (Transform* child : children_) child->MarkDirty();
+  for (Transform* child : children_) { child->MarkDirty(); }
 }
 
 void Transform::DetachFromParent() {
-  if (parent_ == nullptr) return;
+  if (parent_ == nullptr) { return; }
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
@@ -165,7 +168,7 @@ void Transform::DetachFromParent() {
 }
 
 void Transform::SetParent(Transform* parent, bool world_position_stays) {
-  if (parent == parent_) return;
+  if (parent == parent_) { return; }
   if (parent != nullptr && (parent == this || parent->IsChildOf(this))) {
     log::Error("Transform.SetParent: \"" + parent->gameObject()->name() + "\" is \"" + owner_->name() +
                "\" or one of its descendants; the parent stays unchanged");
@@ -193,7 +196,8 @@ void Transform::SetParent(Transform* parent, bool world_position_stays) {
     local_position_ = parent->InverseTransformPoint(world_pos);
     local_rotation_ = glm::normalize(glm::inverse(parent->rotation()) * world_rot);
     const glm::vec3 ps = parent->lossyScale();
-    local_scale_ = {SafeDivide(world_scale.x, ps.x), SafeDivide(world_scale.y, ps.y), SafeDivide(world_scale.z, ps.z)};
+    local_scale_ = {SafeDivide(world_scale.x, ps.x), SafeDivide(world_scale.y, ps.y),
+                    SafeDivide(world_scale.z, ps.z)};
   } else if (world_position_stays) {
     local_position_ = world_pos;
     local_rotation_ = world_rot;
@@ -203,25 +207,27 @@ void Transform::SetParent(Transform* parent, bool world_position_stays) {
 }
 
 Transform* Transform::GetChild(int index) const {
-  if (index < 0 || index >= childCount()) return nullptr;
+  if (index < 0 || index >= childCount()) { return nullptr; }
   return children_[static_cast<size_t>(index)];
 }
 
 int Transform::GetSiblingIndex() const {
-  if (parent_ == nullptr) return 0;
+  if (parent_ == nullptr) { return 0; }
   const auto& siblings = parent_->children_;
   const auto it = std::find(siblings.begin(), siblings.end(), this);
   return static_cast<int>(it - siblings.begin());
 }
 
 Transform* Transform::Find(std::string_view path) const {
-  if (path.empty()) return nullptr;
+  if (path.empty()) { return nullptr; }
   const Transform* current = this;
   Transform* found = nullptr;
   while (!path.empty()) {
     const size_t slash = path.find('/');
     const std::string_view segment = path.substr(0, slash);
-    if (segment.empty()) return nullptr;  // "a//b", "/a" or "a/"
+    if (segment.empty()) {
+      return nullptr;  // "a//b", "/a" or "a/"
+    }
     Transform* next = nullptr;
     for (Transform* child : current->children_) {
       if (child->owner_->name() == segment) {
@@ -229,24 +235,24 @@ Transform* Transform::Find(std::string_view path) const {
         break;
       }
     }
-    if (next == nullptr) return nullptr;
+    if (next == nullptr) { return nullptr; }
     current = found = next;
-    if (slash == std::string_view::npos) break;
+    if (slash == std::string_view::npos) { break; }
     path.remove_prefix(slash + 1);
-    if (path.empty()) return nullptr;
+    if (path.empty()) { return nullptr; }
   }
   return found;
 }
 
 Transform* Transform::root() {
   Transform* t = this;
-  while (t->parent_ != nullptr) t = t->parent_;
+  while (t->parent_ != nullptr) { t = t->parent_; }
   return t;
 }
 
 bool Transform::IsChildOf(const Transform* ancestor) const {
   for (const Transform* t = this; t != nullptr; t = t->parent_) {
-    if (t == ancestor) return true;
+    if (t == ancestor) { return true; }
   }
   return false;
 }

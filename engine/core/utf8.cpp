@@ -29,15 +29,17 @@ int SequenceLength(unsigned char b0, char32_t& bits) {
 // The well-formed code point at text[i] and its length, or length 0.
 int Decode1(std::string_view text, std::size_t i, char32_t& cp) {
   const int len = SequenceLength(static_cast<unsigned char>(text[i]), cp);
-  if (len <= 1) return len;
-  if (text.size() - i < static_cast<std::size_t>(len)) return 0;  // cut off by the end
+  if (len <= 1) { return len; }
+  if (text.size() - i < static_cast<std::size_t>(len)) {
+    return 0;  // cut off by the end
+  }
   for (int k = 1; k < len; ++k) {
     const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-    if ((b & 0xC0U) != 0x80U) return 0;
+    if ((b & 0xC0U) != 0x80U) { return 0; }
     cp = (cp << 6U) | (b & 0x3FU);
   }
   static constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kShortest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (cp < kShortest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { return 0; }
   return len;
 }
 
@@ -59,7 +61,7 @@ std::size_t FindInvalid(std::string_view text) {
   while (i < text.size()) {
     char32_t cp = 0;
     const int len = Decode1(text, i, cp);
-    if (len == 0) return i;
+    if (len == 0) { return i; }
     i += static_cast<std::size_t>(len);
   }
   return std::string_view::npos;
@@ -68,7 +70,7 @@ std::size_t FindInvalid(std::string_view text) {
 std::u32string Decode(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) out.push_back(Next(text, i));
+  for (std::size_t i = 0; i < text.size();) { out.push_back(Next(text, i)); }
   return out;
 }
 
@@ -76,7 +78,7 @@ std::string Encode(std::u32string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char32_t cp : text) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { cp = kReplacement; }
     if (cp < 0x80) {
       out += static_cast<char>(cp);
     } else if (cp < 0x800) {

@@ -20,7 +20,7 @@ constexpr int kMaxFlushRounds = 64;
 
 void CollectPreOrder(GameObject* obj, std::vector<GameObject*>& out) {
   out.push_back(obj);
-  for (Transform* child : obj->transform().children()) CollectPreOrder(child->gameObject(), out);
+  for (Transform* child : obj->transform().children()) { CollectPreOrder(child->gameObject(), out); }
 }
 
 // Marks a component walk in progress for its whole scope, also when a hook throws: destroys
@@ -66,13 +66,13 @@ GameObject* World::Create(std::string name) {
 }
 
 GameObject* World::Resolve(ObjectId id) const {
-  if (id.IsNull() || id.index >= slots_.size()) return nullptr;
+  if (id.IsNull() || id.index >= slots_.size()) { return nullptr; }
   const Slot& slot = slots_[id.index];
   return slot.generation == id.generation ? slot.object.get() : nullptr;
 }
 
 void World::Destroy(GameObject* obj) {
-  if (obj == nullptr || obj->destroy_queued_) return;
+  if (obj == nullptr || obj->destroy_queued_) { return; }
   if (obj->world_ != this) {
     log::Error("World.Destroy: \"" + obj->name() + "\" belongs to another world; not destroyed");
     return;
@@ -82,27 +82,27 @@ void World::Destroy(GameObject* obj) {
   std::vector<GameObject*> subtree;
   CollectPreOrder(obj, subtree);
   for (GameObject* o : subtree) {
-    if (o->destroy_queued_) continue;
+    if (o->destroy_queued_) { continue; }
     o->destroy_queued_ = true;
     destroy_queue_.push_back(o->id_);
   }
 }
 
 void World::DestroyComponent(Component* comp) {
-  if (comp == nullptr || comp->owner_ == nullptr || comp->destroyed_) return;
-  if (comp->owner_->world_ != this) return;
+  if (comp == nullptr || comp->owner_ == nullptr || comp->destroyed_) { return; }
+  if (comp->owner_->world_ != this) { return; }
   comp->destroyed_ = true;
   component_destroy_queue_.push_back({comp->owner_->id_, comp->serial_});
 }
 
 void World::DontDestroyOnLoad(GameObject* obj) {
-  if (obj == nullptr) return;
+  if (obj == nullptr) { return; }
   obj->transform().root()->gameObject()->keep_across_loads_ = true;
 }
 
 void World::UnloadScene() {
   for (GameObject* root : Roots()) {
-    if (!root->keep_across_loads_) Destroy(root);
+    if (!root->keep_across_loads_) { Destroy(root); }
   }
 }
 
@@ -111,7 +111,9 @@ void World::UnloadScene() {
 GameObject* World::FindWithTag(std::string_view tag) const {
   for (ObjectId id : order_) {
     GameObject* obj = Resolve(id);
-    if (obj != nullptr && !obj->destroy_queued_ && obj->tag_ == tag && obj->activeInHierarchy()) return obj;
+    if (obj != nullptr && !obj->destroy_queued_ && obj->tag_ == tag && obj->activeInHierarchy()) {
+      return obj;
+    }
   }
   return nullptr;
 }
@@ -120,22 +122,25 @@ std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
   for (ObjectId id : order_) {
     GameObject* obj = Resolve(id);
-    if (obj != nullptr && !obj->destroy_queued_ && obj->tag_ == tag && obj->activeInHierarchy()) out.push_back(obj);
+    if (obj != nullptr && !obj->destroy_queued_ && obj->tag_ == tag && obj->activeInHierarchy()) {
+      out.push_back(obj);
+    }
   }
   return out;
 }
 
 GameObject* World::FindByName(std::string_view name) const {
-  if (name.empty()) return nullptr;
+  if (name.empty()) { return nullptr; }
   if (name.find('/') != std::string_view::npos) {
     // "root/child/...": a root by the first name, then the path below it.
-    if (name.front() == '/') name.remove_prefix(1);
+    if (name.front() == '/') { name.remove_prefix(1); }
     const size_t slash = name.find('/');
     const std::string_view root_name = name.substr(0, slash);
-    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : name.substr(slash + 1);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : name.substr(slash + 1);
     for (GameObject* root : Roots()) {
-      if (root->name_ != root_name || !root->active_self_) continue;
-      if (rest.empty()) return slash == std::string_view::npos ? root : nullptr;
+      if (root->name_ != root_name || !root->active_self_) { continue; }
+      if (rest.empty()) { return slash == std::string_view::npos ? root : nullptr; }
       if (Transform* t = root->transform_.Find(rest); t != nullptr && t->gameObject()->activeInHierarchy()) {
         return t->gameObject();
       }
@@ -144,7 +149,9 @@ GameObject* World::FindByName(std::string_view name) const {
   }
   for (ObjectId id : order_) {
     GameObject* obj = Resolve(id);
-    if (obj != nullptr && !obj->destroy_queued_ && obj->name_ == name && obj->activeInHierarchy()) return obj;
+    if (obj != nullptr && !obj->destroy_queued_ && obj->name_ == name && obj->activeInHierarchy()) {
+      return obj;
+    }
   }
   return nullptr;
 }
@@ -153,7 +160,9 @@ std::vector<GameObject*> World::Roots() const {
   std::vector<GameObject*> out;
   for (ObjectId id : order_) {
     GameObject* obj = Resolve(id);
-    if (obj != nullptr && !obj->destroy_queued_ && obj->transform_.parent() == nullptr) out.push_back(obj);
+    if (obj != nullptr && !obj->destroy_queued_ && obj->transform_.parent() == nullptr) {
+      out.push_back(obj);
+    }
   }
   return out;
 }
@@ -167,19 +176,19 @@ void World::Visit(const char* hook, Pred&& pred, Fn&& fn) {
   const VisitScope visiting(visit_depth_);
   for (size_t i = 0; i < count; ++i) {
     GameObject* obj = Resolve(order_[i]);
-    if (obj == nullptr) continue;
+    if (obj == nullptr) { continue; }
     for (size_t k = 0; k < obj->components_.size(); ++k) {
       // Re-read each time: a hook may deactivate or destroy its own object.
-      if (obj->destroy_queued_ || obj->dying_ || !obj->activeInHierarchy()) break;
+      if (obj->destroy_queued_ || obj->dying_ || !obj->activeInHierarchy()) { break; }
       Component* comp = obj->components_[k].get();
-      if (comp->serial_ > last_serial || comp->destroyed_ || !comp->enabled_ || !pred(comp)) continue;
+      if (comp->serial_ > last_serial || comp->destroyed_ || !comp->enabled_ || !pred(comp)) { continue; }
       detail::CallHook(comp, hook, [&] { fn(comp); });
     }
   }
 }
 
 void World::RunStarts() {
-  if (!starts_pending_) return;
+  if (!starts_pending_) { return; }
   starts_pending_ = false;  // an OnEnable during this pass sets it again for the next
   Visit(
       "Start", [](Component* c) { return !c->started_ && c->enable_called_; },
@@ -208,7 +217,7 @@ void World::InsertHookEntry(size_t list, const HookEntry& entry) {
 
 void World::ListComponent(GameObject* owner, Component* comp) {
   for (size_t list = 0; list < kFrameHookCount; ++list) {
-    if ((comp->frameHooks() & kListHooks[list]) == 0) continue;
+    if ((comp->frameHooks() & kListHooks[list]) == 0) { continue; }
     const HookEntry entry{owner->id_, owner->serial_, comp->serial_, comp};
     if (visit_depth_ > 0) {
       pending_hook_entries_.emplace_back(list, entry);
@@ -219,20 +228,22 @@ void World::ListComponent(GameObject* owner, Component* comp) {
 }
 
 void World::MergePendingHookEntries() {
-  if (visit_depth_ > 0) return;
+  if (visit_depth_ > 0) { return; }
   // Removed components and freed objects have already left the pending list (UnlistComponent,
   // UnlistFreedObjects), and no hook runs while merging.
-  for (const auto& [list, entry] : pending_hook_entries_) InsertHookEntry(list, entry);
+  for (const auto& [list, entry] : pending_hook_entries_) { InsertHookEntry(list, entry); }
   pending_hook_entries_.clear();
 }
 
 void World::UnlistComponent(uint64_t serial) {
-  for (auto& entries : hook_lists_) std::erase_if(entries, [serial](const HookEntry& e) { return e.serial == serial; });
+  for (auto& entries : hook_lists_) {
+    std::erase_if(entries, [serial](const HookEntry& e) { return e.serial == serial; });
+  }
   std::erase_if(pending_hook_entries_, [serial](const auto& p) { return p.second.serial == serial; });
 }
 
 void World::UnlistFreedObjects() {
-  if (!freed_since_unlist_) return;
+  if (!freed_since_unlist_) { return; }
   freed_since_unlist_ = false;
   for (auto& entries : hook_lists_) {
     std::erase_if(entries, [this](const HookEntry& e) { return Resolve(e.owner) == nullptr; });
@@ -252,9 +263,9 @@ void World::VisitFrameHook(size_t list, const char* hook, Fn&& fn) {
     const HookEntry& entry = entries[i];
     GameObject* obj = Resolve(entry.owner);
     // Re-read each time: a hook may deactivate or destroy its own object or another.
-    if (obj == nullptr || obj->destroy_queued_ || obj->dying_ || !obj->activeInHierarchy()) continue;
+    if (obj == nullptr || obj->destroy_queued_ || obj->dying_ || !obj->activeInHierarchy()) { continue; }
     Component* comp = entry.component;
-    if (comp->serial_ > last_serial || comp->destroyed_ || !comp->enabled_ || !comp->started_) continue;
+    if (comp->serial_ > last_serial || comp->destroyed_ || !comp->enabled_ || !comp->started_) { continue; }
     detail::CallHook(comp, hook, [&] { fn(comp); });
   }
 }
@@ -285,7 +296,8 @@ void World::BroadcastApplicationQuit() {
 
 void World::ForEachComponent(const std::function<void(Component*)>& fn, bool only_active) {
   if (only_active) {
-    Visit("callback", [](Component* c) { return c->enable_called_; }, fn);
+    Visit(
+        "callback", [](Component* c) { return c->enable_called_; }, fn);
     return;
   }
   const uint64_t last_serial = NextSerial();
@@ -293,10 +305,10 @@ void World::ForEachComponent(const std::function<void(Component*)>& fn, bool onl
   const VisitScope visiting(visit_depth_);
   for (size_t i = 0; i < count; ++i) {
     GameObject* obj = Resolve(order_[i]);
-    if (obj == nullptr) continue;
+    if (obj == nullptr) { continue; }
     for (size_t k = 0; k < obj->components_.size(); ++k) {
       Component* comp = obj->components_[k].get();
-      if (comp->serial_ > last_serial || comp->destroyed_ || obj->dying_) continue;
+      if (comp->serial_ > last_serial || comp->destroyed_ || obj->dying_) { continue; }
       detail::CallHook(comp, "callback", [&] { fn(comp); });
     }
   }
@@ -313,7 +325,7 @@ void World::RunDestroyHooks(const std::vector<GameObject*>& objects) {
   for (GameObject* o : objects) {
     for (size_t k = 0; k < o->components_.size(); ++k) {
       Component* c = o->components_[k].get();
-      if (!c->enable_called_) continue;
+      if (!c->enable_called_) { continue; }
       c->enable_called_ = false;
       detail::CallHook(c, "OnDisable", [c] { c->OnDisable(); });
     }
@@ -321,11 +333,13 @@ void World::RunDestroyHooks(const std::vector<GameObject*>& objects) {
   for (GameObject* o : objects) {
     for (size_t k = 0; k < o->components_.size(); ++k) {
       Component* c = o->components_[k].get();
-      if (c->destroy_delivered_) continue;
+      if (c->destroy_delivered_) { continue; }
       c->destroy_delivered_ = true;
       c->destroyed_ = true;
       // A component whose Awake never ran gets no OnDestroy either.
-      if (c->awoken_) detail::CallHook(c, "OnDestroy", [c] { c->OnDestroy(); });
+      if (c->awoken_) {
+        detail::CallHook(c, "OnDestroy", [c] { c->OnDestroy(); });
+      }
     }
   }
 }
@@ -338,9 +352,9 @@ void World::DestroyNow(GameObject* obj) {
     CollectPreOrder(obj, subtree);
     std::vector<GameObject*> fresh;
     for (GameObject* o : subtree) {
-      if (std::find(done.begin(), done.end(), o) == done.end()) fresh.push_back(o);
+      if (std::find(done.begin(), done.end(), o) == done.end()) { fresh.push_back(o); }
     }
-    if (fresh.empty()) break;
+    if (fresh.empty()) { break; }
     RunDestroyHooks(fresh);
     done.insert(done.end(), fresh.begin(), fresh.end());
   }
@@ -348,11 +362,15 @@ void World::DestroyNow(GameObject* obj) {
 }
 
 void World::FreeSubtree(GameObject* obj) {
-  while (!obj->transform_.children().empty()) FreeSubtree(obj->transform_.children().back()->gameObject());
+  while (!obj->transform_.children().empty()) {
+    FreeSubtree(obj->transform_.children().back()->gameObject());
+  }
   obj->transform_.DetachFromParent();
   Slot& slot = slots_[obj->id_.index];
   std::unique_ptr<GameObject> doomed = std::move(slot.object);
-  if (++slot.generation == 0) slot.generation = 1;  // 0 never names a live object
+  if (++slot.generation == 0) {
+    slot.generation = 1;  // 0 never names a live object
+  }
   free_.push_back(obj->id_.index);
   --live_count_;
   freed_since_unlist_ = true;
@@ -361,19 +379,19 @@ void World::FreeSubtree(GameObject* obj) {
 
 void World::FlushDestroyed() {
   // Never while hooks run: the object whose hook called it would be freed under it.
-  if (flushing_ || visit_depth_ > 0) return;
+  if (flushing_ || visit_depth_ > 0) { return; }
   flushing_ = true;
   for (int round = 0; round < kMaxFlushRounds; ++round) {
-    if (component_destroy_queue_.empty() && destroy_queue_.empty()) break;
+    if (component_destroy_queue_.empty() && destroy_queue_.empty()) { break; }
     // Single components first: their object may be queued as well.
     std::vector<QueuedComponent> comps;
     comps.swap(component_destroy_queue_);
     for (const QueuedComponent& q : comps) {
       GameObject* owner = Resolve(q.owner);
-      if (owner == nullptr) continue;
+      if (owner == nullptr) { continue; }
       auto it = std::find_if(owner->components_.begin(), owner->components_.end(),
                              [&](const auto& c) { return c->serial_ == q.serial; });
-      if (it == owner->components_.end()) continue;
+      if (it == owner->components_.end()) { continue; }
       Component* c = it->get();
       if (c->enable_called_) {
         c->enable_called_ = false;
@@ -381,11 +399,14 @@ void World::FlushDestroyed() {
       }
       if (!c->destroy_delivered_) {
         c->destroy_delivered_ = true;
-        if (c->awoken_) detail::CallHook(c, "OnDestroy", [c] { c->OnDestroy(); });
+        if (c->awoken_) {
+          detail::CallHook(c, "OnDestroy", [c] { c->OnDestroy(); });
+        }
       }
       // The hooks may have added components: find it again before erasing.
       auto& list = owner->components_;
-      auto again = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p->serial_ == q.serial; });
+      auto again =
+          std::find_if(list.begin(), list.end(), [&](const auto& p) { return p->serial_ == q.serial; });
       if (again != list.end()) {
         std::unique_ptr<Component> doomed = std::move(*again);
         list.erase(again);
@@ -396,7 +417,7 @@ void World::FlushDestroyed() {
     std::vector<ObjectId> objects;
     objects.swap(destroy_queue_);
     for (ObjectId id : objects) {
-      if (GameObject* obj = Resolve(id)) DestroyNow(obj);
+      if (GameObject* obj = Resolve(id)) { DestroyNow(obj); }
     }
   }
   std::erase_if(order_, [this](ObjectId id) { return Resolve(id) == nullptr; });
@@ -406,16 +427,16 @@ void World::FlushDestroyed() {
 }
 
 void World::Clear() {
-  if (flushing_) return;
+  if (flushing_) { return; }
   flushing_ = true;
   for (int round = 0; round < kMaxFlushRounds && live_count_ > 0; ++round) {
     std::vector<ObjectId> roots;
     for (ObjectId id : order_) {
       GameObject* obj = Resolve(id);
-      if (obj != nullptr && obj->transform_.parent() == nullptr) roots.push_back(id);
+      if (obj != nullptr && obj->transform_.parent() == nullptr) { roots.push_back(id); }
     }
     for (ObjectId id : roots) {
-      if (GameObject* obj = Resolve(id)) DestroyNow(obj);
+      if (GameObject* obj = Resolve(id)) { DestroyNow(obj); }
     }
   }
   // Hooks that kept creating objects: free the rest without further hooks.
@@ -430,7 +451,7 @@ void World::Clear() {
   order_.clear();
   destroy_queue_.clear();
   component_destroy_queue_.clear();
-  for (auto& entries : hook_lists_) entries.clear();
+  for (auto& entries : hook_lists_) { entries.clear(); }
   pending_hook_entries_.clear();
   flushing_ = false;
 }

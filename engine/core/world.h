@@ -25,8 +25,8 @@ class World {
 
   GameObject* Create(std::string name = "GameObject");
   GameObject* Resolve(ObjectId id) const;
-  void Destroy(GameObject* obj);          // deferred to FlushDestroyed
-  void DestroyComponent(Component* comp);  // deferred to FlushDestroyed
+  void Destroy(GameObject* obj);            // deferred to FlushDestroyed
+  void DestroyComponent(Component* comp);   // deferred to FlushDestroyed
   void DontDestroyOnLoad(GameObject* obj);  // roots only; a child's root is kept instead
 
   // Destroys every root not kept across loads (deferred like Destroy).

@@ -11,11 +11,11 @@ namespace eng::hudtext {
 
 void AppendHudTexts(const HudTextRoot& root, int screen_height, float content_scale, UiDrawList& out) {
   for (const HudTextEntry& entry : root.entries()) {
-    if (!entry.screenPosition || entry.settings.text.empty()) continue;
+    if (!entry.screenPosition || entry.settings.text.empty()) { continue; }
     const glm::vec3 p = *entry.screenPosition;
     const float size = entry.settings.size * entry.scale * content_scale;
     const float alpha = entry.settings.color.a * entry.alpha;
-    if (!(size > 0.0F) || !(alpha > 0.0F) || !std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+    if (!(size > 0.0F) || !(alpha > 0.0F) || !std::isfinite(p.x) || !std::isfinite(p.y)) { continue; }
     UiDrawItem item;
     item.kind = UiDrawItem::Kind::Text;
     item.text.font_file = ui::FontRegistry::kDefaultFontFile;

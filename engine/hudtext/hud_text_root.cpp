@@ -23,7 +23,7 @@ float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; 
 
 void Sanitize(HudTextSettings& s) {
   const HudTextSettings d;
-  for (int i = 0; i < 4; ++i) s.color[i] = std::clamp(Finite(s.color[i], 1.0F), 0.0F, 1.0F);
+  for (int i = 0; i < 4; ++i) { s.color[i] = std::clamp(Finite(s.color[i], 1.0F), 0.0F, 1.0F); }
   s.size = std::isfinite(s.size) && s.size > 0.0F ? s.size : d.size;
   s.speed = Finite(s.speed, d.speed);
   s.verticalAcceleration = Finite(s.verticalAcceleration, d.verticalAcceleration);
@@ -31,7 +31,7 @@ void Sanitize(HudTextSettings& s) {
   s.verticalPositionOffset = Finite(s.verticalPositionOffset, d.verticalPositionOffset);
   s.extraDelay = std::isfinite(s.extraDelay) && s.extraDelay > 0.0F ? s.extraDelay : 0.0F;
   s.extraFloatSpeed = Finite(s.extraFloatSpeed, d.extraFloatSpeed);
-  if (s.side < HudTextSide::Up || s.side > HudTextSide::RightDown) s.side = d.side;
+  if (s.side < HudTextSide::Up || s.side > HudTextSide::RightDown) { s.side = d.side; }
   if (s.animationType < HudTextAnimation::Normal || s.animationType > HudTextAnimation::SmallToBig) {
     s.animationType = d.animationType;
   }
@@ -88,9 +88,9 @@ uint64_t HudTextRoot::ShowAt(const glm::vec3& world_point, HudTextSettings setti
 
 void HudTextRoot::Tick(float dt) {
   const double step = std::isfinite(dt) && dt > 0.0F ? dt : 0.0;
-  for (auto& e : entries_) e.age += step;
+  for (auto& e : entries_) { e.age += step; }
   std::erase_if(entries_, [](const HudTextEntry& e) { return e.age + kEdge >= e.life; });
-  for (auto& e : entries_) Place(e);
+  for (auto& e : entries_) { Place(e); }
 }
 
 const HudTextEntry* HudTextRoot::Find(uint64_t id) const {
@@ -102,7 +102,9 @@ const HudTextEntry* HudTextRoot::Find(uint64_t id) const {
 void HudTextRoot::Place(HudTextEntry& e) const {
   const HudTextSettings& s = e.settings;
   double t = e.age - static_cast<double>(s.extraDelay);
-  if (t < kEdge) t = 0.0;  // the hold's last frame still reads exactly the anchor
+  if (t < kEdge) {
+    t = 0.0;  // the hold's last frame still reads exactly the anchor
+  }
   const glm::vec2 dir = SideDirection(s.side);
   const double dist = static_cast<double>(s.speed) * t;
   const double x = dir.x * dist;

@@ -6,7 +6,7 @@ namespace eng {
 
 void Input::SetPointer(bool down, glm::vec2 position) {
   position_ = position;
-  if (down == pending_down_) return;
+  if (down == pending_down_) { return; }
   pending_down_ = down;
   if (down) {
     press_pending_ = true;
@@ -22,7 +22,7 @@ bool Input::GetKeyDown(Key key) const {
 
 void Input::PressKey(Key key) {
   const auto i = static_cast<size_t>(key);
-  if (i < kKeyCount) pending_keys_[i] = true;
+  if (i < kKeyCount) { pending_keys_[i] = true; }
 }
 
 void Input::BeginFrame() {

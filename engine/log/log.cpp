@@ -76,12 +76,18 @@ thread_local TextBuffer tl_text;
 
 spdlog::level::level_enum ToSpd(Level level) {
   switch (level) {
-    case Level::Trace: return spdlog::level::trace;
-    case Level::Debug: return spdlog::level::debug;
-    case Level::Info: return spdlog::level::info;
-    case Level::Warning: return spdlog::level::warn;
-    case Level::Error: return spdlog::level::err;
-    case Level::Off: return spdlog::level::off;
+    case Level::Trace:
+      return spdlog::level::trace;
+    case Level::Debug:
+      return spdlog::level::debug;
+    case Level::Info:
+      return spdlog::level::info;
+    case Level::Warning:
+      return spdlog::level::warn;
+    case Level::Error:
+      return spdlog::level::err;
+    case Level::Off:
+      return spdlog::level::off;
   }
   return spdlog::level::info;
 }
@@ -98,13 +104,15 @@ void Dispatch(State& s, const std::string& text, const std::string& stack, LogKi
   }
   ++tl_dispatch_depth;
   for (const auto& entry : *snapshot) {
-    if (entry->removed.load(std::memory_order_acquire)) continue;
+    if (entry->removed.load(std::memory_order_acquire)) { continue; }
     try {
       entry->fn(text, stack, kind);
     } catch (const std::exception& e) {
-      if (s.console.load()) s.logger->error("log handler {} threw: {}", entry->token, e.what());
+      if (s.console.load()) { s.logger->error("log handler {} threw: {}", entry->token, e.what()); }
     } catch (...) {
-      if (s.console.load()) s.logger->error("log handler {} threw a non-standard exception", entry->token);
+      if (s.console.load()) {
+        s.logger->error("log handler {} threw a non-standard exception", entry->token);
+      }
     }
   }
   --tl_dispatch_depth;
@@ -112,7 +120,7 @@ void Dispatch(State& s, const std::string& text, const std::string& stack, LogKi
 
 void Write(Level level, LogKind kind, std::string_view message, const std::string& stack) {
   State& s = GetState();
-  if (!Enabled(s, level)) return;
+  if (!Enabled(s, level)) { return; }
   if (s.console.load(std::memory_order_relaxed)) {
     if (stack.empty()) {
       s.logger->log(ToSpd(level), "{}", message);
@@ -122,7 +130,7 @@ void Write(Level level, LogKind kind, std::string_view message, const std::strin
   }
   // A message logged by a handler reaches no handler, so only the outermost dispatch of a
   // thread fills its buffer and a handler's text is never overwritten under it.
-  if (tl_dispatch_depth > 0) return;
+  if (tl_dispatch_depth > 0) { return; }
   if (tl_text_gone) {
     Dispatch(s, std::string(message), stack, kind);
     return;
@@ -137,9 +145,9 @@ std::string DescribeFrame(const char* symbol) {
   const auto open = line.find('(');
   const auto plus = line.find('+', open == std::string::npos ? 0 : open);
   const auto close = line.find(')', open == std::string::npos ? 0 : open);
-  if (open == std::string::npos || close == std::string::npos) return line;
+  if (open == std::string::npos || close == std::string::npos) { return line; }
   std::string module = line.substr(0, open);
-  if (const auto slash = module.rfind('/'); slash != std::string::npos) module = module.substr(slash + 1);
+  if (const auto slash = module.rfind('/'); slash != std::string::npos) { module = module.substr(slash + 1); }
   const auto name_end = (plus != std::string::npos && plus < close) ? plus : close;
   std::string mangled = line.substr(open + 1, name_end - open - 1);
   if (mangled.empty()) {
@@ -147,8 +155,8 @@ std::string DescribeFrame(const char* symbol) {
     return module + " " + (bracket == std::string::npos ? std::string() : line.substr(bracket));
   }
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status),
-                                                   std::free);
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), std::free);
   std::string name = (status == 0 && demangled) ? std::string(demangled.get()) : mangled;
   return name + " (" + module + ")";
 }
@@ -157,7 +165,7 @@ std::string DescribeFrame(const char* symbol) {
 // entry point), then skips extra frames; finding the anchor by address keeps the count right
 // when sanitizers or optimisers add or fold frames. Without the anchor, fixed counting.
 [[gnu::noinline]] std::string Capture(void* anchor, int skip_frames, int max_frames) {
-  if (max_frames <= 0) return {};
+  if (max_frames <= 0) { return {}; }
   constexpr int kLimit = 256;
   void* frames[kLimit];
   const int count = backtrace(frames, kLimit);
@@ -169,14 +177,14 @@ std::string DescribeFrame(const char* symbol) {
     }
   }
   // frames[0] is Capture, frames[1] the public entry point, frames[2] its caller
-  if (first < 0) first = std::min(count, 2);
+  if (first < 0) { first = std::min(count, 2); }
   first += std::max(skip_frames, 0) - 1;  // skip 1: start at the caller
   first = std::max(first, 0);
   std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, count), std::free);
   std::string out;
-  if (!symbols) return out;
+  if (!symbols) { return out; }
   for (int i = first; i < count && i < first + max_frames; ++i) {
-    if (!out.empty()) out += '\n';
+    if (!out.empty()) { out += '\n'; }
     out += "  at " + DescribeFrame(symbols.get()[i]);
   }
   return out;
@@ -191,7 +199,7 @@ void Warning(std::string_view message) { Write(Level::Warning, LogKind::Warning,
 void Error(std::string_view message) { Write(Level::Error, LogKind::Error, message, {}); }
 
 [[gnu::noinline]] void ErrorWithStack(std::string_view message, int skip_frames) {
-  if (!Enabled(GetState(), Level::Error)) return;
+  if (!Enabled(GetState(), Level::Error)) { return; }
   // skip_frames counts this function itself, so 1 starts the excerpt at our caller.
   Write(Level::Error, LogKind::Error, message, Capture(__builtin_return_address(0), skip_frames, 16));
   __asm__ volatile("" ::: "memory");  // keeps this frame: no tail call into Write
@@ -216,7 +224,7 @@ Level GetLevel() { return static_cast<Level>(GetState().level.load()); }
 void SetConsoleEnabled(bool enabled) { GetState().console.store(enabled); }
 
 uint64_t AddHandler(Handler handler) {
-  if (!handler) return 0;
+  if (!handler) { return 0; }
   State& s = GetState();
   auto entry = std::make_shared<HandlerEntry>();
   entry->fn = std::move(handler);
@@ -245,12 +253,10 @@ void RemoveHandler(uint64_t token) {
 }
 
 std::string ExceptionText(const std::exception_ptr& error) {
-  if (!error) return "no exception";
+  if (!error) { return "no exception"; }
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
+  } catch (const std::exception& e) { return e.what(); } catch (...) {
     return "unknown exception (not a std::exception)";
   }
 }

@@ -20,7 +20,7 @@ LuaBehaviour* LuaBehaviour::Attach(LuaHost& host, GameObject* obj, std::string_v
     return nullptr;
   }
   const int top = lua_gettop(L);
-  if (!host.RunScript(path, 1)) return nullptr;
+  if (!host.RunScript(path, 1)) { return nullptr; }
   if (!lua_istable(L, -1)) {
     host.ReportError(
         path, "the script of a Lua behaviour must return a table, it returned " + DescribeValue(L, -1), {});
@@ -37,7 +37,7 @@ LuaBehaviour* LuaBehaviour::Attach(LuaHost& host, GameObject* obj, std::string_v
 
 void LuaBehaviour::CallHook(const char* name) {
   lua_State* L = table_.state();
-  if (L == nullptr) return;
+  if (L == nullptr) { return; }
   const int top = lua_gettop(L);
   table_.Push(L);
   lua_getfield(L, -1, name);
@@ -48,7 +48,7 @@ void LuaBehaviour::CallHook(const char* name) {
   lua_insert(L, -2);  // function, self
   if (std::string_view(name) == "Update") {
     // Every frame: its error context is made once.
-    if (update_context_.empty()) update_context_ = path_ + " Update";
+    if (update_context_.empty()) { update_context_ = path_ + " Update"; }
     LuaHost::From(L)->PCall(1, 0, update_context_);
   } else {
     LuaHost::From(L)->PCall(1, 0, path_ + " " + name);
@@ -58,7 +58,7 @@ void LuaBehaviour::CallHook(const char* name) {
 
 void LuaBehaviour::Awake() {
   lua_State* L = table_.state();
-  if (L == nullptr) return;
+  if (L == nullptr) { return; }
   table_.Push(L);
   PushObject(L, gameObject());
   lua_setfield(L, -2, "gameObject");
@@ -75,14 +75,14 @@ void LuaBehaviour::Update() { CallHook("Update"); }
 
 void LuaBehaviour::OnDestroy() {
   CallHook("OnDestroy");
-  if (lua_State* L = table_.state()) LuaHost::From(L)->onOwnerReleased.Emit(table_.Pointer());
+  if (lua_State* L = table_.state()) { LuaHost::From(L)->onOwnerReleased.Emit(table_.Pointer()); }
   table_.Reset();
 }
 
 std::vector<std::any> CallFunc(const LuaRef& table, std::string_view name,
                                const std::vector<std::any>& args) {
   lua_State* L = table.state();
-  if (L == nullptr) return {};
+  if (L == nullptr) { return {}; }
   const int top = lua_gettop(L);
   table.Push(L);
   if (!lua_istable(L, -1)) {
@@ -96,7 +96,7 @@ std::vector<std::any> CallFunc(const LuaRef& table, std::string_view name,
     return {};
   }
   const std::string context = "CallFunc " + std::string(name) + " (" + LuaHost::FunctionWhere(L, -1) + ")";
-  for (const std::any& a : args) PushAny(L, a);
+  for (const std::any& a : args) { PushAny(L, a); }
   std::vector<std::any> results;
   if (LuaHost::From(L)->PCall(static_cast<int>(args.size()), LUA_MULTRET, context)) {
     const int n = lua_gettop(L) - (top + 1);
@@ -118,15 +118,18 @@ void OpenBehaviourKind(lua_State* L) {
                   {{"table", nullptr,
                     [](lua_State* s) {
                       auto* b = dynamic_cast<LuaBehaviour*>(ToComponent(s, 1));
-                      if (b == nullptr) return luaL_error(s, "LuaBehaviour.table: not a live LuaBehaviour");
+                      if (b == nullptr) {
+                        return luaL_error(s, "LuaBehaviour.table: not a live LuaBehaviour");
+                      }
                       b->table().Push(s);
                       return 1;
                     }},
                    {"scriptPath", nullptr,
                     [](lua_State* s) {
                       auto* b = dynamic_cast<LuaBehaviour*>(ToComponent(s, 1));
-                      if (b == nullptr)
+                      if (b == nullptr) {
                         return luaL_error(s, "LuaBehaviour.scriptPath: not a live LuaBehaviour");
+                      }
                       lua_pushstring(s, b->scriptPath().c_str());
                       return 1;
                     }}},

@@ -30,7 +30,7 @@ std::unordered_map<std::type_index, AnyPusher>& Pushers() {
 // [SECTION] LuaRef
 
 LuaRef::LuaRef(lua_State* L, int idx) {
-  if (LuaHost* host = LuaHost::From(L)) token_ = host->token();
+  if (LuaHost* host = LuaHost::From(L)) { token_ = host->token(); }
   ptr_ = lua_topointer(L, idx);
   lua_pushvalue(L, idx);
   ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -73,7 +73,7 @@ LuaRef& LuaRef::operator=(LuaRef&& other) noexcept {
 LuaRef::~LuaRef() { Reset(); }
 
 void LuaRef::Reset() {
-  if (IsLive()) luaL_unref(token_->L, LUA_REGISTRYINDEX, ref_);
+  if (IsLive()) { luaL_unref(token_->L, LUA_REGISTRYINDEX, ref_); }
   ref_ = LUA_NOREF;
   ptr_ = nullptr;
   token_.reset();
@@ -106,7 +106,7 @@ std::string DescribeValue(lua_State* L, int idx) {
       return buf;
     }
     case LUA_TUSERDATA:
-      if (const char* cls = ClassOf(L, idx)) return cls;
+      if (const char* cls = ClassOf(L, idx)) { return cls; }
       return "userdata";
     default:
       return luaL_typename(L, idx);
@@ -114,7 +114,7 @@ std::string DescribeValue(lua_State* L, int idx) {
 }
 
 bool ExactInt(lua_State* L, int idx, int64_t min, int64_t max, int64_t* out) {
-  if (lua_type(L, idx) != LUA_TNUMBER) return false;
+  if (lua_type(L, idx) != LUA_TNUMBER) { return false; }
   int64_t v = 0;
   if (lua_isinteger(L, idx) != 0) {
     v = lua_tointeger(L, idx);
@@ -126,7 +126,7 @@ bool ExactInt(lua_State* L, int idx, int64_t min, int64_t max, int64_t* out) {
     }
     v = static_cast<int64_t>(d);
   }
-  if (v < min || v > max) return false;
+  if (v < min || v > max) { return false; }
   *out = v;
   return true;
 }
@@ -144,35 +144,35 @@ void Args::Fail(int pos, std::string_view expected) const {
 
 int Args::Int(int pos) const {
   int64_t v = 0;
-  if (!ExactInt(L_, Index(pos), INT32_MIN, INT32_MAX, &v)) Fail(pos, "int");
+  if (!ExactInt(L_, Index(pos), INT32_MIN, INT32_MAX, &v)) { Fail(pos, "int"); }
   return static_cast<int>(v);
 }
 
 int64_t Args::Int64(int pos) const {
   int64_t v = 0;
-  if (!ExactInt(L_, Index(pos), INT64_MIN, INT64_MAX, &v)) Fail(pos, "integer");
+  if (!ExactInt(L_, Index(pos), INT64_MIN, INT64_MAX, &v)) { Fail(pos, "integer"); }
   return v;
 }
 
 float Args::Float(int pos) const {
-  if (lua_type(L_, Index(pos)) != LUA_TNUMBER) Fail(pos, "float");
+  if (lua_type(L_, Index(pos)) != LUA_TNUMBER) { Fail(pos, "float"); }
   const double d = lua_tonumber(L_, Index(pos));
-  if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) Fail(pos, "float");
+  if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) { Fail(pos, "float"); }
   return static_cast<float>(d);
 }
 
 double Args::Double(int pos) const {
-  if (lua_type(L_, Index(pos)) != LUA_TNUMBER) Fail(pos, "double");
+  if (lua_type(L_, Index(pos)) != LUA_TNUMBER) { Fail(pos, "double"); }
   return lua_tonumber(L_, Index(pos));
 }
 
 bool Args::Bool(int pos) const {
-  if (lua_type(L_, Index(pos)) != LUA_TBOOLEAN) Fail(pos, "boolean");
+  if (lua_type(L_, Index(pos)) != LUA_TBOOLEAN) { Fail(pos, "boolean"); }
   return lua_toboolean(L_, Index(pos)) != 0;
 }
 
 std::string Args::String(int pos) const {
-  if (lua_type(L_, Index(pos)) != LUA_TSTRING) Fail(pos, "string");
+  if (lua_type(L_, Index(pos)) != LUA_TSTRING) { Fail(pos, "string"); }
   size_t len = 0;
   const char* s = lua_tolstring(L_, Index(pos), &len);
   return {s, len};
@@ -180,42 +180,42 @@ std::string Args::String(int pos) const {
 
 glm::vec2 Args::Vec2(int pos) const {
   const auto* v = To<glm::vec2>(L_, Index(pos), "Vector2");
-  if (v == nullptr) Fail(pos, "Vector2");
+  if (v == nullptr) { Fail(pos, "Vector2"); }
   return *v;
 }
 
 glm::vec3 Args::Vec3(int pos) const {
   const auto* v = To<glm::vec3>(L_, Index(pos), "Vector3");
-  if (v == nullptr) Fail(pos, "Vector3");
+  if (v == nullptr) { Fail(pos, "Vector3"); }
   return *v;
 }
 
 glm::quat Args::Quat(int pos) const {
   const auto* v = To<glm::quat>(L_, Index(pos), "Quaternion");
-  if (v == nullptr) Fail(pos, "Quaternion");
+  if (v == nullptr) { Fail(pos, "Quaternion"); }
   return *v;
 }
 
 glm::vec4 Args::Color(int pos) const {
   const auto* v = To<glm::vec4>(L_, Index(pos), "Color");
-  if (v == nullptr) Fail(pos, "Color");
+  if (v == nullptr) { Fail(pos, "Color"); }
   return *v;
 }
 
 int Args::Function(int pos) const {
-  if (lua_type(L_, Index(pos)) != LUA_TFUNCTION) Fail(pos, "function");
+  if (lua_type(L_, Index(pos)) != LUA_TFUNCTION) { Fail(pos, "function"); }
   return Index(pos);
 }
 
 int Args::Table(int pos) const {
-  if (lua_type(L_, Index(pos)) != LUA_TTABLE) Fail(pos, "table");
+  if (lua_type(L_, Index(pos)) != LUA_TTABLE) { Fail(pos, "table"); }
   return Index(pos);
 }
 
 GameObject* Args::Object(int pos) const {
-  if (To<Handle<GameObject>>(L_, Index(pos), "GameObject") == nullptr) Fail(pos, "GameObject");
+  if (To<Handle<GameObject>>(L_, Index(pos), "GameObject") == nullptr) { Fail(pos, "GameObject"); }
   GameObject* obj = ToObject(L_, Index(pos));
-  if (obj == nullptr) luaL_error(L_, "%s: argument %d: the GameObject is destroyed", fn_, pos);
+  if (obj == nullptr) { luaL_error(L_, "%s: argument %d: the GameObject is destroyed", fn_, pos); }
   return obj;
 }
 
@@ -229,9 +229,7 @@ int SafeCall(lua_State* L) {
   std::string error;
   try {
     return fn(L);
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
+  } catch (const std::exception& e) { error = e.what(); }
   // Raised outside the handler, so the C++ exception is finished before Lua unwinds.
   return luaL_error(L, "%s", error.c_str());
 }
@@ -304,8 +302,9 @@ int ClassNewIndex(lua_State* L) {
   const std::string cls = lua_tostring(L, -1);
   lua_pop(L, 1);
   const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?";
-  if (!IsAlive(L, 1))
+  if (!IsAlive(L, 1)) {
     return luaL_error(L, "cannot set %s.%s: the %s is destroyed", cls.c_str(), key, cls.c_str());
+  }
   if (FindMember(L, lua_upvalueindex(1), 2, nullptr, "setters") == 0) {
     return luaL_error(L, "%s has no writable member '%s'", cls.c_str(), key);
   }
@@ -410,7 +409,7 @@ bool HasMember(lua_State* L, const char* cls, const char* member) {
   lua_pushstring(L, member);
   const int found = FindMember(L, mt, mt + 1, "methods", "getters");
   lua_settop(L, mt - 1);
-  if (found != 0) return true;
+  if (found != 0) { return true; }
   bool in_table = false;
   if (lua_getglobal(L, cls) == LUA_TTABLE) {
     lua_pushstring(L, member);
@@ -424,13 +423,13 @@ bool HasMember(lua_State* L, const char* cls, const char* member) {
 
 void* ToUserdata(lua_State* L, int idx, const char* cls) {
   void* p = lua_touserdata(L, idx);
-  if (p == nullptr || lua_islightuserdata(L, idx) || lua_getmetatable(L, idx) == 0) return nullptr;
+  if (p == nullptr || lua_islightuserdata(L, idx) || lua_getmetatable(L, idx) == 0) { return nullptr; }
   const int top = lua_gettop(L);
   while (true) {
     luaL_getmetatable(L, cls);
     const bool same = lua_rawequal(L, -1, -2) != 0;
     lua_pop(L, 1);
-    if (same) break;
+    if (same) { break; }
     if (lua_getfield(L, -1, "base") != LUA_TSTRING) {
       p = nullptr;
       break;
@@ -448,10 +447,11 @@ void* ToUserdata(lua_State* L, int idx, const char* cls) {
 }
 
 const char* ClassOf(lua_State* L, int idx) {
-  if (lua_type(L, idx) != LUA_TUSERDATA || lua_getmetatable(L, idx) == 0) return nullptr;
+  if (lua_type(L, idx) != LUA_TUSERDATA || lua_getmetatable(L, idx) == 0) { return nullptr; }
   const char* name = nullptr;
-  if (lua_getfield(L, -1, "__name") == LUA_TSTRING)
+  if (lua_getfield(L, -1, "__name") == LUA_TSTRING) {
     name = lua_tostring(L, -1);  // kept alive by the metatable
+  }
   lua_pop(L, 2);
   return name;
 }
@@ -468,7 +468,7 @@ void PushGlobalTable(lua_State* L, std::string_view path) {
       lua_setfield(L, -3, step.c_str());
     }
     lua_remove(L, -2);
-    if (dot == std::string_view::npos) break;
+    if (dot == std::string_view::npos) { break; }
     path.remove_prefix(dot + 1);
   }
 }
@@ -626,42 +626,42 @@ std::any ToAny(lua_State* L, int idx, ArgType type) {
   const int lt = lua_type(L, idx);
   switch (type) {
     case ArgType::Bool:
-      if (lt != LUA_TBOOLEAN) fail();
+      if (lt != LUA_TBOOLEAN) { fail(); }
       return lua_toboolean(L, idx) != 0;
     case ArgType::Int: {
       int64_t v = 0;
-      if (!ExactInt(L, idx, INT32_MIN, INT32_MAX, &v)) fail();
+      if (!ExactInt(L, idx, INT32_MIN, INT32_MAX, &v)) { fail(); }
       return static_cast<int>(v);
     }
     case ArgType::Float: {
-      if (lt != LUA_TNUMBER) fail();
+      if (lt != LUA_TNUMBER) { fail(); }
       const double d = lua_tonumber(L, idx);
-      if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) fail();
+      if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) { fail(); }
       return static_cast<float>(d);
     }
     case ArgType::Double:
-      if (lt != LUA_TNUMBER) fail();
+      if (lt != LUA_TNUMBER) { fail(); }
       return static_cast<double>(lua_tonumber(L, idx));
     case ArgType::String: {
-      if (lt != LUA_TSTRING) fail();
+      if (lt != LUA_TSTRING) { fail(); }
       size_t len = 0;
       const char* s = lua_tolstring(L, idx, &len);
       return std::string(s, len);
     }
     case ArgType::Vec2: {
       const auto* v = To<glm::vec2>(L, idx, "Vector2");
-      if (v == nullptr) fail();
+      if (v == nullptr) { fail(); }
       return *v;
     }
     case ArgType::Vec3: {
       const auto* v = To<glm::vec3>(L, idx, "Vector3");
-      if (v == nullptr) fail();
+      if (v == nullptr) { fail(); }
       return *v;
     }
     case ArgType::Object: {
-      if (To<Handle<GameObject>>(L, idx, "GameObject") == nullptr) fail();
+      if (To<Handle<GameObject>>(L, idx, "GameObject") == nullptr) { fail(); }
       GameObject* obj = ToObject(L, idx);
-      if (obj == nullptr) throw ArgError("the GameObject is destroyed");
+      if (obj == nullptr) { throw ArgError("the GameObject is destroyed"); }
       return obj;
     }
     case ArgType::Any:
@@ -676,7 +676,7 @@ std::any ToAny(lua_State* L, int idx, ArgType type) {
     case LUA_TNUMBER:
       if (lua_isinteger(L, idx) != 0) {
         const lua_Integer v = lua_tointeger(L, idx);
-        if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<int>(v);
+        if (v >= INT32_MIN && v <= INT32_MAX) { return static_cast<int>(v); }
         return static_cast<int64_t>(v);
       }
       return static_cast<double>(lua_tonumber(L, idx));
@@ -686,27 +686,27 @@ std::any ToAny(lua_State* L, int idx, ArgType type) {
       return std::string(s, len);
     }
     case LUA_TUSERDATA: {
-      if (const auto* v = To<glm::vec2>(L, idx, "Vector2")) return *v;
-      if (const auto* v = To<glm::vec3>(L, idx, "Vector3")) return *v;
-      if (const auto* v = To<glm::quat>(L, idx, "Quaternion")) return *v;
-      if (const auto* v = To<glm::vec4>(L, idx, "Color")) return *v;
-      if (const auto* v = ToRay(L, idx)) return *v;
+      if (const auto* v = To<glm::vec2>(L, idx, "Vector2")) { return *v; }
+      if (const auto* v = To<glm::vec3>(L, idx, "Vector3")) { return *v; }
+      if (const auto* v = To<glm::quat>(L, idx, "Quaternion")) { return *v; }
+      if (const auto* v = To<glm::vec4>(L, idx, "Color")) { return *v; }
+      if (const auto* v = ToRay(L, idx)) { return *v; }
       if (To<Handle<GameObject>>(L, idx, "GameObject") != nullptr) {
         GameObject* obj = ToObject(L, idx);
-        if (obj == nullptr) throw ArgError("the GameObject is destroyed");
+        if (obj == nullptr) { throw ArgError("the GameObject is destroyed"); }
         return obj;
       }
       if (To<Handle<GameObject>>(L, idx, "Transform") != nullptr) {
         Transform* t = ToTransform(L, idx);
-        if (t == nullptr) throw ArgError("the Transform is destroyed");
+        if (t == nullptr) { throw ArgError("the Transform is destroyed"); }
         return t;
       }
       if (To<Handle<Component>>(L, idx, "Component") != nullptr) {
         Component* c = ToComponent(L, idx);
-        if (c == nullptr) throw ArgError("the Component is destroyed");
+        if (c == nullptr) { throw ArgError("the Component is destroyed"); }
         return c;
       }
-      if (const auto* v = To<std::any>(L, idx, kCppValue)) return *v;
+      if (const auto* v = To<std::any>(L, idx, kCppValue)) { return *v; }
       return LuaRef(L, idx);
     }
     default:
@@ -718,7 +718,7 @@ std::function<double(double, double)> ToFunc(lua_State* L, int idx, std::string 
   LuaRef fn(L, idx);
   return [fn, context](double a, double b) {
     lua_State* s = fn.state();
-    if (s == nullptr) return 0.0;
+    if (s == nullptr) { return 0.0; }
     double out = 0.0;
     LuaHost::From(s)->Protected(
         [&](lua_State* t) {

@@ -157,7 +157,7 @@ template <class T>
 void SetDestructor(lua_State* L, const char* cls) {
   luaL_getmetatable(L, cls);
   lua_pushcfunction(L, [](lua_State* s) -> int {
-    if (void* p = lua_touserdata(s, 1)) static_cast<T*>(p)->~T();
+    if (void* p = lua_touserdata(s, 1)) { static_cast<T*>(p)->~T(); }
     return 0;
   });
   lua_setfield(L, -2, "__gc");
@@ -241,7 +241,7 @@ std::function<void(A...)> ToAction(lua_State* L, int idx, std::string context) {
   LuaRef fn(L, idx);
   return [fn, context](A... a) {
     lua_State* s = fn.state();
-    if (s == nullptr) return;
+    if (s == nullptr) { return; }
     LuaHost::From(s)->Protected(
         [&](lua_State* t) {
           fn.Push(t);

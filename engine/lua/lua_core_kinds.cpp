@@ -25,7 +25,7 @@ namespace {
 template <class T>
 T& Self(lua_State* L, const char* cls) {
   T* v = To<T>(L, 1, cls);
-  if (v == nullptr) luaL_error(L, "%s method called on %s", cls, DescribeValue(L, 1).c_str());
+  if (v == nullptr) { luaL_error(L, "%s method called on %s", cls, DescribeValue(L, 1).c_str()); }
   return *v;
 }
 
@@ -47,8 +47,9 @@ int V3Call(lua_State* L) {  // Vector3(x, y, z)
 }
 glm::vec3 V3Arg(lua_State* L, int idx, const char* fn) {
   const auto* v = To<glm::vec3>(L, idx, "Vector3");
-  if (v == nullptr)
+  if (v == nullptr) {
     luaL_error(L, "%s: argument %d: expected Vector3, got %s", fn, idx, DescribeValue(L, idx).c_str());
+  }
   return v != nullptr ? *v : glm::vec3{};
 }
 int V3Add(lua_State* L) {
@@ -352,20 +353,23 @@ bool ComponentAlive(lua_State* L, int idx) { return ToComponent(L, idx) != nullp
 
 GameObject& SelfObject(lua_State* L, const char* fn) {
   GameObject* obj = ToObject(L, 1);
-  if (obj == nullptr)
+  if (obj == nullptr) {
     luaL_error(L, "%s: the GameObject is destroyed or not one (%s)", fn, DescribeValue(L, 1).c_str());
+  }
   return *obj;
 }
 Transform& SelfTransform(lua_State* L, const char* fn) {
   Transform* t = ToTransform(L, 1);
-  if (t == nullptr)
+  if (t == nullptr) {
     luaL_error(L, "%s: the Transform is destroyed or not one (%s)", fn, DescribeValue(L, 1).c_str());
+  }
   return *t;
 }
 Component& SelfComponent(lua_State* L, const char* fn) {
   Component* c = ToComponent(L, 1);
-  if (c == nullptr)
+  if (c == nullptr) {
     luaL_error(L, "%s: the Component is destroyed or not one (%s)", fn, DescribeValue(L, 1).c_str());
+  }
   return *c;
 }
 
@@ -407,12 +411,12 @@ void PushComponentTyped(lua_State* L, Component* c) {
 
 Component* FindComponent(GameObject& obj, std::string_view type) {
   for (const auto& c : obj.components()) {
-    if (c->TypeName() == type) return c.get();
+    if (c->TypeName() == type) { return c.get(); }
   }
   const auto kind = ComponentKinds().find(std::string(type));
-  if (kind == ComponentKinds().end()) return nullptr;
+  if (kind == ComponentKinds().end()) { return nullptr; }
   for (const auto& c : obj.components()) {
-    if (kind->second(c.get())) return c.get();
+    if (kind->second(c.get())) { return c.get(); }
   }
   return nullptr;
 }
@@ -501,7 +505,7 @@ void OpenHandles(lua_State* L) {
               {"Destroy",
                [](lua_State* s) {
                  // Destroying what is already gone does nothing, as in C++.
-                 if (GameObject* obj = ToObject(s, 1)) GameObject::Destroy(obj);
+                 if (GameObject* obj = ToObject(s, 1)) { GameObject::Destroy(obj); }
                  return 0;
                }},
               {"DontDestroyOnLoad",
@@ -631,7 +635,7 @@ void OpenHandles(lua_State* L) {
            Transform* parent = nullptr;
            if (a.Has(1)) {
              parent = ToTransform(s, a.Index(1));
-             if (parent == nullptr) a.Fail(1, "live Transform or nil");
+             if (parent == nullptr) { a.Fail(1, "live Transform or nil"); }
            }
            t.SetParent(parent, a.OptBool(2, true));
            return 0;
@@ -714,7 +718,7 @@ void PropertyTable(lua_State* L, const char* name, const std::vector<Member>& me
       L,
       [](lua_State* s) -> int {
         lua_pushvalue(s, 2);
-        if (lua_rawget(s, lua_upvalueindex(1)) == LUA_TNIL) return 1;
+        if (lua_rawget(s, lua_upvalueindex(1)) == LUA_TNIL) { return 1; }
         lua_call(s, 0, 1);
         return 1;
       },
@@ -764,7 +768,7 @@ void OpenEngineTables(lua_State* L) {
         [](lua_State* s) { return PushNum(s, Current() ? Current()->time().timeScale : 1); },
         [](lua_State* s) {
           const float scale = Args(s, "Time.timeScale").Float(1);
-          if (Current() != nullptr) Current()->SetTimeScale(scale);
+          if (Current() != nullptr) { Current()->SetTimeScale(scale); }
           return 0;
         }}});
   PropertyTable(L, "Screen",
@@ -835,7 +839,7 @@ void OpenEngineTables(lua_State* L) {
                       const Args a(s, "LayerMask.GetMask");
                       for (int i = 1; i <= n; ++i) {
                         const int layer = Layers::NameToLayer(a.String(i));
-                        if (layer >= 0 && layer < 32) mask |= 1 << layer;
+                        if (layer >= 0 && layer < 32) { mask |= 1 << layer; }
                       }
                       lua_pushinteger(s, mask);
                       return 1;

@@ -43,7 +43,7 @@ int Print(lua_State* L) {
   for (int i = 1; i <= n; ++i) {
     size_t len = 0;
     const char* s = luaL_tolstring(L, i, &len);
-    if (i > 1) line += '\t';
+    if (i > 1) { line += '\t'; }
     line.append(s, len);
     lua_pop(L, 1);
   }
@@ -86,9 +86,7 @@ int RunBody(lua_State* L) {
   try {
     call.body(L, call.data);
     return 0;
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
+  } catch (const std::exception& e) { error = e.what(); }
   return luaL_error(L, "%s", error.c_str());
 }
 
@@ -98,13 +96,17 @@ int PatternQuantifiers(std::string_view p) {
   for (size_t i = 0; i < p.size(); ++i) {
     const char ch = p[i];
     if (ch == '%') {
-      if (i + 1 < p.size() && p[i + 1] == 'b') i += 2;  // %bxy
+      if (i + 1 < p.size() && p[i + 1] == 'b') {
+        i += 2;  // %bxy
+      }
       ++i;
     } else if (ch == '[') {
       size_t j = i + 1;
-      if (j < p.size() && p[j] == '^') ++j;
-      if (j < p.size() && p[j] == ']') ++j;  // a leading ']' is part of the set
-      while (j < p.size() && p[j] != ']') j += p[j] == '%' ? 2U : 1U;
+      if (j < p.size() && p[j] == '^') { ++j; }
+      if (j < p.size() && p[j] == ']') {
+        ++j;  // a leading ']' is part of the set
+      }
+      while (j < p.size() && p[j] != ']') { j += p[j] == '%' ? 2U : 1U; }
       i = j;
     } else if ((ch == '*' || ch == '+' || ch == '-') && i > 0) {
       ++count;
@@ -166,7 +168,7 @@ void SplitTraceback(const std::string& full, std::string& message, std::string& 
 
 LuaHost::LuaHost(LuaLimits limits, ScriptReader reader) : limits_(limits), reader_(std::move(reader)) {
   L_ = lua_newstate(&LuaHost::Allocate, this);
-  if (L_ == nullptr) throw std::runtime_error("cannot create the Lua state");
+  if (L_ == nullptr) { throw std::runtime_error("cannot create the Lua state"); }
   token_->L = L_;
   HostSlot(L_) = this;
   // An error outside any protected call (a failed allocation while C++ pushes a value) would
@@ -203,16 +205,16 @@ void* LuaHost::Allocate(void* ud, void* ptr, std::size_t old_size, std::size_t n
     return nullptr;
   }
   void* p = std::realloc(ptr, new_size);  // NOLINT(cppcoreguidelines-no-malloc)
-  if (p == nullptr) return nullptr;
+  if (p == nullptr) { return nullptr; }
   host->memory_used_ = host->memory_used_ - old + new_size;
   return p;
 }
 
 void LuaHost::CountHook(lua_State* L, lua_Debug* ar) {
   LuaHost* host = From(L);
-  if (host == nullptr) return;
+  if (host == nullptr) { return; }
   host->instructions_ += kHookStep;
-  if (host->instructions_ <= host->limits_.maxInstructions) return;
+  if (host->instructions_ <= host->limits_.maxInstructions) { return; }
   // Raised on every further hook of this call too, so a script's own pcall cannot outlast it.
   lua_getinfo(L, "Sl", ar);
   lua_pushfstring(L, "%s:%d: instruction limit of %I reached (the call ran too long)", ar->short_src,
@@ -221,7 +223,7 @@ void LuaHost::CountHook(lua_State* L, lua_Debug* ar) {
 }
 
 LuaHost::CallScope::CallScope(LuaHost& host) : host_(host) {
-  if (host_.call_depth_++ == 0) host_.instructions_ = 0;
+  if (host_.call_depth_++ == 0) { host_.instructions_ = 0; }
 }
 
 LuaHost::CallScope::~CallScope() { --host_.call_depth_; }
@@ -304,20 +306,21 @@ void LuaHost::InstallRequire() {
     const char* name = luaL_checkstring(s, 1);
     std::string error;
     const std::string path = ScriptPath(name, &error);
-    if (path.empty()) return luaL_error(s, "require '%s': %s", name, error.c_str());
+    if (path.empty()) { return luaL_error(s, "require '%s': %s", name, error.c_str()); }
     lua_getfield(s, LUA_REGISTRYINDEX, kModulesKey);
     const int modules = lua_gettop(s);
     lua_getfield(s, modules, path.c_str());
-    if (lua_islightuserdata(s, -1))
+    if (lua_islightuserdata(s, -1)) {
       return luaL_error(s, "require '%s': circular require of %s", name, path.c_str());
-    if (!lua_isnil(s, -1)) return 1;
+    }
+    if (!lua_isnil(s, -1)) { return 1; }
     lua_pop(s, 1);
     LuaHost* host = From(s);
     std::string text;
-    if (!host->reader_) return luaL_error(s, "require '%s': no script reader", name);
-    if (!host->reader_(path, text, error)) return luaL_error(s, "require '%s': %s", name, error.c_str());
+    if (!host->reader_) { return luaL_error(s, "require '%s': no script reader", name); }
+    if (!host->reader_(path, text, error)) { return luaL_error(s, "require '%s': %s", name, error.c_str()); }
     const std::string chunk = "@" + path;
-    if (luaL_loadbufferx(s, text.data(), text.size(), chunk.c_str(), "t") != LUA_OK) return lua_error(s);
+    if (luaL_loadbufferx(s, text.data(), text.size(), chunk.c_str(), "t") != LUA_OK) { return lua_error(s); }
     lua_pushlightuserdata(s, host);  // "loading" mark
     lua_setfield(s, modules, path.c_str());
     lua_pushstring(s, name);
@@ -342,23 +345,23 @@ void LuaHost::InstallRequire() {
 
 std::string LuaHost::ScriptPath(std::string_view name, std::string* error) {
   const auto fail = [error](std::string why) {
-    if (error != nullptr) *error = std::move(why);
+    if (error != nullptr) { *error = std::move(why); }
     return std::string();
   };
-  if (name.empty()) return fail("empty script name");
+  if (name.empty()) { return fail("empty script name"); }
   for (char c : name) {
-    if (!ValidPathChar(c)) return fail("bad character in script name '" + std::string(name) + "'");
+    if (!ValidPathChar(c)) { return fail("bad character in script name '" + std::string(name) + "'"); }
   }
   std::string path;
   const bool is_path =
       name.find('/') != std::string_view::npos || (name.size() > 4 && name.substr(name.size() - 4) == ".lua");
   if (is_path) {
     path = std::string(name);
-    if (path.rfind(kScriptFolder, 0) != 0) path = std::string(kScriptFolder) + path;
-    if (path.size() < 4 || path.substr(path.size() - 4) != ".lua") path += ".lua";
+    if (path.rfind(kScriptFolder, 0) != 0) { path = std::string(kScriptFolder) + path; }
+    if (path.size() < 4 || path.substr(path.size() - 4) != ".lua") { path += ".lua"; }
   } else {
     path = std::string(kScriptFolder);
-    for (char c : name) path += c == '.' ? '/' : c;
+    for (char c : name) { path += c == '.' ? '/' : c; }
     path += ".lua";
   }
   // Every step must be a plain name: no "", ".", ".." and no leading slash.
@@ -369,7 +372,7 @@ std::string LuaHost::ScriptPath(std::string_view name, std::string* error) {
     if (step.empty() || step == "." || step == ".." || step == ".lua") {
       return fail("bad script name '" + std::string(name) + "'");
     }
-    if (slash == std::string_view::npos) break;
+    if (slash == std::string_view::npos) { break; }
     rest.remove_prefix(slash + 1);
   }
   return path;
@@ -377,7 +380,7 @@ std::string LuaHost::ScriptPath(std::string_view name, std::string* error) {
 
 bool LuaHost::LoadText(std::string_view code, std::string_view chunk_name, std::string* error) {
   const std::string chunk = "@" + std::string(chunk_name);
-  if (luaL_loadbufferx(L_, code.data(), code.size(), chunk.c_str(), "t") == LUA_OK) return true;
+  if (luaL_loadbufferx(L_, code.data(), code.size(), chunk.c_str(), "t") == LUA_OK) { return true; }
   if (error != nullptr) {
     const char* msg = lua_tostring(L_, -1);
     *error = msg != nullptr ? msg : "cannot load the chunk";
@@ -421,9 +424,9 @@ bool LuaHost::PCall(int nargs, int nresults, std::string_view context) {
   lua_insert(L_, base);
   const int status = lua_pcall(L_, nargs, nresults, base);
   lua_remove(L_, base);
-  if (status == LUA_OK) return true;
+  if (status == LUA_OK) { return true; }
   std::string full;
-  if (const char* msg = lua_tostring(L_, -1)) full = msg;
+  if (const char* msg = lua_tostring(L_, -1)) { full = msg; }
   lua_pop(L_, 1);
   std::string message;
   std::string traceback;
@@ -456,7 +459,7 @@ bool LuaHost::Protected(const std::function<void(lua_State*)>& body, std::string
 
 std::string LuaHost::CheckSyntax(std::string_view code, std::string_view file) {
   lua_State* L = luaL_newstate();
-  if (L == nullptr) return std::string(file) + ":0: cannot create a Lua state";
+  if (L == nullptr) { return std::string(file) + ":0: cannot create a Lua state"; }
   const std::string chunk = "@" + std::string(file);
   std::string out;
   if (luaL_loadbufferx(L, code.data(), code.size(), chunk.c_str(), "t") != LUA_OK) {
@@ -468,18 +471,18 @@ std::string LuaHost::CheckSyntax(std::string_view code, std::string_view file) {
 }
 
 std::string LuaHost::FunctionWhere(lua_State* L, int idx) {
-  if (lua_type(L, idx) != LUA_TFUNCTION) return "?";
+  if (lua_type(L, idx) != LUA_TFUNCTION) { return "?"; }
   lua_Debug ar;
   lua_pushvalue(L, idx);
   lua_getinfo(L, ">S", &ar);
-  if (ar.what != nullptr && std::strcmp(ar.what, "C") == 0) return "[C]";
+  if (ar.what != nullptr && std::strcmp(ar.what, "C") == 0) { return "[C]"; }
   return std::string(ar.short_src) + ":" + std::to_string(ar.linedefined);
 }
 
 void LuaHost::ReportError(std::string_view context, std::string_view message, std::string_view traceback) {
   ++error_count_;
   std::string text = "Lua error in " + std::string(context) + ": " + std::string(message);
-  if (!traceback.empty()) text += "\n" + std::string(traceback);
+  if (!traceback.empty()) { text += "\n" + std::string(traceback); }
   last_error_ = text;
   log::Error(text);
 }

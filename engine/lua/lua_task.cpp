@@ -17,7 +17,7 @@ class SecondsWait final : public IWait {
   explicit SecondsWait(double seconds) : left_(seconds) {}
   bool keepWaiting() override {
     Engine* engine = Engine::Current();
-    if (engine == nullptr) return false;
+    if (engine == nullptr) { return false; }
     left_ -= engine->time().deltaTime;
     return left_ > 0.0;
   }
@@ -30,7 +30,9 @@ Routine RunLuaTask(LuaRef thread, std::string where, int nargs) {
   int args = nargs;
   while (true) {
     lua_State* L = thread.state();
-    if (L == nullptr) co_return;  // the state is gone: the task ends quietly
+    if (L == nullptr) {
+      co_return;  // the state is gone: the task ends quietly
+    }
     thread.Push(L);
     lua_State* co = lua_tothread(L, -1);
     lua_pop(L, 1);
@@ -62,7 +64,7 @@ Routine RunLuaTask(LuaRef thread, std::string where, int nargs) {
     }
     if (status != LUA_OK) {
       std::string message;
-      if (const char* msg = lua_tostring(co, -1)) message = msg;
+      if (const char* msg = lua_tostring(co, -1)) { message = msg; }
       std::string traceback;
       if (status == LUA_ERRMEM) {
         message = "memory limit of " + std::to_string(host->limits().maxMemoryBytes) + " bytes reached (" +
@@ -98,7 +100,7 @@ Routine MakeLuaTask(lua_State* L, int idx, int nargs) {
   } else {
     throw ArgError("expected a function or a coroutine not yet started, got " + DescribeValue(L, idx));
   }
-  for (int i = 1; i <= nargs; ++i) lua_pushvalue(L, idx + i);
+  for (int i = 1; i <= nargs; ++i) { lua_pushvalue(L, idx + i); }
   lua_xmove(L, co, nargs);
   LuaRef ref(L, -1);
   lua_pop(L, 1);

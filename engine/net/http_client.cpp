@@ -47,16 +47,16 @@ void EnsureCurl() {
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size()) { return false; }
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
+    if (Lower(a[i]) != Lower(b[i])) { return false; }
   }
   return true;
 }
 
 // RFC 9110 token characters: methods and header names.
 bool IsToken(std::string_view s) {
-  if (s.empty()) return false;
+  if (s.empty()) { return false; }
   return std::all_of(s.begin(), s.end(), [](char c) {
     const auto u = static_cast<unsigned char>(c);
     return u > 32 && u < 127 && std::strchr("\"(),/:;<=>?@[\\]{}", c) == nullptr;
@@ -80,7 +80,7 @@ std::string ShownUrl(const std::string& url) {
       curl_url_set(u, CURLUPART_USER, nullptr, 0);
       curl_url_set(u, CURLUPART_PASSWORD, nullptr, 0);
       char* out = nullptr;
-      if (curl_url_get(u, CURLUPART_URL, &out, 0) == CURLUE_OK) shown = out;
+      if (curl_url_get(u, CURLUPART_URL, &out, 0) == CURLUE_OK) { shown = out; }
       curl_free(out);
     }
   } else if (url.find('@') != std::string::npos) {
@@ -96,35 +96,38 @@ std::string Describe(const HttpRequest& request) {
 
 // Empty when the request may be sent; else what is wrong with it.
 std::string CheckRequest(const HttpRequest& r) {
-  if (!IsToken(r.method)) return "method \"" + r.method + "\" is not a valid method name";
-  if (r.url.empty()) return "the URL is empty";
+  if (!IsToken(r.method)) { return "method \"" + r.method + "\" is not a valid method name"; }
+  if (r.url.empty()) { return "the URL is empty"; }
   CURLU* u = curl_url();
   char* scheme = nullptr;
   const CURLUcode parsed = curl_url_set(u, CURLUPART_URL, r.url.c_str(), 0);
   std::string scheme_text;
-  if (parsed == CURLUE_OK && curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) scheme_text = scheme;
+  if (parsed == CURLUE_OK && curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+    scheme_text = scheme;
+  }
   curl_free(scheme);
   curl_url_cleanup(u);
-  if (parsed != CURLUE_OK) return std::string("not a valid URL (") + curl_url_strerror(parsed) + ")";
+  if (parsed != CURLUE_OK) { return std::string("not a valid URL (") + curl_url_strerror(parsed) + ")"; }
   if (!EqualsNoCase(scheme_text, "http") && !EqualsNoCase(scheme_text, "https")) {
     return "scheme \"" + scheme_text + "\" refused: only http and https URLs are accepted";
   }
   for (const auto& [name, value] : r.headers) {
-    if (!IsToken(name)) return "header name \"" + name + "\" is not a valid header name";
-    if (HasLineBreak(value)) return "header \"" + name + "\" has a line break in its value";
+    if (!IsToken(name)) { return "header name \"" + name + "\" is not a valid header name"; }
+    if (HasLineBreak(value)) { return "header \"" + name + "\" has a line break in its value"; }
   }
   for (const auto& part : r.parts) {
-    if (part.name.empty()) return "a form part has no name";
+    if (part.name.empty()) { return "a form part has no name"; }
     if (HasLineBreak(part.name) || HasLineBreak(part.filename) || HasLineBreak(part.content_type)) {
       return "form part \"" + part.name + "\" has a line break in its name, file name or type";
     }
   }
-  if (r.range_from && *r.range_from < 0)
+  if (r.range_from && *r.range_from < 0) {
     return "range start " + std::to_string(*r.range_from) + " is negative";
-  for (double t : {r.timeout_seconds, r.connect_timeout_seconds, r.stall_timeout_seconds}) {
-    if (!(t >= 0)) return "a time limit is negative or not a number";
   }
-  if (r.max_redirects < 0) return "max_redirects is negative";
+  for (double t : {r.timeout_seconds, r.connect_timeout_seconds, r.stall_timeout_seconds}) {
+    if (!(t >= 0)) { return "a time limit is negative or not a number"; }
+  }
+  if (r.max_redirects < 0) { return "max_redirects is negative"; }
   return {};
 }
 
@@ -151,9 +154,9 @@ class EasyTransfer {
   EasyTransfer& operator=(const EasyTransfer&) = delete;
   ~EasyTransfer() {
     CloseFile();
-    if (handle_ != nullptr) curl_easy_cleanup(handle_);
-    if (mime_ != nullptr) curl_mime_free(mime_);
-    if (header_list_ != nullptr) curl_slist_free_all(header_list_);
+    if (handle_ != nullptr) { curl_easy_cleanup(handle_); }
+    if (mime_ != nullptr) { curl_mime_free(mime_); }
+    if (header_list_ != nullptr) { curl_slist_free_all(header_list_); }
   }
 
   CURL* handle() const { return handle_; }
@@ -161,7 +164,7 @@ class EasyTransfer {
   // Sets up the handle; false when the request is refused (the reason is in Finish's answer).
   bool Prepare() {
     fail_ = CheckRequest(request_);
-    if (!fail_.empty()) return false;
+    if (!fail_.empty()) { return false; }
     EnsureCurl();
     handle_ = curl_easy_init();
     if (handle_ == nullptr) {
@@ -180,14 +183,16 @@ class EasyTransfer {
     curl_easy_setopt(h, CURLOPT_USERAGENT, AppOptions::Current().user_agent.c_str());  // copied by curl
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!request_.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, request_.ca_file.c_str());
+    if (!request_.ca_file.empty()) { curl_easy_setopt(h, CURLOPT_CAINFO, request_.ca_file.c_str()); }
     if (request_.connect_timeout_seconds > 0) {
       curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, Millis(request_.connect_timeout_seconds));
     }
-    if (request_.timeout_seconds > 0)
+    if (request_.timeout_seconds > 0) {
       curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, Millis(request_.timeout_seconds));
+    }
     if (request_.stall_timeout_seconds > 0) {
-      curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max<int64_t>(1, request_.low_speed_bytes_per_second)));
+      curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT,
+                       static_cast<long>(std::max<int64_t>(1, request_.low_speed_bytes_per_second)));
       curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
                        std::max(1L, Millis(request_.stall_timeout_seconds) / 1000));
     }
@@ -214,7 +219,7 @@ class EasyTransfer {
       const std::string line = value.empty() ? name + ";" : name + ": " + value;
       header_list_ = curl_slist_append(header_list_, line.c_str());
     }
-    if (header_list_ != nullptr) curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list_);
+    if (header_list_ != nullptr) { curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list_); }
     if (request_.range_from) {
       range_text_ = std::to_string(*request_.range_from) + "-";
       curl_easy_setopt(h, CURLOPT_RANGE, range_text_.c_str());
@@ -238,11 +243,11 @@ class EasyTransfer {
         }
       }
       curl_easy_setopt(h, CURLOPT_MIMEPOST, mime_);
-      if (m != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, m.c_str());
+      if (m != "POST") { curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, m.c_str()); }
     } else if (m == "POST" || !request_.body.empty()) {
       curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
       curl_easy_setopt(h, CURLOPT_POSTFIELDS, request_.body.data());
-      if (m != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, m.c_str());
+      if (m != "POST") { curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, m.c_str()); }
     } else if (m == "GET") {
       curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else {
@@ -280,7 +285,7 @@ class EasyTransfer {
     } else if (fail_.empty() && code != CURLE_OK) {
       fail_ = curl_easy_strerror(code);
       const std::string detail = errbuf_;
-      if (!detail.empty() && detail != fail_) fail_ += " (" + detail + ")";
+      if (!detail.empty() && detail != fail_) { fail_ += " (" + detail + ")"; }
     } else if (fail_.empty() && !started_ && WantsFile(response.status)) {
       OpenOutput(response.status);  // a 2xx answer with an empty body still makes the file
     }
@@ -288,7 +293,7 @@ class EasyTransfer {
       fail_ = "cannot write output file " + request_.output_file.string() + ": " + std::strerror(errno);
     }
     file_ = nullptr;
-    if (!fail_.empty()) response.error = Describe(request_) + ": " + fail_;
+    if (!fail_.empty()) { response.error = Describe(request_) + ": " + fail_; }
     return response;
   }
 
@@ -303,21 +308,19 @@ class EasyTransfer {
   }
 
   void CloseFile() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr) { std::fclose(file_); }
     file_ = nullptr;
   }
 
   // Start of "Content-Range: bytes S-E/T"; -1 when missing or unreadable.
   int64_t ContentRangeStart() const {
     for (const auto& [name, value] : headers_) {
-      if (!EqualsNoCase(name, "Content-Range")) continue;
+      if (!EqualsNoCase(name, "Content-Range")) { continue; }
       const auto digits = value.find_first_of("0123456789");
-      if (value.compare(0, 6, "bytes ") != 0 || digits != 6) return -1;
+      if (value.compare(0, 6, "bytes ") != 0 || digits != 6) { return -1; }
       try {
         return std::stoll(value.substr(6));
-      } catch (const std::exception&) {
-        return -1;
-      }
+      } catch (const std::exception&) { return -1; }
     }
     return -1;
   }
@@ -341,8 +344,9 @@ class EasyTransfer {
                 " bytes, fewer than the range start " + std::to_string(from);
         return false;
       }
-      if (static_cast<int64_t>(size) > from)
+      if (static_cast<int64_t>(size) > from) {
         std::filesystem::resize_file(path, static_cast<uintmax_t>(from), ec);
+      }
       if (ec) {
         fail_ = "cannot cut output file " + path.string() + " to " + std::to_string(from) +
                 " bytes: " + ec.message();
@@ -369,19 +373,21 @@ class EasyTransfer {
     if (curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
       cell_.expected.store(static_cast<int64_t>(length));
     }
-    if (!WantsFile(status)) return true;
+    if (!WantsFile(status)) { return true; }
     return OpenOutput(status);
   }
 
   static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<EasyTransfer*>(user);
     const size_t n = size * count;
-    if (!self->started_ && !self->StartBody()) return CURL_WRITEFUNC_ERROR;
+    if (!self->started_ && !self->StartBody()) { return CURL_WRITEFUNC_ERROR; }
     if (self->file_ != nullptr) {
       const int64_t limit = self->request_.max_file_bytes;
       if (limit > 0 && self->file_bytes_ + static_cast<int64_t>(n) > limit) {
         const auto room = static_cast<size_t>(std::max<int64_t>(0, limit - self->file_bytes_));
-        if (std::fwrite(data, 1, room, self->file_) == room) self->file_bytes_ += static_cast<int64_t>(room);
+        if (std::fwrite(data, 1, room, self->file_) == room) {
+          self->file_bytes_ += static_cast<int64_t>(room);
+        }
         self->fail_ = "the body runs past the file limit of " + std::to_string(limit) + " bytes";
         return CURL_WRITEFUNC_ERROR;
       }
@@ -408,12 +414,12 @@ class EasyTransfer {
     auto* self = static_cast<EasyTransfer*>(user);
     const size_t n = size * count;
     std::string_view line(data, n);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) { line.remove_suffix(1); }
     if (line.starts_with("HTTP/")) {
       self->headers_.clear();  // a new answer (after a redirect or a 100 Continue)
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
       std::string_view value = line.substr(colon + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) { value.remove_prefix(1); }
       self->headers_.emplace_back(std::string(line.substr(0, colon)), std::string(value));
     }
     return n;
@@ -424,8 +430,9 @@ class EasyTransfer {
     auto* self = static_cast<EasyTransfer*>(user);
     self->cell_.sent.store(static_cast<int64_t>(ul_now));
     self->cell_.send_total.store(static_cast<int64_t>(ul_total));
-    if (self->blocking_ != nullptr && self->blocking_->on_progress)
+    if (self->blocking_ != nullptr && self->blocking_->on_progress) {
       self->blocking_->on_progress(self->cell_.Snapshot());
+    }
     return self->CancelAsked() ? 1 : 0;
   }
 
@@ -462,7 +469,7 @@ class HttpClientHost : public Component {
 void HttpClientHost::OnDestroy() {
   client_.Disconnect();
   client_.Shutdown();
-  if (Engine* engine = Engine::Current()) ForgetEngineDriver(*engine, this);
+  if (Engine* engine = Engine::Current()) { ForgetEngineDriver(*engine, this); }
 }
 
 }  // namespace
@@ -488,7 +495,7 @@ HttpPart HttpPart::File(std::string name, std::string filename, std::vector<uint
 
 std::string HttpResponse::Header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (EqualsNoCase(key, name)) return value;
+    if (EqualsNoCase(key, name)) { return value; }
   }
   return {};
 }
@@ -496,7 +503,7 @@ std::string HttpResponse::Header(std::string_view name) const {
 // [SECTION] client
 
 HttpClient::HttpClient(HttpClientOptions options) : options_(options) {
-  if (options_.max_concurrent < 1) options_.max_concurrent = 1;
+  if (options_.max_concurrent < 1) { options_.max_concurrent = 1; }
 }
 
 HttpClient::~HttpClient() {
@@ -529,7 +536,7 @@ HttpTransferId HttpClient::Send(HttpRequest request, Callback on_done) {
 bool HttpClient::Cancel(HttpTransferId id) {
   const std::lock_guard<std::mutex> lock(mutex_);
   const auto it = pending_.find(id);
-  if (it == pending_.end() || it->second.shared->done.load()) return false;
+  if (it == pending_.end() || it->second.shared->done.load()) { return false; }
   Shared& shared = *it->second.shared;
   shared.cancel = true;
   // One still waiting for a free slot ends now rather than behind the running ones.
@@ -546,7 +553,7 @@ bool HttpClient::Cancel(HttpTransferId id) {
 std::optional<HttpProgress> HttpClient::Progress(HttpTransferId id) const {
   const std::lock_guard<std::mutex> lock(mutex_);
   const auto it = pending_.find(id);
-  if (it == pending_.end()) return std::nullopt;
+  if (it == pending_.end()) { return std::nullopt; }
   return it->second.shared->Snapshot();
 }
 
@@ -568,39 +575,39 @@ void HttpClient::Pump() {
     });
     for (auto f = finished_.begin(); f != ready; ++f) {
       const auto it = pending_.find(f->id);
-      if (it == pending_.end()) continue;
+      if (it == pending_.end()) { continue; }
       due.emplace_back(std::move(it->second.on_done), std::move(f->response));
       pending_.erase(it);
     }
     finished_.erase(finished_.begin(), ready);
   }
   for (auto& [on_done, response] : due) {
-    if (!on_done) continue;
+    if (!on_done) { continue; }
     try {
       on_done(response);
     } catch (const std::exception& e) {
       log::Exception(std::string("HttpClient: a completion callback threw: ") + e.what());
-    } catch (...) {
-      log::Exception("HttpClient: a completion callback threw an unknown exception");
-    }
+    } catch (...) { log::Exception("HttpClient: a completion callback threw an unknown exception"); }
   }
 }
 
-void HttpClient::ConnectTo(Engine& engine) { pump_ = FramePump(engine.onUpdate, [this] { Pump(); }); }
+void HttpClient::ConnectTo(Engine& engine) {
+  pump_ = FramePump(engine.onUpdate, [this] { Pump(); });
+}
 
 void HttpClient::Disconnect() { pump_.Stop(); }
 
 void HttpClient::Shutdown() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (shut_down_) return;
+    if (shut_down_) { return; }
     shut_down_ = true;
     stopping_ = true;
     Wake();
   }
-  if (worker_.joinable()) worker_.join();
+  if (worker_.joinable()) { worker_.join(); }
   const std::lock_guard<std::mutex> lock(mutex_);
-  if (multi_ != nullptr) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_ != nullptr) { curl_multi_cleanup(static_cast<CURLM*>(multi_)); }
   multi_ = nullptr;
   queue_.clear();
   finished_.clear();
@@ -608,14 +615,14 @@ void HttpClient::Shutdown() {
 }
 
 void HttpClient::StartWorkerLocked() {
-  if (worker_.joinable()) return;
+  if (worker_.joinable()) { return; }
   EnsureCurl();
   multi_ = curl_multi_init();
   worker_ = std::thread([this] { WorkerMain(); });
 }
 
 void HttpClient::Wake() {
-  if (multi_ != nullptr) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  if (multi_ != nullptr) { curl_multi_wakeup(static_cast<CURLM*>(multi_)); }
 }
 
 void HttpClient::WorkerMain() {
@@ -635,7 +642,7 @@ void HttpClient::WorkerMain() {
     std::vector<std::shared_ptr<Shared>> starting;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      if (stopping_) break;
+      if (stopping_) { break; }
       const size_t free_slots = static_cast<size_t>(options_.max_concurrent) - active.size();
       const size_t n = std::min(free_slots, queue_.size());
       starting.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
@@ -654,7 +661,7 @@ void HttpClient::WorkerMain() {
     }
     // Cancels take effect here at once instead of waiting for curl's next progress call.
     std::erase_if(active, [&](Active& a) {
-      if (!a.shared->cancel.load()) return false;
+      if (!a.shared->cancel.load()) { return false; }
       curl_multi_remove_handle(multi, a.transfer->handle());
       finish(*a.shared, a.transfer->Finish(CURLE_ABORTED_BY_CALLBACK, true));
       return true;
@@ -664,26 +671,26 @@ void HttpClient::WorkerMain() {
     curl_multi_perform(multi, &running);
     int left = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-      if (msg->msg != CURLMSG_DONE) continue;
+      if (msg->msg != CURLMSG_DONE) { continue; }
       CURL* easy = msg->easy_handle;
       const CURLcode code = msg->data.result;
       const auto it = std::find_if(active.begin(), active.end(),
                                    [&](const Active& a) { return a.transfer->handle() == easy; });
-      if (it == active.end()) continue;
+      if (it == active.end()) { continue; }
       curl_multi_remove_handle(multi, easy);
       finish(*it->shared, it->transfer->Finish(code, false));
       active.erase(it);
     }
     curl_multi_poll(multi, nullptr, 0, 200, nullptr);
   }
-  for (auto& a : active) curl_multi_remove_handle(multi, a.transfer->handle());
+  for (auto& a : active) { curl_multi_remove_handle(multi, a.transfer->handle()); }
 }
 
 HttpResponse HttpClient::SendBlocking(const HttpRequest& request, const HttpBlockingOptions& options) {
   Shared cell;
   EasyTransfer transfer(request, cell, &options);
-  if (!transfer.Prepare()) return transfer.Finish(CURLE_OK, false);
-  if (options.cancel != nullptr && options.cancel->load()) return CancelledResponse(request);
+  if (!transfer.Prepare()) { return transfer.Finish(CURLE_OK, false); }
+  if (options.cancel != nullptr && options.cancel->load()) { return CancelledResponse(request); }
   const CURLcode code = curl_easy_perform(transfer.handle());
   return transfer.Finish(code, false);
 }

@@ -40,7 +40,7 @@ class IoService {
   ~IoService() {
     work_.reset();
     io_.stop();
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable()) { thread_.join(); }
   }
 
  private:
@@ -81,7 +81,10 @@ std::string Where(const std::string& host, int port) { return host + ":" + std::
 
 struct TcpClient::State : std::enable_shared_from_this<State> {
   explicit State(TcpClientOptions o)
-      : options(o), socket(IoService::Get().io()), resolver(IoService::Get().io()), timer(IoService::Get().io()) {}
+      : options(o),
+        socket(IoService::Get().io()),
+        resolver(IoService::Get().io()),
+        timer(IoService::Get().io()) {}
 
   TcpClientOptions options;
   asio::ip::tcp::socket socket;
@@ -115,11 +118,11 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
   void Settle(TcpConnectResult r, std::string text) {
     connect_settled = true;
     std::lock_guard lock(mutex);
-    if (phase == Phase::Done) return;
+    if (phase == Phase::Done) { return; }
     phase = Phase::Done;
     result = r;
     error = std::move(text);
-    if (r == TcpConnectResult::Connected) connected = true;
+    if (r == TcpConnectResult::Connected) { connected = true; }
     cv.notify_all();
   }
 
@@ -141,11 +144,11 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
   }
 
   void BeginConnect(const std::string& host, int port) {
-    if (io_closed) return;
+    if (io_closed) { return; }
     auto self = shared_from_this();
     timer.expires_after(std::chrono::milliseconds(options.connect_timeout_ms));
     timer.async_wait([self, host, port](const std::error_code& ec) {
-      if (ec || self->io_closed || self->connect_settled) return;
+      if (ec || self->io_closed || self->connect_settled) { return; }
       self->Settle(TcpConnectResult::TimedOut, "connecting to " + Where(host, port) + " took longer than " +
                                                    std::to_string(self->options.connect_timeout_ms) + " ms");
       self->CloseOnIo();
@@ -153,10 +156,11 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
     resolver.async_resolve(
         host, std::to_string(port),
         [self, host, port](const std::error_code& ec, const asio::ip::tcp::resolver::results_type& results) {
-          if (self->io_closed || self->connect_settled) return;
+          if (self->io_closed || self->connect_settled) { return; }
           if (ec) {
             self->timer.cancel();
-            self->Settle(TcpConnectResult::Failed, "cannot resolve " + Where(host, port) + ": " + ec.message());
+            self->Settle(TcpConnectResult::Failed,
+                         "cannot resolve " + Where(host, port) + ": " + ec.message());
             return;
           }
           self->endpoints.assign(results.begin(), results.end());
@@ -184,7 +188,7 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
     ApplyOptions();
     auto self = shared_from_this();
     socket.async_connect(endpoint, [self, index, host, port](const std::error_code& cec) {
-      if (self->io_closed || self->connect_settled) return;
+      if (self->io_closed || self->connect_settled) { return; }
       if (cec) {
         self->ConnectNext(index + 1, host, port, cec.message());
         return;
@@ -208,10 +212,10 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
   }
 
   void DoRead() {
-    if (io_closed) return;
+    if (io_closed) { return; }
     auto self = shared_from_this();
     socket.async_read_some(asio::buffer(read_buffer), [self](const std::error_code& ec, std::size_t n) {
-      if (self->io_closed) return;
+      if (self->io_closed) { return; }
       if (ec == asio::error::eof || (!ec && n == 0)) {
         self->connected = false;
         self->on_read({}, {});
@@ -240,7 +244,7 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
     auto self = shared_from_this();
     asio::async_write(socket, asio::buffer(front), [self](const std::error_code& ec, std::size_t) {
       std::unique_lock write_lock(self->write_mutex);
-      if (self->io_closed) return;
+      if (self->io_closed) { return; }
       if (ec) {
         const std::size_t dropped = self->writes.size() - 1;
         self->writes.clear();
@@ -248,7 +252,7 @@ struct TcpClient::State : std::enable_shared_from_this<State> {
         write_lock.unlock();
         if (self->on_write_error) {
           std::string text = ec.message();
-          if (dropped > 0) text += " (" + std::to_string(dropped) + " queued messages dropped)";
+          if (dropped > 0) { text += " (" + std::to_string(dropped) + " queued messages dropped)"; }
           self->on_write_error(text);
         }
         return;
@@ -271,7 +275,7 @@ TcpClient::~TcpClient() { Close(); }
 bool TcpClient::OnIoThread() { return IoService::Get().OnThread(); }
 
 void TcpClient::WaitForHandlers() {
-  if (!IoService::Started() || OnIoThread()) return;
+  if (!IoService::Started() || OnIoThread()) { return; }
   std::promise<void> done;
   asio::post(IoService::Get().io(), [&done] { done.set_value(); });
   done.get_future().wait();
@@ -280,16 +284,21 @@ void TcpClient::WaitForHandlers() {
 TcpConnectResult TcpClient::Connect(const std::string& host, int port, std::string* error) {
   State& s = *state_;
   const auto fail = [&](TcpConnectResult r, std::string text) {
-    if (error != nullptr) *error = std::move(text);
+    if (error != nullptr) { *error = std::move(text); }
     return r;
   };
   {
     std::lock_guard lock(s.mutex);
-    if (s.closed) return fail(TcpConnectResult::Closed, "the connection to " + Where(host, port) + " was closed");
-    if (s.phase != State::Phase::Idle) return fail(TcpConnectResult::Failed, "a client connects only once");
+    if (s.closed) {
+      return fail(TcpConnectResult::Closed, "the connection to " + Where(host, port) + " was closed");
+    }
+    if (s.phase != State::Phase::Idle) {
+      return fail(TcpConnectResult::Failed, "a client connects only once");
+    }
     if (port < 1 || port > 65535) {
       s.phase = State::Phase::Done;
-      return fail(TcpConnectResult::Failed, "port " + std::to_string(port) + " of " + host + " is not 1..65535");
+      return fail(TcpConnectResult::Failed,
+                  "port " + std::to_string(port) + " of " + host + " is not 1..65535");
     }
     s.phase = State::Phase::Connecting;
   }
@@ -304,7 +313,7 @@ TcpConnectResult TcpClient::Connect(const std::string& host, int port, std::stri
     Close();
     return fail(TcpConnectResult::TimedOut, "connecting to " + Where(host, port) + " did not finish in time");
   }
-  if (s.result != TcpConnectResult::Connected && error != nullptr) *error = s.error;
+  if (s.result != TcpConnectResult::Connected && error != nullptr) { *error = s.error; }
   return s.result;
 }
 
@@ -315,7 +324,7 @@ int TcpClient::ReceiveBufferSize() const { return state_->receive_buffer; }
 void TcpClient::StartReading(std::size_t max_read, ReadHandler on_read) {
   auto self = state_;
   asio::post(IoService::Get().io(), [self, max_read, on_read = std::move(on_read)]() mutable {
-    if (self->io_closed) return;
+    if (self->io_closed) { return; }
     self->read_buffer.assign(max_read > 0 ? max_read : 1, 0);
     self->on_read = std::move(on_read);
     self->DoRead();
@@ -328,10 +337,10 @@ void TcpClient::SetWriteErrorHandler(WriteErrorHandler on_error) {
 }
 
 void TcpClient::Write(std::span<const uint8_t> bytes) {
-  if (!state_->connected) return;
+  if (!state_->connected) { return; }
   std::lock_guard lock(state_->write_mutex);
   state_->writes.emplace_back(bytes.begin(), bytes.end());
-  if (state_->writing) return;
+  if (state_->writing) { return; }
   state_->writing = true;
   auto self = state_;
   asio::post(IoService::Get().io(), [self] { self->DoWrite(); });

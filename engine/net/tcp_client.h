@@ -21,7 +21,7 @@ struct TcpClientOptions {
   int receive_timeout_ms = 1000;
   // SO_RCVBUF, set before connecting (the kernel may round it up); 0: the system's default.
   int receive_buffer_bytes = 8192;
-  bool no_delay = true;             // Nagle's algorithm off
+  bool no_delay = true;  // Nagle's algorithm off
 };
 
 enum class TcpConnectResult {

@@ -9,7 +9,7 @@
 namespace eng {
 
 void BoxCollider::SetSize(const glm::vec3& size) {
-  if (!CheckColliderValue(*this, "size", size)) return;
+  if (!CheckColliderValue(*this, "size", size)) { return; }
   size_ = size;
   Touch();
 }

@@ -14,13 +14,13 @@
 namespace eng {
 
 void CapsuleCollider::SetRadius(float radius) {
-  if (!CheckColliderValue(*this, "radius", glm::vec3(radius))) return;
+  if (!CheckColliderValue(*this, "radius", glm::vec3(radius))) { return; }
   radius_ = radius;
   Touch();
 }
 
 void CapsuleCollider::SetHeight(float height) {
-  if (!CheckColliderValue(*this, "height", glm::vec3(height))) return;
+  if (!CheckColliderValue(*this, "height", glm::vec3(height))) { return; }
   height_ = height;
   Touch();
 }
@@ -48,8 +48,8 @@ void CapsuleCollider::ReadShapeProperties(const PropertyReader& props) {
   const float r = props.GetFloat("radius", radius_);
   const float h = props.GetFloat("height", height_);
   const int dir = props.GetInt("direction", direction_);
-  if (!std::isfinite(r)) throw AssetError("property 'radius': expected a finite number");
-  if (!std::isfinite(h)) throw AssetError("property 'height': expected a finite number");
+  if (!std::isfinite(r)) { throw AssetError("property 'radius': expected a finite number"); }
+  if (!std::isfinite(h)) { throw AssetError("property 'height': expected a finite number"); }
   if (dir < 0 || dir > 2) {
     throw AssetError("property 'direction': expected 0 (x), 1 (y) or 2 (z), got " + std::to_string(dir));
   }

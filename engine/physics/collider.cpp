@@ -13,36 +13,35 @@
 
 namespace eng {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::string ColliderOwnerText(const Collider& c) {
   const GameObject* obj = c.gameObject();
-  std::string text = c.TypeName() + " on \"" + (obj != nullptr ? obj->name() : std::string("(detached)")) + "\"";
-  if (obj != nullptr && !obj->sourceFile().empty()) text += " (" + obj->sourceFile() + ")";
+  std::string text =
+      c.TypeName() + " on \"" + (obj != nullptr ? obj->name() : std::string("(detached)")) + "\"";
+  if (obj != nullptr && !obj->sourceFile().empty()) { text += " (" + obj->sourceFile() + ")"; }
   return text;
 }
 
 bool CheckColliderValue(const Collider& collider, const char* property, const glm::vec3& value) {
-  if (std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z)) return true;
+  if (std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z)) { return true; }
   log::Error(ColliderOwnerText(collider) + ": " + property + " must be finite; the old value stays");
   return false;
 }
 
 Collider::~Collider() {
   // Normally OnDisable has left the world already; this covers a collider freed without it.
-  if (world_ != nullptr) world_->Unregister(this, false);
+  if (world_ != nullptr) { world_->Unregister(this, false); }
 }
 
 void Collider::SetIsTrigger(bool trigger) {
-  if (trigger == is_trigger_) return;
+  if (trigger == is_trigger_) { return; }
   is_trigger_ = trigger;
   Touch();
 }
 
 void Collider::SetCenter(const glm::vec3& center) {
-  if (!CheckColliderValue(*this, "center", center)) return;
+  if (!CheckColliderValue(*this, "center", center)) { return; }
   center_ = center;
   Touch();
 }
@@ -63,11 +62,11 @@ WorldShape Collider::WorldShapeNow() const {
 }
 
 void Collider::OnEnable() {
-  if (PhysicsWorld* world = PhysicsWorld::ForObject(gameObject())) world->Register(this);
+  if (PhysicsWorld* world = PhysicsWorld::ForObject(gameObject())) { world->Register(this); }
 }
 
 void Collider::OnDisable() {
-  if (world_ != nullptr) world_->Unregister(this, true);
+  if (world_ != nullptr) { world_->Unregister(this, true); }
 }
 
 void Collider::ReadProperties(const PropertyReader& props) {

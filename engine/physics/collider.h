@@ -8,8 +8,8 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/component.h"
 #include "engine/core/bounds.h"
+#include "engine/core/component.h"
 #include "engine/physics/world_shape.h"
 
 namespace eng {

@@ -10,28 +10,28 @@
 
 namespace eng {
 
-std::optional<RaycastHit> Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float max_distance,
-                                           uint32_t layer_mask, QueryTriggers triggers) {
+std::optional<RaycastHit> Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                           float max_distance, uint32_t layer_mask, QueryTriggers triggers) {
   PhysicsWorld* world = PhysicsWorld::Existing();
-  if (world == nullptr) return std::nullopt;
+  if (world == nullptr) { return std::nullopt; }
   // Kept for this thread's next query, so a nearest hit allocates nothing.
   thread_local std::vector<RaycastHit> hits;
   world->Raycast(origin, direction, max_distance, layer_mask, triggers, true, hits);
-  if (hits.empty()) return std::nullopt;
+  if (hits.empty()) { return std::nullopt; }
   return hits.front();
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float max_distance,
-                                            uint32_t layer_mask, QueryTriggers triggers) {
+std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                                            float max_distance, uint32_t layer_mask, QueryTriggers triggers) {
   PhysicsWorld* world = PhysicsWorld::Existing();
-  if (world == nullptr) return {};
+  if (world == nullptr) { return {}; }
   std::vector<RaycastHit> hits;
   world->Raycast(origin, direction, max_distance, layer_mask, triggers, false, hits);
   return hits;
 }
 
 void Physics::SyncTransforms() {
-  if (PhysicsWorld* world = PhysicsWorld::Existing()) world->SyncTransforms();
+  if (PhysicsWorld* world = PhysicsWorld::Existing()) { world->SyncTransforms(); }
 }
 
 void RegisterPhysicsComponents() {

@@ -35,7 +35,8 @@ btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool Usable(const WorldShape& s) {
-  const float size = std::max({s.half_extents.x, s.half_extents.y, s.half_extents.z, s.radius, s.half_segment});
+  const float size =
+      std::max({s.half_extents.x, s.half_extents.y, s.half_extents.z, s.radius, s.half_segment});
   return Finite(s.center) && glm::all(glm::lessThan(glm::abs(s.center), glm::vec3(kMaxCoordinate))) &&
          std::isfinite(size) && size < kMaxCoordinate && std::isfinite(s.rotation.w) &&
          std::isfinite(s.rotation.x) && std::isfinite(s.rotation.y) && std::isfinite(s.rotation.z);
@@ -55,15 +56,17 @@ std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s) {
     case ShapeKind::Capsule: {
       const float r = std::max(s.radius, kMinHalfExtent);
       const float h = 2.0F * s.half_segment;
-      if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
-      if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+      if (s.axis == 0) { return std::make_unique<btCapsuleShapeX>(r, h); }
+      if (s.axis == 2) { return std::make_unique<btCapsuleShapeZ>(r, h); }
       return std::make_unique<btCapsuleShape>(r, h);
     }
   }
   return nullptr;
 }
 
-int LayerGroup(int layer) { return layer >= 0 && layer < 32 ? static_cast<int>(1U << static_cast<unsigned>(layer)) : 0; }
+int LayerGroup(int layer) {
+  return layer >= 0 && layer < 32 ? static_cast<int>(1U << static_cast<unsigned>(layer)) : 0;
+}
 
 std::string Describe(const Collider* c) { return ColliderOwnerText(*c); }
 
@@ -99,8 +102,8 @@ struct TriggerPairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     const Body* b0 = BodyOf(p0);
     const Body* b1 = BodyOf(p1);
-    if (b0 == nullptr || b1 == nullptr || b0->object == b1->object) return false;
-    if (!b0->trigger && !b1->trigger) return false;
+    if (b0 == nullptr || b1 == nullptr || b0->object == b1->object) { return false; }
+    if (!b0->trigger && !b1->trigger) { return false; }
     return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
   }
@@ -117,7 +120,9 @@ struct PairInfo {
   bool told_b = false;
 };
 
-PairKey KeyOf(const Body& x, const Body& y) { return x.id < y.id ? PairKey{x.id, y.id} : PairKey{y.id, x.id}; }
+PairKey KeyOf(const Body& x, const Body& y) {
+  return x.id < y.id ? PairKey{x.id, y.id} : PairKey{y.id, x.id};
+}
 
 // Every live component of obj hears the event once; one destroyed by an earlier handler is
 // skipped, and a throwing handler is logged without stopping the others.
@@ -125,7 +130,7 @@ void Deliver(GameObject* obj, Collider* other, bool enter) {
   const std::vector<Component*> targets = obj->GetComponents<Component>();
   for (Component* c : targets) {
     const std::vector<Component*> now = obj->GetComponents<Component>();
-    if (std::find(now.begin(), now.end(), c) == now.end()) continue;
+    if (std::find(now.begin(), now.end(), c) == now.end()) { continue; }
     try {
       if (enter) {
         c->OnTriggerEnter(other);
@@ -133,15 +138,15 @@ void Deliver(GameObject* obj, Collider* other, bool enter) {
         c->OnTriggerExit(other);
       }
     } catch (...) {
-      log::Exception(std::string(enter ? "OnTriggerEnter" : "OnTriggerExit") + " of " + c->TypeName() + " on \"" +
-                     obj->name() + "\" threw: " + log::ExceptionText(std::current_exception()));
+      log::Exception(std::string(enter ? "OnTriggerEnter" : "OnTriggerExit") + " of " + c->TypeName() +
+                     " on \"" + obj->name() + "\" threw: " + log::ExceptionText(std::current_exception()));
     }
   }
 }
 
 void DeliverExit(const PairInfo& pair) {
-  if (pair.told_a) Deliver(pair.a->gameObject(), pair.b, false);
-  if (pair.told_b) Deliver(pair.b->gameObject(), pair.a, false);
+  if (pair.told_a) { Deliver(pair.a->gameObject(), pair.b, false); }
+  if (pair.told_b) { Deliver(pair.b->gameObject(), pair.a, false); }
 }
 
 }  // namespace
@@ -159,7 +164,7 @@ struct PhysicsWorld::Impl {
   TriggerPairFilter filter;
   btCollisionWorld world;
   std::map<uint64_t, std::unique_ptr<Body>> bodies;  // by id: registration order
-  std::map<PairKey, PairInfo> pairs;                  // trigger pairs touching
+  std::map<PairKey, PairInfo> pairs;                 // trigger pairs touching
   uint64_t next_id = 0;
   // Kept between ray queries so they allocate only while these grow.
   struct RayCandidate {
@@ -174,7 +179,7 @@ struct PhysicsWorld::Impl {
     b.in_world = true;
   }
   void RemoveFromWorld(Body& b) {
-    if (!b.in_world) return;
+    if (!b.in_world) { return; }
     world.removeCollisionObject(&b.bt);
     b.in_world = false;
   }
@@ -200,7 +205,8 @@ struct PhysicsWorld::Impl {
 
     if (!Usable(shape)) {
       if (b.usable) {
-        log::Error(Describe(b.collider) + ": its placement is not finite (or too far out); it takes no part in "
+        log::Error(Describe(b.collider) +
+                   ": its placement is not finite (or too far out); it takes no part in "
                    "physics until it is");
       }
       b.usable = false;
@@ -209,11 +215,13 @@ struct PhysicsWorld::Impl {
     }
     b.usable = true;
     // A new trigger flag changes which pairs the filter lets through: re-enter the broadphase.
-    if (trigger_changed) RemoveFromWorld(b);
+    if (trigger_changed) { RemoveFromWorld(b); }
     if (rebuild) {
       b.shape = MakeShape(shape);
       b.bt.setCollisionShape(b.shape.get());
-      if (b.in_world) broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b.bt.getBroadphaseHandle(), &dispatcher);
+      if (b.in_world) {
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b.bt.getBroadphaseHandle(), &dispatcher);
+      }
     }
     b.bt.setCollisionFlags(b.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
     btTransform t;
@@ -229,7 +237,7 @@ struct PhysicsWorld::Impl {
   }
 
   void SyncAll() {
-    for (auto& [id, body] : bodies) Refresh(*body);
+    for (auto& [id, body] : bodies) { Refresh(*body); }
   }
 
   // Ends every pair the body is in, one at a time, so a handler that ends other pairs meanwhile
@@ -238,10 +246,10 @@ struct PhysicsWorld::Impl {
     for (;;) {
       auto it = std::find_if(pairs.begin(), pairs.end(),
                              [id](const auto& p) { return p.first.first == id || p.first.second == id; });
-      if (it == pairs.end()) return;
+      if (it == pairs.end()) { return; }
       const PairInfo info = it->second;
       pairs.erase(it);
-      if (notify) DeliverExit(info);
+      if (notify) { DeliverExit(info); }
     }
   }
 
@@ -251,44 +259,48 @@ struct PhysicsWorld::Impl {
 
   void Step() {
     SyncAll();
-    if (pairs.empty() && !HasTriggers()) return;
+    if (pairs.empty() && !HasTriggers()) { return; }
     world.computeOverlappingPairs();
-    dispatcher.dispatchAllCollisionPairs(broadphase.getOverlappingPairCache(), world.getDispatchInfo(), &dispatcher);
+    dispatcher.dispatchAllCollisionPairs(broadphase.getOverlappingPairCache(), world.getDispatchInfo(),
+                                         &dispatcher);
 
     std::map<PairKey, PairInfo> touching;
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
       const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
       // Manifolds live while the boxes around the shapes overlap; only real contact counts.
       bool touch = false;
-      for (int k = 0; k < m->getNumContacts() && !touch; ++k) touch = m->getContactPoint(k).getDistance() <= 0.0F;
-      if (!touch) continue;
+      for (int k = 0; k < m->getNumContacts() && !touch; ++k) {
+        touch = m->getContactPoint(k).getDistance() <= 0.0F;
+      }
+      if (!touch) { continue; }
       const auto* b0 = static_cast<const Body*>(m->getBody0()->getUserPointer());
       const auto* b1 = static_cast<const Body*>(m->getBody1()->getUserPointer());
-      if (b0 == nullptr || b1 == nullptr) continue;
+      if (b0 == nullptr || b1 == nullptr) { continue; }
       const PairKey key = KeyOf(*b0, *b1);
-      touching[key] = b0->id < b1->id ? PairInfo{b0->collider, b1->collider} : PairInfo{b1->collider, b0->collider};
+      touching[key] =
+          b0->id < b1->id ? PairInfo{b0->collider, b1->collider} : PairInfo{b1->collider, b0->collider};
     }
 
     std::vector<PairKey> ended;
     for (const auto& [key, info] : pairs) {
-      if (touching.find(key) == touching.end()) ended.push_back(key);
+      if (touching.find(key) == touching.end()) { ended.push_back(key); }
     }
     std::vector<PairKey> started;
     for (const auto& [key, info] : touching) {
-      if (pairs.find(key) == pairs.end()) started.push_back(key);
+      if (pairs.find(key) == pairs.end()) { started.push_back(key); }
     }
     // Handlers may enable, disable or move colliders: each event is checked again just
     // before it is delivered.
     for (const PairKey& key : ended) {
       auto it = pairs.find(key);
-      if (it == pairs.end()) continue;
+      if (it == pairs.end()) { continue; }
       const PairInfo info = it->second;
       pairs.erase(it);
       DeliverExit(info);
     }
     for (const PairKey& key : started) {
-      if (pairs.find(key) != pairs.end()) continue;
-      if (bodies.find(key.first) == bodies.end() || bodies.find(key.second) == bodies.end()) continue;
+      if (pairs.find(key) != pairs.end()) { continue; }
+      if (bodies.find(key.first) == bodies.end() || bodies.find(key.second) == bodies.end()) { continue; }
       pairs[key] = touching[key];
       DeliverEnter(key);
     }
@@ -297,12 +309,12 @@ struct PhysicsWorld::Impl {
   // Each side is marked before its handlers run, so an exit raised from inside them reaches it.
   void DeliverEnter(const PairKey& key) {
     auto it = pairs.find(key);
-    if (it == pairs.end()) return;
+    if (it == pairs.end()) { return; }
     it->second.told_a = true;
     const PairInfo first = it->second;
     Deliver(first.a->gameObject(), first.b, true);
     it = pairs.find(key);  // handlers may have ended this pair or changed others
-    if (it == pairs.end()) return;
+    if (it == pairs.end()) { return; }
     it->second.told_b = true;
     const PairInfo second = it->second;
     Deliver(second.b->gameObject(), second.a, true);
@@ -327,9 +339,10 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld* PhysicsWorld::ForObject(const GameObject* obj) {
   Engine* engine = Engine::Current();
-  if (engine == nullptr || obj == nullptr) return nullptr;
+  if (engine == nullptr || obj == nullptr) { return nullptr; }
   if (obj->world() != &engine->world()) {
-    log::Error("Physics: \"" + obj->name() + "\" is not in the current engine's world; its colliders are left out");
+    log::Error("Physics: \"" + obj->name() +
+               "\" is not in the current engine's world; its colliders are left out");
     return nullptr;
   }
   return &engine->Service<PhysicsWorld>();
@@ -341,8 +354,8 @@ PhysicsWorld* PhysicsWorld::Existing() {
 }
 
 void PhysicsWorld::Register(Collider* collider) {
-  if (collider == nullptr || collider->gameObject() == nullptr || collider->world_ == this) return;
-  if (collider->world_ != nullptr) collider->world_->Unregister(collider, true);
+  if (collider == nullptr || collider->gameObject() == nullptr || collider->world_ == this) { return; }
+  if (collider->world_ != nullptr) { collider->world_->Unregister(collider, true); }
   auto body = std::make_unique<Body>();
   body->id = ++impl_->next_id;
   body->collider = collider;
@@ -357,12 +370,12 @@ void PhysicsWorld::Register(Collider* collider) {
 }
 
 void PhysicsWorld::Unregister(Collider* collider, bool notify) {
-  if (collider == nullptr || collider->world_ != this) return;
+  if (collider == nullptr || collider->world_ != this) { return; }
   const uint64_t id = collider->body_id_;
   collider->world_ = nullptr;
   collider->body_id_ = 0;
   auto it = impl_->bodies.find(id);
-  if (it == impl_->bodies.end()) return;
+  if (it == impl_->bodies.end()) { return; }
   std::unique_ptr<Body> body = std::move(it->second);
   impl_->bodies.erase(it);
   impl_->RemoveFromWorld(*body);
@@ -377,9 +390,9 @@ void PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
                            uint32_t layer_mask, QueryTriggers triggers, bool nearest_only,
                            std::vector<RaycastHit>& hits) {
   hits.clear();
-  if (!Finite(origin) || !Finite(direction) || std::isnan(max_distance) || max_distance < 0.0F) return;
+  if (!Finite(origin) || !Finite(direction) || std::isnan(max_distance) || max_distance < 0.0F) { return; }
   const float len = glm::length(direction);
-  if (!(len > 0.0F) || !std::isfinite(len)) return;
+  if (!(len > 0.0F) || !std::isfinite(len)) { return; }
   const glm::vec3 dir = direction / len;
   impl_->SyncAll();
 
@@ -394,11 +407,12 @@ void PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     std::vector<Candidate>& found;
     bool process(const btBroadphaseProxy* proxy) override {
       const Body* b = BodyOf(proxy);
-      if (b == nullptr || !b->in_world) return true;
-      if ((static_cast<uint32_t>(LayerGroup(b->layer)) & mask) == 0) return true;
-      if (skip_triggers && b->trigger) return true;
+      if (b == nullptr || !b->in_world) { return true; }
+      if ((static_cast<uint32_t>(LayerGroup(b->layer)) & mask) == 0) { return true; }
+      if (skip_triggers && b->trigger) { return true; }
       if (auto hit = IntersectRay(b->world_shape, origin, dir, max_distance)) {
-        found.push_back({b->id, RaycastHit{b->collider, b->object, origin + dir * hit->distance, hit->normal, hit->distance}});
+        found.push_back({b->id, RaycastHit{b->collider, b->object, origin + dir * hit->distance, hit->normal,
+                                           hit->distance}});
       }
       return true;
     }
@@ -408,7 +422,9 @@ void PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
   struct Leaves : btDbvt::ICollide {
     explicit Leaves(btBroadphaseRayCallback& cb) : callback(cb) {}
     btBroadphaseRayCallback& callback;
-    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    void Process(const btDbvtNode* leaf) override {
+      callback.process(static_cast<btBroadphaseProxy*>(leaf->data));
+    }
   };
   impl_->ray_found.clear();
   Collector collector(impl_->ray_found);
@@ -440,7 +456,7 @@ void PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
   });
   for (const Candidate& c : found) {
     hits.push_back(c.hit);
-    if (nearest_only) break;
+    if (nearest_only) { break; }
   }
 }
 

@@ -10,7 +10,7 @@
 namespace eng {
 
 void SphereCollider::SetRadius(float radius) {
-  if (!CheckColliderValue(*this, "radius", glm::vec3(radius))) return;
+  if (!CheckColliderValue(*this, "radius", glm::vec3(radius))) { return; }
   radius_ = radius;
   Touch();
 }
@@ -22,7 +22,7 @@ void SphereCollider::FillShape(WorldShape& shape, const glm::vec3& scale) const 
 
 void SphereCollider::ReadShapeProperties(const PropertyReader& props) {
   const float r = props.GetFloat("radius", radius_);
-  if (!std::isfinite(r)) throw AssetError("property 'radius': expected a finite number");
+  if (!std::isfinite(r)) { throw AssetError("property 'radius': expected a finite number"); }
   radius_ = r;
 }
 

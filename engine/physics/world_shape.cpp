@@ -27,7 +27,7 @@ void CapsuleEnds(const WorldShape& s, glm::vec3& a, glm::vec3& b) {
 glm::vec3 ClosestOnSegment(const glm::vec3& a, const glm::vec3& b, const glm::vec3& p) {
   const glm::vec3 ab = b - a;
   const float len2 = glm::dot(ab, ab);
-  if (len2 <= 0.0F) return a;
+  if (len2 <= 0.0F) { return a; }
   const float t = std::clamp(glm::dot(p - a, ab) / len2, 0.0F, 1.0F);
   return a + ab * t;
 }
@@ -37,11 +37,13 @@ std::optional<float> SphereEntry(const glm::vec3& c, float r, const glm::vec3& o
   const glm::vec3 oc = o - c;
   const float b = glm::dot(oc, d);
   const float cc = glm::dot(oc, oc) - r * r;
-  if (cc > 0.0F && b > 0.0F) return std::nullopt;  // outside and pointing away
+  if (cc > 0.0F && b > 0.0F) {
+    return std::nullopt;  // outside and pointing away
+  }
   const float disc = b * b - cc;
-  if (disc < 0.0F) return std::nullopt;
+  if (disc < 0.0F) { return std::nullopt; }
   const float t = -b - std::sqrt(disc);
-  if (t < 0.0F) return std::nullopt;
+  if (t < 0.0F) { return std::nullopt; }
   return t;
 }
 
@@ -56,21 +58,25 @@ std::optional<ShapeRayHit> BoxRay(const WorldShape& s, const glm::vec3& origin, 
   float enter_sign = 0.0F;
   for (int i = 0; i < 3; ++i) {
     if (std::fabs(d[i]) < 1e-12F) {
-      if (std::fabs(o[i]) > h[i]) return std::nullopt;  // parallel and outside this slab
+      if (std::fabs(o[i]) > h[i]) {
+        return std::nullopt;  // parallel and outside this slab
+      }
       continue;
     }
     float t1 = (-h[i] - o[i]) / d[i];
     float t2 = (h[i] - o[i]) / d[i];
-    if (t1 > t2) std::swap(t1, t2);
+    if (t1 > t2) { std::swap(t1, t2); }
     if (t1 > t_enter) {
       t_enter = t1;
       enter_axis = i;
       enter_sign = d[i] > 0.0F ? -1.0F : 1.0F;
     }
     t_exit = std::min(t_exit, t2);
-    if (t_enter > t_exit) return std::nullopt;
+    if (t_enter > t_exit) { return std::nullopt; }
   }
-  if (enter_axis < 0 || t_enter < 0.0F) return std::nullopt;  // inside, or the box is behind
+  if (enter_axis < 0 || t_enter < 0.0F) {
+    return std::nullopt;  // inside, or the box is behind
+  }
   glm::vec3 n(0.0F);
   n[enter_axis] = enter_sign;
   return ShapeRayHit{t_enter, s.rotation * n};
@@ -82,12 +88,14 @@ std::optional<ShapeRayHit> CapsuleRay(const WorldShape& s, const glm::vec3& o, c
   CapsuleEnds(s, a, b);
   const float r = s.radius;
   const glm::vec3 nearest = ClosestOnSegment(a, b, o);
-  if (glm::dot(o - nearest, o - nearest) <= r * r) return std::nullopt;  // starts inside
+  if (glm::dot(o - nearest, o - nearest) <= r * r) {
+    return std::nullopt;  // starts inside
+  }
   // The capsule is the union of two spheres and the side of a cylinder; the origin lies
   // outside all of them, so the first entry into the union is the smallest entry of each.
   float best = std::numeric_limits<float>::infinity();
-  if (auto t = SphereEntry(a, r, o, d)) best = std::min(best, *t);
-  if (auto t = SphereEntry(b, r, o, d)) best = std::min(best, *t);
+  if (auto t = SphereEntry(a, r, o, d)) { best = std::min(best, *t); }
+  if (auto t = SphereEntry(b, r, o, d)) { best = std::min(best, *t); }
   const glm::vec3 ba = b - a;
   const float baba = glm::dot(ba, ba);
   if (baba > 0.0F) {
@@ -102,11 +110,11 @@ std::optional<ShapeRayHit> CapsuleRay(const WorldShape& s, const glm::vec3& o, c
       if (disc >= 0.0F) {
         const float t = (-qb - std::sqrt(disc)) / qa;
         const float y = baoa + t * bard;
-        if (t >= 0.0F && y >= 0.0F && y <= baba) best = std::min(best, t);
+        if (t >= 0.0F && y >= 0.0F && y <= baba) { best = std::min(best, t); }
       }
     }
   }
-  if (!std::isfinite(best)) return std::nullopt;
+  if (!std::isfinite(best)) { return std::nullopt; }
   const glm::vec3 p = o + d * best;
   const glm::vec3 out = p - ClosestOnSegment(a, b, p);
   const float len = glm::length(out);
@@ -140,7 +148,7 @@ std::optional<ShapeRayHit> IntersectRay(const WorldShape& shape, const glm::vec3
       hit = CapsuleRay(shape, origin, direction);
       break;
   }
-  if (hit && hit->distance > max_distance) return std::nullopt;
+  if (hit && hit->distance > max_distance) { return std::nullopt; }
   return hit;
 }
 
@@ -150,7 +158,7 @@ Bounds ShapeBounds(const WorldShape& shape) {
       // Each world axis gathers the box's half extents through the absolute rotation.
       const glm::mat3 r = glm::mat3_cast(shape.rotation);
       glm::vec3 ext(0.0F);
-      for (int col = 0; col < 3; ++col) ext += glm::abs(r[col]) * shape.half_extents[col];
+      for (int col = 0; col < 3; ++col) { ext += glm::abs(r[col]) * shape.half_extents[col]; }
       return Bounds{shape.center, ext};
     }
     case ShapeKind::Sphere:

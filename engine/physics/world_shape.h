@@ -16,12 +16,12 @@ enum class ShapeKind { Box, Sphere, Capsule };
 
 struct WorldShape {
   ShapeKind kind = ShapeKind::Box;
-  glm::vec3 center{0.0F};                       // world
-  glm::quat rotation{1.0F, 0.0F, 0.0F, 0.0F};   // world
-  glm::vec3 half_extents{0.0F};                 // box, world units along its own axes
-  float radius = 0.0F;                          // sphere and capsule
-  float half_segment = 0.0F;                    // capsule: half the distance between cap centres
-  int axis = 1;                                 // capsule: 0 x, 1 y, 2 z (own axes)
+  glm::vec3 center{0.0F};                      // world
+  glm::quat rotation{1.0F, 0.0F, 0.0F, 0.0F};  // world
+  glm::vec3 half_extents{0.0F};                // box, world units along its own axes
+  float radius = 0.0F;                         // sphere and capsule
+  float half_segment = 0.0F;                   // capsule: half the distance between cap centres
+  int axis = 1;                                // capsule: 0 x, 1 y, 2 z (own axes)
 
   bool SameDimensions(const WorldShape& other) const;
 };

@@ -10,7 +10,7 @@ AppOptions& Record() {
 }
 
 bool IsPlainFolderName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
+  if (name.empty() || name == "." || name == "..") { return false; }
   return name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
 }
 }  // namespace
@@ -20,7 +20,9 @@ const AppOptions& AppOptions::Current() { return Record(); }
 std::string AppOptions::Set(const AppOptions& options) {
   AppOptions& r = Record();
   std::string refused;
-  const auto refuse = [&refused](const std::string& what) { refused += (refused.empty() ? "" : "; ") + what; };
+  const auto refuse = [&refused](const std::string& what) {
+    refused += (refused.empty() ? "" : "; ") + what;
+  };
   if (IsPlainFolderName(options.name)) {
     r.name = options.name;
   } else {
@@ -32,8 +34,8 @@ std::string AppOptions::Set(const AppOptions& options) {
     r.design_width = options.design_width;
     r.design_height = options.design_height;
   } else {
-    refuse("design size " + std::to_string(options.design_width) + " x " + std::to_string(options.design_height) +
-           " is not positive");
+    refuse("design size " + std::to_string(options.design_width) + " x " +
+           std::to_string(options.design_height) + " is not positive");
   }
   return refused;
 }

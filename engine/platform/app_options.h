@@ -9,11 +9,11 @@
 namespace eng {
 
 struct AppOptions {
-  std::string name = "app";           // the persistent folder's name ($XDG_DATA_HOME/<name>)
-  std::string title = "app";          // the window title
-  std::string user_agent = "app/1";   // the HTTP User-Agent of every request
-  int design_width = 1;               // pixels of the design screen: the UI's reference size,
-  int design_height = 1;              // the aspect the window keeps and the headless screen size
+  std::string name = "app";          // the persistent folder's name ($XDG_DATA_HOME/<name>)
+  std::string title = "app";         // the window title
+  std::string user_agent = "app/1";  // the HTTP User-Agent of every request
+  int design_width = 1;              // pixels of the design screen: the UI's reference size,
+  int design_height = 1;             // the aspect the window keeps and the headless screen size
 
   // The record in force (the placeholders until Set).
   static const AppOptions& Current();

@@ -19,23 +19,28 @@ std::function<void(const std::string&)>& ProblemHandler() {
 }
 
 void Report(const std::string& text) {
-  if (ProblemHandler()) ProblemHandler()(text);
+  if (ProblemHandler()) { ProblemHandler()(text); }
 }
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) text.remove_suffix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) {
+    text.remove_suffix(1);
+  }
   return text;
 }
 
 std::string Lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out) { c = static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
   return out;
 }
 
 // Splits "KEY = VALUE"; the message says what is wrong otherwise.
-bool SplitAssignment(std::string_view text, std::string_view* key, std::string_view* value, std::string* message) {
+bool SplitAssignment(std::string_view text, std::string_view* key, std::string_view* value,
+                     std::string* message) {
   const size_t eq = text.find('=');
   if (eq == std::string_view::npos) {
     *message = "expected KEY=VALUE, got '" + std::string(text) + "'";
@@ -62,33 +67,37 @@ void ConfigStore::SetProblemHandler(std::function<void(const std::string&)> hand
 }
 
 bool ConfigStore::IsKey(std::string_view key) {
-  if (key.empty()) return false;
+  if (key.empty()) { return false; }
   const auto first = static_cast<unsigned char>(key.front());
-  if (std::isalpha(first) == 0 && first != '_') return false;
+  if (std::isalpha(first) == 0 && first != '_') { return false; }
   for (const char c : key) {
     const auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) == 0 && c != '.' && c != '_' && c != '-') return false;
+    if (std::isalnum(u) == 0 && c != '.' && c != '_' && c != '-') { return false; }
   }
   return true;
 }
 
 bool ConfigStore::LoadFile(const std::filesystem::path& file, std::vector<std::string>* errors) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return true;  // no file: every key keeps its default
+  if (!in) {
+    return true;  // no file: every key keeps its default
+  }
   bool ok = true;
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
     std::string_view text = Trim(line);
-    if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text = Trim(text.substr(3));
-    if (text.empty() || text.front() == '#' || text.front() == ';') continue;
+    if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") { text = Trim(text.substr(3)); }
+    if (text.empty() || text.front() == '#' || text.front() == ';') { continue; }
     std::string_view key;
     std::string_view value;
     std::string message;
     if (!SplitAssignment(text, &key, &value, &message)) {
       ok = false;
-      if (errors != nullptr) errors->push_back(file.string() + ":" + std::to_string(number) + ": " + message);
+      if (errors != nullptr) {
+        errors->push_back(file.string() + ":" + std::to_string(number) + ": " + message);
+      }
       continue;
     }
     Set(key, std::string(value));
@@ -101,7 +110,7 @@ bool ConfigStore::SetAssignment(std::string_view text, std::string* error) {
   std::string_view value;
   std::string message;
   if (!SplitAssignment(text, &key, &value, &message)) {
-    if (error != nullptr) *error = message;
+    if (error != nullptr) { *error = message; }
     return false;
   }
   Set(key, std::string(value));
@@ -120,7 +129,7 @@ void ConfigStore::Set(std::string_view key, std::string value) {
 
 void ConfigStore::Erase(std::string_view key) {
   std::unique_lock lock(mutex_);
-  if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+  if (auto it = values_.find(key); it != values_.end()) { values_.erase(it); }
 }
 
 void ConfigStore::Clear() {
@@ -131,7 +140,7 @@ void ConfigStore::Clear() {
 std::optional<std::string> ConfigStore::Find(std::string_view key) const {
   std::shared_lock lock(mutex_);
   auto it = values_.find(key);
-  if (it == values_.end()) return std::nullopt;
+  if (it == values_.end()) { return std::nullopt; }
   return it->second;
 }
 
@@ -142,7 +151,7 @@ std::string ConfigStore::GetString(std::string_view key, std::string_view fallba
 
 int64_t ConfigStore::GetInt(std::string_view key, int64_t fallback) const {
   const auto value = Find(key);
-  if (!value) return fallback;
+  if (!value) { return fallback; }
   int64_t out = 0;
   const char* end = value->data() + value->size();
   const auto result = std::from_chars(value->data(), end, out);
@@ -156,7 +165,7 @@ int64_t ConfigStore::GetInt(std::string_view key, int64_t fallback) const {
 
 double ConfigStore::GetDouble(std::string_view key, double fallback) const {
   const auto value = Find(key);
-  if (!value) return fallback;
+  if (!value) { return fallback; }
   double out = 0;
   const char* end = value->data() + value->size();
   const auto result = std::from_chars(value->data(), end, out);
@@ -170,10 +179,10 @@ double ConfigStore::GetDouble(std::string_view key, double fallback) const {
 
 bool ConfigStore::GetBool(std::string_view key, bool fallback) const {
   const auto value = Find(key);
-  if (!value) return fallback;
+  if (!value) { return fallback; }
   const std::string text = Lower(*value);
-  if (text == "true" || text == "yes" || text == "on" || text == "1") return true;
-  if (text == "false" || text == "no" || text == "off" || text == "0") return false;
+  if (text == "true" || text == "yes" || text == "on" || text == "1") { return true; }
+  if (text == "false" || text == "no" || text == "off" || text == "0") { return false; }
   Report("settings: " + std::string(key) + " = '" + *value + "' is not true or false; using " +
          (fallback ? "true" : "false"));
   return fallback;

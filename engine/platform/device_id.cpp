@@ -32,16 +32,18 @@ std::string DeviceId::MakeNew() {
   static constexpr char kDigits[] = "0123456789abcdef";
   for (std::size_t i = 0; i < kLength; i += 8) {
     uint32_t bits = source();
-    for (int d = 0; d < 8; ++d, bits >>= 4U) out << kDigits[bits & 0xFU];
+    for (int d = 0; d < 8; ++d, bits >>= 4U) { out << kDigits[bits & 0xFU]; }
   }
   return out.str();
 }
 
 bool DeviceId::IsId(const std::string& text) {
-  if (text.size() != kLength) return false;
+  if (text.size() != kLength) { return false; }
   for (char c : text) {
-    if (std::isxdigit(static_cast<unsigned char>(c)) == 0 || std::isupper(static_cast<unsigned char>(c)) != 0)
+    if (std::isxdigit(static_cast<unsigned char>(c)) == 0 ||
+        std::isupper(static_cast<unsigned char>(c)) != 0) {
       return false;
+    }
   }
   return true;
 }
@@ -60,8 +62,9 @@ std::string DeviceId::GetIn(const std::filesystem::path& folder, std::string* pr
       Cache()[folder] = text;
       return text;
     }
-    if (problem != nullptr)
+    if (problem != nullptr) {
       *problem = file.string() + ": not a device id (32 hexadecimal digits); a new one is made";
+    }
   } else if (auto it = Cache().find(folder); it != Cache().end()) {
     return it->second;  // made earlier in this run, the file could not be written
   }
@@ -74,13 +77,14 @@ std::string DeviceId::GetIn(const std::filesystem::path& folder, std::string* pr
     out << id << "\n";
     out.close();
     if (!out) {
-      if (problem != nullptr)
+      if (problem != nullptr) {
         *problem = file.string() + ": cannot be written; the id lasts for this run only";
+      }
       return id;
     }
   }
   std::filesystem::rename(temp, file, ec);
-  if (ec && problem != nullptr) *problem = file.string() + ": cannot be written (" + ec.message() + ")";
+  if (ec && problem != nullptr) { *problem = file.string() + ": cannot be written (" + ec.message() + ")"; }
   return id;
 }
 

@@ -33,7 +33,7 @@ std::filesystem::path Paths::DefaultContentPath() {
 #ifdef PARAPET_SOURCE_CONTENT_DIR
   std::filesystem::path built_from(PARAPET_SOURCE_CONTENT_DIR);
   std::error_code ec;
-  if (std::filesystem::is_directory(built_from, ec)) return built_from;
+  if (std::filesystem::is_directory(built_from, ec)) { return built_from; }
 #endif
   return std::filesystem::current_path() / "content";
 }

@@ -22,12 +22,12 @@ constexpr glm::vec3 kWorldUp{0.0F, 1.0F, 0.0F};
 
 void Billboard::Face() {
   const Camera* cam = Camera::main();
-  if (cam == nullptr) return;
+  if (cam == nullptr) { return; }
   Transform& t = transform();
   glm::vec3 dir = t.position() - cam->transform().position();
-  if (!face_camera_) dir.y = 0.0F;
+  if (!face_camera_) { dir.y = 0.0F; }
   const float len = glm::length(dir);
-  if (!(len > kTiny)) return;
+  if (!(len > kTiny)) { return; }
   dir /= len;
   // Straight above or below: world up cannot orient the roll, the camera's up can.
   const glm::vec3 up = std::abs(glm::dot(dir, kWorldUp)) > 1.0F - 1e-4F ? cam->transform().up() : kWorldUp;

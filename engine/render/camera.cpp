@@ -34,10 +34,10 @@ bool UsableIn(const Camera* cam, const World* world) {
 std::vector<Camera*> CurrentCameras() {
   std::vector<Camera*> out;
   Engine* engine = Engine::Current();
-  if (engine == nullptr) return out;
+  if (engine == nullptr) { return out; }
   const World* world = &engine->world();
   for (Camera* cam : Registry()) {
-    if (UsableIn(cam, world)) out.push_back(cam);
+    if (UsableIn(cam, world)) { out.push_back(cam); }
   }
   std::sort(out.begin(), out.end(),
             [](const Camera* a, const Camera* b) { return a->Serial() < b->Serial(); });
@@ -49,11 +49,13 @@ std::vector<Camera*> CurrentCameras() {
 template <class Pred>
 Camera* FirstCurrentCamera(Pred pred) {
   Engine* engine = Engine::Current();
-  if (engine == nullptr) return nullptr;
+  if (engine == nullptr) { return nullptr; }
   const World* world = &engine->world();
   Camera* best = nullptr;
   for (Camera* cam : Registry()) {
-    if (UsableIn(cam, world) && pred(cam) && (best == nullptr || cam->Serial() < best->Serial())) best = cam;
+    if (UsableIn(cam, world) && pred(cam) && (best == nullptr || cam->Serial() < best->Serial())) {
+      best = cam;
+    }
   }
   return best;
 }
@@ -66,7 +68,7 @@ Camera::~Camera() { std::erase(Registry(), this); }
 
 void Camera::OnEnable() {
   auto& reg = Registry();
-  if (std::find(reg.begin(), reg.end(), this) == reg.end()) reg.push_back(this);
+  if (std::find(reg.begin(), reg.end(), this) == reg.end()) { reg.push_back(this); }
 }
 
 void Camera::OnDisable() { std::erase(Registry(), this); }
@@ -135,13 +137,14 @@ void Camera::SetRect(const Rect& r) {
 }
 
 void Camera::AddImageEffect(std::shared_ptr<Material> material) {
-  if (!material) return;
-  if (std::find(image_effects_.begin(), image_effects_.end(), material) != image_effects_.end()) return;
+  if (!material) { return; }
+  if (std::find(image_effects_.begin(), image_effects_.end(), material) != image_effects_.end()) { return; }
   image_effects_.push_back(std::move(material));
 }
 
 void Camera::RemoveImageEffect(const Material* material) {
-  std::erase_if(image_effects_, [material](const std::shared_ptr<Material>& m) { return m.get() == material; });
+  std::erase_if(image_effects_,
+                [material](const std::shared_ptr<Material>& m) { return m.get() == material; });
 }
 
 float Camera::EffectiveFar() const { return far_ > near_ ? far_ : near_ + 0.01F; }
@@ -183,8 +186,8 @@ glm::mat4 WorldToViewMatrix(const Transform& t) {
   return inv_rot * glm::translate(glm::mat4(1.0F), -t.position());
 }
 
-glm::mat4 ProjectionMatrix(bool orthographic, float orthographic_size, float field_of_view_degrees, float aspect,
-                           float near, float far) {
+glm::mat4 ProjectionMatrix(bool orthographic, float orthographic_size, float field_of_view_degrees,
+                           float aspect, float near, float far) {
   if (orthographic) {
     const float s = orthographic_size;
     return glm::orthoLH(-s * aspect, s * aspect, -s, s, near, far);
@@ -256,7 +259,7 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
 
 Ray Camera::ViewportPointToRay(const glm::vec3& viewport) const {
   const glm::vec3 origin = ViewportToWorldPoint({viewport.x, viewport.y, near_});
-  if (orthographic_) return {origin, transform().forward()};
+  if (orthographic_) { return {origin, transform().forward()}; }
   const glm::vec3 dir = origin - transform().position();
   const float len = glm::length(dir);
   return {origin, len > 1e-12F ? dir / len : transform().forward()};

@@ -31,8 +31,8 @@ class Transform;
 
 // The view and projection maths cameras and projectors share (left-handed, looking along +z).
 glm::mat4 WorldToViewMatrix(const Transform& t);
-glm::mat4 ProjectionMatrix(bool orthographic, float orthographic_size, float field_of_view_degrees, float aspect,
-                           float near, float far);
+glm::mat4 ProjectionMatrix(bool orthographic, float orthographic_size, float field_of_view_degrees,
+                           float aspect, float near, float far);
 
 class Camera : public Component {
  public:

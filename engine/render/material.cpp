@@ -34,7 +34,7 @@ RenderTexture::RenderTexture(int width, int height, std::string name)
 
 Material::Material(std::string shader_name, std::string name)
     : shader_name_(std::move(shader_name)), name_(std::move(name)), uid_(NextMaterialUid()) {
-  if (name_.empty()) name_ = shader_name_;
+  if (name_.empty()) { name_ = shader_name_; }
 }
 
 Material::Material(const Material& other)
@@ -81,7 +81,7 @@ Color Material::GetColor(std::string_view name) const {
 void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> texture) {
   auto it = textures_.find(name);
   if (!texture) {
-    if (it != textures_.end()) textures_.erase(it);
+    if (it != textures_.end()) { textures_.erase(it); }
   } else if (it == textures_.end()) {
     textures_.emplace(std::string(name), std::move(texture));
   } else {
@@ -97,7 +97,9 @@ std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {
 
 glm::vec4& Material::ScaleOffsetSlot(std::string_view name) {
   auto it = texture_st_.find(name);
-  if (it == texture_st_.end()) it = texture_st_.emplace(std::string(name), glm::vec4(1.0F, 1.0F, 0.0F, 0.0F)).first;
+  if (it == texture_st_.end()) {
+    it = texture_st_.emplace(std::string(name), glm::vec4(1.0F, 1.0F, 0.0F, 0.0F)).first;
+  }
   ++revision_;
   return it->second;
 }

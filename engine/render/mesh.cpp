@@ -34,9 +34,11 @@ struct Builder {
   }
   void Triangle(uint32_t a, uint32_t b, uint32_t c) {
     const glm::vec3 face = glm::cross(v[b] - v[a], v[c] - v[a]);
-    if (glm::length(face) < 1e-9F) return;  // collapsed at a pole
+    if (glm::length(face) < 1e-9F) {
+      return;  // collapsed at a pole
+    }
     // Left-handed, clockwise from the front: cross(b - a, c - a) points out of the front.
-    if (glm::dot(face, n[a] + n[b] + n[c]) < 0.0F) std::swap(b, c);
+    if (glm::dot(face, n[a] + n[b] + n[c]) < 0.0F) { std::swap(b, c); }
     idx.insert(idx.end(), {a, b, c});
   }
   void Quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {  // a b c d around the quad
@@ -48,7 +50,7 @@ struct Builder {
   void Grid(int rows, int cols, Fn&& fn) {
     const auto base = static_cast<uint32_t>(v.size());
     for (int r = 0; r <= rows; ++r) {
-      for (int c = 0; c <= cols; ++c) fn(r, c);
+      for (int c = 0; c <= cols; ++c) { fn(r, c); }
     }
     const auto stride = static_cast<uint32_t>(cols + 1);
     for (int r = 0; r < rows; ++r) {
@@ -115,7 +117,7 @@ void BuildCylinder(Builder& b) {
       b.Vertex({std::cos(phi) * kRadius, y, std::sin(phi) * kRadius}, nrm,
                {0.5F + std::cos(phi) * 0.5F, 0.5F + std::sin(phi) * 0.5F});
     }
-    for (uint32_t c = 0; c < kSegments; ++c) b.Triangle(centre, ring + c, ring + (c + 1) % kSegments);
+    for (uint32_t c = 0; c < kSegments; ++c) { b.Triangle(centre, ring + c, ring + (c + 1) % kSegments); }
   }
 }
 
@@ -169,7 +171,7 @@ Mesh::Mesh(const Mesh& other)
       uid_(NextMeshUid()) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
-  if (this == &other) return *this;
+  if (this == &other) { return *this; }
   name_ = other.name_;
   vertices_ = other.vertices_;
   normals_ = other.normals_;
@@ -215,7 +217,7 @@ std::shared_ptr<const Mesh> Mesh::Primitive(PrimitiveType type) {
   static std::array<std::shared_ptr<const Mesh>, 6> cache;
   const std::lock_guard lock(mutex);
   auto& slot = cache[static_cast<size_t>(type)];
-  if (!slot) slot = std::make_shared<const Mesh>(CreatePrimitive(type));
+  if (!slot) { slot = std::make_shared<const Mesh>(CreatePrimitive(type)); }
   return slot;
 }
 

@@ -25,7 +25,7 @@ void ParticleBurst::Stop() {
 }
 
 void ParticleBurst::OnEnable() {
-  if (play_on_enable_) Play();
+  if (play_on_enable_) { Play(); }
 }
 
 void ParticleBurst::Emit() {
@@ -47,7 +47,7 @@ void ParticleBurst::Emit() {
 }
 
 void ParticleBurst::Update() {
-  if (!playing_) return;
+  if (!playing_) { return; }
   const float dt = Engine::Get().time().deltaTime;
   time_ += dt;
   // A rounding step short of the lifetime counts as reaching it, so a 0.5 s burst lasts
@@ -61,7 +61,7 @@ void ParticleBurst::Update() {
     Emit();
     return;
   }
-  for (Particle& p : particles_) p.position += p.velocity * dt;
+  for (Particle& p : particles_) { p.position += p.velocity * dt; }
 }
 
 }  // namespace eng

@@ -16,8 +16,8 @@
 #include "engine/assets/prefab.h"
 #include "engine/assets/property_reader.h"
 #include "engine/core/game_object.h"
-#include "engine/log/log.h"
 #include "engine/core/tags_layers.h"
+#include "engine/log/log.h"
 #include "engine/render/billboard.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -48,15 +48,16 @@ float ReadFloat(const PropertyReader& p, std::string_view name, float fallback, 
 // [r, g, b] or [r, g, b, a], each in 0..1 (HDR colours above 1 are allowed).
 Color ReadColor(const PropertyReader& p, std::string_view name, const Color& fallback,
                 std::string_view prefix = {}) {
-  if (!p.Has(name)) return fallback;
+  if (!p.Has(name)) { return fallback; }
   const std::vector<float> v = p.GetFloats(name);
   if (v.size() != 3 && v.size() != 4) {
     throw AssetError(Label(prefix, name) + ": expected 3 or 4 numbers (r, g, b[, a]), got " +
                      std::to_string(v.size()));
   }
   for (const float c : v) {
-    if (!std::isfinite(c) || c < 0.0F)
+    if (!std::isfinite(c) || c < 0.0F) {
       throw AssetError(Label(prefix, name) + ": colour channels must be finite and not negative");
+    }
   }
   return {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0F};
 }
@@ -64,11 +65,10 @@ Color ReadColor(const PropertyReader& p, std::string_view name, const Color& fal
 }  // namespace
 
 uint32_t ReadLayerMask(const PropertyReader& p, std::string_view name, uint32_t fallback) {
-  if (!p.Has(name)) return fallback;
+  if (!p.Has(name)) { return fallback; }
   try {
     return static_cast<uint32_t>(p.GetInt(name));  // -1 is every layer
-  } catch (const AssetError&) {
-  }
+  } catch (const AssetError&) {}
   std::vector<std::string> names;
   try {
     names = p.GetStrings(name);
@@ -78,7 +78,7 @@ uint32_t ReadLayerMask(const PropertyReader& p, std::string_view name, uint32_t 
   uint32_t mask = 0;
   for (const std::string& layer : names) {
     const int index = Layers::NameToLayer(layer);
-    if (index < 0) throw AssetError(Label({}, name) + ": no layer slot left for '" + layer + "'");
+    if (index < 0) { throw AssetError(Label({}, name) + ": no layer slot left for '" + layer + "'"); }
     mask |= 1U << static_cast<unsigned>(index);
   }
   return mask;
@@ -86,17 +86,17 @@ uint32_t ReadLayerMask(const PropertyReader& p, std::string_view name, uint32_t 
 
 namespace {
 
-
-
 // [x, y]: two finite numbers.
 glm::vec2 ReadVec2(const PropertyReader& p, std::string_view name, const glm::vec2& fallback,
                    std::string_view prefix) {
-  if (!p.Has(name)) return fallback;
+  if (!p.Has(name)) { return fallback; }
   const std::vector<float> v = p.GetFloats(name);
   if (v.size() != 2) {
     throw AssetError(Label(prefix, name) + ": expected 2 numbers [x, y], got " + std::to_string(v.size()));
   }
-  if (!std::isfinite(v[0]) || !std::isfinite(v[1])) throw AssetError(Label(prefix, name) + ": numbers must be finite");
+  if (!std::isfinite(v[0]) || !std::isfinite(v[1])) {
+    throw AssetError(Label(prefix, name) + ": numbers must be finite");
+  }
   return {v[0], v[1]};
 }
 
@@ -105,7 +105,7 @@ void FindMaterialImages(const PrefabTemplate& prefab, std::vector<PrefabImageUse
   const PropertyReader section = prefab.Section("materials");
   for (const std::string& name : section.Keys()) {
     const PropertyReader m = section.GetObject(name);
-    if (m.Has("texture")) out.push_back({m.GetString("texture"), "material '" + name + "'"});
+    if (m.Has("texture")) { out.push_back({m.GetString("texture"), "material '" + name + "'"}); }
   }
 }
 
@@ -115,44 +115,47 @@ void FindMaterialImages(const PrefabTemplate& prefab, std::vector<PrefabImageUse
 void ResolveMaterials(const PrefabTemplate& prefab, GameObject& root) {
   std::vector<Renderer*> renderers = root.GetComponentsInChildren<Renderer>(true);
   std::vector<Projector*> projectors = root.GetComponentsInChildren<Projector>(true);
-  if (renderers.empty() && projectors.empty()) return;
+  if (renderers.empty() && projectors.empty()) { return; }
   const PropertyReader section = prefab.Section("materials");
   std::vector<std::pair<std::string, std::shared_ptr<Material>>> made;
   // One shared material per name within the instance; user names the component for errors.
   const auto material_for = [&](const std::string& name, const char* user, const GameObject& owner) {
     auto it = std::find_if(made.begin(), made.end(), [&name](const auto& m) { return m.first == name; });
-    if (it != made.end()) return it->second;
+    if (it != made.end()) { return it->second; }
     if (!section.Has(name)) {
-      throw AssetError(prefab.source() + ": the " + user + " on '" + owner.name() + "' names material '" + name +
-                       "', which the materials section does not have");
+      throw AssetError(prefab.source() + ": the " + user + " on '" + owner.name() + "' names material '" +
+                       name + "', which the materials section does not have");
     }
     const TextureSource textures = [&prefab, &name](const std::string& path) -> std::shared_ptr<Texture> {
       const PrefabImage* image = prefab.Image(path);
       if (image == nullptr) {
-        log::Error(prefab.source() + ": material '" + name + "': texture '" + path +
-                   "' was not loaded with the prefab (load prefabs through the asset loader); drawn untextured");
+        log::Error(
+            prefab.source() + ": material '" + name + "': texture '" + path +
+            "' was not loaded with the prefab (load prefabs through the asset loader); drawn untextured");
         return nullptr;
       }
-      if (!image->image) return nullptr;  // reported when the prefab was loaded
+      if (!image->image) {
+        return nullptr;  // reported when the prefab was loaded
+      }
       const DecodedImage& img = *image->image;
       return RenderContext::Current().SharedTexture(
           path, img.width, img.height, std::shared_ptr<const PixelBuffer>(image->image, &img.pixels));
     };
     try {
       made.emplace_back(name, MaterialFromProperties(section.GetObject(name), name, textures));
-    } catch (const AssetError& e) {
-      throw AssetError(prefab.source() + ": " + e.what());
-    }
+    } catch (const AssetError& e) { throw AssetError(prefab.source() + ": " + e.what()); }
     return made.back().second;
   };
   for (Renderer* r : renderers) {
-    if (r->materialNames().empty()) continue;
+    if (r->materialNames().empty()) { continue; }
     std::vector<std::shared_ptr<Material>> materials;
-    for (const std::string& name : r->materialNames()) materials.push_back(material_for(name, "renderer", *r->gameObject()));
+    for (const std::string& name : r->materialNames()) {
+      materials.push_back(material_for(name, "renderer", *r->gameObject()));
+    }
     r->SetSharedMaterials(std::move(materials));
   }
   for (Projector* projector : projectors) {
-    if (projector->materialName().empty()) continue;
+    if (projector->materialName().empty()) { continue; }
     projector->SetMaterial(material_for(projector->materialName(), "projector", *projector->gameObject()));
   }
 }
@@ -177,35 +180,41 @@ std::shared_ptr<Material> MaterialFromProperties(const PropertyReader& props, st
   auto m = std::make_shared<Material>(props.GetString("shader", "Standard"), std::string(name));
   if (props.Has("renderQueue")) {
     const int q = props.GetInt("renderQueue");
-    if (q < 0)
+    if (q < 0) {
       throw AssetError(Label(prefix, "renderQueue") + ": " + std::to_string(q) + " must not be negative");
+    }
     m->SetShaderRenderQueue(q);
   }
   m->SetColor(ReadColor(props, "color", Color::White(), prefix));
   if (props.Has("floats")) {
     const PropertyReader floats = props.GetObject("floats");
-    for (const std::string& key : floats.Keys()) m->SetFloat(key, floats.GetFloat(key));
+    for (const std::string& key : floats.Keys()) { m->SetFloat(key, floats.GetFloat(key)); }
   }
   if (props.Has("colors")) {
     const PropertyReader colors = props.GetObject("colors");
-    for (const std::string& key : colors.Keys())
+    for (const std::string& key : colors.Keys()) {
       m->SetColor(key, ReadColor(colors, key, Color::White(), prefix + "colors."));
+    }
   }
-  if (props.Has("textureScale"))
+  if (props.Has("textureScale")) {
     m->SetTextureScale(Material::kMainTex, ReadVec2(props, "textureScale", glm::vec2(1.0F), prefix));
-  if (props.Has("textureOffset"))
+  }
+  if (props.Has("textureOffset")) {
     m->SetTextureOffset(Material::kMainTex, ReadVec2(props, "textureOffset", glm::vec2(0.0F), prefix));
-  if (props.Has("worldTiling"))
+  }
+  if (props.Has("worldTiling")) {
     m->SetFloat(Material::kWorldTiling, ReadFloat(props, "worldTiling", 0.0F, 0.0F, true, prefix));
+  }
   if (props.Has("texture")) {
     const std::string path = props.GetString("texture");
-    if (path.empty()) throw AssetError(Label(prefix, "texture") + ": the path is empty");
-    if (textures) m->SetMainTexture(textures(path));
+    if (path.empty()) { throw AssetError(Label(prefix, "texture") + ": the path is empty"); }
+    if (textures) { m->SetMainTexture(textures(path)); }
   }
   return m;
 }
 
-std::shared_ptr<Material> LoadMaterialFile(AssetLoader& loader, std::string_view path, std::string_view name) {
+std::shared_ptr<Material> LoadMaterialFile(AssetLoader& loader, std::string_view path,
+                                           std::string_view name) {
   const AssetHandle text_handle = loader.LoadSync(path, AssetKind::Text);
   const auto text = text_handle.Get<TextAsset>();
   if (!text) {
@@ -217,8 +226,8 @@ std::shared_ptr<Material> LoadMaterialFile(AssetLoader& loader, std::string_view
     const AssetHandle image = loader.LoadSync(texture_path, AssetKind::Texture);
     const auto asset = image.Get<TextureAsset>();
     if (!asset) {
-      log::Error(source + ": material '" + std::string(name) + "': texture '" + texture_path + "': " + image.Error() +
-                 "; drawn untextured");
+      log::Error(source + ": material '" + std::string(name) + "': texture '" + texture_path +
+                 "': " + image.Error() + "; drawn untextured");
       return nullptr;
     }
     return RenderContext::Current().SharedTexture(
@@ -256,11 +265,12 @@ void Camera::ReadProperties(const PropertyReader& p) {
   depth_ = p.GetFloat("depth", depth_);
   if (p.Has("rect")) {
     const std::vector<float> r = p.GetFloats("rect");
-    if (r.size() != 4)
+    if (r.size() != 4) {
       throw AssetError(Label({}, "rect") + ": expected 4 numbers (x, y, width, height), got " +
                        std::to_string(r.size()));
+    }
     for (const float v : r) {
-      if (!std::isfinite(v)) throw AssetError(Label({}, "rect") + ": numbers must be finite");
+      if (!std::isfinite(v)) { throw AssetError(Label({}, "rect") + ": numbers must be finite"); }
     }
     rect_ = {r[0], r[1], r[2], r[3]};
   }
@@ -286,21 +296,22 @@ void Camera::ReadProperties(const PropertyReader& p) {
 }
 
 void Renderer::ReadProperties(const PropertyReader& p) {
-  if (p.Has("materials")) material_names_ = p.GetStrings("materials");
+  if (p.Has("materials")) { material_names_ = p.GetStrings("materials"); }
   sorting_order_ = p.GetInt("sortingOrder", sorting_order_);
   SetLightmapIndex(p.GetInt("lightmapIndex", lightmap_index_));
   if (p.Has("lightmapScaleOffset")) {
     const std::vector<float> so = p.GetFloats("lightmapScaleOffset");
-    if (so.size() != 4)
+    if (so.size() != 4) {
       throw AssetError(Label({}, "lightmapScaleOffset") + ": expected 4 numbers, got " +
                        std::to_string(so.size()));
+    }
     lightmap_scale_offset_ = {so[0], so[1], so[2], so[3]};
   }
   ReadRendererProperties(p);
 }
 
 void MeshRenderer::ReadRendererProperties(const PropertyReader& p) {
-  if (!p.Has("mesh")) return;
+  if (!p.Has("mesh")) { return; }
   const std::string name = p.GetString("mesh");
   for (const PrimitiveType t : {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Capsule,
                                 PrimitiveType::Cylinder, PrimitiveType::Plane, PrimitiveType::Quad}) {
@@ -324,7 +335,7 @@ void TrailRenderer::ReadRendererProperties(const PropertyReader& p) {
 
 void ParticleBurst::ReadProperties(const PropertyReader& p) {
   const int n = p.GetInt("count", count_);
-  if (n < 0) throw AssetError(Label({}, "count") + ": " + std::to_string(n) + " must not be negative");
+  if (n < 0) { throw AssetError(Label({}, "count") + ": " + std::to_string(n) + " must not be negative"); }
   count_ = n;
   speed_ = ReadFloat(p, "speed", speed_, 0.0F, true);
   lifetime_ = ReadFloat(p, "lifetime", lifetime_, 0.0F, true);

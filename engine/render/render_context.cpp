@@ -30,12 +30,12 @@ constexpr int kTransparentFrom = 2500;  // queues above draw back to front
 // ground under everything) draws after what stands on it and its hidden fragments fail the
 // depth test instead of being shaded and then covered.
 float SortDepth(const glm::mat4& view, const Bounds& b, int queue) {
-  if (queue > kTransparentFrom) return glm::vec3(view * glm::vec4(b.center, 1.0F)).z;
+  if (queue > kTransparentFrom) { return glm::vec3(view * glm::vec4(b.center, 1.0F)).z; }
   float far = -std::numeric_limits<float>::infinity();
   for (int i = 0; i < 8; ++i) {
-    const glm::vec3 corner = b.center + b.extents * glm::vec3((i & 1) != 0 ? 1.0F : -1.0F,
-                                                              (i & 2) != 0 ? 1.0F : -1.0F,
-                                                              (i & 4) != 0 ? 1.0F : -1.0F);
+    const glm::vec3 corner =
+        b.center + b.extents * glm::vec3((i & 1) != 0 ? 1.0F : -1.0F, (i & 2) != 0 ? 1.0F : -1.0F,
+                                         (i & 4) != 0 ? 1.0F : -1.0F);
     far = std::max(far, glm::vec3(view * glm::vec4(corner, 1.0F)).z);
   }
   return far;
@@ -60,11 +60,11 @@ RenderSettings& RenderSettings::Current() { return RenderContext::Current().sett
 LightmapSettings& LightmapSettings::Current() { return RenderContext::Current().lightmaps(); }
 
 float RenderSettings::FogFactor(float distance) const {
-  if (!fog) return 1.0F;
+  if (!fog) { return 1.0F; }
   const float d = std::max(distance, 0.0F);
   switch (fogMode) {
     case FogMode::Linear:
-      if (fogEndDistance <= fogStartDistance) return d < fogEndDistance ? 1.0F : 0.0F;
+      if (fogEndDistance <= fogStartDistance) { return d < fogEndDistance ? 1.0F : 0.0F; }
       return std::clamp((fogEndDistance - d) / (fogEndDistance - fogStartDistance), 0.0F, 1.0F);
     case FogMode::Exponential:
       return std::clamp(std::exp(-fogDensity * d), 0.0F, 1.0F);
@@ -79,24 +79,24 @@ float RenderSettings::FogFactor(float distance) const {
 // [SECTION] device resources
 
 RenderContext::~RenderContext() {
-  if (engine_ != nullptr) engine_->onRender.Disconnect(render_token_);
+  if (engine_ != nullptr) { engine_->onRender.Disconnect(render_token_); }
   ReleaseAll();
 }
 
 void RenderContext::SetDevice(std::shared_ptr<RenderDevice> device) {
-  if (device == device_) return;
+  if (device == device_) { return; }
   ReleaseAll();
   device_ = std::move(device);
 }
 
 void RenderContext::ReleaseAll() {
   for (auto& [uid, entry] : meshes_) {
-    if (device_ && !entry.id.IsNull()) device_->DestroyMesh(entry.id);
+    if (device_ && !entry.id.IsNull()) { device_->DestroyMesh(entry.id); }
   }
   meshes_.clear();
   for (auto& [key, t] : textures_) {
-    if (device_ && !t.id.IsNull()) device_->DestroyTexture(t.id);
-    if (auto tex = t.texture.lock(); tex && tex->id() == t.id) tex->SetId({});
+    if (device_ && !t.id.IsNull()) { device_->DestroyTexture(t.id); }
+    if (auto tex = t.texture.lock(); tex && tex->id() == t.id) { tex->SetId({}); }
   }
   textures_.clear();
 }
@@ -104,7 +104,7 @@ void RenderContext::ReleaseAll() {
 void RenderContext::ReleaseExpired() {
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (it->second.mesh.expired()) {
-      if (device_) device_->DestroyMesh(it->second.id);
+      if (device_) { device_->DestroyMesh(it->second.id); }
       it = meshes_.erase(it);
     } else {
       ++it;
@@ -112,39 +112,39 @@ void RenderContext::ReleaseExpired() {
   }
   std::erase_if(textures_, [this](const auto& item) {
     const TextureEntry& t = item.second;
-    if (!t.texture.expired()) return false;
-    if (device_ && !t.id.IsNull()) device_->DestroyTexture(t.id);
+    if (!t.texture.expired()) { return false; }
+    if (device_ && !t.id.IsNull()) { device_->DestroyTexture(t.id); }
     return true;
   });
   std::erase_if(shared_textures_, [](const auto& item) { return item.second.expired(); });
 }
 
 size_t RenderContext::deviceTextureCount() const {
-  return static_cast<size_t>(
-      std::count_if(textures_.begin(), textures_.end(), [](const auto& item) { return !item.second.id.IsNull(); }));
+  return static_cast<size_t>(std::count_if(textures_.begin(), textures_.end(),
+                                           [](const auto& item) { return !item.second.id.IsNull(); }));
 }
 
 std::shared_ptr<Texture> RenderContext::SharedTexture(const std::string& name, int width, int height,
                                                       std::shared_ptr<const PixelBuffer> pixels) {
-  if (!pixels) return nullptr;
+  if (!pixels) { return nullptr; }
   // A live texture keeps its pixels alive, so a buffer's address names it until it expires.
   std::weak_ptr<Texture>& slot = shared_textures_[pixels.get()];
-  if (auto live = slot.lock()) return live;
+  if (auto live = slot.lock()) { return live; }
   auto texture = std::make_shared<Texture>(name, width, height, std::move(pixels));
   slot = texture;
   return texture;
 }
 
 MeshId RenderContext::ResolveMesh(const std::shared_ptr<const Mesh>& mesh) {
-  if (!device_) return {};
+  if (!device_) { return {}; }
   auto it = meshes_.find(mesh->uid());
-  if (it != meshes_.end() && it->second.revision == mesh->revision()) return it->second.id;
+  if (it != meshes_.end() && it->second.revision == mesh->revision()) { return it->second.id; }
   if (it != meshes_.end()) {
     device_->DestroyMesh(it->second.id);
     meshes_.erase(it);
   }
   const MeshId id = device_->CreateMesh({mesh->vertices(), mesh->normals(), mesh->uv(), mesh->triangles()});
-  if (id.IsNull()) return {};
+  if (id.IsNull()) { return {}; }
   meshes_[mesh->uid()] = {mesh, id, mesh->revision()};
   return id;
 }
@@ -152,13 +152,17 @@ MeshId RenderContext::ResolveMesh(const std::shared_ptr<const Mesh>& mesh) {
 // Images and render targets alike: made on the device the first time a frame uses them,
 // freed once the texture is gone (ReleaseExpired) or the device changes (ReleaseAll).
 TextureId RenderContext::ResolveTexture(const std::shared_ptr<Texture>& texture) {
-  if (!texture) return {};
-  if (!texture->id().IsNull() || !device_) return texture->id();
-  if (!texture->isRenderTexture() && !texture->hasPixels()) return {};  // nothing to upload
+  if (!texture) { return {}; }
+  if (!texture->id().IsNull() || !device_) { return texture->id(); }
+  if (!texture->isRenderTexture() && !texture->hasPixels()) {
+    return {};  // nothing to upload
+  }
   if (auto it = textures_.find(texture.get()); it != textures_.end()) {
-    if (it->second.texture.lock() == texture) return it->second.id;  // refused before
+    if (it->second.texture.lock() == texture) {
+      return it->second.id;  // refused before
+    }
     // The address of a texture gone this frame: free what it had.
-    if (device_ && !it->second.id.IsNull()) device_->DestroyTexture(it->second.id);
+    if (device_ && !it->second.id.IsNull()) { device_->DestroyTexture(it->second.id); }
     textures_.erase(it);
   }
   TextureId id;
@@ -171,21 +175,22 @@ TextureId RenderContext::ResolveTexture(const std::shared_ptr<Texture>& texture)
     id = device_->CreateTexture(texture->width(), texture->height(), *texture->pixels());
   }
   textures_[texture.get()] = {texture, id};
-  if (!id.IsNull()) texture->SetId(id);
+  if (!id.IsNull()) { texture->SetId(id); }
   return id;
 }
 
 uint32_t RenderContext::MaterialIndex(FrameDrawList& frame, const Material& material) {
-  if (auto it = frame_materials_.find(&material); it != frame_materials_.end()) return it->second;
+  if (auto it = frame_materials_.find(&material); it != frame_materials_.end()) { return it->second; }
   DrawMaterial dm;
   dm.shader = material.shaderName();
   dm.render_queue = material.renderQueue();
-  for (const auto& [name, value] : material.floats()) dm.floats.emplace_back(name, value);
-  if (!material.HasColor(Material::kColor))
+  for (const auto& [name, value] : material.floats()) { dm.floats.emplace_back(name, value); }
+  if (!material.HasColor(Material::kColor)) {
     dm.colors.emplace_back(std::string(Material::kColor), Color::White().ToVec4());
-  for (const auto& [name, value] : material.colors()) dm.colors.emplace_back(name, value.ToVec4());
-  for (const auto& [name, tex] : material.textures()) dm.textures.emplace_back(name, ResolveTexture(tex));
-  for (const auto& [name, st] : material.textureScaleOffsets()) dm.colors.emplace_back(name + "_ST", st);
+  }
+  for (const auto& [name, value] : material.colors()) { dm.colors.emplace_back(name, value.ToVec4()); }
+  for (const auto& [name, tex] : material.textures()) { dm.textures.emplace_back(name, ResolveTexture(tex)); }
+  for (const auto& [name, st] : material.textureScaleOffsets()) { dm.colors.emplace_back(name + "_ST", st); }
   const auto index = static_cast<uint32_t>(frame.materials.size());
   frame.materials.push_back(std::move(dm));
   frame_materials_.emplace(&material, index);
@@ -198,7 +203,7 @@ FrameDrawList RenderContext::BuildFrame() {
   ReleaseExpired();
   FrameDrawList frame;
   Engine* engine = Engine::Current();
-  if (engine == nullptr) return frame;
+  if (engine == nullptr) { return frame; }
   frame.screen_width = engine->screen().width;
   frame.screen_height = engine->screen().height;
   frame.ambient = settings_.ambientLight.ToVec4();
@@ -208,8 +213,9 @@ FrameDrawList RenderContext::BuildFrame() {
                settings_.fogStartDistance,
                settings_.fogEndDistance,
                settings_.fogDensity};
-  for (const LightmapData& lm : lightmaps_.lightmaps)
+  for (const LightmapData& lm : lightmaps_.lightmaps) {
     frame.lightmaps.push_back(ResolveTexture(lm.lightmapColor));
+  }
 
   // Renderers that can draw, with their mesh on the device.
   struct Drawable {
@@ -223,21 +229,23 @@ FrameDrawList RenderContext::BuildFrame() {
   std::vector<const Projector*> projectors;
   engine->world().ForEachComponent([&](Component* c) {
     if (auto* projector = dynamic_cast<Projector*>(c); projector != nullptr) {
-      if (projector->isActiveAndEnabled() && projector->material()) projectors.push_back(projector);
+      if (projector->isActiveAndEnabled() && projector->material()) { projectors.push_back(projector); }
       return;
     }
     if (auto* burst = dynamic_cast<ParticleBurst*>(c); burst != nullptr) {
-      if (burst->isActiveAndEnabled() && burst->isPlaying() && burst->particleCount() > 0) bursts.push_back(burst);
+      if (burst->isActiveAndEnabled() && burst->isPlaying() && burst->particleCount() > 0) {
+        bursts.push_back(burst);
+      }
       return;
     }
     if (auto* trail = dynamic_cast<TrailRenderer*>(c); trail != nullptr) {
-      if (trail->isActiveAndEnabled() && trail->positionCount() >= 2) trails.push_back(trail);
+      if (trail->isActiveAndEnabled() && trail->positionCount() >= 2) { trails.push_back(trail); }
       return;
     }
     auto* r = dynamic_cast<Renderer*>(c);
-    if (r == nullptr || !r->isActiveAndEnabled()) return;
+    if (r == nullptr || !r->isActiveAndEnabled()) { return; }
     std::shared_ptr<const Mesh> mesh = r->drawMesh();
-    if (!mesh) return;
+    if (!mesh) { return; }
     if (std::string problem = mesh->Check(); !problem.empty()) {
       auto [it, fresh] = refused_.try_emplace(mesh->uid(), mesh->revision());
       if (fresh || it->second != mesh->revision()) {
@@ -249,7 +257,7 @@ FrameDrawList RenderContext::BuildFrame() {
     // A member of a live static batch is drawn through its group's combined mesh below.
     if (const int b = r->staticBatchIndex(); b >= 0 && static_cast<size_t>(b) < batches_.size()) {
       const StaticBatchGroup& g = batches_[static_cast<size_t>(b)];
-      if (g.combined && g.root) return;
+      if (g.combined && g.root) { return; }
     }
     drawables.push_back({r, ResolveMesh(mesh), static_cast<uint32_t>(mesh->indexCount())});
   });
@@ -260,7 +268,7 @@ FrameDrawList RenderContext::BuildFrame() {
   };
   std::vector<BatchDrawable> batch_drawables;
   for (const StaticBatchGroup& g : batches_) {
-    if (!g.combined || !g.root || g.renderers.size() != g.ranges.size()) continue;
+    if (!g.combined || !g.root || g.renderers.size() != g.ranges.size()) { continue; }
     batch_drawables.push_back({&g, ResolveMesh(g.combined)});
   }
 
@@ -269,10 +277,10 @@ FrameDrawList RenderContext::BuildFrame() {
   for (const Projector* projector : projectors) {
     const Material& mat = *projector->material();
     std::shared_ptr<Texture> tex = mat.GetTexture(kProjectorTexture);
-    if (!tex) tex = mat.mainTexture();
+    if (!tex) { tex = mat.mainTexture(); }
     DrawProjection dp;
     dp.texture = ResolveTexture(tex);
-    if (dp.texture.IsNull()) continue;
+    if (dp.texture.IsNull()) { continue; }
     const float near = projector->nearClipPlane();
     const float far = std::max(projector->farClipPlane(), near + 1e-3F);
     dp.view_projection = ProjectionMatrix(projector->orthographic(), projector->orthographicSize(),
@@ -287,7 +295,8 @@ FrameDrawList RenderContext::BuildFrame() {
   // Cameras that draw into a texture go first, so what they draw is ready for the cameras
   // that use it (a projector's shadow) in the same frame; otherwise by depth.
   std::vector<Camera*> cameras = Camera::allCameras();
-  std::stable_partition(cameras.begin(), cameras.end(), [](const Camera* c) { return c->targetTexture() != nullptr; });
+  std::stable_partition(cameras.begin(), cameras.end(),
+                        [](const Camera* c) { return c->targetTexture() != nullptr; });
   for (Camera* cam : cameras) {
     CameraPass pass;
     pass.view = cam->worldToCameraMatrix();
@@ -317,10 +326,10 @@ FrameDrawList RenderContext::BuildFrame() {
     std::vector<Keyed> keyed;
     for (const Drawable& d : drawables) {
       const int layer = d.renderer->gameObject()->layer();
-      if (((cam->cullingMask() >> layer) & 1U) == 0U) continue;
+      if (((cam->cullingMask() >> layer) & 1U) == 0U) { continue; }
       const Bounds bounds = d.renderer->bounds();
       for (const auto& mat : d.renderer->sharedMaterials()) {
-        if (!mat) continue;
+        if (!mat) { continue; }
         DrawItem item;
         item.mesh = d.mesh;
         item.model = d.renderer->transform().localToWorldMatrix();
@@ -332,7 +341,8 @@ FrameDrawList RenderContext::BuildFrame() {
         item.static_batch = d.renderer->staticBatchIndex();
         item.layer = layer;
         const int queue = mat->renderQueue();
-        keyed.push_back({item, queue, d.renderer->sortingOrder(), SortDepth(pass.view, bounds, queue), keyed.size()});
+        keyed.push_back(
+            {item, queue, d.renderer->sortingOrder(), SortDepth(pass.view, bounds, queue), keyed.size()});
       }
     }
     // One item per material for each run of neighbouring members that draw in this camera
@@ -348,8 +358,8 @@ FrameDrawList RenderContext::BuildFrame() {
       std::vector<Run> runs;
       for (size_t i = 0; i < g.renderers.size(); ++i) {
         const MeshRenderer* r = g.renderers[i].Get();
-        if (r == nullptr || !r->isActiveAndEnabled()) continue;
-        if (((cam->cullingMask() >> r->gameObject()->layer()) & 1U) == 0U) continue;
+        if (r == nullptr || !r->isActiveAndEnabled()) { continue; }
+        if (((cam->cullingMask() >> r->gameObject()->layer()) & 1U) == 0U) { continue; }
         const StaticBatchGroup::Range range = g.ranges[i];
         if (!runs.empty() && runs.back().start + runs.back().count == range.indexStart &&
             runs.back().first->lightmapScaleOffset() == r->lightmapScaleOffset()) {
@@ -359,9 +369,9 @@ FrameDrawList RenderContext::BuildFrame() {
         }
       }
       for (const Run& run : runs) {
-        if (run.count == 0) continue;
+        if (run.count == 0) { continue; }
         for (const auto& mat : g.materials) {
-          if (!mat) continue;
+          if (!mat) { continue; }
           DrawItem item;
           item.mesh = bd.mesh;
           item.material = MaterialIndex(frame, *mat);
@@ -372,29 +382,33 @@ FrameDrawList RenderContext::BuildFrame() {
           item.static_batch = g.index;
           item.layer = run.first->gameObject()->layer();
           const int queue = mat->renderQueue();
-          keyed.push_back({item, queue, run.first->sortingOrder(), SortDepth(pass.view, g.bounds, queue), keyed.size()});
+          keyed.push_back(
+              {item, queue, run.first->sortingOrder(), SortDepth(pass.view, g.bounds, queue), keyed.size()});
         }
       }
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-      if (a.queue != b.queue) return a.queue < b.queue;
-      if (a.order != b.order) return a.order < b.order;
-      if (a.depth != b.depth) return a.queue > kTransparentFrom ? a.depth > b.depth : a.depth < b.depth;
+      if (a.queue != b.queue) { return a.queue < b.queue; }
+      if (a.order != b.order) { return a.order < b.order; }
+      if (a.depth != b.depth) { return a.queue > kTransparentFrom ? a.depth > b.depth : a.depth < b.depth; }
       return a.seq < b.seq;
     });
     pass.items.reserve(keyed.size());
-    for (const Keyed& k : keyed) pass.items.push_back(k.item);
-    for (const auto& effect : cam->imageEffects()) pass.image_effects.push_back(MaterialIndex(frame, *effect));
+    for (const Keyed& k : keyed) { pass.items.push_back(k.item); }
+    for (const auto& effect : cam->imageEffects()) {
+      pass.image_effects.push_back(MaterialIndex(frame, *effect));
+    }
     const auto culled = [&](const Component* c) {
       return ((cam->cullingMask() >> c->gameObject()->layer()) & 1U) == 0U;
     };
     for (const ParticleBurst* burst : bursts) {
-      if (culled(burst)) continue;
-      for (const ParticleBurst::Particle& p : burst->particles())
+      if (culled(burst)) { continue; }
+      for (const ParticleBurst::Particle& p : burst->particles()) {
         pass.particles.push_back({p.position, burst->size(), burst->color().ToVec4()});
+      }
     }
     for (const TrailRenderer* trail : trails) {
-      if (culled(trail)) continue;
+      if (culled(trail)) { continue; }
       // Tail (oldest) at the end width and colour, head at the start ones.
       DrawTrail strip;
       const size_t n = trail->points().size();
@@ -408,7 +422,7 @@ FrameDrawList RenderContext::BuildFrame() {
     }
     // A projection never reads the texture this pass draws into.
     for (const DrawProjection& dp : projections) {
-      if (pass.target.IsNull() || !(dp.texture == pass.target)) pass.projections.push_back(dp);
+      if (pass.target.IsNull() || !(dp.texture == pass.target)) { pass.projections.push_back(dp); }
     }
     frame.passes.push_back(std::move(pass));
   }
@@ -417,7 +431,7 @@ FrameDrawList RenderContext::BuildFrame() {
 }
 
 void RenderContext::Render() {
-  if (!device_) return;
+  if (!device_) { return; }
   device_->Draw(BuildFrame());
 }
 

@@ -83,8 +83,8 @@ class RenderContext {
   LightmapSettings lightmaps_;
   std::vector<StaticBatchGroup> batches_;
   std::shared_ptr<RenderDevice> device_;
-  std::unordered_map<uint64_t, MeshEntry> meshes_;                 // by mesh uid
-  std::unordered_map<const Texture*, TextureEntry> textures_;      // made on the device (or refused)
+  std::unordered_map<uint64_t, MeshEntry> meshes_;             // by mesh uid
+  std::unordered_map<const Texture*, TextureEntry> textures_;  // made on the device (or refused)
   std::unordered_map<const void*, std::weak_ptr<Texture>> shared_textures_;  // by pixel buffer
   std::unordered_map<uint64_t, uint64_t> refused_;                 // mesh uid -> revision already reported
   std::unordered_map<const Material*, uint32_t> frame_materials_;  // during BuildFrame

@@ -26,7 +26,7 @@ void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materia
 }
 
 std::shared_ptr<Material> Renderer::OwnMaterial(size_t slot) {
-  if (slot >= materials_.size() || !materials_[slot]) return nullptr;
+  if (slot >= materials_.size() || !materials_[slot]) { return nullptr; }
   if (!own_[slot]) {
     materials_[slot] = std::make_shared<Material>(*materials_[slot]);
     own_[slot] = true;
@@ -37,18 +37,18 @@ std::shared_ptr<Material> Renderer::OwnMaterial(size_t slot) {
 std::vector<std::shared_ptr<Material>> Renderer::materials() {
   std::vector<std::shared_ptr<Material>> out;
   out.reserve(materials_.size());
-  for (size_t i = 0; i < materials_.size(); ++i) out.push_back(OwnMaterial(i));
+  for (size_t i = 0; i < materials_.size(); ++i) { out.push_back(OwnMaterial(i)); }
   return out;
 }
 
 Bounds Renderer::bounds() const {
-  if (gameObject() == nullptr) return {};
+  if (gameObject() == nullptr) { return {}; }
   return {transform().position(), glm::vec3(0.0F)};
 }
 
 Bounds MeshRenderer::bounds() const {
-  if (gameObject() == nullptr) return mesh_ ? mesh_->bounds() : Bounds{};
-  if (!mesh_) return Renderer::bounds();
+  if (gameObject() == nullptr) { return mesh_ ? mesh_->bounds() : Bounds{}; }
+  if (!mesh_) { return Renderer::bounds(); }
   return mesh_->bounds().Transformed(transform().localToWorldMatrix());
 }
 

@@ -11,8 +11,8 @@
 
 #include <glm/vec4.hpp>
 
-#include "engine/core/component.h"
 #include "engine/core/bounds.h"
+#include "engine/core/component.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 

@@ -23,7 +23,7 @@ void Append(StaticBatchGroup& group, MeshRenderer& r, std::vector<glm::vec3>& v,
   const glm::mat4 m = r.transform().localToWorldMatrix();
   const glm::mat3 nm = glm::inverseTranspose(glm::mat3(m));
   const auto base = static_cast<uint32_t>(v.size());
-  for (const glm::vec3& p : mesh.vertices()) v.push_back(glm::vec3(m * glm::vec4(p, 1.0F)));
+  for (const glm::vec3& p : mesh.vertices()) { v.push_back(glm::vec3(m * glm::vec4(p, 1.0F))); }
   for (size_t i = 0; i < mesh.vertexCount(); ++i) {
     const glm::vec3 nrm = i < mesh.normals().size() ? nm * mesh.normals()[i] : glm::vec3(0.0F);
     const float len = glm::length(nrm);
@@ -31,29 +31,31 @@ void Append(StaticBatchGroup& group, MeshRenderer& r, std::vector<glm::vec3>& v,
     uv.push_back(i < mesh.uv().size() ? mesh.uv()[i] : glm::vec2(0.0F));
   }
   group.ranges.push_back({static_cast<uint32_t>(idx.size()), static_cast<uint32_t>(mesh.indexCount())});
-  for (uint32_t i : mesh.triangles()) idx.push_back(base + i);
+  for (uint32_t i : mesh.triangles()) { idx.push_back(base + i); }
 }
 
 }  // namespace
 
 int StaticBatching::Combine(GameObject* root) {
-  if (root == nullptr) return 0;
+  if (root == nullptr) { return 0; }
   std::vector<StaticBatchGroup>& all = RenderContext::Current().staticBatches();
   // Groups whose scene is gone give back their mesh and lists and their slot: the next groups
   // take free slots first and trailing free slots are dropped, so loading scene after scene
   // does not grow the list. A member that outlived its root (moved out before the root went)
   // leaves the batch and draws on its own, so no renderer keeps an index that is reused.
   for (StaticBatchGroup& g : all) {
-    if (g.root || g.index < 0) continue;
+    if (g.root || g.index < 0) { continue; }
     for (const Handle<MeshRenderer>& h : g.renderers) {
-      if (MeshRenderer* r = h.Get(); r != nullptr && r->static_batch_ == g.index) r->static_batch_ = -1;
+      if (MeshRenderer* r = h.Get(); r != nullptr && r->static_batch_ == g.index) { r->static_batch_ = -1; }
     }
     g = StaticBatchGroup{};  // index -1: free
   }
-  while (!all.empty() && all.back().index < 0) all.pop_back();
+  while (!all.empty() && all.back().index < 0) { all.pop_back(); }
   std::vector<int> free_slots;
   for (size_t i = all.size(); i-- > 0;) {
-    if (all[i].index < 0) free_slots.push_back(static_cast<int>(i));  // lowest slot last: taken first
+    if (all[i].index < 0) {
+      free_slots.push_back(static_cast<int>(i));  // lowest slot last: taken first
+    }
   }
   std::vector<StaticBatchGroup> made;
   int appended = 0;
@@ -101,7 +103,7 @@ int StaticBatching::Combine(GameObject* root) {
     g.bounds = mesh->bounds();
     g.combined = std::move(mesh);
     const auto slot = static_cast<size_t>(g.index);
-    if (slot >= all.size()) all.resize(slot + 1);
+    if (slot >= all.size()) { all.resize(slot + 1); }
     all[slot] = std::move(g);
   }
   return batched;

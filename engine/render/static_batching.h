@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/handle.h"
 #include "engine/core/bounds.h"
+#include "engine/core/handle.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"

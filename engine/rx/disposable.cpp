@@ -12,12 +12,12 @@ class ActionDisposable final : public IDisposable {
  public:
   explicit ActionDisposable(std::function<void()> action) : action_(std::move(action)) {}
   void Dispose() override {
-    if (done_) return;
+    if (done_) { return; }
     done_ = true;
     // Moved out first: the action may drop the last reference to this handle.
     auto action = std::move(action_);
     action_ = nullptr;
-    if (action) action();
+    if (action) { action(); }
   }
 
  private:
@@ -39,7 +39,7 @@ Disposable MakeDisposable(std::function<void()> action) {
 Disposable EmptyDisposable() { return std::make_shared<NoopDisposable>(); }
 
 void CompositeDisposable::Add(Disposable d) {
-  if (!d) return;
+  if (!d) { return; }
   if (disposed_) {
     d->Dispose();
     return;
@@ -49,7 +49,7 @@ void CompositeDisposable::Add(Disposable d) {
 
 bool CompositeDisposable::Remove(const Disposable& d) {
   auto it = std::find(items_.begin(), items_.end(), d);
-  if (it == items_.end()) return false;
+  if (it == items_.end()) { return false; }
   Disposable held = std::move(*it);
   items_.erase(it);
   held->Dispose();
@@ -65,7 +65,7 @@ void CompositeDisposable::Clear() {
   // Taken out first: a Dispose may add to or clear this composite again.
   std::vector<Disposable> items = std::move(items_);
   items_.clear();
-  for (auto& d : items) d->Dispose();
+  for (auto& d : items) { d->Dispose(); }
 }
 
 }  // namespace eng::rx

@@ -35,10 +35,10 @@ class FrameConnection final : public IDisposable {
   FrameConnection(Engine* engine, Signal<> Engine::*signal, Signal<>::Token token, std::weak_ptr<void> alive)
       : engine_(engine), signal_(signal), token_(token), alive_(std::move(alive)) {}
   void Dispose() override {
-    if (engine_ == nullptr) return;
+    if (engine_ == nullptr) { return; }
     Engine* engine = engine_;
     engine_ = nullptr;
-    if (auto alive = alive_.lock()) (engine->*signal_).Disconnect(token_);
+    if (auto alive = alive_.lock()) { (engine->*signal_).Disconnect(token_); }
   }
 
  private:
@@ -52,7 +52,7 @@ class FrameConnection final : public IDisposable {
 
 Disposable ConnectFrame(FramePhase phase, std::function<void()> fn) {
   Engine* engine = Engine::Current();
-  if (engine == nullptr) return nullptr;
+  if (engine == nullptr) { return nullptr; }
   auto alive = std::make_shared<char>(0);
   const auto signal = SignalOf(phase);
   const auto token = (engine->*signal).Connect([alive, fn = std::move(fn)] {
@@ -81,7 +81,7 @@ namespace {
 
 double GameTime(bool real_time) {
   const Engine* engine = Engine::Current();
-  if (engine == nullptr) return 0.0;
+  if (engine == nullptr) { return 0.0; }
   return real_time ? engine->time().unscaledTime : engine->time().time;
 }
 
@@ -98,7 +98,8 @@ Observable<int64_t> EveryPhase(detail::FramePhase phase, const char* name) {
       o.on_error(detail::NoEngineError(name));
       return nullptr;
     }
-    return detail::ConnectFrame(phase, [o = std::move(o)] { o.on_next(static_cast<int64_t>(detail::FrameCount())); });
+    return detail::ConnectFrame(
+        phase, [o = std::move(o)] { o.on_next(static_cast<int64_t>(detail::FrameCount())); });
   });
 }
 
@@ -121,7 +122,7 @@ Observable<int64_t> TimerFrame(int frames) {
     }
     const uint64_t due = detail::FrameCount() + wait;
     return detail::ConnectFrame(detail::FramePhase::Update, [o = std::move(o), due] {
-      if (detail::FrameCount() < due) return;
+      if (detail::FrameCount() < due) { return; }
       o.on_next(0);
       o.on_completed();  // ends the subscription, which disconnects this slot
     });
@@ -137,7 +138,7 @@ Observable<int64_t> Timer(double seconds, bool real_time) {
     }
     const double due = GameTime(real_time) + length;
     return detail::ConnectFrame(detail::FramePhase::Update, [o = std::move(o), due, real_time] {
-      if (GameTime(real_time) + kTimeSlack < due) return;
+      if (GameTime(real_time) + kTimeSlack < due) { return; }
       o.on_next(0);
       o.on_completed();
     });
@@ -155,7 +156,7 @@ Observable<int64_t> Interval(double seconds, bool real_time) {
     auto count = std::make_shared<int64_t>(0);
     return detail::ConnectFrame(detail::FramePhase::Update,
                                 [o = std::move(o), next_due, count, period, real_time] {
-                                  if (GameTime(real_time) + kTimeSlack < *next_due) return;
+                                  if (GameTime(real_time) + kTimeSlack < *next_due) { return; }
                                   // Later periods are kept on the original grid; a long frame catches
                                   // up one value per update.
                                   *next_due += period;

@@ -6,7 +6,7 @@
 namespace eng::rx {
 
 std::string ErrorText(const Error& error) {
-  if (!error) return "unknown error (empty error value)";
+  if (!error) { return "unknown error (empty error value)"; }
   return log::ExceptionText(error);
 }
 

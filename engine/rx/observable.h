@@ -76,7 +76,7 @@ struct SinkState : std::enable_shared_from_this<SinkState<T>> {
     ReleaseIfIdle();
   }
   void ReleaseIfIdle() {
-    if (!stopped || depth != 0) return;
+    if (!stopped || depth != 0) { return; }
     Observer<T> dead = std::move(downstream);
     downstream = {};
   }
@@ -100,7 +100,7 @@ class SinkHandle final : public IDisposable {
  public:
   explicit SinkHandle(const std::shared_ptr<SinkState<T>>& state) : state_(state) {}
   void Dispose() override {
-    if (auto s = state_.lock()) s->Stop();
+    if (auto s = state_.lock()) { s->Stop(); }
   }
 
  private:
@@ -111,13 +111,13 @@ class SinkHandle final : public IDisposable {
 // GuardedError itself for a subscribe function that threw after handing its observer on.
 template <class T>
 void GuardedNext(const std::shared_ptr<SinkState<T>>& s, const T& v) {
-  if (s->stopped) return;
+  if (s->stopped) { return; }
   typename SinkState<T>::CallGuard guard(*s);
-  if (s->downstream.on_next) s->downstream.on_next(v);
+  if (s->downstream.on_next) { s->downstream.on_next(v); }
 }
 template <class T>
 void GuardedError(const std::shared_ptr<SinkState<T>>& s, const Error& e) {
-  if (s->stopped) return;
+  if (s->stopped) { return; }
   s->stopped = true;
   {
     typename SinkState<T>::CallGuard guard(*s);
@@ -131,11 +131,11 @@ void GuardedError(const std::shared_ptr<SinkState<T>>& s, const Error& e) {
 }
 template <class T>
 void GuardedCompleted(const std::shared_ptr<SinkState<T>>& s) {
-  if (s->stopped) return;
+  if (s->stopped) { return; }
   s->stopped = true;
   {
     typename SinkState<T>::CallGuard guard(*s);
-    if (s->downstream.on_completed) s->downstream.on_completed();
+    if (s->downstream.on_completed) { s->downstream.on_completed(); }
   }
   s->Stop();
 }
@@ -187,13 +187,13 @@ class ObserverList {
       std::array<std::shared_ptr<Entry>, kInline> snapshot;
       std::copy(items_.begin(), items_.end(), snapshot.begin());
       for (size_t i = 0; i < n; ++i) {
-        if (snapshot[i]->alive) snapshot[i]->observer.on_next(v);
+        if (snapshot[i]->alive) { snapshot[i]->observer.on_next(v); }
       }
       return;
     }
     const auto snapshot = items_;
     for (const auto& e : snapshot) {
-      if (e->alive) e->observer.on_next(v);
+      if (e->alive) { e->observer.on_next(v); }
     }
   }
   // Empties the list and hands every observer the termination.
@@ -201,7 +201,7 @@ class ObserverList {
     auto snapshot = std::move(items_);
     items_.clear();
     for (const auto& e : snapshot) {
-      if (!e->alive) continue;
+      if (!e->alive) { continue; }
       e->alive = false;
       if (error) {
         e->observer.on_error(error);
@@ -230,8 +230,8 @@ inline void DisposeTickAndSource(Disposable& tick, Disposable& source) {
   Disposable s = std::move(source);
   tick.reset();
   source.reset();
-  if (t) t->Dispose();
-  if (s) s->Dispose();
+  if (t) { t->Dispose(); }
+  if (s) { s->Dispose(); }
 }
 
 }  // namespace detail
@@ -263,11 +263,15 @@ class Observable {
     try {
       up = (*fn_)(detail::GuardedObserver(s));  // handed over, not copied
     } catch (...) {
-      if (s->stopped) throw;  // thrown by the subscriber's own termination handler
+      if (s->stopped) {
+        throw;  // thrown by the subscriber's own termination handler
+      }
       detail::GuardedError(s, std::current_exception());
     }
     if (s->stopped) {
-      if (up) up->Dispose();  // ended while subscribing (a synchronous source)
+      if (up) {
+        up->Dispose();  // ended while subscribing (a synchronous source)
+      }
     } else {
       s->upstream = std::move(up);
     }
@@ -307,7 +311,7 @@ class Observable {
           out->on_error(std::current_exception());
           return;
         }
-        if (pass) out->on_next(v);
+        if (pass) { out->on_next(v); }
       });
     });
   }
@@ -339,10 +343,10 @@ class Observable {
       auto out = std::make_shared<Observer<T>>(std::move(o));
       auto left = std::make_shared<int>(count);
       return src.Subscribe(detail::Forwarding<T>(out, [out, left](const T& v) {
-        if (*left <= 0) return;
+        if (*left <= 0) { return; }
         --*left;
         out->on_next(v);
-        if (*left == 0) out->on_completed();
+        if (*left == 0) { out->on_completed(); }
       }));
     });
   }
@@ -374,28 +378,28 @@ class Observable {
           inners.clear();
           Disposable s = std::move(source);
           source.reset();
-          if (s) s->Dispose();
+          if (s) { s->Dispose(); }
           for (auto& [id, d] : inner) {
-            if (d) d->Dispose();
+            if (d) { d->Dispose(); }
           }
         }
       };
       auto st = std::make_shared<State>();
       auto out = std::make_shared<Observer<U>>(std::move(o));
       auto fail = [st, out](Error e) {
-        if (st->done) return;
+        if (st->done) { return; }
         st->done = true;
         out->on_error(e);
         st->DisposeAll();
       };
       auto try_complete = [st, out] {
-        if (st->done || !st->source_done || !st->inners.empty()) return;
+        if (st->done || !st->source_done || !st->inners.empty()) { return; }
         st->done = true;
         out->on_completed();
       };
       Disposable source = src.Subscribe(Observer<T>{
           [st, out, f, fail, try_complete](const T& v) {
-            if (st->done) return;
+            if (st->done) { return; }
             Observable<U> inner;
             try {
               inner = f(v);
@@ -416,8 +420,8 @@ class Observable {
                                                          try_complete();
                                                        }});
             auto it = st->inners.find(id);
-            if (it != st->inners.end()) it->second = d;
-            if (st->done) d->Dispose();
+            if (it != st->inners.end()) { it->second = d; }
+            if (st->done) { d->Dispose(); }
           },
           fail,
           [st, try_complete] {
@@ -448,7 +452,7 @@ class Observable {
         ++generation;
         Disposable up = std::move(upstream);
         upstream.reset();
-        if (up) up->Dispose();
+        if (up) { up->Dispose(); }
       }
     };
     auto st = std::make_shared<State>();
@@ -459,13 +463,13 @@ class Observable {
         st->connected = true;
         const uint64_t gen = ++st->generation;
         auto terminate = [st, gen](Error e) {
-          if (st->generation != gen) return;
+          if (st->generation != gen) { return; }
           st->Reset();
           st->observers.Terminate(e);
         };
         Disposable up = src.Subscribe(
             Observer<T>{[st, gen](const T& v) {
-                          if (st->generation == gen) st->observers.OnNext(v);
+                          if (st->generation == gen) { st->observers.OnNext(v); }
                         },
                         [terminate](Error e) {
                           terminate(e ? e : std::make_exception_ptr(std::runtime_error("unknown error")));
@@ -480,9 +484,9 @@ class Observable {
       std::weak_ptr<State> weak = st;
       return MakeDisposable([weak, id] {
         auto s = weak.lock();
-        if (!s) return;
+        if (!s) { return; }
         s->observers.Remove(id);
-        if (s->observers.Empty() && s->connected) s->Reset();
+        if (s->observers.Empty() && s->connected) { s->Reset(); }
       });
     });
   }
@@ -494,7 +498,7 @@ class Observable {
   // it arrived in; a value pushed between frames counts for the frame that runs next.
   // Errors pass at once. frames <= 0 passes everything at once.
   Observable<T> DelayFrame(int frames) const {
-    if (frames <= 0) return *this;
+    if (frames <= 0) { return *this; }
     auto src = *this;
     return Observable<T>([src, frames](Observer<T> o) -> Disposable {
       if (!detail::HasEngine()) {
@@ -528,16 +532,17 @@ class Observable {
       });
       const auto due = [frames] { return detail::FrameCount() + static_cast<uint64_t>(frames); };
       Disposable source = src.Subscribe(Observer<T>{[st, due](const T& v) {
-                                                      if (!st->done) st->queue.emplace_back(due(), v);
+                                                      if (!st->done) { st->queue.emplace_back(due(), v); }
                                                     },
                                                     [st, out](Error e) {
-                                                      if (st->done) return;
+                                                      if (st->done) { return; }
                                                       st->DisposeAll();
                                                       out->on_error(e);
                                                     },
                                                     [st, due] {
-                                                      if (!st->done)
+                                                      if (!st->done) {
                                                         st->queue.emplace_back(due(), std::nullopt);
+                                                      }
                                                     }});
       if (st->done) {
         source->Dispose();
@@ -571,9 +576,9 @@ class Observable {
       auto st = std::make_shared<State>();
       auto out = std::make_shared<Observer<T>>(std::move(o));
       st->tick = detail::ConnectFrame(detail::FramePhase::Update, [st, out, period] {
-        if (++st->ticks < period) return;
+        if (++st->ticks < period) { return; }
         st->ticks = 0;
-        if (!st->latest) return;
+        if (!st->latest) { return; }
         std::optional<T> v = std::move(st->latest);
         st->latest.reset();
         out->on_next(*v);
@@ -656,16 +661,16 @@ Observable<T> Merge(std::vector<Observable<T>> sources) {
       return nullptr;
     }
     for (const auto& source : sources) {
-      if (st->done) break;
+      if (st->done) { break; }
       st->subs.Add(source.Subscribe(Observer<T>{[out](const T& v) { out->on_next(v); },
                                                 [st, out](Error e) {
-                                                  if (st->done) return;
+                                                  if (st->done) { return; }
                                                   st->done = true;
                                                   out->on_error(e);
                                                   st->subs.Dispose();
                                                 },
                                                 [st, out] {
-                                                  if (st->done || --st->remaining != 0) return;
+                                                  if (st->done || --st->remaining != 0) { return; }
                                                   st->done = true;
                                                   out->on_completed();
                                                 }}));
@@ -688,11 +693,11 @@ Observable<T> Amb(std::vector<Observable<T>> sources) {
       bool disposed = false;
       // True when source i is (or just became) the winner; the first claim disposes the others.
       bool Claim(size_t i) {
-        if (disposed) return false;
+        if (disposed) { return false; }
         if (winner == SIZE_MAX) {
           winner = i;
           for (size_t j = 0; j < subs.size(); ++j) {
-            if (j == i || !subs[j]) continue;
+            if (j == i || !subs[j]) { continue; }
             Disposable d = std::move(subs[j]);
             subs[j].reset();
             d->Dispose();
@@ -706,13 +711,13 @@ Observable<T> Amb(std::vector<Observable<T>> sources) {
     auto out = std::make_shared<Observer<T>>(std::move(o));
     for (size_t i = 0; i < sources.size() && st->winner == SIZE_MAX && !st->disposed; ++i) {
       Disposable d = sources[i].Subscribe(Observer<T>{[st, out, i](const T& v) {
-                                                        if (st->Claim(i)) out->on_next(v);
+                                                        if (st->Claim(i)) { out->on_next(v); }
                                                       },
                                                       [st, out, i](Error e) {
-                                                        if (st->Claim(i)) out->on_error(e);
+                                                        if (st->Claim(i)) { out->on_error(e); }
                                                       },
                                                       [st, out, i] {
-                                                        if (st->Claim(i)) out->on_completed();
+                                                        if (st->Claim(i)) { out->on_completed(); }
                                                       }});
       if (st->disposed || (st->winner != SIZE_MAX && st->winner != i)) {
         d->Dispose();
@@ -725,7 +730,7 @@ Observable<T> Amb(std::vector<Observable<T>> sources) {
       auto subs = std::move(st->subs);
       st->subs.clear();
       for (auto& d : subs) {
-        if (d) d->Dispose();
+        if (d) { d->Dispose(); }
       }
     });
   });

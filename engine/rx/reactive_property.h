@@ -20,7 +20,7 @@ class ReactiveProperty {
 
   const T& Value() const { return st_->value; }
   void SetValue(const T& v) {
-    if (st_->value == v) return;
+    if (st_->value == v) { return; }
     SetValueAndForceNotify(v);
   }
   void SetValueAndForceNotify(const T& v) {

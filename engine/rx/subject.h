@@ -24,15 +24,15 @@ struct SubjectState {
   Error error;
 
   void OnNext(const T& v) {
-    if (done) return;
+    if (done) { return; }
     if (buffer_size > 0) {
       buffer.push_back(v);
-      while (buffer.size() > buffer_size) buffer.pop_front();
+      while (buffer.size() > buffer_size) { buffer.pop_front(); }
     }
     observers.OnNext(v);
   }
   void Terminate(Error e) {
-    if (done) return;
+    if (done) { return; }
     done = true;
     error = e;
     observers.Terminate(e);
@@ -54,7 +54,7 @@ Observable<T> SubjectStream(std::shared_ptr<SubjectState<T>> st, bool replay) {
       o.on_next(value);
     } else if (replay && !st->buffer.empty()) {
       const std::deque<T> values = st->buffer;  // a value may arrive while replaying
-      for (const T& v : values) o.on_next(v);
+      for (const T& v : values) { o.on_next(v); }
     }
     if (st->done) {
       st->Deliver(o);
@@ -63,7 +63,7 @@ Observable<T> SubjectStream(std::shared_ptr<SubjectState<T>> st, bool replay) {
     const uint64_t id = st->observers.Add(std::move(o));
     std::weak_ptr<SubjectState<T>> weak = st;
     return MakeDisposable([weak, id] {
-      if (auto s = weak.lock()) s->observers.Remove(id);
+      if (auto s = weak.lock()) { s->observers.Remove(id); }
     });
   });
 }

@@ -43,9 +43,9 @@ class DebugGuiDrawers {
   static void Remove(uint64_t token) {
     auto& entries = Get().entries;
     for (auto& e : entries) {
-      if (e.token == token) e.drawer = nullptr;
+      if (e.token == token) { e.drawer = nullptr; }
     }
-    if (Get().drawing == 0) Compact();
+    if (Get().drawing == 0) { Compact(); }
   }
   static bool Empty() {
     const auto& entries = Get().entries;
@@ -58,10 +58,10 @@ class DebugGuiDrawers {
     const size_t count = s.entries.size();
     for (size_t i = 0; i < count; ++i) {
       Drawer drawer = s.entries[i].drawer;  // a copy: the drawer may remove itself
-      if (drawer) drawer(gui);
+      if (drawer) { drawer(gui); }
     }
     --s.drawing;
-    if (s.drawing == 0) Compact();
+    if (s.drawing == 0) { Compact(); }
   }
 
  private:

@@ -27,7 +27,7 @@ struct ViewportRect {
 struct DisplayOptions {
   int width = 450;  // window size in window units (points); an offscreen surface in pixels
   int height = 800;
-  std::string title;  // empty: the application's title (eng::AppOptions)
+  std::string title;       // empty: the application's title (eng::AppOptions)
   bool offscreen = false;  // no window on screen: render tests and screenshots
   bool resizable = true;
 };

@@ -67,11 +67,11 @@ struct DrawItem {
 // A projector over what a camera drew: opaque surfaces inside its frustum that face it are
 // darkened where its texture has coverage (alpha), towards its colour by the colour's alpha.
 struct DrawProjection {
-  glm::mat4 view_projection{1.0F};  // world to the projector's clip space
+  glm::mat4 view_projection{1.0F};        // world to the projector's clip space
   glm::vec3 direction{0.0F, 0.0F, 1.0F};  // where it casts, world space
-  TextureId texture;                // coverage in alpha; null: nothing is projected
+  TextureId texture;                      // coverage in alpha; null: nothing is projected
   glm::vec4 color{0.0F, 0.0F, 0.0F, 0.5F};
-  uint32_t ignore_layers = 0;       // bit per layer it does not reach
+  uint32_t ignore_layers = 0;  // bit per layer it does not reach
 };
 
 struct FogParams {

@@ -31,7 +31,7 @@ struct UiQuad {
 // One line of text. origin is the top-left of the line box; axis_x and axis_y are what one
 // local unit to the right and down becomes in stage pixels (scale and rotation of the object).
 struct UiTextRun {
-  std::string font_file;                                   // path, or a label with font_bytes
+  std::string font_file;  // path, or a label with font_bytes
   int face = 0;
   std::shared_ptr<const std::vector<uint8_t>> font_bytes;  // in-memory font; null: read font_file
   float size = 12.0F;                                      // local units
@@ -57,7 +57,7 @@ struct UiDrawItem {
 struct UiDrawList {
   int screen_width = 0;  // pixels of the game screen
   int screen_height = 0;
-  std::vector<glm::vec4> clips;  // x, y, width, height in stage pixels
+  std::vector<glm::vec4> clips;   // x, y, width, height in stage pixels
   std::vector<UiDrawItem> items;  // back to front
 };
 

@@ -37,7 +37,7 @@ void Routine::Destroy() {
 bool Routine::Done() const { return !handle_ || finished_ || handle_.done(); }
 
 bool Routine::MoveNext() {
-  if (Done()) return false;
+  if (Done()) { return false; }
   try {
     if (!Resume()) {
       finished_ = true;
@@ -56,28 +56,28 @@ bool Routine::Resume() {
   promise_type& p = handle_.promise();
   for (;;) {
     if (p.child_) {
-      if (p.child_->MoveNext()) return true;
+      if (p.child_->MoveNext()) { return true; }
       p.child_.reset();
     }
     p.wait_.reset();
     handle_.resume();
-    if (p.error_) std::rethrow_exception(std::exchange(p.error_, nullptr));
-    if (handle_.done()) return false;
-    if (!p.child_) return true;
+    if (p.error_) { std::rethrow_exception(std::exchange(p.error_, nullptr)); }
+    if (handle_.done()) { return false; }
+    if (!p.child_) { return true; }
   }
 }
 
 IWait* Routine::CurrentWait() const {
-  if (Done()) return nullptr;
+  if (Done()) { return nullptr; }
   const promise_type& p = handle_.promise();
-  if (p.child_) return p.child_->CurrentWait();
+  if (p.child_) { return p.child_->CurrentWait(); }
   return p.wait_.get();
 }
 
 std::shared_ptr<IWait> Routine::CurrentWaitShared() const {
-  if (Done()) return nullptr;
+  if (Done()) { return nullptr; }
   const promise_type& p = handle_.promise();
-  if (p.child_) return p.child_->CurrentWaitShared();
+  if (p.child_) { return p.child_->CurrentWaitShared(); }
   return p.wait_;
 }
 
@@ -86,6 +86,8 @@ const std::string& Routine::Name() const {
   return handle_ ? handle_.promise().name_ : kEmpty;
 }
 
-std::source_location Routine::Where() const { return handle_ ? handle_.promise().where_ : std::source_location{}; }
+std::source_location Routine::Where() const {
+  return handle_ ? handle_.promise().where_ : std::source_location{};
+}
 
 }  // namespace eng

@@ -32,26 +32,26 @@ RoutineHandle RoutineRunner::StartCoroutine(Routine routine) {
   entry->id = ++next_id_;
   entry->routine = std::move(routine);
   entries_.push_back(entry);
-  if (!Step(*entry, true) && !entry->stopped) Remove(entry->id);
+  if (!Step(*entry, true) && !entry->stopped) { Remove(entry->id); }
   return RoutineHandle{entry->id};
 }
 
 void RoutineRunner::StopCoroutine(RoutineHandle handle) {
-  if (handle.IsNull()) return;
+  if (handle.IsNull()) { return; }
   Remove(handle.id);
 }
 
 void RoutineRunner::StopAllCoroutines() {
   auto entries = std::move(entries_);
   entries_.clear();
-  for (auto& entry : entries) entry->stopped = true;
+  for (auto& entry : entries) { entry->stopped = true; }
   // entries (and routine frames not in a running step) are freed here, off the list
 }
 
 bool RoutineRunner::IsRunning(RoutineHandle handle) const {
-  if (handle.IsNull()) return false;
+  if (handle.IsNull()) { return false; }
   for (const auto& entry : entries_) {
-    if (entry->id == handle.id) return !entry->stopped;
+    if (entry->id == handle.id) { return !entry->stopped; }
   }
   return false;
 }
@@ -62,8 +62,8 @@ void RoutineRunner::Update() {
   // Routines started during this pass are not in the snapshot: their first step already ran.
   const auto snapshot = entries_;
   for (const auto& entry : snapshot) {
-    if (entry->stopped) continue;
-    if (!Step(*entry, false) && !entry->stopped) Remove(entry->id);
+    if (entry->stopped) { continue; }
+    if (!Step(*entry, false) && !entry->stopped) { Remove(entry->id); }
   }
 }
 
@@ -72,7 +72,7 @@ void RoutineRunner::OnDestroy() { StopAllCoroutines(); }
 bool RoutineRunner::Step(Entry& entry, bool first_step) {
   if (!first_step) {
     try {
-      if (IWait* wait = entry.routine.CurrentWait(); wait != nullptr && wait->keepWaiting()) return true;
+      if (IWait* wait = entry.routine.CurrentWait(); wait != nullptr && wait->keepWaiting()) { return true; }
     } catch (...) {
       Report(entry, "wait", std::current_exception());
       return false;
@@ -88,11 +88,11 @@ bool RoutineRunner::Step(Entry& entry, bool first_step) {
 
 void RoutineRunner::Report(const Entry& entry, const char* what, std::exception_ptr error) const {
   std::string object = "(detached)";
-  if (const GameObject* owner = gameObject()) object = "\"" + owner->name() + "\"";
+  if (const GameObject* owner = gameObject()) { object = "\"" + owner->name() + "\""; }
   try {
-    log::Exception("Routine " + entry.routine.Name() + " on " + object + ": " + what +
-                       " threw: " + Describe(error),
-                   log::CaptureStack(2));
+    log::Exception(
+        "Routine " + entry.routine.Name() + " on " + object + ": " + what + " threw: " + Describe(error),
+        log::CaptureStack(2));
   } catch (...) {
     // the logger failed as well; the routine ends regardless
   }

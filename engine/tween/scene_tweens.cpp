@@ -24,8 +24,10 @@ TweenPtr Start(Transform& target, float duration, Capture capture, Apply apply) 
   Handle<GameObject> handle(target.gameObject());
   Transform* raw = &target;
   auto setter = [handle, raw, capture, apply, from = std::optional<Value>()](float k) mutable {
-    if (!handle) return;  // the alive check stops the tween first; this only guards
-    if (!from) from = capture(*raw);
+    if (!handle) {
+      return;  // the alive check stops the tween first; this only guards
+    }
+    if (!from) { from = capture(*raw); }
     apply(*raw, *from, k);
   };
   auto t = std::make_shared<Tween>(0.0F, 1.0F, duration, std::move(setter));
@@ -34,7 +36,9 @@ TweenPtr Start(Transform& target, float duration, Capture capture, Apply apply) 
 }
 
 glm::quat Slerp(const glm::quat& from, const glm::quat& to, float k) {
-  if (k == 1.0F) return to;                        // exact end value, whatever sign the shortest path chose
+  if (k == 1.0F) {
+    return to;  // exact end value, whatever sign the shortest path chose
+  }
   return glm::normalize(glm::slerp(from, to, k));  // takes the short way; k > 1 extrapolates
 }
 

@@ -53,18 +53,20 @@ void Sequence::AddItem(std::shared_ptr<Item> item) {
 }
 
 void Sequence::EndWalk() {
-  if (--walking_ > 0 || pending_.empty()) return;  // an outer walk takes them in
-  for (auto& item : pending_) AddItem(std::move(item));
+  if (--walking_ > 0 || pending_.empty()) {
+    return;  // an outer walk takes them in
+  }
+  for (auto& item : pending_) { AddItem(std::move(item)); }
   pending_.clear();
 }
 
 void Sequence::Fire(Item& item) {
-  if (item.fired) return;
+  if (item.fired) { return; }
   item.fired = true;
   // Moved out: the call may kill the sequence, which drops the item's callbacks.
   const std::function<void()> call = std::move(item.call);
   item.call = nullptr;
-  if (call) call();
+  if (call) { call(); }
 }
 
 double Sequence::LengthOf(const Tween& tween) {
@@ -73,19 +75,19 @@ double Sequence::LengthOf(const Tween& tween) {
 }
 
 Sequence& Sequence::Place(double start, TweenPtr tween, double length, bool appended) {
-  if (!tween || !tween->IsActive() || tween->nested() || !Open()) return *this;
+  if (!tween || !tween->IsActive() || tween->nested() || !Open()) { return *this; }
   tween->MarkNested();
   auto item = std::make_shared<Item>();
   item->start = start;
   item->tween = std::move(tween);
   AddItem(std::move(item));
   end_ = std::max(end_, start + length);
-  if (appended) last_append_start_ = start;
+  if (appended) { last_append_start_ = start; }
   return *this;
 }
 
 Sequence& Sequence::PlaceSequence(double start, const SequencePtr& sequence, bool appended) {
-  if (!sequence || sequence.get() == this) return *this;
+  if (!sequence || sequence.get() == this) { return *this; }
   TweenPtr d = sequence->driver();
   // The length is read before d is moved into the call (argument order is unspecified).
   const double length = Seconds(d ? d->delay() : 0.0F) + sequence->end_;
@@ -93,14 +95,14 @@ Sequence& Sequence::PlaceSequence(double start, const SequencePtr& sequence, boo
 }
 
 Sequence& Sequence::Append(TweenPtr tween) {
-  if (!tween) return *this;
+  if (!tween) { return *this; }
   const double length = LengthOf(*tween);
   return Place(end_, std::move(tween), length, true);
 }
 Sequence& Sequence::Append(const SequencePtr& sequence) { return PlaceSequence(end_, sequence, true); }
 
 Sequence& Sequence::Join(TweenPtr tween) {
-  if (!tween) return *this;
+  if (!tween) { return *this; }
   const double length = LengthOf(*tween);
   return Place(last_append_start_, std::move(tween), length, false);
 }
@@ -109,7 +111,7 @@ Sequence& Sequence::Join(const SequencePtr& sequence) {
 }
 
 Sequence& Sequence::Insert(float at, TweenPtr tween) {
-  if (!tween) return *this;
+  if (!tween) { return *this; }
   const double length = LengthOf(*tween);
   return Place(Seconds(at), std::move(tween), length, false);
 }
@@ -118,7 +120,7 @@ Sequence& Sequence::Insert(float at, const SequencePtr& sequence) {
 }
 
 Sequence& Sequence::AppendInterval(float seconds) {
-  if (Open()) end_ += Seconds(seconds);
+  if (Open()) { end_ += Seconds(seconds); }
   return *this;
 }
 
@@ -127,7 +129,7 @@ Sequence& Sequence::AppendCallback(std::function<void()> fn) {
 }
 
 Sequence& Sequence::InsertCallback(float at, std::function<void()> fn) {
-  if (!fn || !Open()) return *this;
+  if (!fn || !Open()) { return *this; }
   auto item = std::make_shared<Item>();
   item->start = at == static_cast<float>(end_) ? end_ : Seconds(at);  // keep end_ exact
   item->call = std::move(fn);
@@ -144,32 +146,34 @@ Sequence& Sequence::OnComplete(std::function<void()> fn) {
 }
 
 Sequence& Sequence::SetDelay(float seconds) {
-  if (TweenPtr d = driver_.lock()) d->SetDelay(seconds);
+  if (TweenPtr d = driver_.lock()) { d->SetDelay(seconds); }
   return *this;
 }
 
 Sequence& Sequence::SetIgnoreTimeScale(bool ignore) {
-  if (TweenPtr d = driver_.lock()) d->SetIgnoreTimeScale(ignore);
+  if (TweenPtr d = driver_.lock()) { d->SetIgnoreTimeScale(ignore); }
   return *this;
 }
 
 Sequence& Sequence::SetTarget(const void* target) {
-  if (TweenPtr d = driver_.lock()) d->SetTarget(target);
+  if (TweenPtr d = driver_.lock()) { d->SetTarget(target); }
   return *this;
 }
 
 Sequence& Sequence::SetAliveCheck(std::function<bool()> alive) {
-  if (TweenPtr d = driver_.lock()) d->SetAliveCheck(std::move(alive));
+  if (TweenPtr d = driver_.lock()) { d->SetAliveCheck(std::move(alive)); }
   return *this;
 }
 
 void Sequence::Kill(bool complete) {
-  if (TweenPtr d = driver_.lock()) d->Kill(complete);  // completing runs FinishRest
+  if (TweenPtr d = driver_.lock()) {
+    d->Kill(complete);  // completing runs FinishRest
+  }
 }
 
 void Sequence::Step() {
   const TweenPtr d = driver_.lock();
-  if (!d) return;
+  if (!d) { return; }
   const double now = std::max(0.0, d->elapsed() - static_cast<double>(d->delay()));
   position_ = now;
   // Items added by callbacks during the walk wait in pending_ (the list itself never changes
@@ -177,21 +181,25 @@ void Sequence::Step() {
   // its own callback.
   const Walk walk(*this);
   for (size_t i = 0; i < items_.size(); ++i) {
-    if (!d->IsActive()) break;  // a callback or setter killed the sequence
+    if (!d->IsActive()) {
+      break;  // a callback or setter killed the sequence
+    }
     Item& item = *items_[i];
-    if (item.start > now + kEdge) break;
+    if (item.start > now + kEdge) { break; }
     if (item.is_call) {
       Fire(item);
       continue;
     }
     if (item.tween->IsActive()) {
       double local = now - item.start;
-      if (local < kEdge) local = 0.0;  // its first frame writes exactly the start value
+      if (local < kEdge) {
+        local = 0.0;  // its first frame writes exactly the start value
+      }
       const double dt = std::max(0.0, local - item.tween->elapsed());
       item.tween->Advance(static_cast<float>(dt));
     }
   }
-  if (d->IsActive() && now + kEdge >= end_) d->Kill(true);
+  if (d->IsActive() && now + kEdge >= end_) { d->Kill(true); }
 }
 
 void Sequence::FinishRest() {
@@ -210,12 +218,12 @@ void Sequence::FinishRest() {
   completed_ = true;
   auto done = std::move(on_complete_);
   on_complete_ = nullptr;
-  if (done) done();
+  if (done) { done(); }
 }
 
 void Sequence::ReleaseCallbacks() {
   on_complete_ = nullptr;
-  for (const auto& item : items_) item->call = nullptr;
+  for (const auto& item : items_) { item->call = nullptr; }
 }
 
 }  // namespace eng::tween

@@ -81,17 +81,17 @@ class Sequence {
     ~Walk() { seq.EndWalk(); }
     Sequence& seq;
   };
-  static void Fire(Item& item);              // a callback item's call, once
+  static void Fire(Item& item);  // a callback item's call, once
   Sequence& Place(double start, TweenPtr tween, double length, bool appended);
   Sequence& PlaceSequence(double start, const SequencePtr& sequence, bool appended);
   static double LengthOf(const Tween& tween);
-  void Step();        // moves every item to the driver's time
-  void FinishRest();  // the driver completed: run what is left, then OnComplete
+  void Step();              // moves every item to the driver's time
+  void FinishRest();        // the driver completed: run what is left, then OnComplete
   void ReleaseCallbacks();  // the driver was killed: drop OnComplete and the item callbacks
-  bool Open() const;  // still accepts items
+  bool Open() const;        // still accepts items
 
-  std::weak_ptr<Tween> driver_;               // weak: the driver's callbacks own the sequence, not back
-  std::vector<std::shared_ptr<Item>> items_;  // sorted by start, insertion order among equals
+  std::weak_ptr<Tween> driver_;                 // weak: the driver's callbacks own the sequence, not back
+  std::vector<std::shared_ptr<Item>> items_;    // sorted by start, insertion order among equals
   std::vector<std::shared_ptr<Item>> pending_;  // added while a walk runs
   int walking_ = 0;                             // walks of items_ under way (callbacks nest them)
   double end_ = 0.0;

@@ -15,8 +15,11 @@ constexpr double kEdge = 1e-5;
 }  // namespace
 
 Tween::Tween(float from, float to, float duration, Setter setter)
-    : from_(from), to_(to), duration_(std::isfinite(duration) && duration > 0.0F ? duration : 0.0F),
-      setter_(std::move(setter)), value_(from) {}
+    : from_(from),
+      to_(to),
+      duration_(std::isfinite(duration) && duration > 0.0F ? duration : 0.0F),
+      setter_(std::move(setter)),
+      value_(from) {}
 
 Tween& Tween::SetEase(Ease ease) {
   ease_ = ease;
@@ -64,7 +67,7 @@ Tween& Tween::OnComplete(std::function<void()> fn) {
 
 void Tween::Apply(float v) {
   value_ = v;
-  if (setter_) setter_(v);
+  if (setter_) { setter_(v); }
 }
 
 float Tween::FinalValue() const {
@@ -77,13 +80,13 @@ void Tween::Finish() {
   auto done = std::move(on_complete_);
   on_complete_ = nullptr;
   on_kill_ = nullptr;
-  if (done) done();
+  if (done) { done(); }
 }
 
 bool Tween::OwnerGone() const { return (has_lifetime_ && lifetime_.expired()) || (alive_ && !alive_()); }
 
 void Tween::Kill(bool complete) {
-  if (state_ != State::Running) return;
+  if (state_ != State::Running) { return; }
   if (complete && !OwnerGone()) {
     Apply(FinalValue());
     Finish();
@@ -93,11 +96,11 @@ void Tween::Kill(bool complete) {
   on_complete_ = nullptr;
   auto killed = std::move(on_kill_);
   on_kill_ = nullptr;
-  if (killed) killed();
+  if (killed) { killed(); }
 }
 
 bool Tween::Restart(float from, float to, float duration) {
-  if (state_ == State::Running) return false;
+  if (state_ == State::Running) { return false; }
   from_ = from;
   to_ = to;
   duration_ = std::isfinite(duration) && duration > 0.0F ? duration : 0.0F;
@@ -112,13 +115,13 @@ bool Tween::Restart(float from, float to, float duration) {
 }
 
 bool Tween::Advance(float dt) {
-  if (state_ != State::Running) return false;
+  if (state_ != State::Running) { return false; }
   if (OwnerGone()) {
     Kill(false);
     return false;
   }
-  if (std::isfinite(dt) && dt > 0.0F) elapsed_ += dt;
-  if (elapsed_ + kEdge < delay_) return true;
+  if (std::isfinite(dt) && dt > 0.0F) { elapsed_ += dt; }
+  if (elapsed_ + kEdge < delay_) { return true; }
   const double t = std::max(0.0, elapsed_ - delay_);
 
   if (duration_ <= 0.0F) {
@@ -130,21 +133,21 @@ bool Tween::Advance(float dt) {
     }
     const bool backwards = loop_type_ == LoopType::Yoyo && zero_length_loops_ % 2 == 1;
     Apply(backwards ? from_ : to_);
-    if (on_update_) on_update_();
+    if (on_update_) { on_update_(); }
     return true;
   }
 
   const double loop_index = std::floor((t + kEdge) / duration_);
   if (loops_ > 0 && loop_index >= loops_) {
     Apply(FinalValue());
-    if (on_update_) on_update_();
+    if (on_update_) { on_update_(); }
     Finish();
     return false;
   }
   float p = static_cast<float>(std::max(0.0, t - loop_index * duration_) / duration_);
-  if (loop_type_ == LoopType::Yoyo && static_cast<int64_t>(loop_index) % 2 == 1) p = 1.0F - p;
+  if (loop_type_ == LoopType::Yoyo && static_cast<int64_t>(loop_index) % 2 == 1) { p = 1.0F - p; }
   Apply(from_ + (to_ - from_) * Evaluate(ease_, p));
-  if (on_update_) on_update_();
+  if (on_update_) { on_update_(); }
   return state_ == State::Running;  // a setter or update callback may have killed it
 }
 

@@ -57,7 +57,7 @@ class Tween {
   int loops() const { return loops_; }  // -1 for endless
   const void* target() const { return target_; }
   bool ignoreTimeScale() const { return ignore_time_scale_; }
-  float value() const { return value_; }  // the value last given to the setter
+  float value() const { return value_; }       // the value last given to the setter
   double elapsed() const { return elapsed_; }  // seconds since start, delay included
 
   // Hands the tween to a parent timeline (a sequence): the manager drops it and never

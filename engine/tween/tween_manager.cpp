@@ -60,8 +60,8 @@ TweenPtr TweenManager::To(float from, float to, float duration, Tween::Setter se
 }
 
 TweenPtr TweenManager::Add(TweenPtr tween) {
-  if (!tween || !tween->IsActive() || tween->nested()) return tween;
-  if (std::find(tweens_.begin(), tweens_.end(), tween) != tweens_.end()) return tween;
+  if (!tween || !tween->IsActive() || tween->nested()) { return tween; }
+  if (std::find(tweens_.begin(), tweens_.end(), tween) != tweens_.end()) { return tween; }
   tweens_.push_back(tween);
   return tween;
 }
@@ -70,7 +70,7 @@ void TweenManager::Tick(float delta_time, float unscaled_delta_time) {
   const size_t n = tweens_.size();
   for (size_t i = 0; i < n && i < tweens_.size(); ++i) {
     TweenPtr tween = tweens_[i];  // a callback may add tweens and grow the vector
-    if (tween->nested()) continue;
+    if (tween->nested()) { continue; }
     try {
       tween->Advance(tween->ignoreTimeScale() ? unscaled_delta_time : delta_time);
     } catch (...) {
@@ -96,19 +96,20 @@ int TweenManager::Kill(const void* target, bool complete) {
 void TweenManager::KillAll(bool complete) {
   const auto snapshot = tweens_;
   for (const auto& t : snapshot) {
-    if (!t->nested()) t->Kill(complete);
+    if (!t->nested()) { t->Kill(complete); }
   }
   std::erase_if(tweens_, [](const TweenPtr& t) { return !t->IsActive() || t->nested(); });
 }
 
 bool TweenManager::IsTweening(const void* target) const {
-  return std::any_of(tweens_.begin(), tweens_.end(),
-                     [target](const TweenPtr& t) { return t->IsActive() && !t->nested() && t->target() == target; });
+  return std::any_of(tweens_.begin(), tweens_.end(), [target](const TweenPtr& t) {
+    return t->IsActive() && !t->nested() && t->target() == target;
+  });
 }
 
 size_t TweenManager::ActiveCount() const {
-  return static_cast<size_t>(
-      std::count_if(tweens_.begin(), tweens_.end(), [](const TweenPtr& t) { return t->IsActive() && !t->nested(); }));
+  return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(),
+                                           [](const TweenPtr& t) { return t->IsActive() && !t->nested(); }));
 }
 
 TweenPtr To(float from, float to, float duration, Tween::Setter setter) {

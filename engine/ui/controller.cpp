@@ -9,17 +9,17 @@ namespace eng::ui {
 
 Controller::Controller(std::string name, std::vector<std::string> pages)
     : name_(std::move(name)), pages_(std::move(pages)) {
-  if (!pages_.empty()) selected_ = 0;
+  if (!pages_.empty()) { selected_ = 0; }
 }
 
 void Controller::AddPage(std::string name) {
   pages_.push_back(std::move(name));
-  if (selected_ < 0) selected_ = 0;
+  if (selected_ < 0) { selected_ = 0; }
 }
 
 int Controller::PageIndex(const std::string& page_name) const {
   for (size_t i = 0; i < pages_.size(); ++i) {
-    if (pages_[i] == page_name) return static_cast<int>(i);
+    if (pages_[i] == page_name) { return static_cast<int>(i); }
   }
   return -1;
 }
@@ -30,7 +30,7 @@ void Controller::SetSelectedIndex(int index) {
                std::to_string(pageCount()) + " pages)");
     return;
   }
-  if (index == selected_) return;
+  if (index == selected_) { return; }
   previous_ = selected_;
   selected_ = index;
   onChanged.Emit(*this);

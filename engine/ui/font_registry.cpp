@@ -46,7 +46,7 @@ uint64_t FontRegistry::revision() { return Revision(); }
 
 FontSource FontRegistry::Resolve(const std::string& name) {
   auto& table = Table();
-  if (auto it = table.find(name); it != table.end()) return it->second;
+  if (auto it = table.find(name); it != table.end()) { return it->second; }
   return table[kDefaultFontName];
 }
 

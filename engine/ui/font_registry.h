@@ -12,7 +12,7 @@
 namespace eng::ui {
 
 struct FontSource {
-  std::string file;                                 // path, or a label when bytes are given
+  std::string file;  // path, or a label when bytes are given
   int face = 0;
   std::shared_ptr<const std::vector<uint8_t>> bytes;  // in-memory font, when not from a path
 };

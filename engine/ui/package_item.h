@@ -118,9 +118,7 @@ struct PackageItem {
   std::vector<MovieFrame> frames;
   float interval = 0.1F;
 
-  bool IsComponent() const {
-    return type != PackageItemType::Image && type != PackageItemType::MovieClip;
-  }
+  bool IsComponent() const { return type != PackageItemType::Image && type != PackageItemType::MovieClip; }
 };
 
 }  // namespace eng::ui

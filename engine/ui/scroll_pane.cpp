@@ -24,7 +24,7 @@ Vec2 ScrollPane::viewSize() const { return owner_->size(); }
 Vec2 ScrollPane::contentSize() const {
   Vec2 hi = viewSize();
   for (const auto& child : owner_->children()) {
-    if (!child->InternalVisible()) continue;
+    if (!child->InternalVisible()) { continue; }
     hi.x = std::max(hi.x, child->x() + child->width() * child->scaleX());
     hi.y = std::max(hi.y, child->y() + child->height() * child->scaleY());
   }
@@ -32,20 +32,20 @@ Vec2 ScrollPane::contentSize() const {
 }
 
 float ScrollPane::scrollMaxX() const {
-  if (type_ == ScrollType::Vertical) return 0.0F;
+  if (type_ == ScrollType::Vertical) { return 0.0F; }
   return std::max(0.0F, contentSize().x - viewSize().x);
 }
 
 float ScrollPane::scrollMaxY() const {
-  if (type_ == ScrollType::Horizontal) return 0.0F;
+  if (type_ == ScrollType::Horizontal) { return 0.0F; }
   return std::max(0.0F, contentSize().y - viewSize().y);
 }
 
 void ScrollPane::SetPos(Vec2 pos) {
-  if (!std::isfinite(pos.x)) pos.x = pos_.x;
-  if (!std::isfinite(pos.y)) pos.y = pos_.y;
+  if (!std::isfinite(pos.x)) { pos.x = pos_.x; }
+  if (!std::isfinite(pos.y)) { pos.y = pos_.y; }
   pos = {std::clamp(pos.x, 0.0F, scrollMaxX()), std::clamp(pos.y, 0.0F, scrollMaxY())};
-  if (pos == pos_) return;
+  if (pos == pos_) { return; }
   pos_ = pos;
   onScroll.Emit();
 }
@@ -75,13 +75,13 @@ void ScrollPane::BeginDrag(Vec2 global) {
 }
 
 bool ScrollPane::UpdateDrag(Vec2 global) {
-  if (!pressed_) return false;
+  if (!pressed_) { return false; }
   if (!dragging_) {
     const Vec2 moved = global - press_global_;
     const float along = type_ == ScrollType::Vertical     ? std::fabs(moved.y)
                         : type_ == ScrollType::Horizontal ? std::fabs(moved.x)
                                                           : std::max(std::fabs(moved.x), std::fabs(moved.y));
-    if (along < UIConfig::touchDragSensitivity) return false;
+    if (along < UIConfig::touchDragSensitivity) { return false; }
     dragging_ = true;
   }
   const Vec2 delta = owner_->GlobalToLocal(global) - press_local_;

@@ -31,7 +31,7 @@ struct Face {
   float descender = -120.0F;
   std::unordered_map<char32_t, float> advances;  // font units
   ~Face() {
-    if (face != nullptr) FT_Done_Face(face);
+    if (face != nullptr) { FT_Done_Face(face); }
   }
 };
 
@@ -54,7 +54,7 @@ struct Library {
   // first (and so outlive this object), so it is emptied here.
   ~Library() {
     Faces().clear();
-    if (lib != nullptr) FT_Done_FreeType(lib);
+    if (lib != nullptr) { FT_Done_FreeType(lib); }
   }
 };
 
@@ -73,10 +73,10 @@ Face* OpenFace(const std::string& font_name) {
   const FontSource source = FontRegistry::Resolve(font_name);
   const auto key = std::make_pair(source.file, source.face);
   auto& faces = Faces();
-  if (auto it = faces.find(key); it != faces.end()) return it->second.get();
-  if (Failed().count(key) != 0) return nullptr;
+  if (auto it = faces.find(key); it != faces.end()) { return it->second.get(); }
+  if (Failed().count(key) != 0) { return nullptr; }
   Library& library = Lib();
-  if (library.lib == nullptr) return nullptr;
+  if (library.lib == nullptr) { return nullptr; }
   auto face = std::make_unique<Face>();
   FT_Error error = 0;
   if (source.bytes) {
@@ -90,8 +90,8 @@ Face* OpenFace(const std::string& font_name) {
     face->face = nullptr;
     Failed().insert(key);
     log::Error("TextMeasurer: font '" + font_name + "' (file '" + source.file + "', face " +
-               std::to_string(source.face) + ") could not be opened (FreeType error " + std::to_string(error) +
-               "); text sizes are estimated");
+               std::to_string(source.face) + ") could not be opened (FreeType error " +
+               std::to_string(error) + "); text sizes are estimated");
     return nullptr;
   }
   if (face->face->units_per_EM > 0) {
@@ -113,17 +113,19 @@ Face* FaceFor(const std::string& font_name) {
   };
   static std::unordered_map<std::string, Resolved> by_name;
   const uint64_t revision = FontRegistry::revision();
-  if (auto it = by_name.find(font_name); it != by_name.end() && it->second.revision == revision) return it->second.face;
+  if (auto it = by_name.find(font_name); it != by_name.end() && it->second.revision == revision) {
+    return it->second.face;
+  }
   Face* face = OpenFace(font_name);
   by_name.insert_or_assign(font_name, Resolved{revision, face});
   return face;
 }
 
 float AdvanceUnits(Face& face, char32_t cp) {
-  if (auto it = face.advances.find(cp); it != face.advances.end()) return it->second;
+  if (auto it = face.advances.find(cp); it != face.advances.end()) { return it->second; }
   const FT_UInt glyph = FT_Get_Char_Index(face.face, cp);  // 0: the missing-glyph box
   FT_Fixed advance = 0;
-  if (FT_Get_Advance(face.face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance) != 0) advance = 0;
+  if (FT_Get_Advance(face.face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance) != 0) { advance = 0; }
   const float units = static_cast<float>(advance);
   face.advances.emplace(cp, units);
   return units;
@@ -135,7 +137,7 @@ bool IsWide(char32_t cp) { return cp >= 0x2E80; }
 
 TextSize TextMeasurer::Measure(const std::string& font_name, float size, std::string_view text,
                                float letter_spacing, float leading) {
-  if (!(size > 0.0F)) return {};
+  if (!(size > 0.0F)) { return {}; }
   Face* face = FaceFor(font_name);
   const float scale = face != nullptr ? size / face->units_per_em : 0.0F;
   const float line_height = LineHeight(font_name, size);
@@ -146,7 +148,7 @@ TextSize TextMeasurer::Measure(const std::string& font_name, float size, std::st
   size_t i = 0;
   while (i < text.size()) {
     const char32_t cp = utf8::Next(text, i);
-    if (cp == U'\r') continue;
+    if (cp == U'\r') { continue; }
     if (cp == U'\n') {
       widest = std::max(widest, line_width);
       line_width = 0.0F;
@@ -154,20 +156,21 @@ TextSize TextMeasurer::Measure(const std::string& font_name, float size, std::st
       ++lines;
       continue;
     }
-    const float advance = face != nullptr ? AdvanceUnits(*face, cp) * scale : size * (IsWide(cp) ? 1.0F : 0.5F);
-    if (glyphs_in_line > 0) line_width += letter_spacing;
+    const float advance =
+        face != nullptr ? AdvanceUnits(*face, cp) * scale : size * (IsWide(cp) ? 1.0F : 0.5F);
+    if (glyphs_in_line > 0) { line_width += letter_spacing; }
     line_width += advance;
     ++glyphs_in_line;
   }
   widest = std::max(widest, line_width);
-  if (text.empty()) return {0.0F, line_height};
+  if (text.empty()) { return {0.0F, line_height}; }
   return {widest, static_cast<float>(lines) * line_height + static_cast<float>(lines - 1) * leading};
 }
 
 float TextMeasurer::LineHeight(const std::string& font_name, float size) {
-  if (!(size > 0.0F)) return 0.0F;
+  if (!(size > 0.0F)) { return 0.0F; }
   Face* face = FaceFor(font_name);
-  if (face == nullptr) return size * 1.2F;
+  if (face == nullptr) { return size * 1.2F; }
   return (face->ascender - face->descender) * size / face->units_per_em;
 }
 

@@ -14,8 +14,8 @@
 namespace eng::ui {
 
 struct Texture {
-  std::string file;            // where it came from (atlas file name or URL)
-  int width = 0;               // pixels, 0 when not known yet
+  std::string file;  // where it came from (atlas file name or URL)
+  int width = 0;     // pixels, 0 when not known yet
   int height = 0;
   std::vector<uint8_t> bytes;  // the encoded image as loaded (PNG, JPEG), may be empty
   uint64_t render_id = 0;      // the render device's texture id; 0 until uploaded
@@ -24,9 +24,9 @@ struct Texture {
 using TexturePtr = std::shared_ptr<Texture>;
 
 struct Sprite {
-  std::string atlas;          // atlas id inside its package
-  TexturePtr texture;         // null when the atlas image was not loaded
-  Rect rect;                  // pixels inside the texture
+  std::string atlas;   // atlas id inside its package
+  TexturePtr texture;  // null when the atlas image was not loaded
+  Rect rect;           // pixels inside the texture
   // Stored turned a quarter turn clockwise in the atlas: rect is the atlas region, so the
   // sprite as drawn is rect.height wide and rect.width tall.
   bool rotated = false;

@@ -15,9 +15,7 @@ namespace eng::ui {
 
 Transition::Transition(UIComponent* owner, std::string name, std::vector<TransitionItem> items)
     : owner_raw_(owner), name_(std::move(name)), items_(std::move(items)) {
-  if (owner != nullptr) {
-    owner_ = std::dynamic_pointer_cast<UIComponent>(owner->weak_from_this().lock());
-  }
+  if (owner != nullptr) { owner_ = std::dynamic_pointer_cast<UIComponent>(owner->weak_from_this().lock()); }
   std::stable_sort(items_.begin(), items_.end(),
                    [](const TransitionItem& a, const TransitionItem& b) { return a.time < b.time; });
   for (auto& item : items_) {
@@ -31,16 +29,17 @@ Transition::Transition(UIComponent* owner, std::string name, std::vector<Transit
   for (size_t i = 0; i < items_.size(); ++i) {
     size_t track = 0;
     while (track < track_first_.size() && !(items_[track_first_[track]].target == items_[i].target &&
-                                            items_[track_first_[track]].action == items_[i].action))
+                                            items_[track_first_[track]].action == items_[i].action)) {
       ++track;
-    if (track == track_first_.size()) track_first_.push_back(i);
+    }
+    if (track == track_first_.size()) { track_first_.push_back(i); }
     track_of_.push_back(track);
   }
   current_.reserve(track_first_.size());
 }
 
 Transition::~Transition() {
-  if (tween_) tween_->Kill(false);
+  if (tween_) { tween_->Kill(false); }
 }
 
 void Transition::Play(int times, float delay, std::function<void()> on_complete) {
@@ -52,7 +51,7 @@ void Transition::PlayReverse(int times, float delay, std::function<void()> on_co
 }
 
 void Transition::Start(int times, float delay, std::function<void()> on_complete, bool reverse) {
-  if (playing_) Stop(false, false);
+  if (playing_) { Stop(false, false); }
   playing_ = true;
   reverse_ = reverse;
   on_complete_ = std::move(on_complete);
@@ -72,33 +71,35 @@ void Transition::Start(int times, float delay, std::function<void()> on_complete
       break;
     }
   }
-  if (!t) t = std::make_shared<tween::Tween>(from, to, total_, [this](float head) { Evaluate(head, reverse_); });
+  if (!t) {
+    t = std::make_shared<tween::Tween>(from, to, total_, [this](float head) { Evaluate(head, reverse_); });
+  }
   t->SetLoops(times < 0 ? -1 : times).SetDelay(delay).SetTarget(this);
-  if (shared_at_start_) t->SetLifetime(weak);
+  if (shared_at_start_) { t->SetLifetime(weak); }
   // Only `this`: the transition kills its tween when it goes, so the callback never outlives it.
   t->OnComplete([this] {
-    if (!shared_at_start_) return;
+    if (!shared_at_start_) { return; }
     playing_ = false;
     KeepSpare(std::move(tween_));
     auto done = std::move(on_complete_);
     on_complete_ = nullptr;
-    if (done) done();
+    if (done) { done(); }
   });
   tween_ = t;
   tween::TweenManager::Current().Add(t);
-  if (t->delay() <= 0.0F) Evaluate(from, reverse);  // keyframes at the start show at once
+  if (t->delay() <= 0.0F) {
+    Evaluate(from, reverse);  // keyframes at the start show at once
+  }
 }
 
 void Transition::KeepSpare(tween::TweenPtr ended) {
   // The newer spare stays first; an empty slot is filled before the older spare is dropped.
-  if (!spares_[1]) {
-    spares_[1] = std::move(spares_[0]);
-  }
+  if (!spares_[1]) { spares_[1] = std::move(spares_[0]); }
   spares_[0] = std::move(ended);
 }
 
 void Transition::Stop(bool set_to_complete, bool process_callback) {
-  if (!playing_) return;
+  if (!playing_) { return; }
   playing_ = false;
   auto done = std::move(on_complete_);
   on_complete_ = nullptr;
@@ -106,14 +107,14 @@ void Transition::Stop(bool set_to_complete, bool process_callback) {
     tween_->Kill(false);
     KeepSpare(std::move(tween_));
   }
-  if (set_to_complete) Evaluate(reverse_ ? 0.0F : total_, reverse_);
-  if (process_callback && done) done();
+  if (set_to_complete) { Evaluate(reverse_ ? 0.0F : total_, reverse_); }
+  if (process_callback && done) { done(); }
 }
 
 void Transition::Seek(float time, bool reverse) { Evaluate(std::clamp(time, 0.0F, total_), reverse); }
 
 void Transition::Evaluate(float position, bool reverse) {
-  if (owner_.expired() && owner_raw_ != nullptr) return;
+  if (owner_.expired() && owner_raw_ != nullptr) { return; }
   // The latest begun item of each track; items are sorted by time. An evaluation reached from
   // inside another (a setter's listener seeking) works on a list of its own.
   std::vector<const TransitionItem*> nested;
@@ -122,20 +123,21 @@ void Transition::Evaluate(float position, bool reverse) {
   evaluating_ = true;
   current.assign(track_first_.size(), nullptr);
   for (size_t i = 0; i < items_.size(); ++i) {
-    if (items_[i].time <= position) current[track_of_[i]] = &items_[i];
+    if (items_[i].time <= position) { current[track_of_[i]] = &items_[i]; }
   }
   for (size_t track = 0; track < track_first_.size(); ++track) {
     const TransitionItem* item = current[track];
     const TransitionItem& first = items_[track_first_[track]];
     if (item == nullptr) {
-      if (reverse) ApplyValue(first, first.start);
+      if (reverse) { ApplyValue(first, first.start); }
       continue;
     }
     if (!item->tween) {
       ApplyValue(*item, item->start);
       continue;
     }
-    const float t = item->duration > 0.0F ? std::clamp((position - item->time) / item->duration, 0.0F, 1.0F) : 1.0F;
+    const float t =
+        item->duration > 0.0F ? std::clamp((position - item->time) / item->duration, 0.0F, 1.0F) : 1.0F;
     const float k = tween::Evaluate(item->ease, t);
     TransitionValue v;
     v.a = item->start.a + (item->end.a - item->start.a) * k;
@@ -147,19 +149,29 @@ void Transition::Evaluate(float position, bool reverse) {
                item->start.color.a + (item->end.color.a - item->start.color.a) * k};
     ApplyValue(*item, v);
   }
-  if (outer) evaluating_ = false;
+  if (outer) { evaluating_ = false; }
 }
 
 void Transition::ApplyValue(const TransitionItem& item, const TransitionValue& value) {
   UIObject* target = owner_raw_;
-  if (!item.target.empty()) target = owner_raw_ != nullptr ? owner_raw_->GetChild(item.target) : nullptr;
-  if (target == nullptr) return;
+  if (!item.target.empty()) { target = owner_raw_ != nullptr ? owner_raw_->GetChild(item.target) : nullptr; }
+  if (target == nullptr) { return; }
   switch (item.action) {
-    case TransitionAction::Alpha: target->SetAlpha(value.a); break;
-    case TransitionAction::Scale: target->SetScale(value.a, value.b); break;
-    case TransitionAction::XY: target->SetXY(value.a, value.b); break;
-    case TransitionAction::Visible: target->SetVisible(value.flag); break;
-    case TransitionAction::Color: target->SetColor(value.color); break;
+    case TransitionAction::Alpha:
+      target->SetAlpha(value.a);
+      break;
+    case TransitionAction::Scale:
+      target->SetScale(value.a, value.b);
+      break;
+    case TransitionAction::XY:
+      target->SetXY(value.a, value.b);
+      break;
+    case TransitionAction::Visible:
+      target->SetVisible(value.flag);
+      break;
+    case TransitionAction::Color:
+      target->SetColor(value.color);
+      break;
   }
 }
 

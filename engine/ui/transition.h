@@ -20,8 +20,8 @@ class UIComponent;
 enum class TransitionAction { Alpha, Scale, XY, Visible, Color };
 
 struct TransitionValue {
-  float a = 0.0F;  // alpha; scale x; x
-  float b = 0.0F;  // scale y; y
+  float a = 0.0F;    // alpha; scale x; x
+  float b = 0.0F;    // scale y; y
   bool flag = true;  // visible
   Color color{};
 };
@@ -70,8 +70,8 @@ class Transition : public std::enable_shared_from_this<Transition> {
   UIComponent* owner_raw_;
   std::string name_;
   std::vector<TransitionItem> items_;
-  std::vector<size_t> track_of_;     // per item: its track (target and action)
-  std::vector<size_t> track_first_;  // per track: its first item
+  std::vector<size_t> track_of_;                // per item: its track (target and action)
+  std::vector<size_t> track_first_;             // per track: its first item
   std::vector<const TransitionItem*> current_;  // per track during an evaluation
   bool evaluating_ = false;
   float total_ = 0.0F;

@@ -7,16 +7,16 @@
 namespace eng::ui {
 
 void UIButton::SetSelected(bool selected) {
-  if (mode_ == ButtonMode::Common) return;
+  if (mode_ == ButtonMode::Common) { return; }
   selected_ = selected;
   UpdateLook();
 }
 
 void UIButton::UpdateLook() {
   Controller* look = GetController("button");
-  if (look == nullptr) return;
+  if (look == nullptr) { return; }
   const char* page = pressed_ || selected_ ? "down" : "up";
-  if (look->PageIndex(page) >= 0) look->SetSelectedPage(page);
+  if (look->PageIndex(page) >= 0) { look->SetSelectedPage(page); }
 }
 
 void UIButton::HandleTouchBegin(EventContext& context) {
@@ -34,7 +34,9 @@ void UIButton::HandleTouchEnd(EventContext& context) {
 void UIButton::HandleClick(EventContext& context) {
   UILabel::HandleClick(context);
   const std::string& sound = sound_.empty() ? UIConfig::buttonSound : sound_;
-  if (!sound.empty() && UIConfig::playSound) UIConfig::playSound(sound, sound_volume_ * UIConfig::buttonSoundVolumeScale);
+  if (!sound.empty() && UIConfig::playSound) {
+    UIConfig::playSound(sound, sound_volume_ * UIConfig::buttonSoundVolumeScale);
+  }
   if (mode_ == ButtonMode::Check && change_state_on_click_) {
     selected_ = !selected_;
     UpdateLook();
@@ -43,7 +45,7 @@ void UIButton::HandleClick(EventContext& context) {
 }
 
 void UIButton::Dispose() {
-  if (isDisposed()) return;
+  if (isDisposed()) { return; }
   onChanged.Clear();
   UILabel::Dispose();
 }

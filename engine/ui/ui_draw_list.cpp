@@ -44,19 +44,20 @@ class Walker {
   Walker(UiDrawList& out, const UiTextureResolver& resolve) : out_(out), resolve_(resolve) {}
 
   void Walk(const UIObject& obj, const Affine& parent, float parent_alpha, int clip) {
-    if (!obj.InternalVisible() || obj.isDisposed()) return;
+    if (!obj.InternalVisible() || obj.isDisposed()) { return; }
     const float alpha = parent_alpha * obj.alpha();
-    if (alpha <= 0.0F) return;
+    if (alpha <= 0.0F) { return; }
     const Affine m = Compose(parent, obj);
     if (const auto* graph = dynamic_cast<const UIGraph*>(&obj)) {
       DrawGraph(*graph, m, alpha, clip);
     } else if (const auto* image = dynamic_cast<const UIImage*>(&obj)) {
-      DrawSprite(image->sprite(), {0.0F, 0.0F, obj.width(), obj.height()}, m, ToVec4(image->color(), alpha), clip);
+      DrawSprite(image->sprite(), {0.0F, 0.0F, obj.width(), obj.height()}, m, ToVec4(image->color(), alpha),
+                 clip);
     } else if (const auto* clip_obj = dynamic_cast<const UIMovieClip*>(&obj)) {
       if (clip_obj->frameCount() > 0) {
         const int frame = std::clamp(clip_obj->frame(), 0, clip_obj->frameCount() - 1);
-        DrawSprite(clip_obj->frames()[static_cast<size_t>(frame)].sprite, {0.0F, 0.0F, obj.width(), obj.height()}, m,
-                   ToVec4(Color::White(), alpha), clip);
+        DrawSprite(clip_obj->frames()[static_cast<size_t>(frame)].sprite,
+                   {0.0F, 0.0F, obj.width(), obj.height()}, m, ToVec4(Color::White(), alpha), clip);
       }
     } else if (const auto* text = dynamic_cast<const UITextField*>(&obj)) {
       DrawText(*text, m, alpha, clip);
@@ -65,9 +66,11 @@ class Walker {
     }
     if (const auto* comp = dynamic_cast<const UIComponent*>(&obj)) {
       int child_clip = clip;
-      if (comp->clipping() || comp->scrollPane() != nullptr) child_clip = AddClip(m, obj.width(), obj.height(), clip);
+      if (comp->clipping() || comp->scrollPane() != nullptr) {
+        child_clip = AddClip(m, obj.width(), obj.height(), clip);
+      }
       for (const UIObjectPtr& child : comp->children()) {
-        if (child) Walk(*child, m, alpha, child_clip);
+        if (child) { Walk(*child, m, alpha, child_clip); }
       }
     }
   }
@@ -91,14 +94,14 @@ class Walker {
   }
 
   void DrawGraph(const UIGraph& g, const Affine& m, float alpha, int clip) {
-    if (!g.hasShape()) return;
+    if (!g.hasShape()) { return; }
     const float w = g.width();
     const float h = g.height();
     const glm::vec4 fill = ToVec4(g.fillColor(), alpha);
-    if (fill.a > 0.0F) PushQuad(m, {0.0F, 0.0F, w, h}, {0, 0}, {1, 1}, fill, 0, clip);
+    if (fill.a > 0.0F) { PushQuad(m, {0.0F, 0.0F, w, h}, {0, 0}, {1, 1}, fill, 0, clip); }
     const float l = std::min({g.lineSize(), w * 0.5F, h * 0.5F});
     const glm::vec4 line = ToVec4(g.lineColor(), alpha);
-    if (l <= 0.0F || line.a <= 0.0F) return;
+    if (l <= 0.0F || line.a <= 0.0F) { return; }
     PushQuad(m, {0.0F, 0.0F, w, l}, {0, 0}, {1, 1}, line, 0, clip);
     PushQuad(m, {0.0F, h - l, w, l}, {0, 0}, {1, 1}, line, 0, clip);
     PushQuad(m, {0.0F, l, l, h - 2 * l}, {0, 0}, {1, 1}, line, 0, clip);
@@ -107,12 +110,12 @@ class Walker {
 
   // A sprite stretched over dest (local units); the whole texture when the sprite's rectangle is empty.
   void DrawSprite(const Sprite& sprite, const Rect& dest, const Affine& m, glm::vec4 color, int clip) {
-    if (!sprite.texture || !resolve_) return;
+    if (!sprite.texture || !resolve_) { return; }
     const UiResolvedTexture tex = resolve_(sprite.texture);
-    if (tex.id.IsNull() || tex.width <= 0 || tex.height <= 0) return;
+    if (tex.id.IsNull() || tex.width <= 0 || tex.height <= 0) { return; }
     if (sprite.scale9Grid && !sprite.rotated && !sprite.IsEmpty()) {
-      DrawNineSlice(sprite, *sprite.scale9Grid, static_cast<float>(tex.width), static_cast<float>(tex.height), dest, m,
-                    color, tex.id.value, clip);
+      DrawNineSlice(sprite, *sprite.scale9Grid, static_cast<float>(tex.width), static_cast<float>(tex.height),
+                    dest, m, color, tex.id.value, clip);
       return;
     }
     glm::vec2 uv_min{0.0F, 0.0F};
@@ -128,10 +131,10 @@ class Walker {
 
   // Three columns and three rows: corners at their own size (shrunk evenly when dest is
   // smaller than the two corners together), edges and middle stretched.
-  void DrawNineSlice(const Sprite& sprite, const Rect& grid, float tw, float th, const Rect& dest, const Affine& m,
-                     glm::vec4 color, uint32_t texture, int clip) {
+  void DrawNineSlice(const Sprite& sprite, const Rect& grid, float tw, float th, const Rect& dest,
+                     const Affine& m, glm::vec4 color, uint32_t texture, int clip) {
     const auto cuts = [](float start, float size, float lo, float mid, float out_start, float out_size,
-                         float (&src)[4], float (&dst)[4]) {
+                         float(&src)[4], float(&dst)[4]) {
       const float hi = size - lo - mid;
       const float k = lo + hi > out_size && lo + hi > 0.0F ? out_size / (lo + hi) : 1.0F;
       src[0] = start;
@@ -152,8 +155,9 @@ class Walker {
     for (int row = 0; row < 3; ++row) {
       for (int col = 0; col < 3; ++col) {
         const Rect part{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
-        if (part.width <= 0.0F || part.height <= 0.0F) continue;
-        PushQuad(m, part, {sx[col] / tw, sy[row] / th}, {sx[col + 1] / tw, sy[row + 1] / th}, color, texture, clip);
+        if (part.width <= 0.0F || part.height <= 0.0F) { continue; }
+        PushQuad(m, part, {sx[col] / tw, sy[row] / th}, {sx[col + 1] / tw, sy[row + 1] / th}, color, texture,
+                 clip);
       }
     }
   }
@@ -164,8 +168,8 @@ class Walker {
       return;
     }
     Sprite sprite = loader.sprite();
-    if (loader.texture()) sprite = Sprite{"", loader.texture(), {}, false, {}};
-    if (!sprite.texture) return;
+    if (loader.texture()) { sprite = Sprite{"", loader.texture(), {}, false, {}}; }
+    if (!sprite.texture) { return; }
     float w = sprite.IsEmpty() ? static_cast<float>(sprite.texture->width) : sprite.drawnWidth();
     float h = sprite.IsEmpty() ? static_cast<float>(sprite.texture->height) : sprite.drawnHeight();
     if (loader.fill() == FillType::ScaleFree || w <= 0.0F || h <= 0.0F) {
@@ -183,7 +187,7 @@ class Walker {
 
   void DrawText(const UITextField& field, const Affine& m, float alpha, int clip) {
     const std::string& text = field.displayText();
-    if (text.empty()) return;
+    if (text.empty()) { return; }
     const std::string font = field.font().empty() ? UIConfig::defaultFont : field.font();
     const FontSource source = FontRegistry::Resolve(font);
     const float size = field.fontSize();
@@ -193,13 +197,13 @@ class Walker {
     size_t start = 0;
     while (start <= text.size()) {
       size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
+      if (end == std::string::npos) { end = text.size(); }
       const std::string_view line(text.data() + start, end - start);
       if (!line.empty()) {
         const float w = TextMeasurer::Measure(font, size, line, field.letterSpacing()).width;
         float x = block.x;
-        if (field.align() == AlignType::Center) x = block.x + (field.textWidth() - w) * 0.5F;
-        if (field.align() == AlignType::Right) x = block.x + field.textWidth() - w;
+        if (field.align() == AlignType::Center) { x = block.x + (field.textWidth() - w) * 0.5F; }
+        if (field.align() == AlignType::Right) { x = block.x + field.textWidth() - w; }
         UiDrawItem item;
         item.kind = UiDrawItem::Kind::Text;
         item.clip = clip;
@@ -219,11 +223,13 @@ class Walker {
           copy.text.color = ToVec4(color, alpha);
           out_.items.push_back(std::move(copy));
         };
-        if (const Vec2 s = field.shadowOffset(); s.x != 0.0F || s.y != 0.0F) under(s, field.shadowColor());
+        if (const Vec2 s = field.shadowOffset(); s.x != 0.0F || s.y != 0.0F) {
+          under(s, field.shadowColor());
+        }
         if (const float k = field.stroke(); k > 0.0F) {
           const float d = k * 0.7071F;
-          for (const Vec2 o : {Vec2{k, 0}, Vec2{-k, 0}, Vec2{0, k}, Vec2{0, -k}, Vec2{d, d}, Vec2{-d, d}, Vec2{d, -d},
-                               Vec2{-d, -d}}) {
+          for (const Vec2 o : {Vec2{k, 0}, Vec2{-k, 0}, Vec2{0, k}, Vec2{0, -k}, Vec2{d, d}, Vec2{-d, d},
+                               Vec2{d, -d}, Vec2{-d, -d}}) {
             under(o, field.strokeColor());
           }
         }
@@ -272,22 +278,22 @@ UiDrawList BuildUiDrawList(const UIObject& top, int screen_width, int screen_hei
 
 UiTextureUploader::~UiTextureUploader() {
   for (auto& [key, entry] : entries_) {
-    if (!entry.resolved.id.IsNull()) device_->DestroyTexture(entry.resolved.id);
+    if (!entry.resolved.id.IsNull()) { device_->DestroyTexture(entry.resolved.id); }
   }
 }
 
 void UiTextureUploader::ReleaseUnused() {
   std::erase_if(entries_, [this](auto& kv) {
-    if (!kv.second.texture.expired()) return false;
-    if (!kv.second.resolved.id.IsNull()) device_->DestroyTexture(kv.second.resolved.id);
+    if (!kv.second.texture.expired()) { return false; }
+    if (!kv.second.resolved.id.IsNull()) { device_->DestroyTexture(kv.second.resolved.id); }
     return true;
   });
 }
 
 UiResolvedTexture UiTextureUploader::Resolve(const TexturePtr& texture) {
-  if (!texture) return {};
+  if (!texture) { return {}; }
   auto it = entries_.find(texture.get());
-  if (it != entries_.end() && it->second.texture.lock() == texture) return it->second.resolved;
+  if (it != entries_.end() && it->second.texture.lock() == texture) { return it->second.resolved; }
   ReleaseUnused();  // also drops an entry whose texture died and left its address to this one
   Entry entry{texture, {}};
   if (texture->bytes.empty()) {
@@ -298,10 +304,8 @@ UiResolvedTexture UiTextureUploader::Resolve(const TexturePtr& texture) {
       entry.resolved.id = device_->CreateTexture(image.width, image.height, image.pixels);
       entry.resolved.width = image.width;
       entry.resolved.height = image.height;
-      if (!entry.resolved.id.IsNull()) texture->render_id = entry.resolved.id.value;
-    } catch (const std::exception& e) {
-      log::Error(std::string("UI texture: ") + e.what() + "; not drawn");
-    }
+      if (!entry.resolved.id.IsNull()) { texture->render_id = entry.resolved.id.value; }
+    } catch (const std::exception& e) { log::Error(std::string("UI texture: ") + e.what() + "; not drawn"); }
   }
   // Failures are remembered too, so a bad image is reported once.
   return entries_.insert_or_assign(texture.get(), std::move(entry)).first->second.resolved;

@@ -9,7 +9,8 @@ namespace eng::ui {
 class UIGraph : public UIObject {
  public:
   // Sizes the graph and sets its rectangle's look.
-  void DrawRect(float width, float height, float line_size, const Color& line_color, const Color& fill_color) {
+  void DrawRect(float width, float height, float line_size, const Color& line_color,
+                const Color& fill_color) {
     SetSize(width, height);
     line_size_ = line_size < 0.0F ? 0.0F : line_size;
     line_color_ = line_color;

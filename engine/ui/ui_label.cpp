@@ -7,8 +7,8 @@
 namespace eng::ui {
 
 std::string UILabel::title() const {
-  if (auto* field = GetChild<UITextField>("title")) return field->text();
-  if (auto* label = GetChild<UILabel>("title")) return label->title();
+  if (auto* field = GetChild<UITextField>("title")) { return field->text(); }
+  if (auto* label = GetChild<UILabel>("title")) { return label->title(); }
   return title_;
 }
 
@@ -31,8 +31,8 @@ void UILabel::SetIcon(std::string url) {
 }
 
 UITextField* UILabel::GetTextField() const {
-  if (auto* field = GetChild<UITextField>("title")) return field;
-  if (auto* label = GetChild<UILabel>("title")) return label->GetTextField();
+  if (auto* field = GetChild<UITextField>("title")) { return field; }
+  if (auto* label = GetChild<UILabel>("title")) { return label->GetTextField(); }
   return nullptr;
 }
 
@@ -42,11 +42,11 @@ Color UILabel::titleColor() const {
 }
 
 void UILabel::SetTitleColor(const Color& color) {
-  if (UITextField* field = GetTextField()) field->SetColor(color);
+  if (UITextField* field = GetTextField()) { field->SetColor(color); }
 }
 
 void UILabel::SetTitleFontSize(float size) {
-  if (UITextField* field = GetTextField()) field->SetFontSize(size);
+  if (UITextField* field = GetTextField()) { field->SetFontSize(size); }
 }
 
 }  // namespace eng::ui

@@ -10,11 +10,11 @@
 namespace eng::ui {
 
 void UILoader::SetUrl(std::string url) {
-  if (url == url_ && hasContent()) return;
+  if (url == url_ && hasContent()) { return; }
   ClearContent();
   url_ = std::move(url);
   ++load_serial_;
-  if (url_.empty()) return;
+  if (url_.empty()) { return; }
   if (url_.rfind("ui://", 0) == 0) {
     LoadFromPackage();
     return;
@@ -32,17 +32,17 @@ void UILoader::LoadFromPackage() {
   }
   if (item->type == PackageItemType::Image) {
     sprite_ = item->sprite;
-    if (auto_size_) SetSize(item->width, item->height);
+    if (auto_size_) { SetSize(item->width, item->height); }
   } else if (item->type == PackageItemType::MovieClip) {
-    if (!item->frames.empty()) sprite_ = item->frames.front().sprite;
-    if (auto_size_) SetSize(item->width, item->height);
+    if (!item->frames.empty()) { sprite_ = item->frames.front().sprite; }
+    if (auto_size_) { SetSize(item->width, item->height); }
   } else {
     component_ = UIPackage::CreateObjectFromURL(url_);
     if (!component_) {
       onLoadFailed.Emit();
       return;
     }
-    if (auto_size_) SetSize(component_->width(), component_->height());
+    if (auto_size_) { SetSize(component_->width(), component_->height()); }
   }
   onLoaded.Emit();
 }
@@ -55,29 +55,31 @@ void UILoader::LoadExternal() {
 
 void UILoader::OnExternalLoadSuccess(TexturePtr texture) {
   if (!external_pending_ || isDisposed()) {
-    if (texture) FreeExternal(texture);
+    if (texture) { FreeExternal(texture); }
     return;
   }
   external_pending_ = false;
   texture_ = std::move(texture);
-  if (texture_ && auto_size_) SetSize(static_cast<float>(texture_->width), static_cast<float>(texture_->height));
+  if (texture_ && auto_size_) {
+    SetSize(static_cast<float>(texture_->width), static_cast<float>(texture_->height));
+  }
   onLoaded.Emit();
 }
 
 void UILoader::OnExternalLoadSuccess(TexturePtr texture, uint64_t serial) {
   if (serial != load_serial_) {
-    if (texture) FreeExternal(texture);
+    if (texture) { FreeExternal(texture); }
     return;
   }
   OnExternalLoadSuccess(std::move(texture));
 }
 
 void UILoader::OnExternalLoadFailed(uint64_t serial) {
-  if (serial == load_serial_) OnExternalLoadFailed();
+  if (serial == load_serial_) { OnExternalLoadFailed(); }
 }
 
 void UILoader::OnExternalLoadFailed() {
-  if (!external_pending_) return;
+  if (!external_pending_) { return; }
   external_pending_ = false;
   onLoadFailed.Emit();
 }
@@ -97,7 +99,7 @@ void UILoader::ClearContent() {
 }
 
 void UILoader::Dispose() {
-  if (isDisposed()) return;
+  if (isDisposed()) { return; }
   ClearContent();
   onLoaded.Clear();
   onLoadFailed.Clear();

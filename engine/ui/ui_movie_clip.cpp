@@ -32,7 +32,7 @@ UIMovieClip::UIMovieClip() { Clips().clips.push_back(this); }
 UIMovieClip::~UIMovieClip() {
   ClipList& list = Clips();
   const auto it = std::find(list.clips.begin(), list.clips.end(), this);
-  if (it == list.clips.end()) return;
+  if (it == list.clips.end()) { return; }
   if (list.walking > 0) {
     *it = nullptr;
     list.holes = true;
@@ -49,7 +49,7 @@ void UIMovieClip::AdvanceOnStage(const UIRoot& root, float dt) {
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
     ~Walk() {
-      if (--list.walking > 0 || !list.holes) return;
+      if (--list.walking > 0 || !list.holes) { return; }
       std::erase(list.clips, nullptr);
       list.holes = false;
     }
@@ -58,10 +58,10 @@ void UIMovieClip::AdvanceOnStage(const UIRoot& root, float dt) {
   const size_t count = list.clips.size();
   for (size_t i = 0; i < count; ++i) {
     UIMovieClip* clip = list.clips[i];
-    if (clip == nullptr) continue;
+    if (clip == nullptr) { continue; }
     const UIObject* top = clip;
-    while (top->parent() != nullptr) top = top->parent();
-    if (top == &root) clip->Advance(dt);
+    while (top->parent() != nullptr) { top = top->parent(); }
+    if (top == &root) { clip->Advance(dt); }
   }
 }
 
@@ -95,12 +95,12 @@ void UIMovieClip::SetPlaySettings(int start, int end, int times, int end_at) {
 }
 
 void UIMovieClip::Advance(float dt) {
-  if (!playing_ || ended_ || frames_.empty() || !(dt > 0.0F)) return;
+  if (!playing_ || ended_ || frames_.empty() || !(dt > 0.0F)) { return; }
   elapsed_ += dt;
   // A long stall moves at most one full pass of the frames per call.
   for (int guard = 0; guard <= frameCount(); ++guard) {
     const float shown_for = interval_ + std::max(0.0F, frames_[static_cast<size_t>(frame_)].addDelay);
-    if (elapsed_ < shown_for) return;
+    if (elapsed_ < shown_for) { return; }
     elapsed_ -= shown_for;
     if (frame_ == ResolvedEnd()) {
       if (times_ > 0 && --loops_left_ <= 0) {

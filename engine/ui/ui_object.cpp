@@ -27,18 +27,18 @@ UIObject::~UIObject() { DropRelations(); }
 
 UIRoot* UIObject::root() const {
   const UIObject* top = this;
-  while (top->parent_ != nullptr) top = top->parent_;
+  while (top->parent_ != nullptr) { top = top->parent_; }
   return dynamic_cast<UIRoot*>(const_cast<UIObject*>(top));
 }
 
 void UIObject::RemoveFromParent() {
-  if (parent_ != nullptr) parent_->RemoveChild(this);
+  if (parent_ != nullptr) { parent_->RemoveChild(this); }
 }
 
 void UIObject::SetXY(float x, float y) {
   x = Finite(x, x_);
   y = Finite(y, y_);
-  if (x == x_ && y == y_) return;
+  if (x == x_ && y == y_) { return; }
   x_ = x;
   y_ = y;
   HandlePositionChanged();
@@ -48,7 +48,7 @@ void UIObject::SetXY(float x, float y) {
 void UIObject::SetSize(float width, float height) {
   width = std::max(0.0F, Finite(width, width_));
   height = std::max(0.0F, Finite(height, height_));
-  if (width == width_ && height == height_) return;
+  if (width == width_ && height == height_) { return; }
   const float dw = width - width_;
   const float dh = height - height_;
   width_ = width;
@@ -57,7 +57,9 @@ void UIObject::SetSize(float width, float height) {
   onSizeChanged.Emit();
   const auto dependents = dependents_;  // a follower may drop its relation while resizing
   for (UIObject* d : dependents) {
-    if (std::find(dependents_.begin(), dependents_.end(), d) != dependents_.end()) d->OnTargetResized(this, dw, dh);
+    if (std::find(dependents_.begin(), dependents_.end(), d) != dependents_.end()) {
+      d->OnTargetResized(this, dw, dh);
+    }
   }
 }
 
@@ -76,22 +78,22 @@ void UIObject::SetRotation(float degrees) { rotation_ = Finite(degrees, rotation
 void UIObject::SetAlpha(float alpha) { alpha_ = std::clamp(Finite(alpha, alpha_), 0.0F, 1.0F); }
 
 bool UIObject::InternalVisible() const {
-  if (!visible_) return false;
+  if (!visible_) { return false; }
   if (gear_pages_) {
     if (auto controller = gear_controller_.lock()) {
       const int page = controller->selectedIndex();
-      if (std::find(gear_pages_->begin(), gear_pages_->end(), page) == gear_pages_->end()) return false;
+      if (std::find(gear_pages_->begin(), gear_pages_->end(), page) == gear_pages_->end()) { return false; }
     }
   }
   if (auto g = group_.lock()) {
-    if (g.get() != this && !g->InternalVisible()) return false;
+    if (g.get() != this && !g->InternalVisible()) { return false; }
   }
   return true;
 }
 
 bool UIObject::VisibleInHierarchy() const {
   for (const UIObject* o = this; o != nullptr; o = o->parent_) {
-    if (!o->InternalVisible()) return false;
+    if (!o->InternalVisible()) { return false; }
   }
   return true;
 }
@@ -99,7 +101,7 @@ bool UIObject::VisibleInHierarchy() const {
 UIGroup* UIObject::group() const { return group_.lock().get(); }
 
 void UIObject::SetGroup(const std::shared_ptr<UIGroup>& group) {
-  if (group.get() == this) return;
+  if (group.get() == this) { return; }
   group_ = group;
 }
 
@@ -116,7 +118,7 @@ void UIObject::ClearDisplayGear() {
 // [SECTION] relations
 
 void UIObject::AddRelation(UIObject* target, RelationType type) {
-  if (target == nullptr || target == this) return;
+  if (target == nullptr || target == this) { return; }
   for (auto& r : relations_) {
     if (r.target == target) {
       r.type = type;
@@ -128,14 +130,14 @@ void UIObject::AddRelation(UIObject* target, RelationType type) {
 }
 
 void UIObject::RemoveRelation(UIObject* target) {
-  if (target == nullptr) return;
+  if (target == nullptr) { return; }
   std::erase_if(relations_, [target](const Relation& r) { return r.target == target; });
   std::erase(target->dependents_, this);
 }
 
 void UIObject::OnTargetResized(UIObject* target, float dw, float dh) {
   for (const auto& r : relations_) {
-    if (r.target != target) continue;
+    if (r.target != target) { continue; }
     const float w = r.type == RelationType::Height ? width_ : width_ + dw;
     const float h = r.type == RelationType::Width ? height_ : height_ + dh;
     SetSize(w, h);
@@ -143,9 +145,11 @@ void UIObject::OnTargetResized(UIObject* target, float dw, float dh) {
 }
 
 void UIObject::DropRelations() {
-  for (const auto& r : relations_) std::erase(r.target->dependents_, this);
+  for (const auto& r : relations_) { std::erase(r.target->dependents_, this); }
   relations_.clear();
-  for (UIObject* d : dependents_) std::erase_if(d->relations_, [this](const Relation& r) { return r.target == this; });
+  for (UIObject* d : dependents_) {
+    std::erase_if(d->relations_, [this](const Relation& r) { return r.target == this; });
+  }
   dependents_.clear();
 }
 
@@ -163,7 +167,7 @@ Vec2 UIObject::LocalToParent(Vec2 local) const {
     d = {d.x * c - d.y * s, d.x * s + d.y * c};
   }
   Vec2 p = origin + pivot_point + d;
-  if (parent_ != nullptr) p += parent_->ContentOffset();
+  if (parent_ != nullptr) { p += parent_->ContentOffset(); }
   return p;
 }
 
@@ -171,7 +175,7 @@ Vec2 UIObject::ParentToLocal(Vec2 point) const {
   const Vec2 pivot_point{pivot_.x * width_, pivot_.y * height_};
   const Vec2 origin = pivot_as_anchor_ ? Vec2{x_, y_} - pivot_point : Vec2{x_, y_};
   Vec2 p = point;
-  if (parent_ != nullptr) p -= parent_->ContentOffset();
+  if (parent_ != nullptr) { p -= parent_->ContentOffset(); }
   Vec2 d = p - origin - pivot_point;
   if (rotation_ != 0.0F) {
     const float rad = -rotation_ * std::numbers::pi_v<float> / 180.0F;
@@ -186,7 +190,7 @@ Vec2 UIObject::ParentToLocal(Vec2 point) const {
 
 Vec2 UIObject::LocalToGlobal(Vec2 local) const {
   Vec2 p = local;
-  for (const UIObject* o = this; o != nullptr; o = o->parent_) p = o->LocalToParent(p);
+  for (const UIObject* o = this; o != nullptr; o = o->parent_) { p = o->LocalToParent(p); }
   return p;
 }
 
@@ -195,13 +199,15 @@ Vec2 UIObject::GlobalToLocal(Vec2 global) const { return IntoLocal(global, false
 // Down the parent chain from its top (or from the root, whose own mapping is then left out):
 // the ancestors' mappings first, by recursion rather than a list of the chain.
 Vec2 UIObject::IntoLocal(Vec2 point, bool below_top) const {
-  if (parent_ == nullptr) return below_top ? point : ParentToLocal(point);
+  if (parent_ == nullptr) { return below_top ? point : ParentToLocal(point); }
   return ParentToLocal(parent_->IntoLocal(point, below_top));
 }
 
 Vec2 UIObject::LocalToRoot(Vec2 local) const {
   Vec2 p = local;
-  for (const UIObject* o = this; o != nullptr && o->parent_ != nullptr; o = o->parent_) p = o->LocalToParent(p);
+  for (const UIObject* o = this; o != nullptr && o->parent_ != nullptr; o = o->parent_) {
+    p = o->LocalToParent(p);
+  }
   return p;
 }
 
@@ -233,7 +239,7 @@ bool UIObject::ContainsLocal(Vec2 local) const {
 
 void UIObject::Center() {
   const UIObject* target = parent_;
-  if (target == nullptr) target = &UIRoot::Inst();
+  if (target == nullptr) { target = &UIRoot::Inst(); }
   float x = (target->width() - width_) * 0.5F;
   float y = (target->height() - height_) * 0.5F;
   if (pivot_as_anchor_) {
@@ -245,7 +251,7 @@ void UIObject::Center() {
 
 void UIObject::MakeFullScreen() {
   const UIRoot* r = root();
-  if (r == nullptr) r = &UIRoot::Inst();
+  if (r == nullptr) { r = &UIRoot::Inst(); }
   SetSize(r->width(), r->height());
 }
 
@@ -253,12 +259,12 @@ void UIObject::MakeFullScreen() {
 
 Signal<EventContext&>::Token UIObject::OnClick(std::function<void()> fn) {
   return onClick.Connect([fn = std::move(fn)](EventContext&) {
-    if (fn) fn();
+    if (fn) { fn(); }
   });
 }
 
 void UIObject::Dispose() {
-  if (disposed_) return;
+  if (disposed_) { return; }
   disposed_ = true;
   const auto keep_alive = weak_from_this().lock();  // the parent may hold the last reference
   RemoveFromParent();

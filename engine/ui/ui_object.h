@@ -185,8 +185,8 @@ class UIObject : public std::enable_shared_from_this<UIObject> {
   std::weak_ptr<UIGroup> group_;
   std::weak_ptr<Controller> gear_controller_;
   std::optional<std::vector<int>> gear_pages_;
-  std::vector<Relation> relations_;     // targets this object follows
-  std::vector<UIObject*> dependents_;   // objects that follow this one
+  std::vector<Relation> relations_;    // targets this object follows
+  std::vector<UIObject*> dependents_;  // objects that follow this one
 };
 
 using UIObjectPtr = std::shared_ptr<UIObject>;

@@ -28,11 +28,16 @@ UIObjectFactory::LoaderCreator& LoaderClass() {
 
 std::shared_ptr<UIComponent> DefaultFor(PackageItemType type) {
   switch (type) {
-    case PackageItemType::Button: return std::make_shared<UIButton>();
-    case PackageItemType::Label: return std::make_shared<UILabel>();
-    case PackageItemType::ProgressBar: return std::make_shared<UIProgressBar>();
-    case PackageItemType::Slider: return std::make_shared<UISlider>();
-    default: return std::make_shared<UIComponent>();
+    case PackageItemType::Button:
+      return std::make_shared<UIButton>();
+    case PackageItemType::Label:
+      return std::make_shared<UILabel>();
+    case PackageItemType::ProgressBar:
+      return std::make_shared<UIProgressBar>();
+    case PackageItemType::Slider:
+      return std::make_shared<UISlider>();
+    default:
+      return std::make_shared<UIComponent>();
   }
 }
 
@@ -40,7 +45,8 @@ std::shared_ptr<UIComponent> DefaultFor(PackageItemType type) {
 
 void UIObjectFactory::SetPackageItemExtension(const std::string& url, ComponentCreator creator) {
   if (url.rfind("ui://", 0) != 0) {
-    log::Error("UIObjectFactory.SetPackageItemExtension: '" + url + "' is not an item URL (ui://Package/Item)");
+    log::Error("UIObjectFactory.SetPackageItemExtension: '" + url +
+               "' is not an item URL (ui://Package/Item)");
     return;
   }
   if (!creator) {
@@ -59,9 +65,10 @@ std::shared_ptr<UIComponent> UIObjectFactory::NewComponent(const PackageItem& it
     for (const auto& p : packages) {
       for (const auto& n : names) {
         auto it = Extensions().find("ui://" + p + "/" + n);
-        if (it == Extensions().end()) continue;
-        if (auto made = it->second()) return made;
-        log::Error("UIObjectFactory: the extension for '" + it->first + "' made nothing; using the item's kind");
+        if (it == Extensions().end()) { continue; }
+        if (auto made = it->second()) { return made; }
+        log::Error("UIObjectFactory: the extension for '" + it->first +
+                   "' made nothing; using the item's kind");
       }
     }
   }
@@ -70,7 +77,7 @@ std::shared_ptr<UIComponent> UIObjectFactory::NewComponent(const PackageItem& it
 
 std::shared_ptr<UILoader> UIObjectFactory::NewLoader() {
   if (LoaderClass()) {
-    if (auto made = LoaderClass()()) return made;
+    if (auto made = LoaderClass()()) { return made; }
   }
   return std::make_shared<UILoader>();
 }

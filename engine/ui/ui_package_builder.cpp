@@ -38,27 +38,27 @@ std::vector<const PackageItem*>& BuildStack() {
 UIObjectPtr BuildItem(const PackageItem& item);
 
 const PackageItem* ResolveSrc(const PackageItem& owner_item, const std::string& src) {
-  if (src.rfind("ui://", 0) == 0) return UIPackage::GetItemByURL(src);
+  if (src.rfind("ui://", 0) == 0) { return UIPackage::GetItemByURL(src); }
   return owner_item.owner != nullptr ? owner_item.owner->FindItem(src) : nullptr;
 }
 
 void ApplyCommon(UIObject& obj, const ChildDesc& d) {
   obj.SetName(d.name);
-  if (d.size) obj.SetSize(d.size->x, d.size->y);
+  if (d.size) { obj.SetSize(d.size->x, d.size->y); }
   obj.SetPivot(d.pivot.x, d.pivot.y, d.pivotAsAnchor);
-  if (d.xy) obj.SetXY(d.xy->x, d.xy->y);
+  if (d.xy) { obj.SetXY(d.xy->x, d.xy->y); }
   obj.SetScale(d.scale.x, d.scale.y);
   obj.SetRotation(d.rotation);
   obj.SetAlpha(d.alpha);
   obj.SetVisible(d.visible);
   obj.SetTouchable(d.touchable);
-  if (!d.tooltips.empty()) obj.SetTooltips(d.tooltips);
-  if (d.color) obj.SetColor(*d.color);
+  if (!d.tooltips.empty()) { obj.SetTooltips(d.tooltips); }
+  if (d.color) { obj.SetColor(*d.color); }
 }
 
 // "UIPackage Wdg/Battle_wdg.bytes: ": what errors about an item's objects start with.
 std::string ItemFilePrefix(const PackageItem& item) {
-  if (item.owner == nullptr || item.owner->file().empty()) return "UIPackage: ";
+  if (item.owner == nullptr || item.owner->file().empty()) { return "UIPackage: "; }
   return "UIPackage " + item.owner->file() + ": ";
 }
 
@@ -71,7 +71,7 @@ UIObjectPtr BuildChild(const PackageItem& owner_item, const ChildDesc& d, const 
     obj = graph;
   } else if (d.kind == "text") {
     auto text = std::make_shared<UITextField>();
-    if (d.size) text->SetSize(d.size->x, d.size->y);
+    if (d.size) { text->SetSize(d.size->x, d.size->y); }
     text->SetAutoSize(AutoSizeType::None);
     text->SetFont(d.font);
     text->SetFontSize(d.fontSize);
@@ -122,24 +122,26 @@ UIObjectPtr BuildChild(const PackageItem& owner_item, const ChildDesc& d, const 
       return nullptr;
     }
     obj = BuildItem(*src);
-    if (!obj) return nullptr;
+    if (!obj) { return nullptr; }
   }
   ApplyCommon(*obj, d);
   if (auto* clip = dynamic_cast<UIMovieClip*>(obj.get())) {
-    if (d.playing) clip->SetPlaying(*d.playing);
-    if (d.frame) clip->SetFrame(*d.frame);
+    if (d.playing) { clip->SetPlaying(*d.playing); }
+    if (d.frame) { clip->SetFrame(*d.frame); }
   }
   if (auto* label = dynamic_cast<UILabel*>(obj.get())) {
-    if (d.title) label->SetTitle(*d.title);
-    if (d.icon) label->SetIcon(*d.icon);
+    if (d.title) { label->SetTitle(*d.title); }
+    if (d.icon) { label->SetIcon(*d.icon); }
   }
   if (auto* bar = dynamic_cast<UIProgressBar*>(obj.get())) {
-    if (d.max) bar->SetMax(*d.max);
-    if (d.value) bar->SetValue(*d.value);
+    if (d.max) { bar->SetMax(*d.max); }
+    if (d.value) { bar->SetValue(*d.value); }
   }
-  if (auto* loader = dynamic_cast<UILoader*>(obj.get()); loader != nullptr && !d.url.empty()) loader->SetUrl(d.url);
+  if (auto* loader = dynamic_cast<UILoader*>(obj.get()); loader != nullptr && !d.url.empty()) {
+    loader->SetUrl(d.url);
+  }
   if (auto* list = dynamic_cast<UIList*>(obj.get())) {
-    for (const auto& url : d.items) list->AddItemFromPool(url);
+    for (const auto& url : d.items) { list->AddItemFromPool(url); }
   }
   return obj;
 }
@@ -147,35 +149,41 @@ UIObjectPtr BuildChild(const PackageItem& owner_item, const ChildDesc& d, const 
 void BuildComponent(UIComponent& comp, const PackageItem& item) {
   comp.SetSize(item.width, item.height);
   comp.SetOpaque(item.opaque);
-  if (item.clipping) comp.SetClipping(true);
-  if (item.scroll) comp.EnableScrolling(*item.scroll);
+  if (item.clipping) { comp.SetClipping(true); }
+  if (item.scroll) { comp.EnableScrolling(*item.scroll); }
   for (const auto& d : item.controllers) {
     auto controller = std::make_shared<Controller>(d.name, d.pages);
-    if (!d.pages.empty()) controller->SetSelectedIndex(d.selected);
+    if (!d.pages.empty()) { controller->SetSelectedIndex(d.selected); }
     comp.AddController(std::move(controller));
   }
   const std::string where = item.owner != nullptr ? item.owner->name() + "/" + item.name : item.name;
   std::vector<std::pair<UIObjectPtr, const ChildDesc*>> built;
   for (const auto& d : item.children) {
     UIObjectPtr child = BuildChild(item, d, where + "." + (d.name.empty() ? d.kind : d.name));
-    if (!child) continue;
+    if (!child) { continue; }
     comp.AddChild(child);
     built.emplace_back(std::move(child), &d);
   }
   for (const auto& [child, d] : built) {
-    if (!d->group.empty()) child->SetGroup(std::dynamic_pointer_cast<UIGroup>(comp.GetChildShared(d->group)));
-    if (d->gearDisplay) child->SetDisplayGear(comp.GetControllerShared(d->gearDisplay->controller), d->gearDisplay->pages);
+    if (!d->group.empty()) {
+      child->SetGroup(std::dynamic_pointer_cast<UIGroup>(comp.GetChildShared(d->group)));
+    }
+    if (d->gearDisplay) {
+      child->SetDisplayGear(comp.GetControllerShared(d->gearDisplay->controller), d->gearDisplay->pages);
+    }
     for (const auto& r : d->relations) {
-      UIObject* target = r.target.empty() ? static_cast<UIObject*>(&comp)
+      UIObject* target = r.target.empty()     ? static_cast<UIObject*>(&comp)
                          : r.target == "root" ? static_cast<UIObject*>(&UIRoot::Inst())
                                               : comp.GetChild(r.target);
       child->AddRelation(target, r.type);
     }
   }
-  for (const auto& t : item.transitions) comp.AddTransition(std::make_shared<Transition>(&comp, t.name, t.items));
+  for (const auto& t : item.transitions) {
+    comp.AddTransition(std::make_shared<Transition>(&comp, t.name, t.items));
+  }
   if (auto* button = dynamic_cast<UIButton*>(&comp)) {
     button->SetMode(item.mode);
-    if (!item.sound.empty()) button->SetSound(item.sound);
+    if (!item.sound.empty()) { button->SetSound(item.sound); }
   }
   if (auto* bar = dynamic_cast<UIProgressBar*>(&comp)) {
     bar->SetMax(item.max);
@@ -189,8 +197,9 @@ UIObjectPtr BuildItem(const PackageItem& item) {
   auto& stack = BuildStack();
   if (std::find(stack.begin(), stack.end(), &item) != stack.end()) {
     std::string chain;
-    for (const PackageItem* p : stack) chain += p->name + " > ";
-    log::Error(ItemFilePrefix(item) + "item '" + url + "' contains itself (" + chain + item.name + "); the inner copy is skipped");
+    for (const PackageItem* p : stack) { chain += p->name + " > "; }
+    log::Error(ItemFilePrefix(item) + "item '" + url + "' contains itself (" + chain + item.name +
+               "); the inner copy is skipped");
     return nullptr;
   }
   if (item.type == PackageItemType::Image) {

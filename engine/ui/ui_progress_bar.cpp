@@ -12,26 +12,26 @@
 namespace eng::ui {
 
 void UIProgressBar::SetValue(double value) {
-  if (!std::isfinite(value)) return;
+  if (!std::isfinite(value)) { return; }
   value_ = value;
   Update();
 }
 
 void UIProgressBar::SetMin(double min) {
-  if (!std::isfinite(min)) return;
+  if (!std::isfinite(min)) { return; }
   min_ = min;
   Update();
 }
 
 void UIProgressBar::SetMax(double max) {
-  if (!std::isfinite(max)) return;
+  if (!std::isfinite(max)) { return; }
   max_ = max;
   Update();
 }
 
 float UIProgressBar::ratio() const {
   const double span = max_ - min_;
-  if (!(span > 0.0)) return 0.0F;
+  if (!(span > 0.0)) { return 0.0F; }
   return static_cast<float>(std::clamp((value_ - min_) / span, 0.0, 1.0));
 }
 
@@ -67,8 +67,8 @@ void UIProgressBar::BindParts() {
 void UIProgressBar::Update() {
   CaptureParts();
   const float r = ratio();
-  if (auto bar = bar_.lock()) bar->SetWidth(std::round(bar_full_width_ * r));
-  if (auto bar_v = bar_v_.lock()) bar_v->SetHeight(std::round(bar_full_height_ * r));
+  if (auto bar = bar_.lock()) { bar->SetWidth(std::round(bar_full_width_ * r)); }
+  if (auto bar_v = bar_v_.lock()) { bar_v->SetHeight(std::round(bar_full_height_ * r)); }
   const std::string percent = std::to_string(static_cast<int>(std::lround(r * 100.0F))) + "%";
   if (auto* field = GetChild<UITextField>("title")) {
     field->SetText(percent);

@@ -38,7 +38,7 @@ class UIRootDriver : public Component {
   }
   void OnDestroy() override {
     ForgetEngineDriver(*engine_, this);
-    if (root_) root_->Dispose();
+    if (root_) { root_->Dispose(); }
   }
   const std::shared_ptr<UIRoot>& root() const { return root_; }
 
@@ -54,15 +54,15 @@ class UIRootDriver : public Component {
 };
 
 UIObject* HitObject(UIObject* obj, Vec2 point_in_parent) {
-  if (obj == nullptr || obj->isDisposed() || !obj->InternalVisible() || !obj->touchable()) return nullptr;
-  if (dynamic_cast<UIGroup*>(obj) != nullptr) return nullptr;
+  if (obj == nullptr || obj->isDisposed() || !obj->InternalVisible() || !obj->touchable()) { return nullptr; }
+  if (dynamic_cast<UIGroup*>(obj) != nullptr) { return nullptr; }
   const Vec2 local = obj->ParentToLocal(point_in_parent);
   const bool inside = obj->ContainsLocal(local);
   auto* comp = dynamic_cast<UIComponent*>(obj);
-  if (comp == nullptr) return inside ? obj : nullptr;
-  if (comp->clipping() && !inside) return nullptr;
+  if (comp == nullptr) { return inside ? obj : nullptr; }
+  if (comp->clipping() && !inside) { return nullptr; }
   for (int i = comp->numChildren() - 1; i >= 0; --i) {
-    if (UIObject* hit = HitObject(comp->GetChildAt(i), local)) return hit;
+    if (UIObject* hit = HitObject(comp->GetChildAt(i), local)) { return hit; }
   }
   return comp->opaque() && inside ? comp : nullptr;
 }
@@ -108,8 +108,8 @@ void UIRoot::SetContentScaleFactor(int design_width, int design_height) {
 
 void UIRoot::ApplyScreenSize(int width, int height) {
   if (width <= 0 || height <= 0) {
-    log::Error("UIRoot.ApplyScreenSize: screen size " + std::to_string(width) + " x " + std::to_string(height) +
-               " is not positive; ignored");
+    log::Error("UIRoot.ApplyScreenSize: screen size " + std::to_string(width) + " x " +
+               std::to_string(height) + " is not positive; ignored");
     return;
   }
   screen_width_ = width;
@@ -130,14 +130,14 @@ void UIRoot::ApplyScale() {
 // [SECTION] touches
 
 UIObject* UIRoot::HitTest(Vec2 global) const {
-  if (!touchable()) return nullptr;
+  if (!touchable()) { return nullptr; }
   auto* self = const_cast<UIRoot*>(this);
   return HitObject(self, global);
 }
 
 UIRoot::Chain UIRoot::ChainOf(UIObject* target) const {
   Chain chain;
-  for (UIObject* o = target; o != nullptr; o = o->parent()) chain.push_back(o->weak_from_this());
+  for (UIObject* o = target; o != nullptr; o = o->parent()) { chain.push_back(o->weak_from_this()); }
   return chain;
 }
 
@@ -150,29 +150,37 @@ void UIRoot::Dispatch(const Chain& chain, Phase phase, Vec2 global, UIObject* in
   };
   for (const auto& weak : chain) {
     const UIObjectPtr obj = weak.lock();
-    if (!obj || obj->isDisposed()) continue;
+    if (!obj || obj->isDisposed()) { continue; }
     context.sender = obj.get();
     try {
       switch (phase) {
-        case Phase::Begin: obj->HandleTouchBegin(context); break;
-        case Phase::Move: obj->HandleTouchMove(context); break;
-        case Phase::End: obj->HandleTouchEnd(context); break;
-        case Phase::Click: obj->HandleClick(context); break;
+        case Phase::Begin:
+          obj->HandleTouchBegin(context);
+          break;
+        case Phase::Move:
+          obj->HandleTouchMove(context);
+          break;
+        case Phase::End:
+          obj->HandleTouchEnd(context);
+          break;
+        case Phase::Click:
+          obj->HandleClick(context);
+          break;
       }
-    } catch (...) {
-      on_error(std::current_exception());
-    }
-    if (context.stopped) break;
+    } catch (...) { on_error(std::current_exception()); }
+    if (context.stopped) { break; }
     UIEvent& event = phase == Phase::Begin  ? obj->onTouchBegin
                      : phase == Phase::Move ? obj->onTouchMove
                      : phase == Phase::End  ? obj->onTouchEnd
                                             : obj->onClick;
     event.EmitCatching(on_error, context);
-    if (context.stopped) break;
+    if (context.stopped) { break; }
   }
 }
 
-void UIRoot::ProcessInput(const Input& input) { ProcessTouch(input.GetMouseButton(0), input.mousePosition()); }
+void UIRoot::ProcessInput(const Input& input) {
+  ProcessTouch(input.GetMouseButton(0), input.mousePosition());
+}
 
 void UIRoot::ProcessTouch(bool down, Vec2 screen) {
   const Vec2 global = ScreenToGlobal(screen);
@@ -209,13 +217,13 @@ void UIRoot::ProcessTouch(bool down, Vec2 screen) {
     tooltip_owner_.reset();
     const UIObjectPtr initiator = pressed.empty() ? nullptr : pressed.front().lock();
     Dispatch(pressed, Phase::End, global, initiator.get());
-    if (click_cancelled_ || !initiator) return;
+    if (click_cancelled_ || !initiator) { return; }
     // Click: objects under the pointer at both press and release, innermost first.
     UIObject* released_on = HitTest(global);
     Chain clicked;
     for (const auto& weak : pressed) {
       const UIObjectPtr obj = weak.lock();
-      if (!obj) continue;
+      if (!obj) { continue; }
       for (UIObject* o = released_on; o != nullptr; o = o->parent()) {
         if (o == obj.get()) {
           clicked.push_back(weak);
@@ -228,7 +236,7 @@ void UIRoot::ProcessTouch(bool down, Vec2 screen) {
 }
 
 UIObject* UIRoot::touchTarget() const {
-  if (!pointer_down_ || press_chain_.empty()) return nullptr;
+  if (!pointer_down_ || press_chain_.empty()) { return nullptr; }
   return press_chain_.front().lock().get();
 }
 
@@ -239,7 +247,7 @@ void UIRoot::Advance(float delta_time) {
   if (pointer_down_ && !tooltip_shown_) {
     if (const UIObjectPtr owner = tooltip_owner_.lock()) {
       hold_time_ += delta_time;
-      if (hold_time_ >= UIConfig::tooltipsHoldTime) ShowTooltips(owner->tooltips(), owner.get());
+      if (hold_time_ >= UIConfig::tooltipsHoldTime) { ShowTooltips(owner->tooltips(), owner.get()); }
     }
   }
 }
@@ -248,7 +256,9 @@ void UIRoot::Advance(float delta_time) {
 
 void UIRoot::ShowTooltips(const std::string& text, UIObject* near) {
   if (UIConfig::tooltipsWin.empty()) {
-    if (!tooltip_shown_) log::Warning("UIRoot: an object has tooltips but UIConfig::tooltipsWin is not set");
+    if (!tooltip_shown_) {
+      log::Warning("UIRoot: an object has tooltips but UIConfig::tooltipsWin is not set");
+    }
     tooltip_shown_ = true;  // warn once per press
     return;
   }
@@ -267,7 +277,7 @@ void UIRoot::ShowTooltips(const std::string& text, UIObject* near) {
   } else if (auto* field = dynamic_cast<UITextField*>(tooltip_win_.get())) {
     field->SetText(text);
   } else if (auto* comp = dynamic_cast<UIComponent*>(tooltip_win_.get())) {
-    if (auto* title = comp->GetChild<UITextField>("title")) title->SetText(text);
+    if (auto* title = comp->GetChild<UITextField>("title")) { title->SetText(text); }
   }
   // Below the object, flipped above it or pulled in when it would leave the root.
   float x = 0.0F;
@@ -277,7 +287,7 @@ void UIRoot::ShowTooltips(const std::string& text, UIObject* near) {
     const Vec2 bottom_right = near->LocalToRoot(near->size());
     x = top_left.x;
     y = bottom_right.y + 5.0F;
-    if (y + tooltip_win_->height() > height()) y = top_left.y - tooltip_win_->height() - 5.0F;
+    if (y + tooltip_win_->height() > height()) { y = top_left.y - tooltip_win_->height() - 5.0F; }
   }
   x = std::clamp(x, 0.0F, std::max(0.0F, width() - tooltip_win_->width()));
   y = std::clamp(y, 0.0F, std::max(0.0F, height() - tooltip_win_->height()));
@@ -287,7 +297,7 @@ void UIRoot::ShowTooltips(const std::string& text, UIObject* near) {
 }
 
 void UIRoot::HideTooltips() {
-  if (tooltip_win_ && tooltip_win_->parent() == this) RemoveChild(tooltip_win_.get());
+  if (tooltip_win_ && tooltip_win_->parent() == this) { RemoveChild(tooltip_win_.get()); }
   tooltip_shown_ = false;
 }
 

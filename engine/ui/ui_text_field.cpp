@@ -29,7 +29,7 @@ void ExpandTemplateInto(std::string_view text, const TemplateVars& vars, std::st
     out.append(text, i, open - i);
     i = open;
     size_t j = i + 1;
-    while (j < text.size() && IsNameChar(text[j])) ++j;
+    while (j < text.size() && IsNameChar(text[j])) { ++j; }
     const std::string_view name = text.substr(i + 1, j - i - 1);
     if (name.empty() || j >= text.size()) {
       out.push_back(text[i++]);
@@ -94,31 +94,31 @@ void UITextField::SetFont(std::string font) {
 }
 
 void UITextField::SetFontSize(float size) {
-  if (!std::isfinite(size) || size <= 0.0F) return;
+  if (!std::isfinite(size) || size <= 0.0F) { return; }
   font_size_ = size;
   Refresh();
 }
 
 void UITextField::SetLetterSpacing(float spacing) {
-  if (!std::isfinite(spacing)) return;
+  if (!std::isfinite(spacing)) { return; }
   letter_spacing_ = spacing;
   Refresh();
 }
 
 void UITextField::SetLeading(float leading) {
-  if (!std::isfinite(leading)) return;
+  if (!std::isfinite(leading)) { return; }
   leading_ = leading;
   Refresh();
 }
 
 void UITextField::SetStroke(float width, const Color& color) {
-  if (!std::isfinite(width)) return;
+  if (!std::isfinite(width)) { return; }
   stroke_ = std::max(width, 0.0F);
   stroke_color_ = color;
 }
 
 void UITextField::SetShadow(Vec2 offset, const Color& color) {
-  if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return;
+  if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) { return; }
   shadow_offset_ = offset;
   shadow_color_ = color;
 }
@@ -143,10 +143,10 @@ void UITextField::Refresh() {
 Vec2 UITextField::TextOffset() const {
   float x = 0.0F;
   float y = 0.0F;
-  if (align_ == AlignType::Center) x = (width() - text_size_.x) * 0.5F;
-  if (align_ == AlignType::Right) x = width() - text_size_.x;
-  if (valign_ == VertAlignType::Middle) y = (height() - text_size_.y) * 0.5F;
-  if (valign_ == VertAlignType::Bottom) y = height() - text_size_.y;
+  if (align_ == AlignType::Center) { x = (width() - text_size_.x) * 0.5F; }
+  if (align_ == AlignType::Right) { x = width() - text_size_.x; }
+  if (valign_ == VertAlignType::Middle) { y = (height() - text_size_.y) * 0.5F; }
+  if (valign_ == VertAlignType::Bottom) { y = height() - text_size_.y; }
   return {x, y};
 }
 

@@ -13,10 +13,10 @@ namespace {
 tween::TweenPtr Start(UIObject& obj, float duration, std::function<void(float)> apply) {
   UIObject* raw = &obj;
   auto t = std::make_shared<tween::Tween>(0.0F, 1.0F, duration, [raw, apply = std::move(apply)](float k) {
-    if (!raw->isDisposed()) apply(k);
+    if (!raw->isDisposed()) { apply(k); }
   });
   t->SetTarget(raw);
-  if (auto self = obj.weak_from_this(); !self.expired()) t->SetLifetime(self);
+  if (auto self = obj.weak_from_this(); !self.expired()) { t->SetLifetime(self); }
   return tween::TweenManager::Current().Add(t);
 }
 
@@ -27,13 +27,15 @@ float Lerp(float a, float b, float k) { return a + (b - a) * k; }
 tween::TweenPtr TweenScale(UIObject& obj, Vec2 to, float duration) {
   const Vec2 from{obj.scaleX(), obj.scaleY()};
   UIObject* raw = &obj;
-  return Start(obj, duration, [raw, from, to](float k) { raw->SetScale(Lerp(from.x, to.x, k), Lerp(from.y, to.y, k)); });
+  return Start(obj, duration,
+               [raw, from, to](float k) { raw->SetScale(Lerp(from.x, to.x, k), Lerp(from.y, to.y, k)); });
 }
 
 tween::TweenPtr TweenMove(UIObject& obj, Vec2 to, float duration) {
   const Vec2 from = obj.xy();
   UIObject* raw = &obj;
-  return Start(obj, duration, [raw, from, to](float k) { raw->SetXY(Lerp(from.x, to.x, k), Lerp(from.y, to.y, k)); });
+  return Start(obj, duration,
+               [raw, from, to](float k) { raw->SetXY(Lerp(from.x, to.x, k), Lerp(from.y, to.y, k)); });
 }
 
 tween::TweenPtr TweenMoveX(UIObject& obj, float to, float duration) {

@@ -35,7 +35,7 @@ struct EventContext {
   UIObject* sender = nullptr;
   UIObject* initiator = nullptr;
   Vec2 position{0.0F, 0.0F};  // the pointer, global (stage pixels, y down)
-  UIObject* item = nullptr;    // list item events: the item clicked
+  UIObject* item = nullptr;   // list item events: the item clicked
   bool stopped = false;
   void StopPropagation() { stopped = true; }
 };

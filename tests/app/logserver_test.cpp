@@ -34,7 +34,9 @@ std::string ReadText(const fs::path& path) {
 // Every path under root, relative, sorted.
 std::vector<std::string> Tree(const fs::path& root) {
   std::vector<std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(root)) out.push_back(fs::relative(e.path(), root).string());
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    out.push_back(fs::relative(e.path(), root).string());
+  }
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -70,8 +72,9 @@ class LogServerTest : public ::testing::Test {
 
 TEST_F(LogServerTest, FilesAreStoredUnderThePlayerIdAndReplacedWhenSentAgain) {
   const std::string name = "RoRorLogFile.txt2026-12-17 17-42-21Z";
-  eng::HttpResponse r = Post({eng::HttpPart::Text("playerID", "1234"), eng::HttpPart::File(name, name, Bytes("a\n")),
-                              eng::HttpPart::File("Net.txt", "Net.txt", Bytes("n\n"))});
+  eng::HttpResponse r =
+      Post({eng::HttpPart::Text("playerID", "1234"), eng::HttpPart::File(name, name, Bytes("a\n")),
+            eng::HttpPart::File("Net.txt", "Net.txt", Bytes("n\n"))});
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(ReadText(Uploads() / "1234" / name), "a\n");
@@ -114,7 +117,7 @@ TEST_F(LogServerTest, NamesThatAreNotPlainGetA400AndNothingIsWritten) {
   EXPECT_TRUE(Tree(Uploads()).empty());
   EXPECT_EQ(Tree(temp_.path()), std::vector<std::string>{"uploads"});
 
-  EXPECT_EQ(Post({eng::HttpPart::Text("playerID", "7")}).status, 400);  // no file
+  EXPECT_EQ(Post({eng::HttpPart::Text("playerID", "7")}).status, 400);       // no file
   EXPECT_EQ(Post({eng::HttpPart::File("f", "f", Bytes("x"))}).status, 400);  // no id
   eng::HttpRequest plain;
   plain.method = "POST";

@@ -37,28 +37,30 @@ class Child {
  public:
   Child(const std::vector<std::string>& argv, const std::string& display, const fs::path& out) {
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv) { args.push_back(const_cast<char*>(a.c_str())); }
     args.push_back(nullptr);
     std::vector<std::string> env_text;
     for (char** e = environ; *e != nullptr; ++e) {
-      if (std::string(*e).rfind("DISPLAY=", 0) != 0) env_text.emplace_back(*e);
+      if (std::string(*e).rfind("DISPLAY=", 0) != 0) { env_text.emplace_back(*e); }
     }
     env_text.push_back("DISPLAY=" + display);
     std::vector<char*> env;
-    for (std::string& e : env_text) env.push_back(e.data());
+    for (std::string& e : env_text) { env.push_back(e.data()); }
     env.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid_ = -1;
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) { pid_ = -1; }
     posix_spawn_file_actions_destroy(&actions);
   }
   ~Child() {
-    if (pid_ <= 0) return;
+    if (pid_ <= 0) { return; }
     ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 50 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 50 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(100ms);
+    }
     if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
@@ -82,9 +84,9 @@ inline std::string ReadFile(const fs::path& path) {
 inline std::string Shell(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
+  if (pipe == nullptr) { return out; }
   std::array<char, 512> buffer{};
-  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) { out.append(buffer.data(), n); }
   pclose(pipe);
   return out;
 }
@@ -92,7 +94,7 @@ inline std::string Shell(const std::string& command) {
 inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
+    if (done()) { return true; }
     std::this_thread::sleep_for(100ms);
   }
   return done();
@@ -101,7 +103,7 @@ inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds
 // A free display number from 150 on (no lock file), as ":N".
 inline std::string FreeDisplay() {
   int n = 150;
-  while (n < 250 && fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) ++n;
+  while (n < 250 && fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) { ++n; }
   return ":" + std::to_string(n);
 }
 
@@ -109,7 +111,7 @@ inline std::string FreeDisplay() {
 inline std::string WindowOf(const std::string& display, pid_t pid) {
   std::string window = Shell("DISPLAY=" + display + " xdotool search --pid " + std::to_string(pid) +
                              " 2>/dev/null | tail -n1");
-  while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+  while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) { window.pop_back(); }
   return window;
 }
 

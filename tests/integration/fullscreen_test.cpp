@@ -32,10 +32,14 @@ Geometry WindowGeometry(const std::string& env, const std::string& window) {
   const std::string info = Shell(env + "xwininfo -id " + window);
   Geometry g;
   std::smatch m;
-  if (std::regex_search(info, m, std::regex(R"(Absolute upper-left X:\s+(-?\d+))"))) g.x = std::stoi(m[1]);
-  if (std::regex_search(info, m, std::regex(R"(Absolute upper-left Y:\s+(-?\d+))"))) g.y = std::stoi(m[1]);
-  if (std::regex_search(info, m, std::regex(R"(Width:\s+(\d+))"))) g.width = std::stoi(m[1]);
-  if (std::regex_search(info, m, std::regex(R"(Height:\s+(\d+))"))) g.height = std::stoi(m[1]);
+  if (std::regex_search(info, m, std::regex(R"(Absolute upper-left X:\s+(-?\d+))"))) {
+    g.x = std::stoi(m[1]);
+  }
+  if (std::regex_search(info, m, std::regex(R"(Absolute upper-left Y:\s+(-?\d+))"))) {
+    g.y = std::stoi(m[1]);
+  }
+  if (std::regex_search(info, m, std::regex(R"(Width:\s+(\d+))"))) { g.width = std::stoi(m[1]); }
+  if (std::regex_search(info, m, std::regex(R"(Height:\s+(\d+))"))) { g.height = std::stoi(m[1]); }
   return g;
 }
 
@@ -48,7 +52,7 @@ double Brightness(const fs::path& shot, int x, int y) {
 
 TEST(Fullscreen, WithoutAWindowManagerF11CoversTheDisplayWithTheWholePictureAndComesBack) {
   for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "import", "convert"}) {
-    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!OnPath(tool)) { GTEST_SKIP() << tool << " is not installed"; }
   }
   const fs::path dir = fs::temp_directory_path() / ("parapet-fullscreen-" + std::to_string(::getpid()));
   fs::remove_all(dir);

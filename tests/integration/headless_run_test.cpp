@@ -20,15 +20,16 @@ RunResult RunParapet(const std::string& args) {
   RunResult result;
   const std::string command = std::string(PARAPET_BINARY) + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
+  if (pipe == nullptr) { return result; }
   std::array<char, 4096> buffer{};
-  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
+  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) { result.output.append(buffer.data(), n); }
   result.status = pclose(pipe);
   return result;
 }
 
 std::filesystem::path TempDataDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("parapet-it-" + name + "-" + std::to_string(::getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("parapet-it-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   return dir;
 }
@@ -68,7 +69,8 @@ TEST(HeadlessRun, BadOptionFailsWithAMessage) {
 TEST(HeadlessRun, ReportMemoryEndsEachBattleLineWithTheResidentSize) {
   const auto data_dir = TempDataDir("memory");
   const RunResult run =
-      RunParapet("--headless --autoplay --battles 2 --report-memory --log-level warning --data-dir " + data_dir.string());
+      RunParapet("--headless --autoplay --battles 2 --report-memory --log-level warning --data-dir " +
+                 data_dir.string());
   ASSERT_EQ(run.status, 0) << run.output;
   for (const char* battle : {"battle 1:", "battle 2:"}) {
     const size_t at = run.output.find(battle);
@@ -105,7 +107,8 @@ TEST(TablesCheck, ShippedTablesPassAndABrokenCopyNamesFileAndLine) {
 
   const auto dir = TempDataDir("tables");
   std::filesystem::create_directories(dir);
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PARAPET_CONTENT_DIR) / "Config")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(PARAPET_CONTENT_DIR) / "Config")) {
     std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
   }
   // A folder not named Config is a resource root of its own (no link to it is made).

@@ -23,7 +23,9 @@ int RunGame(const std::string& args) {
 std::vector<fs::path> LogFiles(const fs::path& data_dir) {
   std::vector<fs::path> files;
   std::error_code ec;
-  for (fs::directory_iterator it(data_dir / "Log", ec), end; !ec && it != end; it.increment(ec)) files.push_back(it->path());
+  for (fs::directory_iterator it(data_dir / "Log", ec), end; !ec && it != end; it.increment(ec)) {
+    files.push_back(it->path());
+  }
   return files;
 }
 
@@ -50,7 +52,7 @@ TEST(LogRun, AGameRunWritesItsLinesToALogFileAndAToolsRunDoesNot) {
   // Switched off, the run writes nothing into the file it opens.
   fs::remove_all(dir / "Log");
   ASSERT_EQ(RunGame("--headless --frames 3 --set log.file=false --data-dir " + dir.string()), 0);
-  for (const fs::path& f : LogFiles(dir)) EXPECT_EQ(fs::file_size(f), 0u) << f;
+  for (const fs::path& f : LogFiles(dir)) { EXPECT_EQ(fs::file_size(f), 0u) << f; }
   fs::remove_all(dir);
 }
 

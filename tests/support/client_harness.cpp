@@ -11,7 +11,7 @@ ClientHarness::ClientHarness(ClientHarnessOptions options) : eng::test::EngineFi
   // Whatever an earlier test left behind belongs to another engine.
   SingletonRegistry::DestroyAll();
   Const::ClearPauseReasons();
-  if (options.boot) Boot();
+  if (options.boot) { Boot(); }
 }
 
 ClientHarness::~ClientHarness() {
@@ -35,7 +35,7 @@ Game* ClientHarness::game() const { return game_.Get(); }
 int ClientHarness::LogIndexOf(std::string_view text, int from) const {
   const auto lines = LogLines();
   for (int i = from < 0 ? 0 : from; i < static_cast<int>(lines.size()); ++i) {
-    if (lines[static_cast<size_t>(i)].text.find(text) != std::string::npos) return i;
+    if (lines[static_cast<size_t>(i)].text.find(text) != std::string::npos) { return i; }
   }
   return -1;
 }
@@ -44,7 +44,7 @@ bool ClientHarness::LogInOrder(std::initializer_list<std::string_view> texts) co
   int from = 0;
   for (std::string_view t : texts) {
     const int at = LogIndexOf(t, from);
-    if (at < 0) return false;
+    if (at < 0) { return false; }
     from = at + 1;
   }
   return true;

@@ -27,10 +27,11 @@ EngineFixture::EngineFixture(EngineOptions options) {
   previous_level_ = log::GetLevel();
   log::SetLevel(log::Level::Trace);
   // The handler goes first and leaves last, so lines from start-up and teardown are kept.
-  log_token_ = log::AddHandler([this](const std::string& text, const std::string& /*stack*/, log::LogKind kind) {
-    const std::lock_guard<std::mutex> lock(log_mutex_);
-    log_lines_.push_back({text, kind});
-  });
+  log_token_ =
+      log::AddHandler([this](const std::string& text, const std::string& /*stack*/, log::LogKind kind) {
+        const std::lock_guard<std::mutex> lock(log_mutex_);
+        log_lines_.push_back({text, kind});
+      });
   engine_ = std::make_unique<Engine>(options);
 }
 
@@ -40,18 +41,18 @@ EngineFixture::~EngineFixture() {
   ShutdownEngine();
   log::RemoveHandler(log_token_);
   log::SetLevel(previous_level_);
-  if (--live_fixtures == 0) log::SetConsoleEnabled(true);
+  if (--live_fixtures == 0) { log::SetConsoleEnabled(true); }
 }
 
 void EngineFixture::Step(int frames) {
-  for (int i = 0; i < frames; ++i) engine_->RunFrame();
+  for (int i = 0; i < frames; ++i) { engine_->RunFrame(); }
 }
 
 bool EngineFixture::RunUntil(const std::function<bool()>& pred, int max_frames) {
-  if (pred()) return true;
+  if (pred()) { return true; }
   for (int i = 0; i < max_frames && !engine_->QuitRequested(); ++i) {
     engine_->RunFrame();
-    if (pred()) return true;
+    if (pred()) { return true; }
   }
   return false;
 }
@@ -80,7 +81,7 @@ bool EngineFixture::LogContains(std::string_view text) const { return LogCount(t
 int EngineFixture::LogCount(std::string_view text) const {
   const std::lock_guard<std::mutex> lock(log_mutex_);
   int n = 0;
-  for (const LogLine& line : log_lines_) n += line.text.find(text) != std::string::npos ? 1 : 0;
+  for (const LogLine& line : log_lines_) { n += line.text.find(text) != std::string::npos ? 1 : 0; }
   return n;
 }
 

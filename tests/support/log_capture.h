@@ -49,7 +49,7 @@ class LogCapture {
     std::lock_guard lock(mutex_);
     int n = 0;
     for (const auto& l : lines_) {
-      if (kind != nullptr && l.kind != *kind) continue;
+      if (kind != nullptr && l.kind != *kind) { continue; }
       n += l.text.find(text) != std::string::npos ? 1 : 0;
     }
     return n;

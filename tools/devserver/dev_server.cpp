@@ -24,7 +24,7 @@ constexpr int kPollSliceMs = 50;
 constexpr std::size_t kHeader = 6;
 
 void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8) { out.push_back(static_cast<uint8_t>(v >> shift)); }
 }
 void PutBe16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
@@ -38,10 +38,10 @@ std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) { ++i; }
     std::size_t j = i;
-    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
-    if (j > i) words.push_back(line.substr(i, j - i));
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') { ++j; }
+    if (j > i) { words.push_back(line.substr(i, j - i)); }
     i = j;
   }
   return words;
@@ -61,16 +61,16 @@ class Connection {
 
   bool closed() const { return closed_; }
   void Close() {
-    if (!closed_) ::shutdown(fd_, SHUT_RDWR);
+    if (!closed_) { ::shutdown(fd_, SHUT_RDWR); }
     closed_ = true;
   }
 
   bool WriteAll(const uint8_t* data, std::size_t n) {
     while (n > 0 && !closed_) {
-      if (!WaitFor(POLLOUT)) return false;
+      if (!WaitFor(POLLOUT)) { return false; }
       const ssize_t w = ::send(fd_, data, n, MSG_NOSIGNAL);
       if (w < 0) {
-        if (errno == EINTR || errno == EAGAIN) continue;
+        if (errno == EINTR || errno == EAGAIN) { continue; }
         closed_ = true;
         return false;
       }
@@ -83,7 +83,7 @@ class Connection {
 
   // Appends what arrives to in; false when the peer closed, an error occurred or stop was asked.
   bool ReadSome(std::vector<uint8_t>& in) {
-    if (closed_ || !WaitFor(POLLIN)) return false;
+    if (closed_ || !WaitFor(POLLIN)) { return false; }
     uint8_t buf[8192];
     const ssize_t r = ::recv(fd_, buf, sizeof(buf), 0);
     if (r <= 0) {
@@ -107,7 +107,7 @@ class Connection {
     while (!stop_ && !closed_) {
       pollfd p{fd_, events, 0};
       const int r = ::poll(&p, 1, kPollSliceMs);
-      if (r > 0) return true;
+      if (r > 0) { return true; }
       if (r < 0 && errno != EINTR) {
         closed_ = true;
         return false;
@@ -136,12 +136,12 @@ bool ParseHex(std::string_view text, std::vector<uint8_t>* out) {
   out->clear();
   int high = -1;
   for (char c : text) {
-    if (c == ' ') continue;
+    if (c == ' ') { continue; }
     int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    if (v < 0) return false;
+    if (c >= '0' && c <= '9') { v = c - '0'; }
+    if (c >= 'a' && c <= 'f') { v = c - 'a' + 10; }
+    if (c >= 'A' && c <= 'F') { v = c - 'A' + 10; }
+    if (v < 0) { return false; }
     if (high < 0) {
       high = v;
     } else {
@@ -160,9 +160,11 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps, std::string* e
     std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     ++line_no;
-    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
+      line = line.substr(0, hash);
+    }
     const std::vector<std::string_view> w = Words(line);
-    if (w.empty()) continue;
+    if (w.empty()) { continue; }
     const auto bad = [&](const std::string& what) {
       *error = "line " + std::to_string(line_no) + ": " + what;
       return false;
@@ -174,34 +176,41 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps, std::string* e
       if (w.size() < 2 || w.size() > 3 || !ParseNumber(w[1], &step.id)) {
         return bad("frame takes an id (-32768..32767) and an optional hex body");
       }
-      if (w.size() == 3 && !ParseHex(w[2], &step.bytes)) return bad("frame body \"" + std::string(w[2]) + "\" is not hex");
+      if (w.size() == 3 && !ParseHex(w[2], &step.bytes)) {
+        return bad("frame body \"" + std::string(w[2]) + "\" is not hex");
+      }
     } else if (op == "raw") {
       step.kind = Step::Kind::Raw;
       // Hex may be spread over several words ("raw 0000 0002 fffe").
       std::string hex;
-      for (std::size_t i = 1; i < w.size(); ++i) hex += w[i];
-      if (w.size() < 2 || !ParseHex(hex, &step.bytes)) return bad("raw takes hex bytes");
+      for (std::size_t i = 1; i < w.size(); ++i) { hex += w[i]; }
+      if (w.size() < 2 || !ParseHex(hex, &step.bytes)) { return bad("raw takes hex bytes"); }
     } else if (op == "oversize") {
       step.kind = Step::Kind::Oversize;
       step.value = 0x7FFFFFFF;
       if (w.size() > 3 || (w.size() >= 2 && !ParseNumber(w[1], &step.value)) ||
-          (w.size() == 3 && !ParseNumber(w[2], &step.id)) || step.value < INT32_MIN || step.value > INT32_MAX) {
+          (w.size() == 3 && !ParseNumber(w[2], &step.id)) || step.value < INT32_MIN ||
+          step.value > INT32_MAX) {
         return bad("oversize takes an optional 32-bit length and id");
       }
     } else if (op == "flush" || op == "wait" || op == "close") {
-      if (w.size() != 1) return bad(std::string(op) + " takes no arguments");
+      if (w.size() != 1) { return bad(std::string(op) + " takes no arguments"); }
       step.kind = op == "flush" ? Step::Kind::Flush : op == "wait" ? Step::Kind::Wait : Step::Kind::Close;
     } else if (op == "split") {
       step.kind = Step::Kind::Split;
-      if (w.size() < 2) return bad("split takes one or more byte offsets");
+      if (w.size() < 2) { return bad("split takes one or more byte offsets"); }
       for (std::size_t i = 1; i < w.size(); ++i) {
         std::size_t offset = 0;
-        if (!ParseNumber(w[i], &offset)) return bad("split offset \"" + std::string(w[i]) + "\" is not a number");
+        if (!ParseNumber(w[i], &offset)) {
+          return bad("split offset \"" + std::string(w[i]) + "\" is not a number");
+        }
         step.offsets.push_back(offset);
       }
     } else if (op == "stall") {
       step.kind = Step::Kind::Stall;
-      if (w.size() != 2 || !ParseNumber(w[1], &step.value) || step.value < 0) return bad("stall takes milliseconds");
+      if (w.size() != 2 || !ParseNumber(w[1], &step.value) || step.value < 0) {
+        return bad("stall takes milliseconds");
+      }
     } else {
       return bad("unknown step \"" + std::string(op) + "\"");
     }
@@ -210,9 +219,12 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps, std::string* e
   return true;
 }
 
-DevServer::DevServer(int port, std::vector<Step> script, LogFn log) : script_(std::move(script)), log_(std::move(log)) {
+DevServer::DevServer(int port, std::vector<Step> script, LogFn log)
+    : script_(std::move(script)), log_(std::move(log)) {
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (listen_fd_ < 0) throw std::runtime_error("devserver: cannot make a socket: " + std::string(std::strerror(errno)));
+  if (listen_fd_ < 0) {
+    throw std::runtime_error("devserver: cannot make a socket: " + std::string(std::strerror(errno)));
+  }
   const int one = 1;
   ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
   sockaddr_in addr{};
@@ -233,14 +245,14 @@ DevServer::DevServer(int port, std::vector<Step> script, LogFn log) : script_(st
 
 DevServer::~DevServer() {
   stop_ = true;
-  if (accept_thread_.joinable()) accept_thread_.join();
+  if (accept_thread_.joinable()) { accept_thread_.join(); }
   ::close(listen_fd_);
   std::vector<std::thread> threads;
   {
     std::lock_guard lock(mutex_);
     threads.swap(connections_);
   }
-  for (std::thread& t : threads) t.join();
+  for (std::thread& t : threads) { t.join(); }
 }
 
 std::vector<std::pair<int16_t, std::vector<uint8_t>>> DevServer::Received() const {
@@ -249,15 +261,15 @@ std::vector<std::pair<int16_t, std::vector<uint8_t>>> DevServer::Received() cons
 }
 
 void DevServer::Log(const std::string& text) const {
-  if (log_) log_(text);
+  if (log_) { log_(text); }
 }
 
 void DevServer::AcceptLoop() {
   while (!stop_) {
     pollfd p{listen_fd_, POLLIN, 0};
-    if (::poll(&p, 1, kPollSliceMs) <= 0) continue;
+    if (::poll(&p, 1, kPollSliceMs) <= 0) { continue; }
     const int fd = ::accept(listen_fd_, nullptr, nullptr);
-    if (fd < 0) continue;
+    if (fd < 0) { continue; }
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     ++accepted_;
@@ -281,10 +293,11 @@ void DevServer::Serve(int fd) {
         ok = false;
         break;
       }
-      if (in.size() - pos < 4 + static_cast<std::size_t>(length)) break;
+      if (in.size() - pos < 4 + static_cast<std::size_t>(length)) { break; }
       const auto id = static_cast<int16_t>((in[pos + 4] << 8) | in[pos + 5]);
-      std::vector<uint8_t> body(in.begin() + static_cast<std::ptrdiff_t>(pos + kHeader),
-                                in.begin() + static_cast<std::ptrdiff_t>(pos + 4 + static_cast<std::size_t>(length)));
+      std::vector<uint8_t> body(
+          in.begin() + static_cast<std::ptrdiff_t>(pos + kHeader),
+          in.begin() + static_cast<std::ptrdiff_t>(pos + 4 + static_cast<std::size_t>(length)));
       pos += 4 + static_cast<std::size_t>(length);
       {
         std::lock_guard lock(mutex_);
@@ -316,10 +329,10 @@ void DevServer::Serve(int fd) {
         }
         ok = conn.WriteAll(out);
       } else {
-        Log("devserver: unknown client message id " + std::to_string(id) + " (" + std::to_string(body.size()) +
-            " bytes); ignored");
+        Log("devserver: unknown client message id " + std::to_string(id) + " (" +
+            std::to_string(body.size()) + " bytes); ignored");
       }
-      if (just_one) break;
+      if (just_one) { break; }
     }
     in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(pos));
     return ok;
@@ -333,7 +346,7 @@ void DevServer::Serve(int fd) {
   };
   bool open = true;
   for (const Step& step : script_) {
-    if (!open || stop_) break;
+    if (!open || stop_) { break; }
     switch (step.kind) {
       case Step::Kind::Frame: {
         const std::vector<uint8_t> f = EncodeFrame(step.id, step.bytes);
@@ -354,7 +367,7 @@ void DevServer::Serve(int fd) {
         std::size_t from = 0;
         for (std::size_t cut : step.offsets) {
           cut = std::min(cut, pending.size());
-          if (cut <= from) continue;
+          if (cut <= from) { continue; }
           open = open && conn.WriteAll(pending.data() + from, cut - from);
           from = cut;
           // A pause, so each piece arrives in a read of its own.
@@ -375,7 +388,7 @@ void DevServer::Serve(int fd) {
           const std::size_t before = in.size();
           open = answer(true);
           got = in.size() != before;
-          if (!got && open) open = conn.ReadSome(in);
+          if (!got && open) { open = conn.ReadSome(in); }
         }
         break;
       }
@@ -386,9 +399,9 @@ void DevServer::Serve(int fd) {
         break;
     }
   }
-  if (open) open = flush();
+  if (open) { open = flush(); }
   while (open && !stop_) {
-    if (!conn.ReadSome(in)) break;
+    if (!conn.ReadSome(in)) { break; }
     open = answer(false);
   }
   conn.Close();
@@ -438,7 +451,7 @@ HungListener::HungListener() {
 }
 
 HungListener::~HungListener() {
-  for (int fd : fillers_) ::close(fd);
+  for (int fd : fillers_) { ::close(fd); }
   ::close(listen_);
 }
 

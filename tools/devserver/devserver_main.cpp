@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
       Usage();
       return 0;
     }
-    if (i + 1 >= argc) return Usage();
+    if (i + 1 >= argc) { return Usage(); }
     if (arg == "--port") {
       char* end = nullptr;
       const long v = std::strtol(argv[++i], &end, 10);
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (port < 0) return Usage();
+  if (port < 0) { return Usage(); }
 
   std::vector<devserver::Step> steps;
   if (!script_file.empty()) {
@@ -65,9 +65,10 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   try {
-    devserver::DevServer server(port, std::move(steps), [](const std::string& line) { std::cerr << line << "\n"; });
+    devserver::DevServer server(port, std::move(steps),
+                                [](const std::string& line) { std::cerr << line << "\n"; });
     std::cout << "parapet-devserver listening on 127.0.0.1:" << server.port() << std::endl;
-    while (g_stop == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (g_stop == 0) { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
   } catch (const std::exception& e) {
     std::cerr << "parapet-devserver: " << e.what() << "\n";
     return 1;

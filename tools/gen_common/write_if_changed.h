@@ -16,7 +16,7 @@ inline bool WriteIfChanged(const std::filesystem::path& path, const std::string&
     if (in) {
       std::ostringstream old;
       old << in.rdbuf();
-      if (old.str() == text) return true;
+      if (old.str() == text) { return true; }
     }
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -24,14 +24,14 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     }
   }
   out.push_back(field);
-  while (!out.empty() && out.back().empty()) out.pop_back();
+  while (!out.empty() && out.back().empty()) { out.pop_back(); }
   return out;
 }
 
 std::string Quote(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
+    if (c == '"' || c == '\\') { out += '\\'; }
     out += c;
   }
   return out + "\"";
@@ -64,14 +64,14 @@ int main(int argc, char** argv) {
       throw Failure{file + ":" + std::to_string(line_no) + ": " + why};
     };
     const auto state = [&](const std::vector<std::string>& f, std::size_t at) {
-      if (f.size() <= at) fail("missing state (bound or lacks)");
-      if (f[at] != "bound" && f[at] != "lacks") fail("state must be bound or lacks, not '" + f[at] + "'");
+      if (f.size() <= at) { fail("missing state (bound or lacks)"); }
+      if (f[at] != "bound" && f[at] != "lacks") { fail("state must be bound or lacks, not '" + f[at] + "'"); }
       return f[at] == "bound" ? "true" : "false";
     };
     while (std::getline(in, line)) {
       ++line_no;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty() || line[0] == '#') continue;
+      if (!line.empty() && line.back() == '\r') { line.pop_back(); }
+      if (line.empty() || line[0] == '#') { continue; }
       if (line[0] == '[') {
         section = line;
         if (section != "[namespaces]" && section != "[client]" && section != "[callbacks]" &&
@@ -81,26 +81,28 @@ int main(int argc, char** argv) {
         continue;
       }
       const std::vector<std::string> f = SplitTabs(line);
-      if (f.empty() || f[0].empty()) fail("empty first field");
-      if (section.empty()) fail("a line before any section");
+      if (f.empty() || f[0].empty()) { fail("empty first field"); }
+      if (section.empty()) { fail("a line before any section"); }
       if (section == "[namespaces]") {
-        if (f.size() > 2 || (f.size() == 2 && f[1] != "client")) fail("a namespace line is: name [client]");
+        if (f.size() > 2 || (f.size() == 2 && f[1] != "client")) {
+          fail("a namespace line is: name [client]");
+        }
         ns << "    {" << Quote(f[0]) << ", " << (f.size() == 2 ? "true" : "false") << "},\n";
       } else if (section == "[client]") {
-        if (f.size() != 2) fail("a client line is: global, namespace");
+        if (f.size() != 2) { fail("a client line is: global, namespace"); }
         client << "    {" << Quote(f[0]) << ", " << Quote(f[1]) << "},\n";
       } else if (section == "[callbacks]") {
         callbacks << "    {" << Quote(f[0]) << ", " << state(f, 1) << ", " << Quote(f.size() > 2 ? f[2] : "")
                   << "},\n";
       } else if (section == "[values]") {
-        if (f.size() != 1) fail("a value line is one type name");
+        if (f.size() != 1) { fail("a value line is one type name"); }
         values << "    " << Quote(f[0]) << ",\n";
       } else if (section == "[kinds]") {
-        if (!seen_kinds.insert(f[0]).second) fail("kind " + f[0] + " listed twice");
+        if (!seen_kinds.insert(f[0]).second) { fail("kind " + f[0] + " listed twice"); }
         kinds << "    {" << Quote(f[0]) << ", " << state(f, 1) << ", " << Quote(f.size() > 2 ? f[2] : "")
               << "},\n";
       } else {
-        if (f.size() < 2) fail("a black list line is: type, member[, parameter types]");
+        if (f.size() < 2) { fail("a black list line is: type, member[, parameter types]"); }
         banned << "    {" << Quote(f[0]) << ", " << Quote(f[1]) << ", " << Quote(f.size() > 2 ? f[2] : "")
                << "},\n";
       }

@@ -92,7 +92,7 @@ const TypeInfo* FindType(const std::string& t) {
       {"-", nullptr, nullptr, "Skip", false},
   };
   for (const auto& ti : kTypes) {
-    if (t == ti.type) return &ti;
+    if (t == ti.type) { return &ti; }
   }
   return nullptr;
 }
@@ -103,10 +103,10 @@ Table ReadHeader(const fs::path& path) {
   table.stem = path.stem().string();
   table.base = CamelCase(table.stem);
   const std::string where = path.string();
-  if (!IsIdentifier(table.base)) throw GenError{where + ": the file name gives no class name"};
+  if (!IsIdentifier(table.base)) { throw GenError{where + ": the file name gives no class name"}; }
 
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw GenError{where + ": cannot open"};
+  if (!in) { throw GenError{where + ": cannot open"}; }
   std::string line;
   std::vector<std::string> names;
   int line_no = 0;
@@ -114,9 +114,9 @@ Table ReadHeader(const fs::path& path) {
   bool have_types = false;
   while (std::getline(in, line)) {
     ++line_no;
-    if (line_no == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+    if (line_no == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) { line.erase(0, 3); }
+    if (!line.empty() && line.back() == '\r') { line.pop_back(); }
+    if (line.empty() || line[0] == '#') { continue; }
     if (names_line == 0) {
       names_line = line_no;
       names = Split(line, '\t');
@@ -133,11 +133,12 @@ Table ReadHeader(const fs::path& path) {
       Column c{Trim(names[i]), Trim(types[i])};
       const std::string col = "column " + std::to_string(i) + " \"" + c.name + "\": ";
       const TypeInfo* ti = FindType(c.type);
-      if (ti == nullptr) throw GenError{at + col + "unknown type \"" + c.type + "\""};
+      if (ti == nullptr) { throw GenError{at + col + "unknown type \"" + c.type + "\""}; }
       if (ti->cpp != nullptr) {
-        if (!IsIdentifier(c.name) || IsReservedName(c.name))
+        if (!IsIdentifier(c.name) || IsReservedName(c.name)) {
           throw GenError{at + col + "not usable as a field name"};
-        if (!seen.insert(c.name).second) throw GenError{at + col + "named twice"};
+        }
+        if (!seen.insert(c.name).second) { throw GenError{at + col + "named twice"}; }
       }
       table.columns.push_back(c);
     }
@@ -147,15 +148,15 @@ Table ReadHeader(const fs::path& path) {
     have_types = true;
     break;
   }
-  if (names_line == 0) throw GenError{where + ": no column name line"};
-  if (!have_types) throw GenError{where + ":" + std::to_string(names_line) + ": no column type line"};
+  if (names_line == 0) { throw GenError{where + ": no column name line"}; }
+  if (!have_types) { throw GenError{where + ":" + std::to_string(names_line) + ": no column type line"}; }
   return table;
 }
 
 std::string Quote(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
+    if (c == '"' || c == '\\') { out += '\\'; }
     out += c;
   }
   return out + "\"";
@@ -173,7 +174,7 @@ std::string GenHeader(const Table& t) {
     << "class " << row << " {\n public:\n";
   for (const auto& c : t.columns) {
     const TypeInfo* ti = FindType(c.type);
-    if (ti->cpp == nullptr) continue;
+    if (ti->cpp == nullptr) { continue; }
     o << "  " << ti->cpp << " " << c.name
       << (ti->by_value ? (std::string(ti->cpp) == "float" ? " = 0.0f" : " = 0") : "") << ";\n";
   }
@@ -191,7 +192,7 @@ std::string GenHeader(const Table& t) {
     o << "\n  // Fields of row 1 (an error is logged once and defaults answer when row 1 is missing).\n";
     for (const auto& c : t.columns) {
       const TypeInfo* ti = FindType(c.type);
-      if (ti->cpp == nullptr) continue;
+      if (ti->cpp == nullptr) { continue; }
       if (ti->by_value) {
         o << "  static " << ti->cpp << " " << c.name << "_();\n";
       } else {
@@ -218,7 +219,7 @@ std::string GenSource(const Table& t) {
     << "  " << row << " next;\n";
   for (std::size_t i = 0; i < t.columns.size(); ++i) {
     const TypeInfo* ti = FindType(t.columns[i].type);
-    if (ti->cpp == nullptr) continue;
+    if (ti->cpp == nullptr) { continue; }
     o << "  next." << t.columns[i].name << " = source." << ti->getter << "(" << i << ");\n";
   }
   o << "  next.row_ = source;\n  *this = std::move(next);\n}\n\n"
@@ -231,7 +232,7 @@ std::string GenSource(const Table& t) {
   if (t.row1_accessors) {
     for (const auto& c : t.columns) {
       const TypeInfo* ti = FindType(c.type);
-      if (ti->cpp == nullptr) continue;
+      if (ti->cpp == nullptr) { continue; }
       o << "\n"
         << (ti->by_value ? std::string(ti->cpp) : "const " + std::string(ti->cpp) + "&") << " " << row
         << "::" << c.name << "_() { return " << tab << "::RequiredRow(1)." << c.name << "; }\n";
@@ -244,12 +245,12 @@ std::string GenSource(const Table& t) {
 std::string GenAll(const std::vector<Table>& tables) {
   std::ostringstream o;
   o << "// Generated by settings_gen; do not edit. Every settings table class.\n#pragma once\n\n";
-  for (const auto& t : tables) o << "#include \"app_settings/" << t.stem << "_settings.h\"\n";
+  for (const auto& t : tables) { o << "#include \"app_settings/" << t.stem << "_settings.h\"\n"; }
   return o.str();
 }
 
 void WriteIfChanged(const fs::path& path, const std::string& text) {
-  if (!gen::WriteIfChanged(path, text)) throw GenError{path.string() + ": cannot write"};
+  if (!gen::WriteIfChanged(path, text)) { throw GenError{path.string() + ": cannot write"}; }
 }
 
 }  // namespace
@@ -263,7 +264,7 @@ int main(int argc, char** argv) {
     if (arg == "--out" && i + 1 < argc) {
       out_dir = argv[++i];
     } else if (arg == "--row1" && i + 1 < argc) {
-      for (const auto& s : Split(argv[++i], ',')) row1.insert(Trim(s));
+      for (const auto& s : Split(argv[++i], ',')) { row1.insert(Trim(s)); }
     } else if (!arg.empty() && arg[0] == '-') {
       std::cerr << "settings_gen: unknown option " << arg << "\n";
       return 2;
@@ -283,7 +284,7 @@ int main(int argc, char** argv) {
       t.row1_accessors = row1.erase(t.stem) > 0;
       tables.push_back(std::move(t));
     }
-    if (!row1.empty()) throw GenError{"--row1 names a table that is not given: " + *row1.begin()};
+    if (!row1.empty()) { throw GenError{"--row1 names a table that is not given: " + *row1.begin()}; }
     fs::create_directories(out_dir);
     for (const auto& t : tables) {
       WriteIfChanged(out_dir / (t.stem + "_settings.h"), GenHeader(t));

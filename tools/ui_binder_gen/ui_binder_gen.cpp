@@ -11,8 +11,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -76,9 +76,9 @@ std::string Trim(const std::string& s) { return gen::Trim(s, " \t\r"); }
 
 // Members every binder class has, which a part may not shadow.
 bool IsReservedField(const std::string& s) {
-  static const std::set<std::string> kNames = {"URL",      "CreateInstance", "OnConstruct", "Info",     "this",
-                                               "class",    "delete",         "new",         "default",
-                                               "operator", "template",       "typename"};
+  static const std::set<std::string> kNames = {"URL",     "CreateInstance", "OnConstruct", "Info",
+                                               "this",    "class",          "delete",      "new",
+                                               "default", "operator",       "template",    "typename"};
   return kNames.count(s) > 0;
 }
 
@@ -88,7 +88,7 @@ std::string SnakeCase(const std::string& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     const auto prev = i > 0 ? static_cast<unsigned char>(s[i - 1]) : 0;
-    if (std::isupper(c) && (std::islower(prev) || std::isdigit(prev))) out += '_';
+    if (std::isupper(c) && (std::islower(prev) || std::isdigit(prev))) { out += '_'; }
     out += static_cast<char>(std::tolower(c));
   }
   return out;
@@ -97,7 +97,7 @@ std::string SnakeCase(const std::string& s) {
 std::string Quote(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
+    if (c == '"' || c == '\\') { out += '\\'; }
     out += c;
   }
   return out + "\"";
@@ -127,16 +127,16 @@ std::string ChildClass(const std::string& kind) {
 const std::string& StrField(const json& v, const char* key, const std::string& where) {
   static const std::string kEmpty;
   const auto it = v.find(key);
-  if (it == v.end()) return kEmpty;
-  if (!it->is_string()) throw GenError{where + "." + key + ": expected a text"};
+  if (it == v.end()) { return kEmpty; }
+  if (!it->is_string()) { throw GenError{where + "." + key + ": expected a text"}; }
   return it->get_ref<const std::string&>();
 }
 
 const json& ArrField(const json& v, const char* key, const std::string& where) {
   static const json kEmpty = json::array();
   const auto it = v.find(key);
-  if (it == v.end()) return kEmpty;
-  if (!it->is_array()) throw GenError{where + "." + key + ": expected a list"};
+  if (it == v.end()) { return kEmpty; }
+  if (!it->is_array()) { throw GenError{where + "." + key + ": expected a list"}; }
   return *it;
 }
 
@@ -149,26 +149,24 @@ Package ReadPackage(const fs::path& path) {
     throw GenError{pkg.file + ": a package description is named <Package>_wdg.bytes"};
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw GenError{pkg.file + ": cannot open"};
+  if (!in) { throw GenError{pkg.file + ": cannot open"}; }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (auto deep = eng::JsonNestingProblem(text)) throw GenError{pkg.file + ": " + *deep};
+  if (auto deep = eng::JsonNestingProblem(text)) { throw GenError{pkg.file + ": " + *deep}; }
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::exception& e) {
-    throw GenError{pkg.file + ": not JSON: " + e.what()};
-  }
-  if (!root.is_object()) throw GenError{pkg.file + ": expected an object"};
+  } catch (const json::exception& e) { throw GenError{pkg.file + ": not JSON: " + e.what()}; }
+  if (!root.is_object()) { throw GenError{pkg.file + ": expected an object"}; }
   pkg.name = StrField(root, "name", pkg.file);
   if (pkg.name != stem.substr(0, stem.size() - suffix.size())) {
     throw GenError{pkg.file + ": name '" + pkg.name + "' does not match the file name"};
   }
-  if (!IsIdentifier(pkg.name)) throw GenError{pkg.file + ": name '" + pkg.name + "' gives no class name"};
+  if (!IsIdentifier(pkg.name)) { throw GenError{pkg.file + ": name '" + pkg.name + "' gives no class name"}; }
   pkg.snake = SnakeCase(pkg.name);
   const json& items = ArrField(root, "items", pkg.file);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::string where = pkg.file + ": items[" + std::to_string(i) + "]";
-    if (!items[i].is_object()) throw GenError{where + ": expected an object"};
+    if (!items[i].is_object()) { throw GenError{where + ": expected an object"}; }
     const std::string name = StrField(items[i], "name", where);
     ItemInfo info;
     info.type = StrField(items[i], "type", where);
@@ -176,29 +174,29 @@ Package ReadPackage(const fs::path& path) {
     const json& children = ArrField(items[i], "children", iwhere);
     for (std::size_t c = 0; c < children.size(); ++c) {
       const std::string cwhere = iwhere + ".children[" + std::to_string(c) + "]";
-      if (!children[c].is_object()) throw GenError{cwhere + ": expected an object"};
+      if (!children[c].is_object()) { throw GenError{cwhere + ": expected an object"}; }
       ChildInfo child;
       child.src = StrField(children[c], "src", cwhere);
       child.kind = StrField(children[c], "kind", cwhere);
-      if (child.kind.empty() && !child.src.empty()) child.kind = "component";
+      if (child.kind.empty() && !child.src.empty()) { child.kind = "component"; }
       info.children.emplace(StrField(children[c], "name", cwhere), child);
     }
     for (const auto& c : ArrField(items[i], "controllers", iwhere)) {
-      if (c.is_object()) info.controllers.insert(StrField(c, "name", iwhere + ".controllers"));
+      if (c.is_object()) { info.controllers.insert(StrField(c, "name", iwhere + ".controllers")); }
     }
     for (const auto& t : ArrField(items[i], "transitions", iwhere)) {
-      if (t.is_object()) info.transitions.insert(StrField(t, "name", iwhere + ".transitions"));
+      if (t.is_object()) { info.transitions.insert(StrField(t, "name", iwhere + ".transitions")); }
     }
     const std::string id = StrField(items[i], "id", iwhere);
     pkg.item_by_id[id.empty() ? name : id] = name;
-    if (!pkg.items.emplace(name, std::move(info)).second) throw GenError{iwhere + ": item named twice"};
+    if (!pkg.items.emplace(name, std::move(info)).second) { throw GenError{iwhere + ": item named twice"}; }
   }
   return pkg;
 }
 
 std::vector<Binder> ReadBinders(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw GenError{path.string() + ": cannot open"};
+  if (!in) { throw GenError{path.string() + ": cannot open"}; }
   std::vector<Binder> out;
   std::string line;
   std::string pending;
@@ -216,20 +214,25 @@ std::vector<Binder> ReadBinders(const fs::path& path) {
     b.package = Trim(text.substr(0, slash));
     b.item = Trim(text.substr(slash + 1, colon - slash - 1));
     b.where = where;
-    if (!IsIdentifier(b.package) || !IsIdentifier(b.item))
+    if (!IsIdentifier(b.package) || !IsIdentifier(b.item)) {
       throw GenError{where + ": bad package or item name"};
-    if (!seen.insert(b.package + "/" + b.item).second)
+    }
+    if (!seen.insert(b.package + "/" + b.item).second) {
       throw GenError{where + ": " + b.package + "/" + b.item + " listed twice"};
+    }
     std::set<std::string> names;
     for (const auto& entry : Split(text.substr(colon + 1), ',')) {
       const std::string e = Trim(entry);
-      if (e.empty()) continue;
+      if (e.empty()) { continue; }
       const auto space = e.find_first_of(" \t");
-      if (space == std::string::npos) throw GenError{where + ": '" + e + "' needs a kind and a part name"};
+      if (space == std::string::npos) {
+        throw GenError{where + ": '" + e + "' needs a kind and a part name"};
+      }
       Part p{Trim(e.substr(0, space)), Trim(e.substr(space + 1)), ""};
-      if (!IsIdentifier(p.name) || IsReservedField(p.name))
+      if (!IsIdentifier(p.name) || IsReservedField(p.name)) {
         throw GenError{where + ": '" + p.name + "' is not usable as a field name"};
-      if (!names.insert(p.name).second) throw GenError{where + ": part '" + p.name + "' listed twice"};
+      }
+      if (!names.insert(p.name).second) { throw GenError{where + ": part '" + p.name + "' listed twice"}; }
       b.parts.push_back(p);
     }
     out.push_back(std::move(b));
@@ -237,14 +240,14 @@ std::vector<Binder> ReadBinders(const fs::path& path) {
   while (std::getline(in, line)) {
     ++line_no;
     const std::string t = Trim(line);
-    if (t.empty() || t[0] == '#') continue;
-    if (pending.empty()) start_line = line_no;
+    if (t.empty() || t[0] == '#') { continue; }
+    if (pending.empty()) { start_line = line_no; }
     pending += " " + t;
-    if (t.back() == ',') continue;
+    if (t.back() == ',') { continue; }
     finish(pending, start_line);
     pending.clear();
   }
-  if (!pending.empty()) finish(pending, start_line);
+  if (!pending.empty()) { finish(pending, start_line); }
   return out;
 }
 
@@ -256,18 +259,18 @@ bool ResolveSrc(const std::map<std::string, Package>& pkgs, const Package& own, 
   if (src.rfind("ui://", 0) == 0) {
     const std::string rest = src.substr(5);
     const auto slash = rest.find('/');
-    if (slash == std::string::npos) return false;
+    if (slash == std::string::npos) { return false; }
     const std::string p = rest.substr(0, slash);
     item = rest.substr(slash + 1);
     pkg = nullptr;
     for (const auto& [name, candidate] : pkgs) {
-      if (name == p) pkg = &candidate;
+      if (name == p) { pkg = &candidate; }
     }
-    if (pkg == nullptr) return false;
+    if (pkg == nullptr) { return false; }
   }
   if (pkg->items.count(item) == 0) {
     const auto id = pkg->item_by_id.find(item);
-    if (id == pkg->item_by_id.end()) return false;
+    if (id == pkg->item_by_id.end()) { return false; }
     item = id->second;
   }
   *pkg_name = pkg->name;
@@ -277,37 +280,40 @@ bool ResolveSrc(const std::map<std::string, Package>& pkgs, const Package& own, 
 
 void Check(std::map<std::string, Package>& pkgs, std::vector<Binder>& binders) {
   std::set<std::string> bound;
-  for (const auto& b : binders) bound.insert(b.package + "/" + b.item);
+  for (const auto& b : binders) { bound.insert(b.package + "/" + b.item); }
   for (auto& b : binders) {
     const auto pit = pkgs.find(b.package);
-    if (pit == pkgs.end())
+    if (pit == pkgs.end()) {
       throw GenError{b.where + ": package '" + b.package + "' is not among the descriptions given"};
+    }
     Package& pkg = pit->second;
     const auto iit = pkg.items.find(b.item);
-    if (iit == pkg.items.end())
+    if (iit == pkg.items.end()) {
       throw GenError{pkg.file + ": no item '" + b.item + "' (listed at " + b.where + ")"};
+    }
     const ItemInfo& item = iit->second;
     b.base = ItemClass(item.type);
-    if (b.base.empty())
+    if (b.base.empty()) {
       throw GenError{pkg.file + ": item '" + b.item + "' is a " + item.type + ", not a component kind"};
+    }
     for (auto& p : b.parts) {
       const std::string at = pkg.file + ": item '" + b.item + "' part '" + p.name + "' (" + p.kind +
                              ", listed at " + b.where + ")";
       if (p.kind == "controller" || p.kind == "transition") {
         const auto& names = p.kind == "controller" ? item.controllers : item.transitions;
-        if (names.count(p.name) == 0) throw GenError{at + ": no such " + p.kind};
+        if (names.count(p.name) == 0) { throw GenError{at + ": no such " + p.kind}; }
         p.field_type = p.kind == "controller" ? "eng::ui::Controller" : "eng::ui::Transition";
         continue;
       }
       const auto cit = item.children.find(p.name);
-      if (cit == item.children.end()) throw GenError{at + ": no such child"};
+      if (cit == item.children.end()) { throw GenError{at + ": no such child"}; }
       const ChildInfo& child = cit->second;
       if (!ChildClass(p.kind).empty()) {
-        if (child.kind != p.kind) throw GenError{at + ": the child is a " + child.kind};
+        if (child.kind != p.kind) { throw GenError{at + ": the child is a " + child.kind}; }
         p.field_type = "eng::ui::" + ChildClass(p.kind);
         continue;
       }
-      if (ItemClass(p.kind).empty()) throw GenError{at + ": unknown kind"};
+      if (ItemClass(p.kind).empty()) { throw GenError{at + ": unknown kind"}; }
       std::string src_pkg;
       std::string src_item;
       if (child.kind != "component" || !ResolveSrc(pkgs, pkg, child.src, &src_pkg, &src_item)) {
@@ -342,13 +348,13 @@ std::string GenHeader(const Package& pkg) {
   }
   o << "#include \"ui_binders/ui_binder_class.h\"\n";
   o << "\nnamespace game {\n\n";
-  for (const Binder* b : pkg.binders) o << "class UI_" << b->item << ";\n";
-  if (!pkg.binders.empty()) o << "\n";
+  for (const Binder* b : pkg.binders) { o << "class UI_" << b->item << ";\n"; }
+  if (!pkg.binders.empty()) { o << "\n"; }
   for (const Binder* b : pkg.binders) {
     const std::string cls = "UI_" + b->item;
     o << "class " << cls << " : public eng::ui::" << b->base << " {\n public:\n"
       << "  static constexpr const char* URL = " << Quote("ui://" + pkg.name + "/" + b->item) << ";\n\n";
-    for (const auto& p : b->parts) o << "  " << p.field_type << "* " << p.name << " = nullptr;\n";
+    for (const auto& p : b->parts) { o << "  " << p.field_type << "* " << p.name << " = nullptr;\n"; }
     o << "\n  // A new " << b->item << " of package \"" << pkg.name
       << "\"; null (logged) when the package is not loaded\n"
       << "  // or the item is not made as this class (" << pkg.name << "Binder::BindAll() not called).\n"
@@ -402,7 +408,8 @@ void GenInfo(std::ostringstream& o, const Binder& b) {
     const Part& p = b.parts[i];
     const bool bound = p.field_type.rfind("UI_", 0) == 0;
     o << (i == 0 ? "" : ",\n       ") << "{" << Quote(p.name) << ", " << Quote(p.kind) << ", "
-      << Quote(p.field_type) << ", " << (bound ? "&" + p.field_type + "::Info" : std::string("nullptr")) << "}";
+      << Quote(p.field_type) << ", " << (bound ? "&" + p.field_type + "::Info" : std::string("nullptr"))
+      << "}";
   }
   o << "},\n"
     << "      []() -> std::shared_ptr<eng::ui::UIComponent> { return CreateInstance(); },\n"
@@ -412,8 +419,8 @@ void GenInfo(std::ostringstream& o, const Binder& b) {
     << "        if (typed == nullptr) return fields;\n";
   for (const Part& p : b.parts) {
     const bool component = !ItemClass(p.kind).empty();
-    o << "        fields.push_back({typed->" << p.name << ", " << (component ? "typed->" + p.name : std::string("nullptr"))
-      << "});\n";
+    o << "        fields.push_back({typed->" << p.name << ", "
+      << (component ? "typed->" + p.name : std::string("nullptr")) << "});\n";
   }
   o << "        return fields;\n      }};\n  return info;\n}\n";
 }
@@ -470,7 +477,7 @@ std::string GenSource(const Package& pkg) {
 }
 
 void WriteIfChanged(const fs::path& path, const std::string& text) {
-  if (!gen::WriteIfChanged(path, text)) throw GenError{path.string() + ": cannot write"};
+  if (!gen::WriteIfChanged(path, text)) { throw GenError{path.string() + ": cannot write"}; }
 }
 
 }  // namespace
@@ -501,8 +508,9 @@ int main(int argc, char** argv) {
     for (const auto& p : inputs) {
       Package pkg = ReadPackage(p);
       const std::string name = pkg.name;
-      if (!pkgs.emplace(name, std::move(pkg)).second)
+      if (!pkgs.emplace(name, std::move(pkg)).second) {
         throw GenError{p.string() + ": package '" + name + "' given twice"};
+      }
     }
     std::vector<Binder> binders = ReadBinders(binders_file);
     Check(pkgs, binders);

@@ -39,7 +39,7 @@ using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
+  if (!in) { throw std::runtime_error("cannot read " + path.string()); }
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -47,14 +47,14 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+  if (!out.flush()) { throw std::runtime_error("cannot write " + path.string()); }
 }
 
 std::string PemOf(EVP_PKEY* key, bool private_key) {
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
   const int ok = private_key ? PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr)
                              : PEM_write_bio_PUBKEY(bio.get(), key);
-  if (ok != 1) throw std::runtime_error("cannot encode the key");
+  if (ok != 1) { throw std::runtime_error("cannot encode the key"); }
   char* data = nullptr;
   const long n = BIO_get_mem_data(bio.get(), &data);
   return std::string(data, static_cast<size_t>(n));
@@ -62,15 +62,15 @@ std::string PemOf(EVP_PKEY* key, bool private_key) {
 
 int KeyGen(const fs::path& file) {
   KeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), &EVP_PKEY_free);
-  if (!key) throw std::runtime_error("cannot make an Ed25519 key");
+  if (!key) { throw std::runtime_error("cannot make an Ed25519 key"); }
   const std::string secret = PemOf(key.get(), true);
   // Owner-only from the first byte: the file is created with mode 0600, never widened.
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot create " + file.string());
+  if (fd < 0) { throw std::runtime_error("cannot create " + file.string()); }
   ::fchmod(fd, 0600);
   const bool written = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
   ::close(fd);
-  if (!written) throw std::runtime_error("cannot write " + file.string());
+  if (!written) { throw std::runtime_error("cannot write " + file.string()); }
   WriteFile(file.string() + ".pub", PemOf(key.get(), false));
   std::cout << "private key written to " << file.string() << " (owner-only); public key to " << file.string()
             << ".pub (ship it as content/update_key.pub)\n";
@@ -92,17 +92,19 @@ std::string Sign(EVP_PKEY* key, const std::string& message) {
 
 KeyPtr LoadPrivateKey(const fs::path& file) {
   const std::string pem = ReadAll(file);
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
+                                                &BIO_free);
   KeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
-  if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519)
+  if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) {
     throw std::runtime_error(file.string() + " is not an Ed25519 private key in PEM form");
+  }
   return key;
 }
 
 std::string Prefixed(const std::string& xml) {
   const auto n = static_cast<uint32_t>(xml.size());
   std::string out;
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) { out += static_cast<char>((n >> (8 * i)) & 0xFF); }
   return out + xml;
 }
 
@@ -121,22 +123,35 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
       const std::string arg = argv[i];
       const auto value = [&]() -> std::string {
-        if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
+        if (i + 1 >= argc) { throw std::invalid_argument(arg + " needs a value"); }
         return argv[++i];
       };
-      if (arg == "--app-version") app = value();
-      else if (arg == "--res-version") res = value();
-      else if (arg == "--notice") notice = value();
-      else if (arg == "--key") key_file = value();
-      else if (arg == "--update-url") update_url = value();
-      else if (arg == "--keygen") keygen = value();
-      else if (arg.starts_with("--")) throw std::invalid_argument("unknown option " + arg);
-      else if (content.empty()) content = arg;
-      else if (out.empty()) out = arg;
-      else throw std::invalid_argument("one CONTENT_DIR and one OUT_DIR");
+      if (arg == "--app-version") {
+        app = value();
+      } else if (arg == "--res-version") {
+        res = value();
+      } else if (arg == "--notice") {
+        notice = value();
+      } else if (arg == "--key") {
+        key_file = value();
+      } else if (arg == "--update-url") {
+        update_url = value();
+      } else if (arg == "--keygen") {
+        keygen = value();
+      } else if (arg.starts_with("--")) {
+        throw std::invalid_argument("unknown option " + arg);
+      } else if (content.empty()) {
+        content = arg;
+      } else if (out.empty()) {
+        out = arg;
+      } else {
+        throw std::invalid_argument("one CONTENT_DIR and one OUT_DIR");
+      }
     }
-    if (!keygen.empty()) return KeyGen(keygen);
-    if (content.empty() || out.empty() || app.empty() || res.empty()) throw std::invalid_argument("missing arguments");
+    if (!keygen.empty()) { return KeyGen(keygen); }
+    if (content.empty() || out.empty() || app.empty() || res.empty()) {
+      throw std::invalid_argument("missing arguments");
+    }
   } catch (const std::invalid_argument& e) {
     std::cerr << "parapet-publish: " << e.what() << "\n" << kUsage;
     return 2;
@@ -148,8 +163,8 @@ int main(int argc, char** argv) {
     const auto entries = ui::Scan(content);
     const std::string index = ui::IndexXml(entries);
     std::vector<std::pair<std::string, std::string>> attributes = {{"riMD5", ui::Md5Hex(index)}};
-    if (!update_url.empty()) attributes.emplace_back("updateUrl", update_url);
-    if (!notice.empty()) attributes.emplace_back("notice", notice);
+    if (!update_url.empty()) { attributes.emplace_back("updateUrl", update_url); }
+    if (!notice.empty()) { attributes.emplace_back("notice", notice); }
     const std::string version = ui::VersionXml(app, res, attributes);
     for (const ui::Entry& e : entries) {
       const fs::path target = fs::path(out) / (e.file + "_" + e.md5);

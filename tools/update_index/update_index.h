@@ -14,7 +14,7 @@ namespace parapet::update_index {
 struct Entry {
   std::string file;  // relative, "/" separators
   int64_t size = 0;
-  std::string md5;   // 32 lower-case hexadecimal digits
+  std::string md5;  // 32 lower-case hexadecimal digits
 };
 
 // Every regular file under root, sorted by path, except the update files themselves

@@ -21,7 +21,7 @@ class AbsEnemyState : public AbsNpcState<TController> {
   // this state's own enter work; the controller ignores the switch that asks for, because this
   // switch is still running, so the actor stays here without a timer.
   void Enter(TController* controller) override {
-    if (this->isDispose) return;
+    if (this->isDispose) { return; }
     this->npcController = controller;
     if (controller->actionData && controller->curStateHasKeepTime >= controller->actionData->keep_time) {
       controller->actionDictController->HandNextAction();
@@ -39,7 +39,7 @@ class AbsEnemyState : public AbsNpcState<TController> {
   // One physics step more in the current action; the next action once its time is reached.
   virtual void RxRefresh() {
     TController* c = this->npcController;
-    if (c == nullptr) return;
+    if (c == nullptr) { return; }
     c->curStateHasKeepTime += eng::Engine::Get().time().fixedDeltaTime;
     if (c->actionData && c->curStateHasKeepTime >= c->actionData->keep_time) {
       c->actionDictController->HandNextAction();

@@ -27,7 +27,7 @@ class AbsNpcCom : public AbsCom<T> {
   }
   void Dispose() override {
     isDispose = true;
-    if (this->ui_com) this->ui_com->SetVisible(false);
+    if (this->ui_com) { this->ui_com->SetVisible(false); }
     AbsCom<T>::Dispose();
   }
   virtual void Init() {
@@ -44,7 +44,7 @@ class AbsNpcCom : public AbsCom<T> {
       Dispose();
       return;
     }
-    if (!this->ui_com) return;
+    if (!this->ui_com) { return; }
     if (const auto point = FollowPoint::UiPointOf(go->transform().position(), this->ui_com->parent())) {
       this->ui_com->SetXY(point->x + kOffsetX, point->y + kOffsetY);
       this->ui_com->SetVisible(true);

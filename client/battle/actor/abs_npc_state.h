@@ -25,7 +25,7 @@ class AbsNpcState : public INpcState {
   // Hides the effect object, ends this visit's subscriptions, then StopSchedule, ClearMsg,
   // OnExit.
   virtual void Exit() {
-    if (eng::GameObject* effect = effectTrans.Get()) effect->SetActive(false);
+    if (eng::GameObject* effect = effectTrans.Get()) { effect->SetActive(false); }
     DisposeList();
     StopSchedule();
     ClearMsg();
@@ -33,7 +33,7 @@ class AbsNpcState : public INpcState {
   }
   // Remembers the controller, then StopSchedule, InitMsg, OnEnter; nothing once disposed.
   virtual void Enter(TController* controller) {
-    if (isDispose) return;
+    if (isDispose) { return; }
     npcController = controller;
     StopSchedule();
     InitMsg();
@@ -74,7 +74,7 @@ class AbsNpcState : public INpcState {
     auto list = std::move(listDisposes);
     listDisposes.clear();
     for (auto& d : list) {
-      if (d) d->Dispose();
+      if (d) { d->Dispose(); }
     }
   }
 };

@@ -27,7 +27,7 @@ class NpcController : public INpcController {
   // Every state lets go of its timers, observers and subscriptions, visited or dropped.
   ~NpcController() override {
     for (auto& [type, state] : states) {
-      if (state) state->ReleaseForDestroy();
+      if (state) { state->ReleaseForDestroy(); }
     }
   }
 
@@ -38,7 +38,7 @@ class NpcController : public INpcController {
 
   // canSame false: a request for the current state is ignored.
   virtual void SwitchState(AllNpcState type, bool canSame) {
-    if (isInChangeing || isDead_) return;
+    if (isInChangeing || isDead_) { return; }
     isInChangeing = true;
     struct Mark {
       bool& flag;
@@ -52,8 +52,8 @@ class NpcController : public INpcController {
       isDead_ = true;
       return;
     }
-    if (!canSame && _curStateInfo != nullptr && type == curState) return;
-    if (_curStateInfo != nullptr) _curStateInfo->Exit();
+    if (!canSame && _curStateInfo != nullptr && type == curState) { return; }
+    if (_curStateInfo != nullptr) { _curStateInfo->Exit(); }
     curState = type;
     auto it = states.find(type);
     _curStateInfo = it == states.end() ? nullptr : it->second.get();
@@ -72,7 +72,7 @@ class NpcController : public INpcController {
 
   // Disposes the current state (its exit runs) and drops it.
   virtual void Dispose() {
-    if (_curStateInfo == nullptr) return;
+    if (_curStateInfo == nullptr) { return; }
     State* cur = _curStateInfo;
     _curStateInfo = nullptr;
     cur->DisposeController();
@@ -80,12 +80,12 @@ class NpcController : public INpcController {
 
   // Only for the current state: the state's own PlayOnceAnim.
   virtual void PlayOnceAnim(AllNpcState state) {
-    if (_curStateInfo != nullptr && state == curState) _curStateInfo->PlayOnceAnim();
+    if (_curStateInfo != nullptr && state == curState) { _curStateInfo->PlayOnceAnim(); }
   }
   // Fires the animation trigger while there is a current state and an animation controller.
   virtual void PlayOnceAnim(std::string_view animName) {
-    if (_curStateInfo == nullptr) return;
-    if (eng::Animator* animator = GetCurController()) animator->SetTrigger(animName);
+    if (_curStateInfo == nullptr) { return; }
+    if (eng::Animator* animator = GetCurController()) { animator->SetTrigger(animName); }
   }
 
   State* GetCurStateInfo() const { return _curStateInfo; }

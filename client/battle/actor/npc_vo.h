@@ -45,7 +45,7 @@ class NpcVo : public AbsWithSettingVo<TSetting>, public IWithUniqueId, public ID
   }
   void Dispose() override {
     AbsWithSettingVo<TSetting>::Dispose();
-    if (weaponVo) weaponVo->Dispose();
+    if (weaponVo) { weaponVo->Dispose(); }
   }
   int GetUniqueId() const override { return uniqueId; }
   bool GetIsDeath() const override { return isDeath; }
@@ -59,7 +59,7 @@ class NpcVo : public AbsWithSettingVo<TSetting>, public IWithUniqueId, public ID
   virtual void InitWeapon() {
     const std::string hang = GetWeaponHangPoint();
     eng::GameObject* go = this->GetSelfGo();
-    if (hang.empty() || go == nullptr) return;
+    if (hang.empty() || go == nullptr) { return; }
     eng::Transform* parent = go->transform().Find(hang);
     if (parent == nullptr) {
       LogW::Warning("cant find weaponRootPath hang_parent_path：{0}", hang);
@@ -69,7 +69,7 @@ class NpcVo : public AbsWithSettingVo<TSetting>, public IWithUniqueId, public ID
         return;
       }
     }
-    if (weaponVo) GenerateWeaponModel(*weaponVo, *parent);
+    if (weaponVo) { GenerateWeaponModel(*weaponVo, *parent); }
   }
 
   // Creates weaponVo from GetWeaponSettingId(); Make calls it once the record is built.

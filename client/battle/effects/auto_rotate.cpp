@@ -10,7 +10,7 @@ namespace game {
 
 void AutoRotate::Update() {
   const float length = glm::length(dir);
-  if (length <= 0.0F) return;
+  if (length <= 0.0F) { return; }
   eng::Transform& t = transform();
   t.SetLocalRotation(t.localRotation() * glm::angleAxis(glm::radians(speed), dir / length));
 }

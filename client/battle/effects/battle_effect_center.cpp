@@ -22,7 +22,9 @@ void SetTrails(eng::GameObject* go, bool enabled) {
   static std::vector<eng::TrailRenderer*> trails;
   go->GetComponentsInChildren<eng::TrailRenderer>(trails, true);
   for (eng::TrailRenderer* trail : trails) {
-    if (enabled) trail->Clear();  // a pooled coin starts a fresh trail
+    if (enabled) {
+      trail->Clear();  // a pooled coin starts a fresh trail
+    }
     trail->SetEnabled(enabled);
   }
 }
@@ -41,7 +43,7 @@ std::shared_ptr<BattleEffectCenter> BattleEffectCenter::CreateGold(const glm::ve
 
 void BattleEffectCenter::Reset(const glm::vec3& startPos, const glm::vec3& endPos, int count,
                                const std::string& url) {
-  if (flying_) Clear();
+  if (flying_) { Clear(); }
   startPos_ = startPos;
   endPos_ = endPos;
   url_ = url;
@@ -78,13 +80,13 @@ void BattleEffectCenter::OnCoin(eng::GameObject* go, uint64_t flight) {
 }
 
 void BattleEffectCenter::OnCoinFailed(uint64_t flight) {
-  if (flight != flight_ || !flying_) return;
+  if (flight != flight_ || !flying_) { return; }
   ++answered_;  // logged by the effect manager; the flight goes on with the coins it has
   StartWhenAllAnswered();
 }
 
 void BattleEffectCenter::StartWhenAllAnswered() {
-  if (answered_ < count_) return;
+  if (answered_ < count_) { return; }
   gos_ = std::move(arrived_);
   arrived_.clear();
   if (gos_.empty()) {
@@ -100,7 +102,7 @@ void BattleEffectCenter::Animate() {
   auto sequence = eng::tween::NewSequence();
   for (size_t i = 0; i < gos_.size(); ++i) {
     eng::GameObject* go = gos_[i].Get();
-    if (go == nullptr) continue;
+    if (go == nullptr) { continue; }
     const float a = span * static_cast<float>(i) + random.Range(0.0F, span);
     angles_.push_back(a);
     const glm::vec3 out = startPos_ + glm::vec3(0.0F, std::sin(a), std::cos(a));
@@ -113,12 +115,12 @@ void BattleEffectCenter::Animate() {
   const uint64_t flight = flight_;
   sequence_ = sequence;
   sequence->OnComplete([self, flight] {
-    if (flight == self->flight_) self->Clear();
+    if (flight == self->flight_) { self->Clear(); }
   });
 }
 
 void BattleEffectCenter::Clear() {
-  if (!flying_) return;
+  if (!flying_) { return; }
   flying_ = false;
   if (auto sequence = std::move(sequence_); sequence && !sequence->IsComplete()) {
     sequence->Kill(false);  // pooled coins must not keep moving
@@ -126,7 +128,7 @@ void BattleEffectCenter::Clear() {
   MsgCenter::N(TypeMsgIds::BATTLE_EFFECT_GOLD_COMPLETE, MsgArgs{value_});
   for (const SceneObject& coin : gos_) {
     eng::GameObject* go = coin.Get();
-    if (go == nullptr) continue;
+    if (go == nullptr) { continue; }
     SetTrails(go, false);
     EffectManager::Inst()->RecoverPrefab(go);
   }

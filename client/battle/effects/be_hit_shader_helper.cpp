@@ -17,7 +17,7 @@ Action NormalAction(BeHitShaderHelper* helper) {
   return Action::Token(
       helper, 1,
       [handle] {
-        if (BeHitShaderHelper* h = handle.Get()) h->SetNormal();
+        if (BeHitShaderHelper* h = handle.Get()) { h->SetNormal(); }
       },
       "BeHitShaderHelper.SetNormal");
 }
@@ -27,8 +27,8 @@ void BeHitShaderHelper::Start() { skinned_ = gameObject()->GetComponent<eng::Ski
 
 void BeHitShaderHelper::SetBeHit() {
   eng::SkinnedMeshRenderer* renderer = skinned_.Get();
-  if (renderer == nullptr) return;
-  if (auto material = renderer->material()) material->SetFloat(kColorRange, 0.7F);
+  if (renderer == nullptr) { return; }
+  if (auto material = renderer->material()) { material->SetFloat(kColorRange, 0.7F); }
   scheduled_ = true;
   ScheduleManager::Inst()->Once(kHitMs, NormalAction(this));
 }
@@ -36,12 +36,12 @@ void BeHitShaderHelper::SetBeHit() {
 void BeHitShaderHelper::SetNormal() {
   scheduled_ = false;
   eng::SkinnedMeshRenderer* renderer = skinned_.Get();
-  if (renderer == nullptr) return;
-  if (auto material = renderer->material()) material->SetFloat(kColorRange, 0.0F);
+  if (renderer == nullptr) { return; }
+  if (auto material = renderer->material()) { material->SetFloat(kColorRange, 0.0F); }
 }
 
 void BeHitShaderHelper::OnDestroy() {
-  if (scheduled_ && ScheduleManager::HasInstance()) ScheduleManager::Inst()->Clear(NormalAction(this));
+  if (scheduled_ && ScheduleManager::HasInstance()) { ScheduleManager::Inst()->Clear(NormalAction(this)); }
 }
 
 }  // namespace game

@@ -10,7 +10,7 @@ namespace game {
 namespace {
 
 bool Check(const char* fn, size_t have, size_t need, int pointCnt) {
-  if (pointCnt >= 2 && have >= need) return true;
+  if (pointCnt >= 2 && have >= need) { return true; }
   LogW::Error("BezierHelper.{0}: needs {1} control points and at least 2 output points, got {2} and {3}", fn,
               need, have, pointCnt);
   return false;
@@ -22,7 +22,7 @@ float T(int i, int pointCnt) { return static_cast<float>(i) / static_cast<float>
 
 std::vector<glm::vec2> BezierHelper::BezierLine(const std::vector<glm::vec2>& points, int pointCnt) {
   std::vector<glm::vec2> out;
-  if (!Check("BezierLine", points.size(), 4, pointCnt)) return out;
+  if (!Check("BezierLine", points.size(), 4, pointCnt)) { return out; }
   const glm::vec2 start = points[0];
   const glm::vec2 c1 = points[1];
   const glm::vec2 end = points[2];
@@ -39,7 +39,7 @@ std::vector<glm::vec2> BezierHelper::BezierLine(const std::vector<glm::vec2>& po
 std::vector<glm::vec3> BezierHelper::SecondOrderBezierLine(const std::vector<glm::vec3>& points,
                                                            int pointCnt) {
   std::vector<glm::vec3> out;
-  if (!Check("SecondOrderBezierLine", points.size(), 3, pointCnt)) return out;
+  if (!Check("SecondOrderBezierLine", points.size(), 3, pointCnt)) { return out; }
   out.reserve(static_cast<size_t>(pointCnt));
   for (int i = 0; i < pointCnt; ++i) {
     const float t = T(i, pointCnt);
@@ -53,7 +53,7 @@ std::vector<glm::vec3> BezierHelper::SecondOrderBezierLine(const std::vector<glm
 std::vector<glm::vec3> BezierHelper::ThirdOrderBezierLine(const std::vector<glm::vec3>& points,
                                                           int pointCnt) {
   std::vector<glm::vec3> out;
-  if (!Check("ThirdOrderBezierLine", points.size(), 4, pointCnt)) return out;
+  if (!Check("ThirdOrderBezierLine", points.size(), 4, pointCnt)) { return out; }
   out.reserve(static_cast<size_t>(pointCnt));
   for (int i = 0; i < pointCnt; ++i) {
     const float t = T(i, pointCnt);

@@ -15,7 +15,7 @@ namespace {
 float PingPong(float t, float length) {
   const float period = 2.0F * length;
   float r = std::fmod(t, period);
-  if (r < 0.0F) r += period;
+  if (r < 0.0F) { r += period; }
   return length - std::fabs(r - length);
 }
 }  // namespace
@@ -26,16 +26,16 @@ void CameraFade::Awake() {
 }
 
 void CameraFade::OnEnable() {
-  if (eng::Camera* camera = camera_.Get()) camera->AddImageEffect(material_);
+  if (eng::Camera* camera = camera_.Get()) { camera->AddImageEffect(material_); }
 }
 
 void CameraFade::OnDisable() {
-  if (eng::Camera* camera = camera_.Get()) camera->RemoveImageEffect(material_.get());
+  if (eng::Camera* camera = camera_.Get()) { camera->RemoveImageEffect(material_.get()); }
 }
 
 void CameraFade::SetDuration(int milliseconds) {
   duration_ = milliseconds;
-  if (milliseconds == 0) return;
+  if (milliseconds == 0) { return; }
   time_ = static_cast<float>(milliseconds) / 1000.0F;
   increment_ = -2.0F / time_;
 }
@@ -45,10 +45,10 @@ void CameraFade::Update() {
     const float dt = eng::Engine::Get().time().deltaTime;
     time_ -= dt;
     fade_ += dt * increment_;
-    if (material_) material_->SetFloat(kAmount, -PingPong(fade_, 1.0F));
+    if (material_) { material_->SetFloat(kAmount, -PingPong(fade_, 1.0F)); }
     return;
   }
-  if (OnComplete) OnComplete();
+  if (OnComplete) { OnComplete(); }
 }
 
 }  // namespace game

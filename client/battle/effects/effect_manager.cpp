@@ -21,15 +21,16 @@ namespace game {
 
 EffectManager::EffectManager() {
   // In the body: the source wrapper reads alive_, which is declared after the pool.
-  effectGoPool = std::make_unique<ObjectPoolIObservable>(Adopting(ObjectPoolIObservable::FromResources()), ResLoadType::Effect);
+  effectGoPool = std::make_unique<ObjectPoolIObservable>(Adopting(ObjectPoolIObservable::FromResources()),
+                                                         ResLoadType::Effect);
 }
 
 EffectManager::~EffectManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
-  if (hideTick_) hideTick_->Dispose();
+  if (hideTick_) { hideTick_->Dispose(); }
   DisposeList(listIDispose);
   for (PendingGold& p : goldDisposables_) {
-    if (p.sub) p.sub->Dispose();
+    if (p.sub) { p.sub->Dispose(); }
   }
 }
 
@@ -50,7 +51,7 @@ ObjectPoolIObservable::GetGoObservableFunc EffectManager::Adopting(
                                                    std::optional<glm::vec3> pos) {
     eng::rx::Observable<SceneObject> inner =
         source ? source(name, type, pos) : eng::rx::Observable<SceneObject>();
-    if (inner.IsNull()) return inner;
+    if (inner.IsNull()) { return inner; }
     return eng::rx::Observable<SceneObject>([this, alive, inner, name](eng::rx::Observer<SceneObject> out) {
       auto dropped = std::make_shared<bool>(false);
       // Not disposed with the outer subscription: the instance is made anyway, so it is awaited.
@@ -63,10 +64,10 @@ ObjectPoolIObservable::GetGoObservableFunc EffectManager::Adopting(
             }
           },
           [out, dropped](eng::rx::Error e) {
-            if (!*dropped) out.on_error(e);
+            if (!*dropped) { out.on_error(e); }
           },
           [out, dropped] {
-            if (!*dropped) out.on_completed();
+            if (!*dropped) { out.on_completed(); }
           });
       return eng::rx::MakeDisposable([dropped] { *dropped = true; });
     });
@@ -78,7 +79,7 @@ eng::Transform* EffectManager::Parent(Go3DType type) const {
 }
 
 void EffectManager::PlayEffect(const std::string& prefabName, float hideTime, const glm::vec3& worldPos) {
-  if (prefabName.empty()) return;
+  if (prefabName.empty()) { return; }
   // A pooled object is placed at once; the stream (and its subscription) only for a new one.
   if (const SceneObject free = effectGoPool->TakeFree(prefabName)) {
     ShowTimed(free, prefabName, hideTime, worldPos);
@@ -96,7 +97,7 @@ void EffectManager::PlayEffect(const std::string& prefabName, float hideTime, co
 void EffectManager::ShowTimed(const SceneObject& handle, const std::string& prefabName, float hideTime,
                               const glm::vec3& worldPos) {
   eng::GameObject* go = handle.Get();
-  if (go == nullptr) return;
+  if (go == nullptr) { return; }
   // Off while it is placed: a fresh instance arrives active, and its bursts must start from
   // the effect's point, not from where the instance was made.
   go->SetActive(false);
@@ -107,9 +108,9 @@ void EffectManager::ShowTimed(const SceneObject& handle, const std::string& pref
   go->transform().SetPosition(worldPos);
   go->SetActive(true);
   eng::Engine* engine = eng::Engine::Current();
-  if (engine == nullptr) return;
+  if (engine == nullptr) { return; }
   if (!hideTick_ || hideEngine_ != engine) {  // made again under a new engine
-    if (hideTick_) hideTick_->Dispose();
+    if (hideTick_) { hideTick_->Dispose(); }
     hideTick_ = eng::rx::EveryUpdate().Subscribe([this](int64_t) { HideDue(); });
     hideEngine_ = engine;
   }
@@ -121,7 +122,7 @@ void EffectManager::ShowTimed(const SceneObject& handle, const std::string& pref
 
 void EffectManager::HideDue() {
   const eng::Engine* engine = eng::Engine::Current();
-  if (engine == nullptr) return;
+  if (engine == nullptr) { return; }
   // Frame time sums fractions of 1/60, so a due time is met within a hair.
   const double now = engine->time().time + 1e-9;
   for (size_t i = 0; i < shownGos_.size();) {
@@ -133,17 +134,17 @@ void EffectManager::HideDue() {
     const SceneObject shown = s.go;
     const std::string& name = *s.name;
     shownGos_.erase(shownGos_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (shown.IsAlive()) effectGoPool->Recover(name, shown);
+    if (shown.IsAlive()) { effectGoPool->Recover(name, shown); }
   }
 }
 
 void EffectManager::PlayEffectDelayTime(const std::string& prefabName, float hideTime,
                                         const glm::vec3& worldPos, float delayTime, bool isAutoRecover,
                                         const glm::vec3& eulerAngles) {
-  if (prefabName.empty()) return;
+  if (prefabName.empty()) { return; }
   auto on_go = [=, this](const SceneObject& handle) {
     eng::GameObject* go = handle.Get();
-    if (go == nullptr) return;
+    if (go == nullptr) { return; }
     go->SetActive(false);
     go->transform().SetLocalEulerAngles(eulerAngles);
     go->transform().SetLocalScale(glm::vec3(1.0F));
@@ -155,7 +156,7 @@ void EffectManager::PlayEffectDelayTime(const std::string& prefabName, float hid
     }
     if (delayTime > 0.0F) {
       listIDispose.push_back(eng::rx::Timer(delayTime).Subscribe([handle](int64_t) {
-        if (eng::GameObject* g = handle.Get()) g->SetActive(true);
+        if (eng::GameObject* g = handle.Get()) { g->SetActive(true); }
       }));
     } else {
       go->SetActive(true);
@@ -167,10 +168,10 @@ void EffectManager::PlayEffectDelayTime(const std::string& prefabName, float hid
       listIDispose.push_back(eng::rx::Timer(after).Subscribe([this, id, prefabName](int64_t) {
         const auto it =
             std::find_if(shownGos_.begin(), shownGos_.end(), [id](const Shown& s) { return s.id == id; });
-        if (it == shownGos_.end()) return;
+        if (it == shownGos_.end()) { return; }
         const SceneObject shown = it->go;
         shownGos_.erase(it);
-        if (!shown.IsAlive()) return;
+        if (!shown.IsAlive()) { return; }
         effectGos.erase(std::remove(effectGos.begin(), effectGos.end(), shown), effectGos.end());
         effectGoPool->Recover(prefabName, shown);
       }));
@@ -190,7 +191,7 @@ void EffectManager::GetGoldPrefabCallBack(const std::string& prefabName, GoldCal
     go->SetName(prefabName);
     go->transform().SetParent(Parent(Go3DType::Gold), false);
     go->SetActive(true);
-    if (callBack) callBack(go);
+    if (callBack) { callBack(go); }
     return;
   }
   // A finished request lets go of its subscription at the next request, so the list keeps only
@@ -199,22 +200,22 @@ void EffectManager::GetGoldPrefabCallBack(const std::string& prefabName, GoldCal
   auto on_go = [this, prefabName, callBack, done](const SceneObject& handle) {
     *done = true;
     eng::GameObject* go = handle.Get();
-    if (go == nullptr) return;
+    if (go == nullptr) { return; }
     go->SetName(prefabName);
     go->transform().SetParent(Parent(Go3DType::Gold), false);
     go->SetActive(true);
-    if (callBack) callBack(go);
+    if (callBack) { callBack(go); }
   };
   auto on_error = [prefabName, onError, done](eng::rx::Error e) {
     *done = true;
     LogW::Warning("gold {0}: {1}", prefabName, eng::rx::ErrorText(e));
-    if (onError) onError();
+    if (onError) { onError(); }
   };
   goldDisposables_.erase(std::remove_if(goldDisposables_.begin(), goldDisposables_.end(),
                                         [](const PendingGold& p) { return *p.done; }),
                          goldDisposables_.end());
   eng::rx::Disposable sub = effectGoPool->Get(prefabName).Subscribe(on_go, on_error);
-  if (!*done) goldDisposables_.push_back({std::move(sub), std::move(done)});
+  if (!*done) { goldDisposables_.push_back({std::move(sub), std::move(done)}); }
 }
 
 size_t EffectManager::PendingGoldCount() const { return goldDisposables_.size(); }
@@ -227,18 +228,18 @@ void EffectManager::Untrack(const SceneObject& go) {
 }
 
 void EffectManager::RecoverPrefab(eng::GameObject* effectGo) {
-  if (effectGo == nullptr) return;
+  if (effectGo == nullptr) { return; }
   const SceneObject handle(effectGo);
   Untrack(handle);
   effectGoPool->Recover(effectGo->name(), handle);
 }
 
 void EffectManager::RecoverTracked(const SceneObject& go) {
-  if (eng::GameObject* g = go.Get()) effectGoPool->Recover(g->name(), go);
+  if (eng::GameObject* g = go.Get()) { effectGoPool->Recover(g->name(), go); }
 }
 
 void EffectManager::PreLoadEffect(const std::string& prefabName) {
-  if (prefabName.empty() || preloadList.count(prefabName) != 0) return;
+  if (prefabName.empty() || preloadList.count(prefabName) != 0) { return; }
   preloadList.insert(prefabName);
   ResManager::Inst()->GetRes(prefabName, ResLoadType::Effect, std::make_shared<LambdaNeedResource>());
 }
@@ -247,7 +248,7 @@ void EffectManager::DisposeList(std::vector<eng::rx::Disposable>& list) {
   auto taken = std::move(list);
   list.clear();
   for (auto& d : taken) {
-    if (d) d->Dispose();
+    if (d) { d->Dispose(); }
   }
 }
 
@@ -255,10 +256,10 @@ void EffectManager::OnGameBattleEnd(bool /*isSucc*/) {
   std::vector<SceneObject> out = std::move(effectGos);
   effectGos.clear();
   for (const Shown& s : shownGos_) {
-    if (std::find(out.begin(), out.end(), s.go) == out.end()) out.push_back(s.go);
+    if (std::find(out.begin(), out.end(), s.go) == out.end()) { out.push_back(s.go); }
   }
   shownGos_.clear();
-  for (const SceneObject& go : out) RecoverTracked(go);
+  for (const SceneObject& go : out) { RecoverTracked(go); }
   DisposeList(listIDispose);
   preloadList.clear();
 }

@@ -13,9 +13,9 @@
 
 #include <glm/vec3.hpp>
 
-#include "client/resources/object_pool_iobservable.h"
 #include "client/core/singleton_rx.h"
 #include "client/resources/go_3d_type.h"
+#include "client/resources/object_pool_iobservable.h"
 #include "engine/rx/disposable.h"
 
 namespace eng {
@@ -95,7 +95,8 @@ class EffectManager : public SingletonRx<EffectManager> {
     const std::string* name = nullptr;  // the pool name, kept in poolNames_
   };
   // Places a pooled or new object for PlayEffect and queues its hide.
-  void ShowTimed(const SceneObject& handle, const std::string& prefabName, float hideTime, const glm::vec3& worldPos);
+  void ShowTimed(const SceneObject& handle, const std::string& prefabName, float hideTime,
+                 const glm::vec3& worldPos);
   // Once an update: the timed shows whose time has come go back to the pool.
   void HideDue();
   std::vector<Shown> shownGos_;

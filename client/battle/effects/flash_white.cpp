@@ -10,20 +10,20 @@ namespace game {
 void FlashWhite::Start() {
   for (eng::Renderer* renderer : gameObject()->GetComponentsInChildren<eng::Renderer>(true)) {
     for (auto& material : renderer->materials()) {
-      if (material) materials_.push_back(material);
+      if (material) { materials_.push_back(material); }
     }
   }
 }
 
 void FlashWhite::SetAll(float r) {
-  for (auto& material : materials_) material->SetColor(kHintColor, {r, 0.0F, 0.0F, 1.0F});
+  for (auto& material : materials_) { material->SetColor(kHintColor, {r, 0.0F, 0.0F, 1.0F}); }
 }
 
 void FlashWhite::Update() {
-  if (done_) return;
+  if (done_) { return; }
   time_ += eng::Engine::Get().time().deltaTime;
   if (time_ <= mStayTime) {
-    if (!flashed_) SetAll(1.0F);
+    if (!flashed_) { SetAll(1.0F); }
     flashed_ = true;
     return;
   }

@@ -9,9 +9,9 @@ void FollowTarget::SetTarget(eng::GameObject* target) { targetTrans = target; }
 
 void FollowTarget::Update() {
   eng::GameObject* target = targetTrans.Get();
-  if (target == nullptr) return;
+  if (target == nullptr) { return; }
   const glm::vec3 at = target->transform().position();
-  if (offsetPos == glm::vec3(0.0F)) offsetPos = transform().position() - at;
+  if (offsetPos == glm::vec3(0.0F)) { offsetPos = transform().position() - at; }
   transform().SetPosition(at + offsetPos);
 }
 

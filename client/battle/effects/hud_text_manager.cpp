@@ -31,7 +31,7 @@ void HudTextManager::OnCreate() {
 }
 
 void HudTextManager::StartGame() {
-  if (HasRoot() || loading_) return;
+  if (HasRoot() || loading_) { return; }
   loading_ = true;
   RuntimeResLoadManager::Inst()->GetEffectRes(
       kRootUrl, [this](const ResObject&) { OnRootLoaded(); },
@@ -43,12 +43,14 @@ void HudTextManager::StartGame() {
 
 void HudTextManager::OnRootLoaded() {
   loading_ = false;
-  if (HasRoot()) return;
+  if (HasRoot()) { return; }
   eng::GameObject* root = ResManager::Inst()->GetNewPrefabGO(kRootUrl, ResLoadType::Effect);
-  if (root == nullptr) return;               // logged by the resource manager
+  if (root == nullptr) {
+    return;  // logged by the resource manager
+  }
   eng::GameObject::DontDestroyOnLoad(root);  // made once for the program
   HUDRoot = root->GetComponentInChildren<HudTextRoot>(true);
-  if (!HasRoot()) LogW::Warning("HudTextManager: {0} has no floating-text component", kRootUrl);
+  if (!HasRoot()) { LogW::Warning("HudTextManager: {0} has no floating-text component", kRootUrl); }
 }
 
 std::string HudTextManager::FormatNumber(float value) {
@@ -61,11 +63,11 @@ std::string HudTextManager::FormatNumber(float value) {
 void HudTextManager::Show(eng::Transform* target, const HudTextSettings& info) {
   HudTextRoot* root = HUDRoot.Get();
   if (root == nullptr) {
-    if (!warned_) LogW::Warning("HudTextManager: no floating-text root yet, number skipped");
+    if (!warned_) { LogW::Warning("HudTextManager: no floating-text root yet, number skipped"); }
     warned_ = true;
     return;
   }
-  if (target == nullptr) return;
+  if (target == nullptr) { return; }
   // Texts float in the plane the main camera sees, and carry its screen point for drawing.
   if (eng::Camera* camera = eng::Camera::main()) {
     root->options().viewRight = camera->transform().right();
@@ -73,9 +75,9 @@ void HudTextManager::Show(eng::Transform* target, const HudTextSettings& info) {
     eng::Handle<eng::Camera> cam(camera);
     root->SetProjector([cam](const glm::vec3& world) -> std::optional<glm::vec3> {
       const eng::Camera* c = cam.Get();
-      if (c == nullptr) return std::nullopt;
+      if (c == nullptr) { return std::nullopt; }
       const glm::vec3 screen = c->WorldToScreenPoint(world);
-      if (screen.z <= 0.0F) return std::nullopt;
+      if (screen.z <= 0.0F) { return std::nullopt; }
       return screen;
     });
   }
@@ -83,7 +85,7 @@ void HudTextManager::Show(eng::Transform* target, const HudTextSettings& info) {
 }
 
 void HudTextManager::ShowWhiteDamage(eng::Transform* target, float damage) {
-  if (!HasRoot()) return Show(target, {});
+  if (!HasRoot()) { return Show(target, {}); }
   HudTextSettings info;
   info.text = "-" + FormatNumber(damage);
   info.color = {1.0F, 1.0F, 1.0F, 1.0F};
@@ -97,7 +99,9 @@ void HudTextManager::ShowWhiteDamage(eng::Transform* target, float damage) {
 }
 
 void HudTextManager::ShowRedDamage(eng::Transform* target, float damage) {
-  if (!HasRoot()) return Show(target, {});  // skipped; the side only turns for numbers shown
+  if (!HasRoot()) {
+    return Show(target, {});  // skipped; the side only turns for numbers shown
+  }
   HudTextSettings info;
   info.text = "- " + FormatNumber(damage);
   info.color = {1.0F, 0.0F, 0.0F, 1.0F};

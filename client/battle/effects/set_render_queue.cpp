@@ -10,7 +10,7 @@ namespace game {
 void SetRenderQueue::Update() {
   for (eng::Renderer* renderer : gameObject()->GetComponentsInChildren<eng::Renderer>(true)) {
     for (const auto& material : renderer->sharedMaterials()) {
-      if (material) material->SetRenderQueue(material->shaderRenderQueue() + mRendererQueue);
+      if (material) { material->SetRenderQueue(material->shaderRenderQueue() + mRendererQueue); }
     }
   }
 }

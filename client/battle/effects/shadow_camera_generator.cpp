@@ -25,11 +25,13 @@ void ShadowCameraGenerator::Awake() {
                   gameObject()->name());
     return;
   }
-  if (!_renderTex) _renderTex = std::make_shared<eng::RenderTexture>(kTextureSize, kTextureSize, "ShadowTex");
+  if (!_renderTex) {
+    _renderTex = std::make_shared<eng::RenderTexture>(kTextureSize, kTextureSize, "ShadowTex");
+  }
   eng::Camera* camera = gameObject()->AddComponent<eng::Camera>();
   camera->SetCullingMask(shadowCasterLayer);
   camera->SetOrthographic(projector->orthographic());
-  if (projector->orthographicSize() > 0.0F) camera->SetOrthographicSize(projector->orthographicSize());
+  if (projector->orthographicSize() > 0.0F) { camera->SetOrthographicSize(projector->orthographicSize()); }
   camera->SetClearFlags(eng::CameraClearFlags::SolidColor);
   camera->SetBackgroundColor({1.0F, 1.0F, 1.0F, 0.0F});
   camera->SetTargetTexture(_renderTex);

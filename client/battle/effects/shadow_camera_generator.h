@@ -21,7 +21,7 @@ namespace game {
 class ShadowCameraGenerator : public eng::Component {
  public:
   static constexpr std::string_view kShadowTex = eng::kProjectorTexture;  // what the projector casts
-  static constexpr int kTextureSize = 512;  // used when no texture was given
+  static constexpr int kTextureSize = 512;                                // used when no texture was given
 
   void Awake() override;
   void ReadProperties(const eng::PropertyReader& props) override;

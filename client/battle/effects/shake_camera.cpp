@@ -27,7 +27,7 @@ void ShakeCamera::Restore() {
 }
 
 void ShakeCamera::Apply() {
-  if (eng::Camera* camera = mainCamera_.Get()) camera->SetRect(changeRect_);
+  if (eng::Camera* camera = mainCamera_.Get()) { camera->SetRect(changeRect_); }
 }
 
 void ShakeCamera::StopShake() {
@@ -39,13 +39,13 @@ void ShakeCamera::StopShake() {
 }
 
 void ShakeCamera::OnDisable() {
-  if (changeRect_.x != 0.0F || changeRect_.y != 0.0F || isshakeCamera) StopShake();
+  if (changeRect_.x != 0.0F || changeRect_.y != 0.0F || isshakeCamera) { StopShake(); }
 }
 
 void ShakeCamera::OnDestroy() { OnDisable(); }
 
 void ShakeCamera::Update() {
-  if (!isshakeCamera || shakeTime <= 0.0F) return;
+  if (!isshakeCamera || shakeTime <= 0.0F) { return; }
   const float dt = eng::Engine::Get().time().deltaTime;
   shakeTime -= dt;
   if (shakeTime <= kTimeEpsilon) {

@@ -18,7 +18,7 @@ namespace {
 
 // The idx-th time of a kind, or none when the row's array is too short.
 std::optional<float> TimeAt(const std::vector<float>& times, int idx) {
-  if (idx < 0 || idx >= static_cast<int>(times.size())) return std::nullopt;
+  if (idx < 0 || idx >= static_cast<int>(times.size())) { return std::nullopt; }
   return times[static_cast<size_t>(idx)];
 }
 
@@ -26,7 +26,7 @@ std::optional<float> TimeAt(const std::vector<float>& times, int idx) {
 
 EnemyActionDict::EnemyActionDict(int enemyUniqueId_in, const AppSettings::EnemySetting* row)
     : enemyUniqueId(enemyUniqueId_in) {
-  if (row == nullptr) return;
+  if (row == nullptr) { return; }
   isLoop = row->is_action_loop > 0;
 
   // End points of the moves; a cell that does not parse leaves its move without one.
@@ -54,12 +54,12 @@ EnemyActionDict::EnemyActionDict(int enemyUniqueId_in, const AppSettings::EnemyS
     switch (static_cast<Enemy_ActionType>(type)) {
       case Enemy_ActionType::Attack:
         time = TimeAt(row->atk_time, atk_idx++);
-        if (!time) LogW::Error("atkIdx err");
+        if (!time) { LogW::Error("atkIdx err"); }
         break;
       case Enemy_ActionType::Move: {
         const int idx = move_idx++;
         time = TimeAt(row->move_time, idx);
-        if (!time) LogW::Error("moveIdx err");
+        if (!time) { LogW::Error("moveIdx err"); }
         // Tables can arrive by update: a move without an end point would walk to the origin of
         // the scene, so it is left out rather than guessed.
         if (idx >= static_cast<int>(end_positions.size()) || !end_positions[static_cast<size_t>(idx)]) {
@@ -73,16 +73,16 @@ EnemyActionDict::EnemyActionDict(int enemyUniqueId_in, const AppSettings::EnemyS
       }
       case Enemy_ActionType::Down:
         time = TimeAt(row->down_time, down_idx++);
-        if (!time) LogW::Error("downIdx err");
+        if (!time) { LogW::Error("downIdx err"); }
         break;
       case Enemy_ActionType::Idle:
         time = TimeAt(row->idle_time, idle_idx++);
-        if (!time) LogW::Error("idleIdx err");
+        if (!time) { LogW::Error("idleIdx err"); }
         break;
       default:
         break;
     }
-    if (time) data->keep_time = *time;
+    if (time) { data->keep_time = *time; }
     ActionInfo info;
     info.curActionType = type;
     info.actionData = std::move(data);
@@ -96,8 +96,8 @@ EnemyActionDict::EnemyActionDict(int enemyUniqueId_in, const AppSettings::EnemyS
 }
 
 const ActionInfo* EnemyActionDict::GetNextActionInfo() const {
-  if (actionInfoDict.empty()) return nullptr;
-  if (curActionInfo == nullptr) return &actionInfoDict.begin()->second;
+  if (actionInfoDict.empty()) { return nullptr; }
+  if (curActionInfo == nullptr) { return &actionInfoDict.begin()->second; }
   if (isLoop || !curActionInfo->isLastOne) {
     const int next = (curActionInfo->curActionIdx + 1) % static_cast<int>(actionInfoDict.size());
     const auto it = actionInfoDict.find(next);
@@ -108,9 +108,9 @@ const ActionInfo* EnemyActionDict::GetNextActionInfo() const {
 
 void EnemyActionDict::HandNextAction() {
   EnemyStateController* controller = EnemyGenerateManager::Inst()->GetStateController(enemyUniqueId);
-  if (controller == nullptr || controller->IsDispose()) return;
+  if (controller == nullptr || controller->IsDispose()) { return; }
   const ActionInfo* next = GetNextActionInfo();
-  if (next == nullptr) return;
+  if (next == nullptr) { return; }
   curActionInfo = next;
   AllNpcState state = AllNpcState::None;
   switch (static_cast<Enemy_ActionType>(next->curActionType)) {

@@ -22,31 +22,34 @@ constexpr int kFollowEveryFrames = 3;
 
 EnemyBloodCom::~EnemyBloodCom() {
   // The HUD's pool destroys bars at the end of the run: only the registrations go.
-  if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::GAME_BATTLE_DISPOSE, this);
-  if (ScheduleManager::HasInstance())
+  if (MsgCenter::HasInstance()) { MsgCenter::R(TypeMsgIds::GAME_BATTLE_DISPOSE, this); }
+  if (ScheduleManager::HasInstance()) {
     ScheduleManager::Inst()->Clear(CallbackId::Of(this, &EnemyBloodCom::Dispose));
+  }
 }
 
 void EnemyBloodCom::ClearMsg() {
-  if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::GAME_BATTLE_DISPOSE, this);
-  if (ScheduleManager::HasInstance())
+  if (MsgCenter::HasInstance()) { MsgCenter::R(TypeMsgIds::GAME_BATTLE_DISPOSE, this); }
+  if (ScheduleManager::HasInstance()) {
     ScheduleManager::Inst()->Clear(CallbackId::Of(this, &EnemyBloodCom::Dispose));
+  }
 }
 
 void EnemyBloodCom::RefreshUI(const EnemyVo* vo) {
-  if (vo == nullptr) return;
+  if (vo == nullptr) { return; }
   enemyUniqueId = vo->GetUniqueId();
   if (isDispose) {
     isDispose = false;
     // Built once: the stream keeps no state outside its subscriptions.
     static const eng::rx::Observable<int64_t> follow_ticks =
-        eng::rx::EveryFixedUpdate().Where([](int64_t) { return !Const::IsPause(); }).SampleFrame(kFollowEveryFrames);
+        eng::rx::EveryFixedUpdate()
+            .Where([](int64_t) { return !Const::IsPause(); })
+            .SampleFrame(kFollowEveryFrames);
     listDisposes.push_back(follow_ticks.Subscribe([this](int64_t) { RefreshBloodPos(); }));
-    MsgCenter::A(TypeMsgIds::GAME_BATTLE_DISPOSE, this, this, &EnemyBloodCom::Dispose,
-                 "Dispose");
+    MsgCenter::A(TypeMsgIds::GAME_BATTLE_DISPOSE, this, this, &EnemyBloodCom::Dispose, "Dispose");
     target = vo->selfGo;
     RefreshBloodPos();
-    if (ui_com) ui_com->SetVisible(true);
+    if (ui_com) { ui_com->SetVisible(true); }
   } else if (!(target == vo->selfGo)) {
     // Ids start again each battle: a bar still shown under this id follows the new enemy.
     target = vo->selfGo;
@@ -66,19 +69,21 @@ void EnemyBloodCom::RefreshUI(const EnemyVo* vo) {
 
 void EnemyBloodCom::RefreshBloodPos() {
   eng::GameObject* go = target.Get();
-  if (go == nullptr || !ui_com) return;
+  if (go == nullptr || !ui_com) { return; }
   eng::Transform* anchor = go->transform().Find(kAnchorPath);
   const glm::vec3 world = (anchor != nullptr ? *anchor : go->transform()).position();
-  if (const auto point = FollowPoint::UiPointOf(world, ui_com->parent())) ui_com->SetXY(point->x, point->y);
+  if (const auto point = FollowPoint::UiPointOf(world, ui_com->parent())) {
+    ui_com->SetXY(point->x, point->y);
+  }
 }
 
 void EnemyBloodCom::Dispose() {
-  if (isDispose) return;
+  if (isDispose) { return; }
   isDispose = true;
-  if (ui_com) ui_com->SetVisible(false);
+  if (ui_com) { ui_com->SetVisible(false); }
   AbsCom<UI_ComEnemyBlood>::Dispose();
   target = {};
-  if (onDispose) onDispose(enemyUniqueId);
+  if (onDispose) { onDispose(enemyUniqueId); }
 }
 
 }  // namespace game

@@ -2,9 +2,9 @@
 // maps, removal of the dead and the battle-end clear.
 #include "client/battle/enemies/enemy_generate_manager.h"
 
-#include "client/battle/actor/pooled_model.h"
 #include <exception>
 #include <utility>
+#include "client/battle/actor/pooled_model.h"
 
 #include "app_settings/stage_settings.h"
 #include "client/battle/actor/scene_object_id.h"
@@ -25,7 +25,7 @@ EnemyGenerateManager::EnemyGenerateManager()
     : enemyGoPool(PooledModelState::MakePool(ObjectPoolIObservable::FromResources(), ResLoadType::Enemies)) {}
 
 EnemyGenerateManager::~EnemyGenerateManager() {
-  if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
+  if (MsgCenter::HasInstance()) { MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this); }
   // Controllers first: their states look their records up here while they let go.
   enemiesStateControllerDict.clear();
   SingletonRxExtends::DisposeAll(listIDispose);
@@ -75,18 +75,18 @@ std::shared_ptr<EnemyVo> EnemyGenerateManager::GetEnemyVo(int settingId) {
 }
 
 void EnemyGenerateManager::GenerateEnemyPrefab(std::shared_ptr<EnemyVo> vo, const glm::vec3& startPos) {
-  if (!vo) return;
+  if (!vo) { return; }
   const AppSettings::EnemySetting* row = vo->GetSetting();
   if (row == nullptr) {
     LogW::Error("enemy {0}: no enemy.k row {1}", vo->GetUniqueId(), vo->settingId);
     return;
   }
   const std::string name = row->enemy_prefab;
-  if (name.empty()) return;
+  if (name.empty()) { return; }
   const float scale = row->enemy_scale;
   auto on_go = [this, vo, startPos, scale](const SceneObject& handle) {
     eng::GameObject* go = handle.Get();
-    if (go == nullptr) return;
+    if (go == nullptr) { return; }
     const int id = vo->GetUniqueId();
     go->SetName(std::to_string(id));
     go->transform().SetLocalScale(glm::vec3(scale));
@@ -111,13 +111,13 @@ EnemyStateController* EnemyGenerateManager::GetStateController(int uniqueId) con
 
 EnemyVo* EnemyGenerateManager::GetEnemyVoBySceneObject(const eng::GameObject* go) const {
   const std::optional<int> id = SceneObjectId::Parse(go);
-  if (!id) return nullptr;
+  if (!id) { return nullptr; }
   const auto it = enemiesVoDict.find(*id);
   return it == enemiesVoDict.end() ? nullptr : it->second.get();
 }
 
 void EnemyGenerateManager::EnemyDeath(EnemyVo* vo_in) {
-  if (vo_in == nullptr) return;
+  if (vo_in == nullptr) { return; }
   const int id = vo_in->GetUniqueId();
   // Held until the death message went out, so receivers see a live record.
   std::shared_ptr<EnemyVo> keep;
@@ -130,7 +130,7 @@ void EnemyGenerateManager::EnemyDeath(EnemyVo* vo_in) {
   if (auto it = enemiesVoDict.find(id); it != enemiesVoDict.end()) {
     keep = it->second;
     if (const auto* row = keep->GetSetting()) {
-      if (keep->selfGo.IsAlive()) enemyGoPool->Recover(row->enemy_prefab, keep->selfGo);
+      if (keep->selfGo.IsAlive()) { enemyGoPool->Recover(row->enemy_prefab, keep->selfGo); }
     }
     keep->Dispose();
     enemiesVoDict.erase(it);
@@ -147,20 +147,20 @@ void EnemyGenerateManager::Reset() {
 
 void EnemyGenerateManager::OnGameBattleEnd(bool /*isSucc*/) {
   for (auto& [id, controller] : enemiesStateControllerDict) {
-    if (controller) controller->Dispose();
+    if (controller) { controller->Dispose(); }
   }
   for (auto& [id, vo] : enemiesVoDict) {
     const auto* row = vo->GetSetting();
-    if (row != nullptr && vo->selfGo.IsAlive()) enemyGoPool->Recover(row->enemy_prefab, vo->selfGo);
+    if (row != nullptr && vo->selfGo.IsAlive()) { enemyGoPool->Recover(row->enemy_prefab, vo->selfGo); }
   }
   Reset();
 }
 
 void EnemyGenerateManager::Dispose() {
   enemyGoPool->Reset();
-  for (auto& [id, vo] : enemiesVoDict) vo->Dispose();
+  for (auto& [id, vo] : enemiesVoDict) { vo->Dispose(); }
   for (auto& [id, controller] : enemiesStateControllerDict) {
-    if (controller) controller->Dispose();
+    if (controller) { controller->Dispose(); }
   }
   Reset();
 }

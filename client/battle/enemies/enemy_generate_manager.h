@@ -11,8 +11,8 @@
 
 #include "client/battle/enemies/enemy_state_controller.h"
 #include "client/battle/enemies/enemy_vo.h"
-#include "client/resources/object_pool_iobservable.h"
 #include "client/core/singleton.h"
+#include "client/resources/object_pool_iobservable.h"
 #include "engine/rx/disposable.h"
 
 namespace eng {

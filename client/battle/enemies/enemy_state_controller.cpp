@@ -14,8 +14,9 @@ EnemyStateController::EnemyStateController(int uniqueId_in) : NpcController(uniq
   EnemyVo* vo = GetVoData();
   if (vo != nullptr) {
     if (eng::GameObject* go = vo->GetSelfGo()) {
-      if (eng::Transform* first = go->transform().GetChild(0))
+      if (eng::Transform* first = go->transform().GetChild(0)) {
         animator = first->gameObject()->GetComponent<eng::Animator>();
+      }
     }
   }
   actionDictController =
@@ -25,7 +26,7 @@ EnemyStateController::EnemyStateController(int uniqueId_in) : NpcController(uniq
 EnemyStateController::~EnemyStateController() = default;
 
 EnemyVo* EnemyStateController::GetVoData() {
-  if (!EnemyGenerateManager::HasInstance()) return nullptr;
+  if (!EnemyGenerateManager::HasInstance()) { return nullptr; }
   const auto& dict = EnemyGenerateManager::Inst()->enemiesVoDict;
   const auto it = dict.find(uniqueId);
   return it == dict.end() ? nullptr : it->second.get();
@@ -52,7 +53,7 @@ void EnemyStateController::Reset() {
 float EnemyStateController::GetAnimationNormalTime(std::string_view name) const {
   if (const eng::Animator* a = animator.Get()) {
     for (const auto& clip : a->clips()) {
-      if (clip && clip->name == name) return clip->length;
+      if (clip && clip->name == name) { return clip->length; }
     }
   }
   return 1.0F;

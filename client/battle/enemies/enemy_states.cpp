@@ -1,7 +1,7 @@
 // The enemy states: what each does on enter and exit, and the attack's firing cycle.
+#include "client/battle/enemies/enemy_states.h"
 #include "client/audio/audio_type.h"
 #include "client/battle/effects/battle_sounds.h"
-#include "client/battle/enemies/enemy_states.h"
 
 #include "app_settings/weapon_settings.h"
 #include "client/battle/enemies/enemy_anim_names.h"
@@ -24,7 +24,7 @@ constexpr int kNoneWaitFrames = 2;
 int ToMs(float seconds) { return static_cast<int>(seconds * 1000.0F); }
 
 void ClearTimer(const Action& action) {
-  if (ScheduleManager::HasInstance()) ScheduleManager::Inst()->Clear(action);
+  if (ScheduleManager::HasInstance()) { ScheduleManager::Inst()->Clear(action); }
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ void EnemyMoveState::OnEnter() {
   c->PlayOnceAnim(EnemyAnimState::Move);
   EnemyVo* vo = c->GetVoData();
   eng::GameObject* go = vo != nullptr ? vo->GetSelfGo() : nullptr;
-  if (go == nullptr || !c->actionData) return;
+  if (go == nullptr || !c->actionData) { return; }
   const glm::vec3 target = c->actionData->move_endPos;
   vo->RotateTowardsEndPos(target);
   moveTweener = eng::tween::DOLocalMove(go->transform(), target, c->actionData->keep_time);
@@ -60,7 +60,9 @@ void EnemyMoveState::OnEnter() {
 }
 
 void EnemyMoveState::OnExit() {
-  if (moveTweener) moveTweener->Kill(false);  // stays where it stands
+  if (moveTweener) {
+    moveTweener->Kill(false);  // stays where it stands
+  }
   moveTweener.reset();
 }
 
@@ -73,13 +75,13 @@ EnemyAttackState::~EnemyAttackState() = default;
 void EnemyAttackState::OnEnter() {
   EnemyStateController* c = npcController;
   EnemyVo* vo = c->GetVoData();
-  if (vo != nullptr) vo->RotateTowardsEndPos(glm::vec3(0.0F));
+  if (vo != nullptr) { vo->RotateTowardsEndPos(glm::vec3(0.0F)); }
   c->PlayOnceAnim(EnemyAnimState::Attack);
-  if (c->IsDispose()) return;
+  if (c->IsDispose()) { return; }
   OnEnemyShoot();
   vo = c->GetVoData();
-  if (vo == nullptr || c->IsDispose()) return;
-  if (vo->weaponVo) vo->weaponVo->ShowOrHideEffect(true);
+  if (vo == nullptr || c->IsDispose()) { return; }
+  if (vo->weaponVo) { vo->weaponVo->ShowOrHideEffect(true); }
   const AppSettings::WeaponSetting* row = vo->weaponVo ? vo->weaponVo->GetSetting() : nullptr;
   const float cd = row != nullptr ? row->attackCd : 0.0F;
   ScheduleManager::Inst()->Loop(
@@ -88,17 +90,17 @@ void EnemyAttackState::OnEnter() {
 
 void EnemyAttackState::OnExit() {
   EnemyStateController* c = npcController;
-  if (c == nullptr || c->IsDispose()) return;
-  if (EnemyVo* vo = c->GetVoData(); vo != nullptr && vo->weaponVo) vo->weaponVo->ShowOrHideEffect(false);
+  if (c == nullptr || c->IsDispose()) { return; }
+  if (EnemyVo* vo = c->GetVoData(); vo != nullptr && vo->weaponVo) { vo->weaponVo->ShowOrHideEffect(false); }
 }
 
 void EnemyAttackState::StopSchedule() { ClearTimer(Action::Of(this, &EnemyAttackState::OnEnemyShoot)); }
 
 void EnemyAttackState::OnEnemyShoot() {
   EnemyStateController* c = npcController;
-  if (c == nullptr) return;
+  if (c == nullptr) { return; }
   EnemyVo* vo = c->GetVoData();
-  if (vo == nullptr) return;
+  if (vo == nullptr) { return; }
   if (vo->bulletCnt > 0) {
     vo->ReduceBullet();
     WeaponVo* weapon = vo->weaponVo.get();
@@ -129,15 +131,15 @@ void EnemyChangeBulletState::StopSchedule() {
 
 void EnemyChangeBulletState::OnReloaded() {
   EnemyStateController* c = npcController;
-  if (c == nullptr) return;
-  if (EnemyVo* vo = c->GetVoData()) vo->FullBullet();
+  if (c == nullptr) { return; }
+  if (EnemyVo* vo = c->GetVoData()) { vo->FullBullet(); }
   c->SwitchState(AllNpcState::EnemyAttack, true);
 }
 
 EnemyDeathState::~EnemyDeathState() = default;
 
 void EnemyDeathState::OnEnter() {
-  if (EnemyVo* vo = npcController->GetVoData()) vo->isDeath = true;
+  if (EnemyVo* vo = npcController->GetVoData()) { vo->isDeath = true; }
   npcController->PlayOnceAnim(EnemyAnimState::Death);
   ScheduleManager::Inst()->Once(
       EnemyGenerateManager::kDeathDelayMs,
@@ -148,9 +150,9 @@ void EnemyDeathState::StopSchedule() { ClearTimer(Action::Of(this, &EnemyDeathSt
 
 void EnemyDeathState::OnDeathDelay() {
   EnemyStateController* c = npcController;
-  if (c == nullptr) return;
+  if (c == nullptr) { return; }
   // Removal destroys this state with its controller: nothing may touch it afterwards.
-  if (EnemyVo* vo = c->GetVoData()) EnemyGenerateManager::Inst()->EnemyDeath(vo);
+  if (EnemyVo* vo = c->GetVoData()) { EnemyGenerateManager::Inst()->EnemyDeath(vo); }
 }
 
 }  // namespace game

@@ -1,8 +1,8 @@
 // The enemy record: weapon and magazine, damage from the player's shots, blasts and the kill.
+#include "client/battle/enemies/enemy_vo.h"
 #include "client/audio/audio_type.h"
 #include "client/battle/effects/battle_sounds.h"
 #include "client/battle/flow/battle_end.h"
-#include "client/battle/enemies/enemy_vo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +75,7 @@ void EnemyVo::ReduceBullet() { bulletCnt = std::max(0, bulletCnt - 1); }
 
 void EnemyVo::BeHit(const glm::vec3& hitPos) {
   SelfPlayerVo* player = SelfBattlePlayerManager::Inst()->curSelfPlayerVo.get();
-  if (curHp <= 0 || player == nullptr) return;
+  if (curHp <= 0 || player == nullptr) { return; }
   const AppSettings::WeaponSetting* weapon_row = player->weaponVo ? player->weaponVo->GetSetting() : nullptr;
   const AppSettings::BulletSetting* bullet_row =
       weapon_row != nullptr ? AppSettings::BulletSettings::Get(weapon_row->bullet_id) : nullptr;
@@ -83,7 +83,7 @@ void EnemyVo::BeHit(const glm::vec3& hitPos) {
   const float prob = weapon_row != nullptr ? weapon_row->crit_prob : 0.0F;
   const float r = eng::Engine::Get().random().Value();
   const bool crit = prob > r;
-  if (crit) damage = static_cast<int>(std::floor(static_cast<float>(damage) * kCritFactor));
+  if (crit) { damage = static_cast<int>(std::floor(static_cast<float>(damage) * kCritFactor)); }
   curHp = std::max(0, curHp - damage);
 
   BattleSounds::Play3D(AudioIndex::AUDIO_FIGHT_IMPACT, GetSelfGo());
@@ -96,11 +96,11 @@ void EnemyVo::BeHit(const glm::vec3& hitPos) {
       HudTextManager::Inst()->ShowWhiteDamage(&go->transform(), static_cast<float>(damage));
     }
   }
-  if (curHp == 0) BeKilled();
+  if (curHp == 0) { BeKilled(); }
 }
 
 void EnemyVo::BeKilled() {
-  if (isDeath) return;
+  if (isDeath) { return; }
   curHp = 0;
   int kills = 0;
   if (SelfPlayerVo* player = SelfBattlePlayerManager::Inst()->curSelfPlayerVo.get()) {
@@ -128,15 +128,15 @@ void EnemyVo::BeBombed() {
 
 void EnemyVo::RotateTowardsEndPos(const glm::vec3& targetLocalPos) {
   eng::GameObject* go = GetSelfGo();
-  if (go == nullptr) return;
+  if (go == nullptr) { return; }
   glm::vec3 target = targetLocalPos;
   if (target == glm::vec3(0.0F)) {
     SelfPlayerVo* player = SelfBattlePlayerManager::Inst()->curSelfPlayerVo.get();
-    if (player == nullptr) return;
+    if (player == nullptr) { return; }
     target = player->GetStartLocalPosition();
   }
   const glm::vec3 d = target - go->transform().localPosition();
-  if (d == glm::vec3(0.0F)) return;
+  if (d == glm::vec3(0.0F)) { return; }
   // The models face their local +x: look along d, then a quarter turn back about up.
   const glm::quat look = eng::LookRotation(d, glm::vec3(0.0F, 1.0F, 0.0F));
   go->transform().SetLocalRotation(look * glm::angleAxis(glm::radians(-90.0F), glm::vec3(0.0F, 1.0F, 0.0F)));

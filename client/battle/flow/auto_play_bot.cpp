@@ -26,7 +26,7 @@ namespace {
 // point at chest height above its origin.
 glm::vec3 AimPointOf(const eng::GameObject& go) {
   for (eng::Collider* c : go.GetComponentsInChildren<eng::Collider>()) {
-    if (c != nullptr && c->enabled()) return c->bounds().center;
+    if (c != nullptr && c->enabled()) { return c->bounds().center; }
   }
   return go.transform().position() + glm::vec3(0.0F, 0.9F, 0.0F);
 }
@@ -49,7 +49,7 @@ void AutoPlayBot::Attach(eng::Engine* engine, bool selfUpdate) {
 }
 
 void AutoPlayBot::Detach() {
-  if (frames_) frames_->Dispose();
+  if (frames_) { frames_->Dispose(); }
   frames_ = nullptr;
   Release();
   engine_ = nullptr;
@@ -57,11 +57,11 @@ void AutoPlayBot::Detach() {
 
 void AutoPlayBot::Enable(bool enabled) {
   enabled_ = enabled;
-  if (!enabled_) Release();
+  if (!enabled_) { Release(); }
 }
 
 void AutoPlayBot::Press(const glm::vec2& point) {
-  if (engine_ == nullptr) return;
+  if (engine_ == nullptr) { return; }
   if (touch_) {
     engine_->input().MovePointer(point);
   } else {
@@ -80,7 +80,7 @@ void AutoPlayBot::Release() {
 
 std::optional<glm::vec2> AutoPlayBot::ChooseTarget() const {
   eng::Camera* cam = eng::Camera::main();
-  if (cam == nullptr || engine_ == nullptr || !EnemyGenerateManager::HasInstance()) return std::nullopt;
+  if (cam == nullptr || engine_ == nullptr || !EnemyGenerateManager::HasInstance()) { return std::nullopt; }
   const eng::Screen& screen = engine_->screen();
 
   // A point the shot can use: in front of the camera, on screen and outside the HUD's
@@ -88,10 +88,11 @@ std::optional<glm::vec2> AutoPlayBot::ChooseTarget() const {
   auto usable = [&](const glm::vec3& world) -> std::optional<glm::vec2> {
     const glm::vec3 sp = cam->WorldToScreenPoint(world);
     if (sp.z <= 0.0F || sp.x < 0.0F || sp.y < 0.0F || sp.x > static_cast<float>(screen.width) ||
-        sp.y > static_cast<float>(screen.height))
+        sp.y > static_cast<float>(screen.height)) {
       return std::nullopt;
+    }
     const glm::vec2 p(sp.x, sp.y);
-    if (MsgCenter::G<bool>(TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, MsgArgs{p})) return std::nullopt;
+    if (MsgCenter::G<bool>(TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, MsgArgs{p})) { return std::nullopt; }
     return p;
   };
 
@@ -102,19 +103,19 @@ std::optional<glm::vec2> AutoPlayBot::ChooseTarget() const {
     for (const auto& [id, ex] : ExplosiveManager::Inst()->voDict) {
       const eng::GameObject* go = ex ? ex->GetSelfGo() : nullptr;
       const AppSettings::ExplosiveSetting* row = ex ? ex->GetSetting() : nullptr;
-      if (go == nullptr || row == nullptr || !go->activeInHierarchy()) continue;
+      if (go == nullptr || row == nullptr || !go->activeInHierarchy()) { continue; }
       const glm::vec3 c = go->transform().position();
       const float r2 = row->explosive_range * row->explosive_range;
       int reached = 0;
       for (const auto& [eid, vo] : enemies) {
-        if (!vo || !IsAlive(*vo)) continue;
+        if (!vo || !IsAlive(*vo)) { continue; }
         const glm::vec3 e = vo->GetSelfGo()->transform().position();
         const float dx = e.x - c.x;
         const float dz = e.z - c.z;
-        if (dx * dx + dz * dz <= r2) ++reached;
+        if (dx * dx + dz * dz <= r2) { ++reached; }
       }
       if (reached >= kMinEnemiesForExplosive) {
-        if (auto p = usable(AimPointOf(*go))) return p;
+        if (auto p = usable(AimPointOf(*go))) { return p; }
       }
     }
   }
@@ -123,7 +124,7 @@ std::optional<glm::vec2> AutoPlayBot::ChooseTarget() const {
   std::optional<glm::vec2> best;
   int best_hp = std::numeric_limits<int>::max();
   for (const auto& [id, vo] : enemies) {
-    if (!vo || !IsAlive(*vo) || vo->curHp >= best_hp) continue;
+    if (!vo || !IsAlive(*vo) || vo->curHp >= best_hp) { continue; }
     if (auto p = usable(AimPointOf(*vo->GetSelfGo()))) {
       best = p;
       best_hp = vo->curHp;
@@ -133,7 +134,7 @@ std::optional<glm::vec2> AutoPlayBot::ChooseTarget() const {
 }
 
 void AutoPlayBot::Update() {
-  if (engine_ == nullptr) return;
+  if (engine_ == nullptr) { return; }
   if (!enabled_ || BattleEnd::IsEnded() || !SelfBattlePlayerManager::HasInstance()) {
     Release();
     return;
@@ -167,8 +168,8 @@ void AutoPlayBot::Update() {
   }
   // Aim again once the character is back in cover with rounds (a touch while it ducks or
   // reloads does nothing in the game anyway).
-  if (vo->bulletCnt.Value() <= 0 || ctrl->IsNowInChangeBullet() || ctrl->IsNowInDowning()) return;
-  if (auto p = ChooseTarget()) Press(*p);
+  if (vo->bulletCnt.Value() <= 0 || ctrl->IsNowInChangeBullet() || ctrl->IsNowInDowning()) { return; }
+  if (auto p = ChooseTarget()) { Press(*p); }
 }
 
 }  // namespace game

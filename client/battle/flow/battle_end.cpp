@@ -27,7 +27,7 @@ void BattleEnd::Begin(int playedStageId) {
 int BattleEnd::PlayedStageId() { return g_played_stage; }
 
 bool BattleEnd::MarkEnded(bool isSucc) {
-  if (g_ended) return false;
+  if (g_ended) { return false; }
   g_ended = true;
   g_running = false;
   g_win = isSucc;

@@ -2,13 +2,13 @@
 // plane, cars set off by a blast, and the battle-end clear.
 #include "client/battle/hits/explosive_manager.h"
 
-#include "client/battle/actor/pooled_model.h"
 #include <exception>
 #include <utility>
+#include "client/battle/actor/pooled_model.h"
 
 #include "app_settings/stage_settings.h"
-#include "client/battle/actor/scene_object_id.h"
 #include "client/audio/audio_type.h"
+#include "client/battle/actor/scene_object_id.h"
 #include "client/battle/effects/battle_sounds.h"
 #include "client/battle/effects/effect_manager.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
@@ -43,7 +43,7 @@ ExplosiveManager::ExplosiveManager()
     : goPool(PooledModelState::MakePool(ObjectPoolIObservable::FromResources(), ResLoadType::Enemies)) {}
 
 ExplosiveManager::~ExplosiveManager() {
-  if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
+  if (MsgCenter::HasInstance()) { MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this); }
   SingletonRxExtends::DisposeAll(listIDispose);
 }
 
@@ -91,14 +91,14 @@ std::shared_ptr<ExplosiveVo> ExplosiveManager::GetVo(int settingId) {
 }
 
 void ExplosiveManager::GenerateExplosivePrefab(std::shared_ptr<ExplosiveVo> vo, const glm::vec3& startPos) {
-  if (!vo) return;
+  if (!vo) { return; }
   const AppSettings::ExplosiveSetting* row = vo->GetSetting();
-  if (row == nullptr || row->explosive_prefabs.empty()) return;
+  if (row == nullptr || row->explosive_prefabs.empty()) { return; }
   const std::string name = row->explosive_prefabs;
   auto on_go = [this, vo, startPos](const SceneObject& handle) {
     eng::GameObject* go = handle.Get();
     const AppSettings::ExplosiveSetting* r = vo->GetSetting();
-    if (go == nullptr || r == nullptr) return;
+    if (go == nullptr || r == nullptr) { return; }
     go->SetName(std::to_string(vo->GetUniqueId()));
     glm::vec3 euler{0.0F};
     try {
@@ -112,8 +112,8 @@ void ExplosiveManager::GenerateExplosivePrefab(std::shared_ptr<ExplosiveVo> vo, 
     go->transform().SetParent(ScenesManager::Inst()->GetGo3DParent(Go3DType::Explosive), false);
     go->transform().SetLocalPosition(startPos);
     if (r->type == 1) {
-      if (auto* box = go->GetComponentInChildren<eng::BoxCollider>(true)) box->SetEnabled(true);
-      if (auto* anim = go->GetComponentInChildren<eng::Animation>(true)) anim->Play(r->bomb_before_anim);
+      if (auto* box = go->GetComponentInChildren<eng::BoxCollider>(true)) { box->SetEnabled(true); }
+      if (auto* anim = go->GetComponentInChildren<eng::Animation>(true)) { anim->Play(r->bomb_before_anim); }
     }
     go->SetActive(true);
     vo->SetSelfGo(go);
@@ -127,15 +127,15 @@ void ExplosiveManager::GenerateExplosivePrefab(std::shared_ptr<ExplosiveVo> vo, 
 
 ExplosiveVo* ExplosiveManager::GetVoBySceneObject(const eng::GameObject* go) const {
   const std::optional<int> id = SceneObjectId::Parse(go);
-  if (!id) return nullptr;
+  if (!id) { return nullptr; }
   const auto it = voDict.find(*id);
   return it == voDict.end() ? nullptr : it->second.get();
 }
 
 void ExplosiveManager::Explode(ExplosiveVo* vo_in) {
-  if (vo_in == nullptr) return;
+  if (vo_in == nullptr) { return; }
   const auto found = voDict.find(vo_in->GetUniqueId());
-  if (found == voDict.end() || found->second.get() != vo_in) return;
+  if (found == voDict.end() || found->second.get() != vo_in) { return; }
   const std::shared_ptr<ExplosiveVo> vo = found->second;  // alive through the blast
   const AppSettings::ExplosiveSetting* row = vo->GetSetting();
   eng::GameObject* self = vo->GetSelfGo();
@@ -150,43 +150,43 @@ void ExplosiveManager::Explode(ExplosiveVo* vo_in) {
   std::vector<std::shared_ptr<EnemyVo>> reached;
   for (const auto& [id, enemy] : EnemyGenerateManager::Inst()->enemiesVoDict) {
     eng::GameObject* go = enemy->GetSelfGo();
-    if (go == nullptr || !go->activeInHierarchy()) continue;
-    if (SqrDistanceXZ(go->transform().position(), c) <= r2) reached.push_back(enemy);
+    if (go == nullptr || !go->activeInHierarchy()) { continue; }
+    if (SqrDistanceXZ(go->transform().position(), c) <= r2) { reached.push_back(enemy); }
   }
-  for (const auto& enemy : reached) enemy->BeBombed();
+  for (const auto& enemy : reached) { enemy->BeBombed(); }
 
   std::vector<eng::Handle<eng::GameObject>> cars;
   for (eng::GameObject* car : eng::GameObject::FindGameObjectsWithTag(TagClass::car)) {
     auto* box = car->GetComponentInChildren<eng::BoxCollider>();
-    if (box == nullptr || !box->enabled()) continue;
-    if (SqrDistanceXZ(box->ClosestPointOnBounds(c), c) <= r2) cars.emplace_back(car);
+    if (box == nullptr || !box->enabled()) { continue; }
+    if (SqrDistanceXZ(box->ClosestPointOnBounds(c), c) <= r2) { cars.emplace_back(car); }
   }
   for (const auto& car : cars) {
-    if (eng::GameObject* go = car.Get()) CarBomb(go);
+    if (eng::GameObject* go = car.Get()) { CarBomb(go); }
   }
 
   EffectManager::Inst()->PlayEffect(row->effect_prefab, row->effect_hide_time, c);
   BattleSounds::Play3D(AudioIndex::AUDIO_FIGHT_EXPLOSION, self);
 
-  if (vo->selfGo.IsAlive()) goPool->Recover(row->explosive_prefabs, vo->selfGo);
+  if (vo->selfGo.IsAlive()) { goPool->Recover(row->explosive_prefabs, vo->selfGo); }
   vo->Dispose();
   voDict.erase(vo->GetUniqueId());
 }
 
 void ExplosiveManager::CarBomb(eng::GameObject* carGo) {
-  if (carGo == nullptr) return;
+  if (carGo == nullptr) { return; }
   auto* anim = carGo->GetComponentInChildren<eng::Animation>();
   ExplosiveVo* vo = GetVoBySceneObject(carGo);
-  if (anim == nullptr || vo == nullptr) return;
+  if (anim == nullptr || vo == nullptr) { return; }
   const AppSettings::ExplosiveSetting* row = vo->GetSetting();
-  if (row == nullptr) return;
+  if (row == nullptr) { return; }
   anim->Play(row->bomb_after_anim);
   if (auto* marker = carGo->GetComponentInChildren<QuickFindScript>()) {
     const eng::Transform& t = marker->gameObject()->transform();
     EffectManager::Inst()->PlayEffectDelayTime(row->effect_prefab, row->effect_hide_time, t.position(), 0.0F,
                                                true, t.eulerAngles());
   }
-  if (auto* own = carGo->GetComponent<eng::BoxCollider>()) own->SetEnabled(false);
+  if (auto* own = carGo->GetComponent<eng::BoxCollider>()) { own->SetEnabled(false); }
 }
 
 void ExplosiveManager::Reset() {
@@ -198,14 +198,14 @@ void ExplosiveManager::Reset() {
 void ExplosiveManager::OnGameBattleEnd(bool /*isSucc*/) {
   for (auto& [id, vo] : voDict) {
     const AppSettings::ExplosiveSetting* row = vo->GetSetting();
-    if (row != nullptr && vo->selfGo.IsAlive()) goPool->Recover(row->explosive_prefabs, vo->selfGo);
+    if (row != nullptr && vo->selfGo.IsAlive()) { goPool->Recover(row->explosive_prefabs, vo->selfGo); }
   }
   Reset();
 }
 
 void ExplosiveManager::Dispose() {
   goPool->Reset();
-  for (auto& [id, vo] : voDict) vo->Dispose();
+  for (auto& [id, vo] : voDict) { vo->Dispose(); }
   Reset();
 }
 

@@ -10,8 +10,8 @@
 #include <glm/vec3.hpp>
 
 #include "client/battle/hits/explosive_vo.h"
-#include "client/resources/object_pool_iobservable.h"
 #include "client/core/singleton.h"
+#include "client/resources/object_pool_iobservable.h"
 #include "engine/rx/disposable.h"
 
 namespace eng {

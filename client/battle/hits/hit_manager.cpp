@@ -31,8 +31,8 @@ std::optional<eng::RaycastHit> Cast(const glm::vec3& origin, const glm::vec3& di
 // The active, enabled camera tagged for 2D effects, if any.
 eng::Camera* EffectCamera() {
   for (eng::GameObject* go : eng::GameObject::FindGameObjectsWithTag(TagClass::camera_2d_effect)) {
-    if (!go->activeInHierarchy()) continue;
-    if (auto* cam = go->GetComponent<eng::Camera>(); cam != nullptr && cam->enabled()) return cam;
+    if (!go->activeInHierarchy()) { continue; }
+    if (auto* cam = go->GetComponent<eng::Camera>(); cam != nullptr && cam->enabled()) { return cam; }
   }
   return nullptr;
 }
@@ -40,7 +40,7 @@ eng::Camera* EffectCamera() {
 }  // namespace
 
 HitManager::~HitManager() {
-  if (MsgCenter::HasInstance()) MsgCenter::R(TypeMsgIds::TRIGGER_ENTER_COLLIDER, this);
+  if (MsgCenter::HasInstance()) { MsgCenter::R(TypeMsgIds::TRIGGER_ENTER_COLLIDER, this); }
 }
 
 void HitManager::OnCreate() {
@@ -56,23 +56,25 @@ void HitManager::HitScenePoint(const glm::vec2& screenPoint) {
     const eng::Ray ray = cam->ScreenPointToRay(glm::vec3(screenPoint, 0.0F));
     if (const auto hit = Cast(ray.origin, ray.direction, LayerClass::enemy)) {
       handled = true;
-      if (EnemyVo* vo = EnemyGenerateManager::Inst()->GetEnemyVoBySceneObject(hit->gameObject))
+      if (EnemyVo* vo = EnemyGenerateManager::Inst()->GetEnemyVoBySceneObject(hit->gameObject)) {
         vo->BeHit(hit->point);
+      }
     } else if (const auto ehit = Cast(ray.origin, ray.direction, LayerClass::explosive)) {
       handled = true;
       ExplosiveManager* explosives = ExplosiveManager::Inst();
-      if (ExplosiveVo* vo = explosives->GetVoBySceneObject(ehit->gameObject)) explosives->Explode(vo);
+      if (ExplosiveVo* vo = explosives->GetVoBySceneObject(ehit->gameObject)) { explosives->Explode(vo); }
     }
   }
   if (!handled) {
     // A miss shows its dust where the finger is, through the effect camera; a scene without
     // one uses the main camera, so the miss still shows at the touched point.
     eng::Camera* effect_cam = EffectCamera();
-    if (effect_cam == nullptr) effect_cam = cam;
+    if (effect_cam == nullptr) { effect_cam = cam; }
     if (effect_cam != nullptr) {
       // In front of the camera's near plane, so it is drawn: the effect camera is orthographic
       // and draws the effect layer only, so the depth changes nothing on screen.
-      const float depth = std::min(effect_cam->nearClipPlane() + kMissEffectDepth, effect_cam->farClipPlane() * 0.5F);
+      const float depth =
+          std::min(effect_cam->nearClipPlane() + kMissEffectDepth, effect_cam->farClipPlane() * 0.5F);
       const glm::vec3 world = effect_cam->ScreenToWorldPoint(glm::vec3(screenPoint.x, screenPoint.y, depth));
       EffectManager::Inst()->PlayEffect(AppSettings::GlobalSetting::play_hit_empty_effect_prefab_(),
                                         kMissEffectSeconds, world);
@@ -83,14 +85,14 @@ void HitManager::HitScenePoint(const glm::vec2& screenPoint) {
 
 glm::vec3 HitManager::BulletHitWall(const glm::vec3& start, const glm::vec3& dir) {
   const auto hit = Cast(start, dir, LayerClass::walls);
-  if (!hit || hit->gameObject == nullptr) return glm::vec3(0.0F);
+  if (!hit || hit->gameObject == nullptr) { return glm::vec3(0.0F); }
   eng::Transform& wall = hit->gameObject->transform();
   const int count = wall.childCount();
   // A wall without impact children has no effect to restart; its hit point still stops the
   // bullet there, so the player behind it stays safe.
-  if (count <= 0) return hit->point;
+  if (count <= 0) { return hit->point; }
   eng::Transform* child = wall.GetChild(eng::Engine::Get().random().Range(0, count));
-  if (child == nullptr) return hit->point;
+  if (child == nullptr) { return hit->point; }
   child->gameObject()->SetActive(false);
   child->gameObject()->SetActive(true);
   return child->position();
@@ -98,7 +100,7 @@ glm::vec3 HitManager::BulletHitWall(const glm::vec3& start, const glm::vec3& dir
 
 glm::vec3 HitManager::BulletHitPlayer(BulletVo* bulletVo, const glm::vec3& start, const glm::vec3& dir) {
   const auto hit = Cast(start, dir, LayerClass::player);
-  if (!hit || hit->gameObject == nullptr) return glm::vec3(0.0F);
+  if (!hit || hit->gameObject == nullptr) { return glm::vec3(0.0F); }
   SelfBattlePlayerManager::Inst()->PlayerBeHit(bulletVo);
   return hit->gameObject->transform().position();
 }

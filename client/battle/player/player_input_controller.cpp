@@ -25,7 +25,7 @@ void PlayerInputController::OnDestroy() { DisposeList(); }
 
 void PlayerInputController::RxRefresh() {
   eng::Engine& engine = eng::Engine::Get();
-  if (atkTimer > 0.0F) atkTimer -= 2.0F * engine.time().fixedDeltaTime;
+  if (atkTimer > 0.0F) { atkTimer -= 2.0F * engine.time().fixedDeltaTime; }
   SelfBattlePlayerManager* manager = SelfBattlePlayerManager::Inst();
   const eng::Input& input = engine.input();
   if (!input.GetMouseButton(0)) {
@@ -33,9 +33,9 @@ void PlayerInputController::RxRefresh() {
     manager->OnTouchExitScreen();
     return;
   }
-  if (atkTimer > 0.0F) return;
+  if (atkTimer > 0.0F) { return; }
   const glm::vec2 pos = input.mousePosition();
-  if (MsgCenter::G<bool>(TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, MsgArgs(pos))) return;
+  if (MsgCenter::G<bool>(TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, MsgArgs(pos))) { return; }
   const AppSettings::WeaponSetting* row = manager->curSelfPlayerVo && manager->curSelfPlayerVo->weaponVo
                                               ? manager->curSelfPlayerVo->weaponVo->GetSetting()
                                               : nullptr;
@@ -54,7 +54,7 @@ void PlayerInputController::DisposeList() {
   auto list = std::move(listDisposes);
   listDisposes.clear();
   for (auto& d : list) {
-    if (d) d->Dispose();
+    if (d) { d->Dispose(); }
   }
 }
 

@@ -11,15 +11,13 @@ namespace game {
 
 namespace {
 
-Action HideAction(PlayerShootCom* com) {
-  return Action::Of(com, &PlayerShootCom::Dispose, "Dispose");
-}
+Action HideAction(PlayerShootCom* com) { return Action::Of(com, &PlayerShootCom::Dispose, "Dispose"); }
 
 }  // namespace
 
 PlayerShootCom::~PlayerShootCom() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_DISPOSE, this);
-  if (ScheduleManager::HasInstance()) ScheduleManager::Inst()->Clear(HideAction(this));
+  if (ScheduleManager::HasInstance()) { ScheduleManager::Inst()->Clear(HideAction(this)); }
 }
 
 void PlayerShootCom::Init(const glm::vec2& screenPos) {
@@ -47,15 +45,15 @@ void PlayerShootCom::ResetMsg() {
 void PlayerShootCom::ClearMsg() { MsgCenter::R(TypeMsgIds::GAME_BATTLE_DISPOSE, this); }
 
 void PlayerShootCom::Dispose() {
-  if (isDispose) return;
+  if (isDispose) { return; }
   isDispose = true;
-  if (ScheduleManager::HasInstance()) ScheduleManager::Inst()->Clear(HideAction(this));
+  if (ScheduleManager::HasInstance()) { ScheduleManager::Inst()->Clear(HideAction(this)); }
   if (ui_com) {
-    if (ui_com->b_t_anim != nullptr) ui_com->b_t_anim->Stop();
+    if (ui_com->b_t_anim != nullptr) { ui_com->b_t_anim->Stop(); }
     ui_com->SetVisible(false);
   }
   AbsCom<UI_ComShoot>::Dispose();
-  if (recover) recover(this);
+  if (recover) { recover(this); }
 }
 
 }  // namespace game

@@ -15,13 +15,13 @@ namespace game {
 PlayerStateController::PlayerStateController(int uniqueId_in)
     : NpcController<PlayerStateController, SelfPlayerVo>(uniqueId_in) {
   if (SelfPlayerVo* vo = GetVoData()) {
-    if (eng::GameObject* go = vo->GetSelfGo()) animator = go->GetComponentInChildren<eng::Animator>(true);
+    if (eng::GameObject* go = vo->GetSelfGo()) { animator = go->GetComponentInChildren<eng::Animator>(true); }
   }
   Reset();
 }
 
 SelfPlayerVo* PlayerStateController::GetVoData() {
-  if (!SelfBattlePlayerManager::HasInstance()) return nullptr;
+  if (!SelfBattlePlayerManager::HasInstance()) { return nullptr; }
   return SelfBattlePlayerManager::Inst()->curSelfPlayerVo.get();
 }
 
@@ -50,11 +50,11 @@ float PlayerStateController::GetAnimationNormalTime(std::string_view name) {
 }
 
 void PlayerStateController::SetTrigger(std::string_view trigger) {
-  if (eng::Animator* a = animator.Get()) a->SetTrigger(trigger);
+  if (eng::Animator* a = animator.Get()) { a->SetTrigger(trigger); }
 }
 
 void PlayerStateController::SetAnimSpeed(float speed) {
-  if (eng::Animator* a = animator.Get()) a->SetSpeed(speed);
+  if (eng::Animator* a = animator.Get()) { a->SetSpeed(speed); }
 }
 
 }  // namespace game

@@ -26,7 +26,7 @@ WeaponVo* Weapon(PlayerStateController* c) {
 // Cancels one of a state's timers; nothing once the scheduler is gone (client teardown).
 template <class S>
 void ClearTimer(S* state, void (S::*fn)()) {
-  if (ScheduleManager::HasInstance()) ScheduleManager::Inst()->Clear(Action::Of(state, fn));
+  if (ScheduleManager::HasInstance()) { ScheduleManager::Inst()->Clear(Action::Of(state, fn)); }
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ void PlayerAttackState::OnEnter() {
   npcController->SetAnimSpeed(1.0F);
   npcController->SetTrigger(PlayerAnimState::Attack);
   OnPlayerShoot();
-  if (WeaponVo* w = Weapon(npcController)) w->ShowOrHideEffect(true);
+  if (WeaponVo* w = Weapon(npcController)) { w->ShowOrHideEffect(true); }
   const AppSettings::WeaponSetting* row =
       Weapon(npcController) ? Weapon(npcController)->GetSetting() : nullptr;
   const float cd = row != nullptr ? row->attackCd : 1.0F;
@@ -72,21 +72,24 @@ void PlayerAttackState::OnEnter() {
 }
 
 void PlayerAttackState::OnExit() {
-  if (WeaponVo* w = Weapon(npcController)) w->ShowOrHideEffect(false);
+  if (WeaponVo* w = Weapon(npcController)) { w->ShowOrHideEffect(false); }
 }
 
 void PlayerAttackState::StopSchedule() { ClearTimer(this, &PlayerAttackState::OnPlayerShoot); }
 
 void PlayerAttackState::OnPlayerShoot() {
   SelfPlayerVo* vo = npcController->GetVoData();
-  if (SelfBattlePlayerManager::Inst()->IsNowCanAttak() && vo != nullptr && vo->bulletCnt.Value() > 0) return;
-  if (npcController->curState != AllNpcState::PlayerDown)
+  if (SelfBattlePlayerManager::Inst()->IsNowCanAttak() && vo != nullptr && vo->bulletCnt.Value() > 0) {
+    return;
+  }
+  if (npcController->curState != AllNpcState::PlayerDown) {
     npcController->SwitchState(AllNpcState::PlayerDown, true);
+  }
 }
 
 void PlayerDownState::OnEnter() {
   ScenesManager::Inst()->PlayCameraMoveAnim(CameraMoveType::ToFar);
-  if (SelfPlayerVo* vo = npcController->GetVoData()) vo->RotateTowardsEndPos(glm::vec2(0.0F));
+  if (SelfPlayerVo* vo = npcController->GetVoData()) { vo->RotateTowardsEndPos(glm::vec2(0.0F)); }
   npcController->SetTrigger(PlayerAnimState::Down);
   ScheduleManager::Inst()->Once(Ms(npcController->GetAnimationNormalTime(PlayerAnimName::Down) * 0.5F),
                                 Action::Of(this, &PlayerDownState::OnDownDone, "PlayerDown.OnDownDone"));
@@ -118,13 +121,13 @@ void PlayerChangeBulletState::OnExit() { MsgCenter::N(TypeMsgIds::UI_SHOW_OR_HID
 void PlayerChangeBulletState::StopSchedule() { ClearTimer(this, &PlayerChangeBulletState::OnReloadDone); }
 
 void PlayerChangeBulletState::OnReloadDone() {
-  if (SelfPlayerVo* vo = npcController->GetVoData()) vo->FullBullet();
+  if (SelfPlayerVo* vo = npcController->GetVoData()) { vo->FullBullet(); }
   npcController->SwitchState(AllNpcState::PlayerDownIdle, true);
 }
 
 void PlayerDeathState::OnEnter() {
   ScenesManager::Inst()->PlayCameraMoveAnim(CameraMoveType::ToFar);
-  if (SelfPlayerVo* vo = npcController->GetVoData()) vo->isDeath = true;
+  if (SelfPlayerVo* vo = npcController->GetVoData()) { vo->isDeath = true; }
   npcController->SetTrigger(PlayerAnimState::Death);
   ScheduleManager::Inst()->Once(Ms(npcController->GetAnimationNormalTime(PlayerAnimName::Death)),
                                 Action::Of(this, &PlayerDeathState::OnDeathDone, "PlayerDeath.OnDeathDone"));

@@ -1,9 +1,9 @@
 // The player's battle life: creation, touches into shots, damage, reload requests and reset.
 #include "client/battle/player/self_battle_player_manager.h"
 
-#include "client/battle/actor/pooled_model.h"
 #include <exception>
 #include <string>
+#include "client/battle/actor/pooled_model.h"
 
 #include "client/audio/audio_type.h"
 #include "client/battle/effects/battle_sounds.h"
@@ -39,14 +39,15 @@ SelfBattlePlayerManager::SelfBattlePlayerManager()
 
 SelfBattlePlayerManager::~SelfBattlePlayerManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
-  if (ScheduleManager::HasInstance()) ScheduleManager::Inst()->Clear(ShotAction(this));
+  if (ScheduleManager::HasInstance()) { ScheduleManager::Inst()->Clear(ShotAction(this)); }
   stateMac.reset();
   SingletonRxExtends::DisposeAll(listIDispose);
 }
 
 void SelfBattlePlayerManager::OnCreate() {
   Singleton<SelfBattlePlayerManager>::OnCreate();
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &SelfBattlePlayerManager::OnGameBattleEnd, "OnGameBattleEnd");
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &SelfBattlePlayerManager::OnGameBattleEnd,
+               "OnGameBattleEnd");
 }
 
 void SelfBattlePlayerManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {
@@ -80,7 +81,7 @@ void SelfBattlePlayerManager::InitPlayer() {
   const float scale = row->player_scale;
   auto on_go = [this, vo, name, scale](const SceneObject& handle) {
     eng::GameObject* go = handle.Get();
-    if (go == nullptr) return;
+    if (go == nullptr) { return; }
     if (curSelfPlayerVo.get() != vo) {
       playerGoPool->Recover(name, handle);
       return;
@@ -95,7 +96,9 @@ void SelfBattlePlayerManager::InitPlayer() {
     stateMac = std::make_unique<PlayerStateController>(0);
   };
   auto on_error = [this, vo, name](eng::rx::Error e) {
-    if (curSelfPlayerVo.get() != vo) return;  // a later battle's player is on its way
+    if (curSelfPlayerVo.get() != vo) {
+      return;  // a later battle's player is on its way
+    }
     EndWithoutPlayer("global_self.k row 1: player_prefab '" + name + "': " + eng::rx::ErrorText(e));
   };
   listIDispose.push_back(playerGoPool->Get(name).Subscribe(on_go, on_error));
@@ -110,21 +113,23 @@ void SelfBattlePlayerManager::EndWithoutPlayer(const std::string& why) {
 }
 
 void SelfBattlePlayerManager::EndBattleWithoutPlayer() {
-  if (curSelfPlayerVo == nullptr || curSelfPlayerVo->GetSelfGo() != nullptr || BattleEnd::IsEnded()) return;
+  if (curSelfPlayerVo == nullptr || curSelfPlayerVo->GetSelfGo() != nullptr || BattleEnd::IsEnded()) {
+    return;
+  }
   BattleEnd::End(false);
 }
 
 void SelfBattlePlayerManager::OnTouchEnterScreen(const glm::vec2& screenPos) {
-  if (!stateMac) return;
+  if (!stateMac) { return; }
   curAttackScenePos = screenPos;
   const AllNpcState s = stateMac->curState;
   if (s == AllNpcState::PlayerDownIdle || s == AllNpcState::PlayerUp || s == AllNpcState::PlayerAttack) {
-    if (curSelfPlayerVo) curSelfPlayerVo->RotateTowardsEndPos(screenPos);
+    if (curSelfPlayerVo) { curSelfPlayerVo->RotateTowardsEndPos(screenPos); }
     const AppSettings::GlobalSetting* global = AppSettings::GlobalSettings::Get(1);
     const int delay = global != nullptr ? static_cast<int>(global->playerEffectDelayShowTime) : 0;
     ScheduleManager::Inst()->Once(delay, ShotAction(this));
   }
-  if (s == AllNpcState::PlayerDownIdle) stateMac->SwitchState(AllNpcState::PlayerUp, true);
+  if (s == AllNpcState::PlayerDownIdle) { stateMac->SwitchState(AllNpcState::PlayerUp, true); }
 }
 
 void SelfBattlePlayerManager::OnTouchExitScreen() {
@@ -136,11 +141,11 @@ void SelfBattlePlayerManager::OnTouchExitScreen() {
 void SelfBattlePlayerManager::ShowHitEffect() {
   BattleSounds::Play2D(AudioIndex::AUDIO_FIGHT_SHOT);
   HitManager::Inst()->HitScenePoint(curAttackScenePos);
-  if (curSelfPlayerVo && curSelfPlayerVo->bulletCnt.Value() > 0) curSelfPlayerVo->ReduceBullet();
+  if (curSelfPlayerVo && curSelfPlayerVo->bulletCnt.Value() > 0) { curSelfPlayerVo->ReduceBullet(); }
 }
 
 void SelfBattlePlayerManager::PlayerBeHit(const BulletVo* bulletVo) {
-  if (bulletVo == nullptr || !curSelfPlayerVo) return;
+  if (bulletVo == nullptr || !curSelfPlayerVo) { return; }
   const AppSettings::BulletSetting* row = bulletVo->GetSetting();
   BattleSounds::Play2D(AudioIndex::AUDIO_FIGHT_IMPACT);
   curSelfPlayerVo->BeHit(row != nullptr ? row->damage : 0);
@@ -149,24 +154,24 @@ void SelfBattlePlayerManager::PlayerBeHit(const BulletVo* bulletVo) {
 }
 
 void SelfBattlePlayerManager::PlayerChangeBullet() {
-  if (!stateMac || !curSelfPlayerVo) return;
-  if (curSelfPlayerVo->bulletCnt.Value() >= curSelfPlayerVo->GetMagazineSize()) return;
-  if (stateMac->curState == AllNpcState::PlayerChangeBullet) return;
+  if (!stateMac || !curSelfPlayerVo) { return; }
+  if (curSelfPlayerVo->bulletCnt.Value() >= curSelfPlayerVo->GetMagazineSize()) { return; }
+  if (stateMac->curState == AllNpcState::PlayerChangeBullet) { return; }
   stateMac->SwitchState(AllNpcState::PlayerChangeBullet, true);
 }
 
 void SelfBattlePlayerManager::PlayerDeath() {
-  if (stateMac) stateMac->SwitchState(AllNpcState::PlayerDeath, true);
+  if (stateMac) { stateMac->SwitchState(AllNpcState::PlayerDeath, true); }
 }
 
 void SelfBattlePlayerManager::SetCritCameraFade() {
   if (cameraShake.Get() == nullptr) {
     eng::GameObject* go = curSelfPlayerVo ? curSelfPlayerVo->GetSelfGo() : nullptr;
-    if (go == nullptr) return;
+    if (go == nullptr) { return; }
     ShakeCamera* shake = go->GetComponent<ShakeCamera>();
     cameraShake = shake != nullptr ? shake : go->AddComponent<ShakeCamera>();
   }
-  if (ShakeCamera* shake = cameraShake.Get()) shake->isshakeCamera = true;
+  if (ShakeCamera* shake = cameraShake.Get()) { shake->isshakeCamera = true; }
 }
 
 bool SelfBattlePlayerManager::IsNowCanAttak() const {
@@ -180,11 +185,11 @@ void SelfBattlePlayerManager::OnGameBattleEnd(bool /*isSucc*/) { Reset(); }
 
 void SelfBattlePlayerManager::Reset() {
   if (eng::GameObject* input_go = playerInputController.Get()) {
-    if (PlayerInputController* input = input_go->GetComponent<PlayerInputController>()) input->Dispose();
+    if (PlayerInputController* input = input_go->GetComponent<PlayerInputController>()) { input->Dispose(); }
     eng::GameObject::Destroy(input_go);
   }
   playerInputController = nullptr;
-  if (ScheduleManager::HasInstance()) ScheduleManager::Inst()->Clear(ShotAction(this));
+  if (ScheduleManager::HasInstance()) { ScheduleManager::Inst()->Clear(ShotAction(this)); }
   if (stateMac) {
     stateMac->Dispose();
     stateMac.reset();
@@ -194,7 +199,7 @@ void SelfBattlePlayerManager::Reset() {
     eng::GameObject* go = curSelfPlayerVo->GetSelfGo();
     const AppSettings::GlobalSelfSetting* row = curSelfPlayerVo->GetSetting();
     curSelfPlayerVo->Dispose();
-    if (go != nullptr && row != nullptr) playerGoPool->Recover(row->player_prefab, SceneObject(go));
+    if (go != nullptr && row != nullptr) { playerGoPool->Recover(row->player_prefab, SceneObject(go)); }
     curSelfPlayerVo.reset();
   }
   SingletonRxExtends::DisposeAll(listIDispose);

@@ -10,8 +10,8 @@
 
 #include "client/battle/player/player_state_controller.h"
 #include "client/battle/player/self_player_vo.h"
-#include "client/resources/object_pool_iobservable.h"
 #include "client/core/singleton.h"
+#include "client/resources/object_pool_iobservable.h"
 #include "engine/core/handle.h"
 #include "engine/rx/disposable.h"
 

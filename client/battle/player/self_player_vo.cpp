@@ -19,7 +19,7 @@ namespace game {
 namespace {
 
 eng::GameObject* EffectChild(eng::GameObject* go) {
-  if (go == nullptr) return nullptr;
+  if (go == nullptr) { return nullptr; }
   eng::Transform* t = go->transform().Find(Const::Player_Effect_Path);
   return t != nullptr ? t->gameObject() : nullptr;
 }
@@ -64,7 +64,7 @@ void SelfPlayerVo::FullBullet() { bulletCnt.SetValue(GetMagazineSize()); }
 void SelfPlayerVo::ReduceBullet() { bulletCnt.SetValue(std::max(0, bulletCnt.Value() - 1)); }
 
 void SelfPlayerVo::BeHit(int damage) {
-  if (curHp.Value() <= 0) return;
+  if (curHp.Value() <= 0) { return; }
   curHp.SetValue(std::max(0, curHp.Value() - damage));
   if (eng::GameObject* effect = EffectChild(GetSelfGo())) {
     effect->SetActive(false);
@@ -81,10 +81,10 @@ void SelfPlayerVo::RotateTowardsEndPos(const glm::vec2& touchPos) {
     rotateTweener.reset();
   }
   eng::GameObject* go = GetSelfGo();
-  if (go == nullptr) return;
+  if (go == nullptr) { return; }
   if (touchPos != glm::vec2(0.0F)) {
     eng::Camera* camera = eng::Camera::main();
-    if (camera == nullptr) return;
+    if (camera == nullptr) { return; }
     const float own_x = camera->WorldToScreenPoint(go->transform().position()).x;
     const float width = static_cast<float>(std::max(1, camera->pixelWidth()));
     const float angle = std::atan((touchPos.x - own_x) / width);
@@ -98,7 +98,7 @@ void SelfPlayerVo::RotateTowardsEndPos(const glm::vec2& touchPos) {
 glm::vec3 SelfPlayerVo::GetStartLocalPosition() const {
   std::shared_ptr<VOLevel> level = ScenesManager::Inst()->GetLevelInfo();
   const AppSettings::StageSetting* stage = level ? level->GetSetting() : nullptr;
-  if (stage == nullptr) return glm::vec3(0.0F, Const::player_pos_y, 0.0F);
+  if (stage == nullptr) { return glm::vec3(0.0F, Const::player_pos_y, 0.0F); }
   return AppSettingsHelper::GetStartPosByConfigSettingString(stage->player_pos, Const::player_pos_y);
 }
 
@@ -112,7 +112,7 @@ void SelfPlayerVo::GenerateWeaponModel(WeaponVo& weapon, eng::Transform& parent)
 }
 
 void SelfPlayerVo::Dispose() {
-  if (eng::GameObject* effect = EffectChild(GetSelfGo())) effect->SetActive(false);
+  if (eng::GameObject* effect = EffectChild(GetSelfGo())) { effect->SetActive(false); }
   if (rotateTweener) {
     rotateTweener->Kill(false);
     rotateTweener.reset();

@@ -19,23 +19,23 @@ namespace game {
 namespace {
 
 eng::FogMode ParseFogMode(const std::string& text) {
-  if (text == "Linear") return eng::FogMode::Linear;
-  if (text == "Exponential") return eng::FogMode::Exponential;
-  if (text == "ExponentialSquared") return eng::FogMode::ExponentialSquared;
+  if (text == "Linear") { return eng::FogMode::Linear; }
+  if (text == "Exponential") { return eng::FogMode::Exponential; }
+  if (text == "ExponentialSquared") { return eng::FogMode::ExponentialSquared; }
   throw eng::AssetError("property 'fog.fogMode': expected Linear, Exponential or ExponentialSquared, got '" +
                         text + "'");
 }
 
 eng::LightmapsMode ParseLightmapsMode(const std::string& text) {
-  if (text == "NonDirectional") return eng::LightmapsMode::NonDirectional;
-  if (text == "CombinedDirectional") return eng::LightmapsMode::CombinedDirectional;
+  if (text == "NonDirectional") { return eng::LightmapsMode::NonDirectional; }
+  if (text == "CombinedDirectional") { return eng::LightmapsMode::CombinedDirectional; }
   throw eng::AssetError(
       "property 'lightMap.mLightMapMode': expected NonDirectional or CombinedDirectional, got '" + text +
       "'");
 }
 
 eng::Color ReadColor(const eng::PropertyReader& props, std::string_view name, const eng::Color& fallback) {
-  if (!props.Has(name)) return fallback;
+  if (!props.Has(name)) { return fallback; }
   const std::vector<float> v = props.GetFloats(name);
   if (v.size() != 3 && v.size() != 4) {
     throw eng::AssetError("property 'fog." + std::string(name) + "': expected [r, g, b] or [r, g, b, a]");
@@ -44,7 +44,7 @@ eng::Color ReadColor(const eng::PropertyReader& props, std::string_view name, co
 }
 
 eng::GameObject* FindPath(eng::GameObject* root, const std::string& path) {
-  if (path.empty()) return root;
+  if (path.empty()) { return root; }
   eng::Transform* t = root->transform().Find(path);
   return t == nullptr ? nullptr : t->gameObject();
 }
@@ -54,31 +54,31 @@ constexpr const char* kColorList = "mLightMapColorList";
 // The light-map images of every SceneConfig in a template, decoded with the prefab.
 void FindLightMapImages(const eng::PrefabNode& node, std::vector<eng::PrefabImageUse>& out) {
   for (const eng::PrefabComponent& c : node.components) {
-    if (c.type != SceneConfig::kTypeName || !c.properties.Has("lightMap")) continue;
+    if (c.type != SceneConfig::kTypeName || !c.properties.Has("lightMap")) { continue; }
     const std::vector<std::string> paths = c.properties.GetObject("lightMap").GetStrings(kColorList);
     for (size_t i = 0; i < paths.size(); ++i) {
       out.push_back({paths[i], node.path + ": SceneConfig: property 'lightMap." + kColorList + "[" +
                                    std::to_string(i) + "]'"});
     }
   }
-  for (const eng::PrefabNode& child : node.children) FindLightMapImages(child, out);
+  for (const eng::PrefabNode& child : node.children) { FindLightMapImages(child, out); }
 }
 
 // Each instance's SceneConfigs get their light maps from the prefab's images: one texture per
 // image, shared by every instance; a missing image leaves its entry empty (reported at load).
 void GiveLightMaps(const eng::PrefabTemplate& prefab, eng::GameObject& root) {
   for (SceneConfig* config : root.GetComponentsInChildren<SceneConfig>(true)) {
-    if (!config->mLightMapInfo) continue;
+    if (!config->mLightMapInfo) { continue; }
     const std::vector<std::string>& paths = config->lightMapColorPaths();
     std::vector<std::shared_ptr<eng::Texture>> textures(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
       const eng::PrefabImage* image = prefab.Image(paths[i]);
       if (image == nullptr) {
-        LogW::Error("{0}: SceneConfig on {1}: light map '{2}' was not loaded with the prefab", prefab.source(),
-                    config->gameObject()->name(), paths[i]);
+        LogW::Error("{0}: SceneConfig on {1}: light map '{2}' was not loaded with the prefab",
+                    prefab.source(), config->gameObject()->name(), paths[i]);
         continue;
       }
-      if (!image->image) continue;
+      if (!image->image) { continue; }
       const eng::DecodedImage& img = *image->image;
       textures[i] = eng::RenderContext::Current().SharedTexture(
           paths[i], img.width, img.height,
@@ -92,10 +92,10 @@ void GiveLightMaps(const eng::PrefabTemplate& prefab, eng::GameObject& root) {
 
 void SceneConfig::Register() {
   eng::ComponentRegistry::Register<SceneConfig>(kTypeName);
-  eng::PrefabTemplate::SetImageFinder("scene.lightmaps", [](const eng::PrefabTemplate& prefab,
-                                                            std::vector<eng::PrefabImageUse>& out) {
-    FindLightMapImages(prefab.root(), out);
-  });
+  eng::PrefabTemplate::SetImageFinder(
+      "scene.lightmaps", [](const eng::PrefabTemplate& prefab, std::vector<eng::PrefabImageUse>& out) {
+        FindLightMapImages(prefab.root(), out);
+      });
   eng::PrefabTemplate::SetInstantiateHook("scene.lightmaps", GiveLightMaps);
 }
 
@@ -104,7 +104,7 @@ void SceneConfig::ReadProperties(const eng::PropertyReader& props) {
     const eng::PropertyReader fog = props.GetObject("fog");
     FogInfo info;
     info.fog = fog.GetBool("fog", info.fog);
-    if (fog.Has("fogMode")) info.fogMode = ParseFogMode(fog.GetString("fogMode"));
+    if (fog.Has("fogMode")) { info.fogMode = ParseFogMode(fog.GetString("fogMode")); }
     info.fogColor = ReadColor(fog, "fogColor", info.fogColor);
     info.fogStartDistance = fog.GetFloat("fogStartDistance", info.fogStartDistance);
     info.fogEndDistance = fog.GetFloat("fogEndDistance", info.fogEndDistance);
@@ -115,9 +115,10 @@ void SceneConfig::ReadProperties(const eng::PropertyReader& props) {
     const eng::PropertyReader lm = props.GetObject("lightMap");
     LightMapInfo info;
     info.mLightDataCount = lm.GetInt("mLightDataCount", 0);
-    if (info.mLightDataCount < 0)
+    if (info.mLightDataCount < 0) {
       throw eng::AssetError("property 'lightMap.mLightDataCount': must not be negative");
-    if (lm.Has("mLightMapMode")) info.mLightMapMode = ParseLightmapsMode(lm.GetString("mLightMapMode"));
+    }
+    if (lm.Has("mLightMapMode")) { info.mLightMapMode = ParseLightmapsMode(lm.GetString("mLightMapMode")); }
     light_map_color_paths_ = lm.GetStrings(kColorList);
     for (size_t i = 0; i < light_map_color_paths_.size(); ++i) {
       if (light_map_color_paths_[i].empty()) {
@@ -144,12 +145,12 @@ void SceneConfig::ReadProperties(const eng::PropertyReader& props) {
 }
 
 void SceneConfig::ResolvePaths() {
-  if (paths_resolved_ || gameObject() == nullptr) return;
+  if (paths_resolved_ || gameObject() == nullptr) { return; }
   paths_resolved_ = true;
   eng::GameObject* self = gameObject();
   if (mLightMapInfo) {
     for (RendererInfo& ri : mLightMapInfo->mRendererList) {
-      if (ri.mRenderer || ri.path.empty()) continue;
+      if (ri.mRenderer || ri.path.empty()) { continue; }
       eng::GameObject* go = FindPath(self, ri.path);
       eng::Renderer* renderer = go == nullptr ? nullptr : go->GetComponent<eng::Renderer>();
       if (renderer == nullptr) {
@@ -174,24 +175,24 @@ void SceneConfig::SetSceneInfo() {
   LoadLightMap();
   LoadFog();
   for (const auto& handle : mStaticBatchList) {
-    if (eng::GameObject* go = handle.Get()) eng::StaticBatching::Combine(go);
+    if (eng::GameObject* go = handle.Get()) { eng::StaticBatching::Combine(go); }
   }
 }
 
 void SceneConfig::LoadLightMap() {
-  if (!mLightMapInfo || mLightMapInfo->mLightDataCount <= 0) return;
+  if (!mLightMapInfo || mLightMapInfo->mLightDataCount <= 0) { return; }
   const LightMapInfo& info = *mLightMapInfo;
   // A colour list shorter than the count leaves the missing entries without a texture.
   std::vector<eng::LightmapData> entries(static_cast<size_t>(info.mLightDataCount));
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (i < info.mLightMapColorList.size()) entries[i].lightmapColor = info.mLightMapColorList[i];
+    if (i < info.mLightMapColorList.size()) { entries[i].lightmapColor = info.mLightMapColorList[i]; }
   }
   eng::LightmapSettings& settings = eng::LightmapSettings::Current();
   settings.lightmapsMode = info.mLightMapMode;
   settings.lightmaps = std::move(entries);
   for (const RendererInfo& ri : info.mRendererList) {
     eng::Renderer* renderer = ri.mRenderer.Get();
-    if (renderer == nullptr) continue;
+    if (renderer == nullptr) { continue; }
     renderer->SetLightmapIndex(ri.mLightMapIndex);
     renderer->SetLightmapScaleOffset(ri.mLightMapOffsetScale);
   }
@@ -218,13 +219,13 @@ void SceneConfig::SaveLightMap() {
   info.mLightMapMode = settings.lightmapsMode;
   info.mLightDataCount = static_cast<int>(settings.lightmaps.size());
   for (const eng::LightmapData& d : settings.lightmaps) {
-    if (d.lightmapColor) info.mLightMapColorList.push_back(d.lightmapColor);
-    if (d.lightmapDir) info.mLightMapDirList.push_back(d.lightmapDir);
-    if (d.shadowMask) info.mLightMapShadowList.push_back(d.shadowMask);
+    if (d.lightmapColor) { info.mLightMapColorList.push_back(d.lightmapColor); }
+    if (d.lightmapDir) { info.mLightMapDirList.push_back(d.lightmapDir); }
+    if (d.shadowMask) { info.mLightMapShadowList.push_back(d.shadowMask); }
   }
   if (gameObject() != nullptr) {
     for (eng::MeshRenderer* r : gameObject()->GetComponentsInChildren<eng::MeshRenderer>(true)) {
-      if (r->lightmapIndex() == -1) continue;
+      if (r->lightmapIndex() == -1) { continue; }
       RendererInfo ri;
       ri.mRenderer = r;
       ri.mLightMapIndex = r->lightmapIndex();

@@ -54,14 +54,14 @@ void ScenesManager::LoadScene(std::function<void()> loadComplete) {
     return;
   }
   const std::string& name = row->scene_prefab;
-  if (!loading_ && sceneGo_ && sceneName_ != name) DropScene();
+  if (!loading_ && sceneGo_ && sceneName_ != name) { DropScene(); }
   if (eng::GameObject* go = sceneGo_.Get(); go != nullptr && !loading_) {
     go->SetActive(true);
-    if (loadComplete) loadComplete();
+    if (loadComplete) { loadComplete(); }
     return;
   }
-  if (loadComplete) pending_.push_back(std::move(loadComplete));
-  if (loading_) return;
+  if (loadComplete) { pending_.push_back(std::move(loadComplete)); }
+  if (loading_) { return; }
   if (name.empty()) {
     LogW::Error("ScenesManager.LoadScene: stage {0} names no scene_prefab", row->id);
     pending_.clear();
@@ -74,15 +74,15 @@ void ScenesManager::LoadScene(std::function<void()> loadComplete) {
   RuntimeResLoadManager::Inst()->GetSceneRes(
       name,
       [this, alive, name, generation](const ResObject&) {
-        if (!alive.expired()) OnSceneLoaded(name, generation);
+        if (!alive.expired()) { OnSceneLoaded(name, generation); }
       },
       [this, alive, name, generation](const ResObject&) {
-        if (!alive.expired()) OnSceneError(name, generation);
+        if (!alive.expired()) { OnSceneError(name, generation); }
       });
 }
 
 void ScenesManager::OnSceneLoaded(const std::string& name, uint64_t generation) {
-  if (generation != generation_) return;
+  if (generation != generation_) { return; }
   loading_ = false;
   auto callbacks = std::move(pending_);
   pending_.clear();
@@ -95,11 +95,11 @@ void ScenesManager::OnSceneLoaded(const std::string& name, uint64_t generation) 
   go->SetActive(true);
   sceneGo_ = go;
   sceneName_ = name;
-  for (auto& cb : callbacks) cb();
+  for (auto& cb : callbacks) { cb(); }
 }
 
 void ScenesManager::OnSceneError(const std::string& name, uint64_t generation) {
-  if (generation != generation_) return;
+  if (generation != generation_) { return; }
   loading_ = false;
   const size_t waiting = pending_.size();
   pending_.clear();
@@ -110,7 +110,7 @@ void ScenesManager::OnSceneError(const std::string& name, uint64_t generation) {
 
 eng::Transform* ScenesManager::GetGo3DParent(Go3DType goType) {
   if (auto it = go3dParentTransDict_.find(goType); it != go3dParentTransDict_.end()) {
-    if (eng::GameObject* group = it->second.Get()) return &group->transform();
+    if (eng::GameObject* group = it->second.Get()) { return &group->transform(); }
   }
   eng::GameObject* scene = sceneGo_.Get();
   if (scene == nullptr) {
@@ -127,7 +127,7 @@ void ScenesManager::PlayCameraMoveAnim(CameraMoveType cameraMoveType) {
   KillCameraMove();
   const std::shared_ptr<VOLevel> level = GetLevelInfo();
   const AppSettings::StageSetting* row = level == nullptr ? nullptr : level->GetSetting();
-  if (row == nullptr) return;
+  if (row == nullptr) { return; }
   eng::Camera* camera = eng::Camera::main();
   if (camera == nullptr) {
     LogW::Warning("ScenesManager.PlayCameraMoveAnim: there is no main camera");
@@ -140,7 +140,7 @@ void ScenesManager::PlayCameraMoveAnim(CameraMoveType cameraMoveType) {
 }
 
 void ScenesManager::PlaySceneComingAnim(const Action& callback) {
-  if (!sceneGo_) return;
+  if (!sceneGo_) { return; }
   float length = 0.0F;
   eng::Camera* camera = eng::Camera::main();
   eng::Animation* anim = camera == nullptr ? nullptr : camera->gameObject()->GetComponent<eng::Animation>();
@@ -152,7 +152,7 @@ void ScenesManager::PlaySceneComingAnim(const Action& callback) {
   }
   // Whole seconds: a 1.7 s clip waits 1000 ms.
   const int delay = static_cast<int>(length + 0.2F) * 1000;
-  if (callback) ScheduleManager::Inst()->Once(delay, callback);
+  if (callback) { ScheduleManager::Inst()->Once(delay, callback); }
 }
 
 void ScenesManager::PlaySceneComingAnim(std::function<void()> callback) {
@@ -164,7 +164,7 @@ void ScenesManager::PlaySceneComingAnim(std::function<void()> callback) {
 }
 
 void ScenesManager::KillCameraMove() {
-  if (cameraMoveTweener_ && cameraMoveTweener_->IsActive()) cameraMoveTweener_->Kill(true);
+  if (cameraMoveTweener_ && cameraMoveTweener_->IsActive()) { cameraMoveTweener_->Kill(true); }
   cameraMoveTweener_.reset();
 }
 

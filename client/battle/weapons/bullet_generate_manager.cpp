@@ -1,10 +1,10 @@
 // Enemy bullets: records, pooled models, launch and return.
 #include "client/battle/weapons/bullet_generate_manager.h"
 
-#include "client/battle/actor/pooled_model.h"
 #include <charconv>
 #include <exception>
 #include <string>
+#include "client/battle/actor/pooled_model.h"
 
 #include "engine/core/transform.h"
 
@@ -26,7 +26,7 @@ namespace {
 std::optional<int> IdOfName(const std::string& name) {
   int value = 0;
   const auto [ptr, ec] = std::from_chars(name.data(), name.data() + name.size(), value);
-  if (name.empty() || ec != std::errc() || ptr != name.data() + name.size()) return std::nullopt;
+  if (name.empty() || ec != std::errc() || ptr != name.data() + name.size()) { return std::nullopt; }
   return value;
 }
 
@@ -47,7 +47,8 @@ BulletGenerateManager::~BulletGenerateManager() {
 
 void BulletGenerateManager::OnCreate() {
   Singleton<BulletGenerateManager>::OnCreate();
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &BulletGenerateManager::OnGameBattleEnd, "OnGameBattleEnd");
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &BulletGenerateManager::OnGameBattleEnd,
+               "OnGameBattleEnd");
 }
 
 void BulletGenerateManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {
@@ -66,14 +67,14 @@ std::shared_ptr<BulletVo> BulletGenerateManager::GeneratePrefab(int bulletSettin
 }
 
 void BulletGenerateManager::GeneratePrefab(std::shared_ptr<BulletVo> bulletVo, const glm::vec3& startPos) {
-  if (!bulletVo) return;
+  if (!bulletVo) { return; }
   const AppSettings::BulletSetting* row = bulletVo->GetSetting();
   if (row == nullptr) {
     LogW::Error("bullet.k has no row {0}: no bullet fired", bulletVo->settingId);
     return;
   }
   const std::string& name = row->prefab_name;
-  if (name.empty()) return;
+  if (name.empty()) { return; }
   const float scale = row->bullet_scale;
   // A pooled object is launched at once; the stream (and its subscription) only for a new one.
   if (const SceneObject free = goPool->TakeFree(name)) {
@@ -83,37 +84,37 @@ void BulletGenerateManager::GeneratePrefab(std::shared_ptr<BulletVo> bulletVo, c
   auto on_go = [this, bulletVo, startPos, scale](const SceneObject& handle) {
     Launch(handle, bulletVo, startPos, scale);
   };
-  auto on_error = [name](eng::rx::Error e) { LogW::Error("bullet model {0}: {1}", name, eng::rx::ErrorText(e)); };
+  auto on_error = [name](eng::rx::Error e) {
+    LogW::Error("bullet model {0}: {1}", name, eng::rx::ErrorText(e));
+  };
   listIDispose.push_back(goPool->Get(name).Subscribe(on_go, on_error));
 }
 
 void BulletGenerateManager::Launch(const SceneObject& handle, const std::shared_ptr<BulletVo>& bulletVo,
                                    const glm::vec3& startPos, float scale) {
   eng::GameObject* go = handle.Get();
-  if (go == nullptr) return;
+  if (go == nullptr) { return; }
   go->SetName(std::to_string(bulletVo->uniqueId));
   go->transform().SetLocalScale(glm::vec3(scale));
   go->transform().SetParent(ScenesManager::Inst()->GetGo3DParent(Go3DType::Bullets), false);
   go->transform().SetPosition(startPos);
   auto* mover = go->GetComponent<BulletMoveController>();
-  if (mover == nullptr) mover = go->AddComponent<BulletMoveController>();
+  if (mover == nullptr) { mover = go->AddComponent<BulletMoveController>(); }
   // In the map before the launch: a launch that gives up hands the object straight back.
   bulletVo->SetSelfGo(go);
   voDict[bulletVo->uniqueId] = bulletVo;
   const glm::vec3 dir = mover->StartMove(bulletVo, glm::vec3(0.0F));
-  if (!mover->isUpdate) return;
-  if (dir != glm::vec3(0.0F)) {
-    go->transform().SetRotation(eng::LookRotation(dir));
-  }
+  if (!mover->isUpdate) { return; }
+  if (dir != glm::vec3(0.0F)) { go->transform().SetRotation(eng::LookRotation(dir)); }
   go->SetActive(true);
 }
 
 void BulletGenerateManager::Recovery(eng::GameObject* obj) {
-  if (obj == nullptr) return;
+  if (obj == nullptr) { return; }
   const std::optional<int> id = IdOfName(obj->name());
-  if (!id) return;
+  if (!id) { return; }
   const auto it = voDict.find(*id);
-  if (it == voDict.end()) return;
+  if (it == voDict.end()) { return; }
   std::shared_ptr<BulletVo> vo = it->second;
   voDict.erase(it);
   goPool->Recover(PrefabOf(*vo), SceneObject(obj));
@@ -122,7 +123,7 @@ void BulletGenerateManager::Recovery(eng::GameObject* obj) {
 
 BulletVo* BulletGenerateManager::GetVoBySceneObject(const eng::GameObject* obj) const {
   const std::optional<int> id = SceneObjectId::Parse(obj);
-  if (!id) return nullptr;
+  if (!id) { return nullptr; }
   const auto it = voDict.find(*id);
   return it == voDict.end() ? nullptr : it->second.get();
 }
@@ -132,8 +133,8 @@ void BulletGenerateManager::OnGameBattleEnd(bool /*isSucc*/) {
   voDict.clear();
   for (auto& [id, vo] : all) {
     eng::GameObject* go = vo->GetSelfGo();
-    if (go == nullptr) continue;
-    if (auto* mover = go->GetComponent<BulletMoveController>()) mover->Stop();
+    if (go == nullptr) { continue; }
+    if (auto* mover = go->GetComponent<BulletMoveController>()) { mover->Stop(); }
     goPool->Recover(PrefabOf(*vo), SceneObject(go));
     vo->Dispose();
   }
@@ -148,7 +149,7 @@ void BulletGenerateManager::Reset() {
 
 void BulletGenerateManager::Dispose() {
   goPool->Reset();
-  for (auto& [id, vo] : voDict) vo->Dispose();
+  for (auto& [id, vo] : voDict) { vo->Dispose(); }
   Reset();
 }
 

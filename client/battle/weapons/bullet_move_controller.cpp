@@ -61,17 +61,17 @@ glm::vec3 BulletMoveController::StartMove(std::shared_ptr<BulletVo> vo, const gl
     moveDir = Normalised(wall - pos);
   } else {
     const glm::vec3 struck = hits->BulletHitPlayer(bulletVo.get(), pos, moveDir);
-    if (struck != glm::vec3(0.0F)) max_x = struck.x;
+    if (struck != glm::vec3(0.0F)) { max_x = struck.x; }
   }
   return moveDir;
 }
 
 void BulletMoveController::FixedUpdate() {
-  if (!isUpdate) return;
+  if (!isUpdate) { return; }
   eng::Transform& t = transform();
   const glm::vec3 next = t.position() + moveDir * spd * eng::Engine::Get().time().fixedDeltaTime;
   t.SetPosition(next);
-  if (next.x > max_x) Dispose();
+  if (next.x > max_x) { Dispose(); }
 }
 
 void BulletMoveController::Stop() {
@@ -86,7 +86,7 @@ void BulletMoveController::Dispose() {
   Stop();
   eng::GameObject* go = gameObject();
   go->SetActive(false);
-  if (BulletGenerateManager::HasInstance()) BulletGenerateManager::Inst()->Recovery(go);
+  if (BulletGenerateManager::HasInstance()) { BulletGenerateManager::Inst()->Recovery(go); }
 }
 
 }  // namespace game

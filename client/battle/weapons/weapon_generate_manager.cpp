@@ -1,9 +1,9 @@
 // Weapon models: pooled by name, hung under actors, all returned when a battle ends.
 #include "client/battle/weapons/weapon_generate_manager.h"
 
-#include "client/battle/actor/pooled_model.h"
 #include <exception>
 #include <string>
+#include "client/battle/actor/pooled_model.h"
 
 #include "client/battle/actor/scene_object_id.h"
 #include "client/core/msg_center.h"
@@ -16,7 +16,8 @@
 namespace game {
 
 WeaponGenerateManager::WeaponGenerateManager()
-    : weaponGoPool(PooledModelState::MakePool(ObjectPoolIObservable::FromResources(), ResLoadType::Weapons)) {}
+    : weaponGoPool(PooledModelState::MakePool(ObjectPoolIObservable::FromResources(), ResLoadType::Weapons)) {
+}
 
 WeaponGenerateManager::~WeaponGenerateManager() {
   MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);
@@ -25,7 +26,8 @@ WeaponGenerateManager::~WeaponGenerateManager() {
 
 void WeaponGenerateManager::OnCreate() {
   Singleton<WeaponGenerateManager>::OnCreate();
-  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &WeaponGenerateManager::OnGameBattleEnd, "OnGameBattleEnd");
+  MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, this, &WeaponGenerateManager::OnGameBattleEnd,
+               "OnGameBattleEnd");
 }
 
 void WeaponGenerateManager::SetObjectSource(ObjectPoolIObservable::GetGoObservableFunc source) {
@@ -33,20 +35,20 @@ void WeaponGenerateManager::SetObjectSource(ObjectPoolIObservable::GetGoObservab
 }
 
 void WeaponGenerateManager::GenerateWeaponPrefab(WeaponVo* weaponVo, eng::Transform* parent) {
-  if (weaponVo == nullptr || parent == nullptr) return;
+  if (weaponVo == nullptr || parent == nullptr) { return; }
   const AppSettings::WeaponSetting* row = weaponVo->GetSetting();
   if (row == nullptr) {
     LogW::Error("weapon.k has no row {0} (weapon of record {1})", weaponVo->settingId, weaponVo->uniqueId);
     return;
   }
   const std::string name = row->prefab;
-  if (name.empty()) return;
+  if (name.empty()) { return; }
   const float scale = row->weapon_scale;
   std::weak_ptr<bool> alive = weaponVo->AliveToken();
   SceneObject parent_handle(parent->gameObject());
   auto on_go = [this, weaponVo, alive, parent_handle, name, scale](const SceneObject& handle) {
     eng::GameObject* go = handle.Get();
-    if (go == nullptr) return;
+    if (go == nullptr) { return; }
     eng::GameObject* parent_go = parent_handle.Get();
     auto token = alive.lock();
     if (!token || !*token || parent_go == nullptr) {
@@ -64,28 +66,30 @@ void WeaponGenerateManager::GenerateWeaponPrefab(WeaponVo* weaponVo, eng::Transf
     weaponVoDict[weaponVo->uniqueId] = weaponVo;
     attached_.push_back({name, handle});
   };
-  auto on_error = [name](eng::rx::Error e) { LogW::Error("weapon model {0}: {1}", name, eng::rx::ErrorText(e)); };
+  auto on_error = [name](eng::rx::Error e) {
+    LogW::Error("weapon model {0}: {1}", name, eng::rx::ErrorText(e));
+  };
   listIDispose.push_back(weaponGoPool->Get(name).Subscribe(on_go, on_error));
 }
 
 WeaponVo* WeaponGenerateManager::GetVoBySceneObject(const eng::GameObject* obj) const {
   const std::optional<int> id = SceneObjectId::Parse(obj);
-  if (!id) return nullptr;
+  if (!id) { return nullptr; }
   const auto it = weaponVoDict.find(*id);
   return it == weaponVoDict.end() ? nullptr : it->second;
 }
 
 void WeaponGenerateManager::Forget(const WeaponVo* weaponVo) {
-  if (weaponVo == nullptr) return;
+  if (weaponVo == nullptr) { return; }
   const auto it = weaponVoDict.find(weaponVo->uniqueId);
-  if (it != weaponVoDict.end() && it->second == weaponVo) weaponVoDict.erase(it);
+  if (it != weaponVoDict.end() && it->second == weaponVo) { weaponVoDict.erase(it); }
 }
 
 void WeaponGenerateManager::OnGameBattleEnd(bool /*isSucc*/) {
   auto out = std::move(attached_);
   attached_.clear();
   for (const Attached& a : out) {
-    if (a.go.Get() != nullptr) weaponGoPool->Recover(a.prefab, a.go);
+    if (a.go.Get() != nullptr) { weaponGoPool->Recover(a.prefab, a.go); }
   }
   Reset();
 }
@@ -98,7 +102,7 @@ void WeaponGenerateManager::Reset() {
 
 void WeaponGenerateManager::Dispose() {
   weaponGoPool->Reset();
-  for (auto& [id, vo] : std::map<int, WeaponVo*>(weaponVoDict)) vo->Dispose();
+  for (auto& [id, vo] : std::map<int, WeaponVo*>(weaponVoDict)) { vo->Dispose(); }
   attached_.clear();
   Reset();
 }

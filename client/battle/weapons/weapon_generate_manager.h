@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "client/battle/weapons/weapon_vo.h"
-#include "client/resources/object_pool_iobservable.h"
 #include "client/core/singleton.h"
+#include "client/resources/object_pool_iobservable.h"
 #include "engine/rx/disposable.h"
 
 namespace eng {

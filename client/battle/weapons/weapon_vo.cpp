@@ -13,14 +13,14 @@ WeaponVo::WeaponVo(int weapon_setting_id)
       uniqueId(nextUniqueId_++) {}
 
 WeaponVo::~WeaponVo() {
-  if (WeaponGenerateManager::HasInstance()) WeaponGenerateManager::Inst()->Forget(this);
+  if (WeaponGenerateManager::HasInstance()) { WeaponGenerateManager::Inst()->Forget(this); }
 }
 
 void WeaponVo::ShowOrHideEffect(bool isShow) {
   isNeedShowOrHideEffect = isShow;
   eng::GameObject* go = GetSelfGo();
-  if (go == nullptr) return;
-  if (eng::Transform* effect = go->transform().Find("effect")) effect->gameObject()->SetActive(isShow);
+  if (go == nullptr) { return; }
+  if (eng::Transform* effect = go->transform().Find("effect")) { effect->gameObject()->SetActive(isShow); }
 }
 
 glm::vec3 WeaponVo::GetBulletStartPos() const {
@@ -44,7 +44,7 @@ void WeaponVo::Dispose() {
   isNeedShowOrHideEffect = false;
   selfGo = nullptr;
   *alive_ = false;
-  if (WeaponGenerateManager::HasInstance()) WeaponGenerateManager::Inst()->Forget(this);
+  if (WeaponGenerateManager::HasInstance()) { WeaponGenerateManager::Inst()->Forget(this); }
 }
 
 }  // namespace game

@@ -19,16 +19,16 @@ void AbsStateGame::Enter(std::any /*param*/) {
 }
 
 void AbsStateGame::ResetBgm() {
-  if (bgAudioIndex == -1) return;
+  if (bgAudioIndex == -1) { return; }
   GameManager* gm = GameManager::Inst();
   // The same id means the music is already playing (Lobby -> Battle -> Lobby): leave it.
-  if (bgAudioIndex == gm->LastBgAudioIndex) return;
+  if (bgAudioIndex == gm->LastBgAudioIndex) { return; }
   gm->LastBgAudioIndex = bgAudioIndex;
   AudioHelper::PlayByCfg(bgAudioIndex, AudioType::eBgm, false);
 }
 
 void AbsStateGame::ClearBgm() {
-  if (bgAudioIndex == -1) return;
+  if (bgAudioIndex == -1) { return; }
   GameManager::Inst()->LastBgAudioIndex = -1;
   AudioManager::Inst()->StopAndDisposeAudio(AudioType::eBgm);
 }
@@ -36,11 +36,11 @@ void AbsStateGame::ClearBgm() {
 void AbsStateGame::SwitchState(TypeStateGame state) { GameManager::Inst()->SwitchState(state, {}); }
 
 void AbsStateGame::ShowView() {
-  if (view != nullptr) view->Show();
+  if (view != nullptr) { view->Show(); }
 }
 
 void AbsStateGame::HideView() {
-  if (view != nullptr) view->Hide();
+  if (view != nullptr) { view->Hide(); }
 }
 
 }  // namespace game

@@ -21,8 +21,10 @@ StateGameBattle::~StateGameBattle() {
 void StateGameBattle::Enter(std::any param) {
   AbsStateGameView<ViewBattle>::Enter(std::move(param));
   ShowView();
-  MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_MAIN, this, this, &StateGameBattle::OnChangeSceneToMain, "OnChangeSceneToMain");
-  MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this, this, &StateGameBattle::OnChangeSceneToBattle, "OnChangeSceneToBattle");
+  MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_MAIN, this, this, &StateGameBattle::OnChangeSceneToMain,
+               "OnChangeSceneToMain");
+  MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this, this, &StateGameBattle::OnChangeSceneToBattle,
+               "OnChangeSceneToBattle");
 }
 
 void StateGameBattle::Exit() {

@@ -67,7 +67,7 @@ void StateGameInit::Enter(std::any param) {
 }
 
 void StateGameInit::CheckDot() {
-  if (!ProxyPlayer::HasLocalPlayer()) MsgCenter::N(TypeMsgIds::DOT_GAME_FIRST_OPEN);
+  if (!ProxyPlayer::HasLocalPlayer()) { MsgCenter::N(TypeMsgIds::DOT_GAME_FIRST_OPEN); }
   MsgCenter::N(TypeMsgIds::DOT_GAME_OPEN);
   MsgCenter::N(TypeMsgIds::DOT_GAME_LOGIN);
   MsgCenter::N(TypeMsgIds::DOT_GAME_ROLE_LOGIN);

@@ -19,11 +19,11 @@
 #include "client/resources/lambda_need_resource.h"
 #include "client/resources/res_manager.h"
 #include "client/resources/res_queue_load_manager.h"
-#include "client/services/ads_manager.h"
-#include "client/timing/schedule_manager.h"
-#include "client/timing/coroutine_manager.h"
-#include "client/ui/global_helper.h"
 #include "client/resources/type_ui_package.h"
+#include "client/services/ads_manager.h"
+#include "client/timing/coroutine_manager.h"
+#include "client/timing/schedule_manager.h"
+#include "client/ui/global_helper.h"
 #include "client/update/update_path_mapper.h"
 #include "client/update/version_checker.h"
 #include "client/update/version_setting.h"
@@ -35,8 +35,9 @@
 namespace game {
 
 StateGameLoad::~StateGameLoad() {
-  if (ScheduleManager::HasInstance())
+  if (ScheduleManager::HasInstance()) {
     ScheduleManager::Inst()->Clear(CallbackId::Of(this, &StateGameLoad::HideSplash));
+  }
 }
 
 void StateGameLoad::Enter(std::any param) {
@@ -88,10 +89,12 @@ eng::Routine StateGameLoad::RunUpdate() {
     const int from = Percent();
     const int to = totalLoadLen > 0 ? (loadedCount + 1) * 100 / totalLoadLen : 100;
     co_yield VersionChecker::Inst()->UpdateResource(status, [from, to](VOUpgrade& s) {
-      const double file = s.currentFileTotalSize > 0 ? std::min(1.0, static_cast<double>(s.currentFileDownloadedSize) /
-                                                                         static_cast<double>(s.currentFileTotalSize))
-                                                     : 0.0;
-      const double overall = s.diffResEle.empty() ? 1.0 : (s.downloadFileNum + file) / static_cast<double>(s.diffResEle.size());
+      const double file = s.currentFileTotalSize > 0
+                              ? std::min(1.0, static_cast<double>(s.currentFileDownloadedSize) /
+                                                  static_cast<double>(s.currentFileTotalSize))
+                              : 0.0;
+      const double overall =
+          s.diffResEle.empty() ? 1.0 : (s.downloadFileNum + file) / static_cast<double>(s.diffResEle.size());
       VOLoadingUpdateInfo update;
       update.percent = from + static_cast<int>((to - from) * overall);
       update.showContent = true;
@@ -99,7 +102,9 @@ eng::Routine StateGameLoad::RunUpdate() {
                                     s.diffResEle.size(), static_cast<int>(file * 100.0));
       MsgCenter::N(TypeMsgIds::LOADING_UI_UPDATE, MsgArgs{update});
     });
-    if (status->status != EClientStatus::OK) LogW::Warning("update incomplete: playing with what is installed");
+    if (status->status != EClientStatus::OK) {
+      LogW::Warning("update incomplete: playing with what is installed");
+    }
   } else if (status->status == EClientStatus::NeedNewClient) {
     newClientAlert = status->notice.empty() ? status->clientUrl : status->notice + "\n" + status->clientUrl;
   } else if (status->status == EClientStatus::Error) {
@@ -107,7 +112,8 @@ eng::Routine StateGameLoad::RunUpdate() {
     LogW::Warning("update check failed: playing with what is installed");
   }
   InstallUpdatePathMapper();
-  LoadQueue({VOResLoadInfo{ResLoadType::UI, std::string(TypeUiPackage::Common), {}}, VOResLoadInfo{ResLoadType::Config, kConfig, {}}},
+  LoadQueue({VOResLoadInfo{ResLoadType::UI, std::string(TypeUiPackage::Common), {}},
+             VOResLoadInfo{ResLoadType::Config, kConfig, {}}},
             true);
 }
 
@@ -139,7 +145,7 @@ void StateGameLoad::OnLoadProgress(const VOResLoadInfo& info) {
 
 void StateGameLoad::OnLoadError(const VOResLoadInfo& info) {
   LogW::Info("GameLoad Error!");
-  if (!info.Error.empty()) LogW::Error("GameLoad: {0} failed: {1}", info.URL, info.Error);
+  if (!info.Error.empty()) { LogW::Error("GameLoad: {0} failed: {1}", info.URL, info.Error); }
   VOLoadingUpdateInfo update;
   update.content = "加载出错:" + info.URL;
   update.percent = Percent();
@@ -153,7 +159,7 @@ void StateGameLoad::OnLoadComplete() {
   MsgCenter::N(TypeMsgIds::ADS_INIT);
   ConfigUiToolkit();
   SwitchState(TypeStateGame::Lobby);
-  if (!newClientAlert.empty()) GlobalHelper::Alert(newClientAlert, nullptr);
+  if (!newClientAlert.empty()) { GlobalHelper::Alert(newClientAlert, nullptr); }
 }
 
 void StateGameLoad::UpdateView(const std::string& item) {
@@ -164,7 +170,7 @@ void StateGameLoad::UpdateView(const std::string& item) {
 }
 
 int StateGameLoad::Percent() const {
-  if (totalLoadLen <= 0) return 0;
+  if (totalLoadLen <= 0) { return 0; }
   return static_cast<int>(static_cast<double>(loadedCount) / static_cast<double>(totalLoadLen) * 100.0);
 }
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "client/game/states/abs_state_game.h"
-#include "engine/task/routine.h"
 #include "client/resources/vo_res_load_info.h"
 #include "client/ui/views/view_loading.h"
+#include "engine/task/routine.h"
 
 namespace game {
 

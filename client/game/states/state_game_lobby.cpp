@@ -63,10 +63,11 @@ void StateGameLobby::Enter(std::any param) {
   MenuPause::Set(false);
   // The scripted menus: started on the first entry (the lobby script on the view's object),
   // told of every entry.
-  if (ViewLobby* lobby_view = View()) LuaMenus::Inst()->Start(lobby_view->ViewObject());
+  if (ViewLobby* lobby_view = View()) { LuaMenus::Inst()->Start(lobby_view->ViewObject()); }
   LuaMenus::Inst()->OnLobbyShow();
   MsgCenter::R(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this);
-  MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this, this, &StateGameLobby::OnChangeSceneToBattle, "OnChangeSceneToBattle");
+  MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this, this, &StateGameLobby::OnChangeSceneToBattle,
+               "OnChangeSceneToBattle");
 }
 
 void StateGameLobby::Exit() {

@@ -4,7 +4,7 @@
 namespace game {
 
 void PanelBattleResultFail::BindUI() {
-  if (ui) BindButtons(ui->b_btn_back_fail, ui->b_btn_restart);
+  if (ui) { BindButtons(ui->b_btn_back_fail, ui->b_btn_restart); }
 }
 
 }  // namespace game

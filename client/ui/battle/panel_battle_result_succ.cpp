@@ -9,12 +9,12 @@ namespace game {
 void PanelBattleResultSucc::OnPopup(const std::any& param) {
   PanelBattleResult::OnPopup(param);
   // The win advances the stored stage once (and the save writes it).
-  if (VOPlayer* player = ProxyPlayer::Inst()->VOPlayer()) player->PassCurLevel();
-  if (ui && ui->b_t_succ != nullptr) UiKitExtends::PlayOnce(*ui->b_t_succ);
+  if (VOPlayer* player = ProxyPlayer::Inst()->VOPlayer()) { player->PassCurLevel(); }
+  if (ui && ui->b_t_succ != nullptr) { UiKitExtends::PlayOnce(*ui->b_t_succ); }
 }
 
 void PanelBattleResultSucc::BindUI() {
-  if (ui) BindButtons(ui->b_btn_back_succ, ui->b_btn_next);
+  if (ui) { BindButtons(ui->b_btn_back_succ, ui->b_btn_next); }
 }
 
 }  // namespace game

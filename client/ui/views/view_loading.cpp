@@ -20,8 +20,9 @@ void ViewLoading::Show() {
   MsgCenter::R(TypeMsgIds::LOADING_UI_UPDATE, this);
   MsgCenter::R(TypeMsgIds::LOADING_UI_UPDATE_TXT, this);
   MsgCenter::A(TypeMsgIds::LOADING_UI_UPDATE, this, this, &ViewLoading::OnLoadingUpdate, "OnLoadingUpdate");
-  MsgCenter::A(TypeMsgIds::LOADING_UI_UPDATE_TXT, this, this, &ViewLoading::OnLoadingUpdateTxt, "OnLoadingUpdateTxt");
-  if (_ui) _ui->SetVisible(true);
+  MsgCenter::A(TypeMsgIds::LOADING_UI_UPDATE_TXT, this, this, &ViewLoading::OnLoadingUpdateTxt,
+               "OnLoadingUpdateTxt");
+  if (_ui) { _ui->SetVisible(true); }
   shown_ = true;
 }
 
@@ -30,19 +31,19 @@ void ViewLoading::Hide() {
   MsgCenter::R(TypeMsgIds::LOADING_UI_UPDATE, this);
   MsgCenter::R(TypeMsgIds::LOADING_UI_UPDATE_TXT, this);
   Clear();
-  if (_ui) _ui->SetVisible(false);
+  if (_ui) { _ui->SetVisible(false); }
   shown_ = false;
 }
 
 void ViewLoading::OnLoadingUpdate(const VOLoadingUpdateInfo& info) {
-  if (!_ui) return;
-  if (_ui->b_prg_load != nullptr) _ui->b_prg_load->SetValue(info.percent);
+  if (!_ui) { return; }
+  if (_ui->b_prg_load != nullptr) { _ui->b_prg_load->SetValue(info.percent); }
   if (info.showContent) {
-    if (auto* tip = _ui->GetChild<eng::ui::UITextField>(kTipTextName)) tip->SetText(info.content);
+    if (auto* tip = _ui->GetChild<eng::ui::UITextField>(kTipTextName)) { tip->SetText(info.content); }
   }
-  if (!info.isError) return;
+  if (!info.isError) { return; }
   errorText_ = info.content;
-  if (auto* tip = _ui->GetChild<eng::ui::UITextField>(kTipTextName)) tip->SetText(info.content);
+  if (auto* tip = _ui->GetChild<eng::ui::UITextField>(kTipTextName)) { tip->SetText(info.content); }
 }
 
 }  // namespace game

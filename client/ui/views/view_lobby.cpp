@@ -15,7 +15,7 @@ namespace game {
 ViewLobby::ViewLobby() { CreateUI(); }
 
 ViewLobby::~ViewLobby() {
-  if (bound_) *bound_ = false;
+  if (bound_) { *bound_ = false; }
 }
 
 void ViewLobby::BindUI() {
@@ -28,13 +28,15 @@ void ViewLobby::BindUI() {
   // A save that could not be read was replaced by a new record: say so once, and where the old
   // file is kept, so the player is not left wondering where the progress went.
   if (ProxyPlayer::HasInstance()) {
-    if (const std::string notice = ProxyPlayer::Inst()->TakeResetNotice(); !notice.empty()) GlobalHelper::Hint(notice);
+    if (const std::string notice = ProxyPlayer::Inst()->TakeResetNotice(); !notice.empty()) {
+      GlobalHelper::Hint(notice);
+    }
   }
   auto token = _ui->b_btn_start->OnClick([this] { OnBtnStart(); });
   std::weak_ptr<eng::ui::UIObject> weak = _ui->b_btn_start->shared_from_this();
   listDisposes.push_back(eng::rx::MakeDisposable([weak, token, bound] {
     *bound = false;
-    if (auto b = weak.lock()) b->onClick.Disconnect(token);
+    if (auto b = weak.lock()) { b->onClick.Disconnect(token); }
   }));
 }
 
@@ -50,7 +52,7 @@ void ViewLobby::OnBtnStart() {
   std::weak_ptr<bool> bound = bound_;
   ScenesManager::Inst()->LoadScene([bound] {
     auto live = bound.lock();
-    if (!live || !*live) return;
+    if (!live || !*live) { return; }
     MsgCenter::N(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE);
   });
 }

@@ -16,7 +16,7 @@
 namespace eng {
 
 GlContext::GlContext(SDL_Window* window) : window_(window) {
-  if (window_ == nullptr) throw std::invalid_argument("GL context: no window");
+  if (window_ == nullptr) { throw std::invalid_argument("GL context: no window"); }
   context_ = SDL_GL_CreateContext(window_);
   if (context_ == nullptr) {
     throw std::runtime_error(std::string("GL context: the driver gives no OpenGL 3.3 core context: ") +
@@ -32,8 +32,8 @@ GlContext::GlContext(SDL_Window* window) : window_(window) {
 }
 
 GlContext::~GlContext() {
-  if (last_frame_fence_ != nullptr) glDeleteSync(static_cast<GLsync>(last_frame_fence_));
-  if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+  if (last_frame_fence_ != nullptr) { glDeleteSync(static_cast<GLsync>(last_frame_fence_)); }
+  if (context_ != nullptr) { SDL_GL_DeleteContext(context_); }
 }
 
 void GlContext::ThrottleFrame() {
@@ -41,8 +41,7 @@ void GlContext::ThrottleFrame() {
     auto fence = static_cast<GLsync>(last_frame_fence_);
     // One second per try: a software rasteriser can take long on a big frame, never for ever.
     constexpr GLuint64 kWaitNs = 1'000'000'000;
-    while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNs) == GL_TIMEOUT_EXPIRED) {
-    }
+    while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNs) == GL_TIMEOUT_EXPIRED) {}
     glDeleteSync(fence);
   }
   last_frame_fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
@@ -74,7 +73,7 @@ void GlContext::ClearFrame(glm::ivec2 drawable, const ViewportRect& viewport, gl
   glViewport(0, 0, drawable.x, drawable.y);
   glClearColor(bars.r, bars.g, bars.b, bars.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  if (viewport.IsEmpty()) return;
+  if (viewport.IsEmpty()) { return; }
   glEnable(GL_SCISSOR_TEST);
   glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
   glClearColor(colour.r, colour.g, colour.b, colour.a);

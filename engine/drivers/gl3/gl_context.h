@@ -48,8 +48,8 @@ class GlContext {
   void ThrottleFrame();
 
  private:
-  SDL_Window* window_ = nullptr;  // not owned
-  void* context_ = nullptr;       // SDL_GLContext
+  SDL_Window* window_ = nullptr;      // not owned
+  void* context_ = nullptr;           // SDL_GLContext
   void* last_frame_fence_ = nullptr;  // GLsync of the previous unpresented frame
 };
 

@@ -23,24 +23,25 @@ constexpr int kPadding = 1;  // keeps neighbours out of a glyph's filtered edge
 
 GlyphAtlas::GlyphAtlas(int page_size) : size_(std::max(page_size, 64)) {
   pixels_.assign(static_cast<size_t>(size_) * static_cast<size_t>(size_) * 4U, 0);
-  for (size_t i = 0; i < pixels_.size(); i += 4) pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255;
+  for (size_t i = 0; i < pixels_.size(); i += 4) { pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255; }
   FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib) != 0) throw std::runtime_error("glyph atlas: FreeType does not start");
+  if (FT_Init_FreeType(&lib) != 0) { throw std::runtime_error("glyph atlas: FreeType does not start"); }
   library_ = lib;
 }
 
 GlyphAtlas::~GlyphAtlas() {
-  for (auto& [key, face] : faces_) FT_Done_Face(face->face);
+  for (auto& [key, face] : faces_) { FT_Done_Face(face->face); }
   faces_.clear();
   FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
 GlyphAtlas::Face* GlyphAtlas::OpenFace(const FaceRef& font) {
-  const std::string key = (font.bytes ? "mem:" + std::to_string(reinterpret_cast<uintptr_t>(font.bytes.get())) + ":"
-                                      : std::string("file:")) +
-                          font.file + "#" + std::to_string(font.face);
-  if (auto it = faces_.find(key); it != faces_.end()) return it->second.get();
-  if (failed_.contains(key)) return nullptr;
+  const std::string key =
+      (font.bytes ? "mem:" + std::to_string(reinterpret_cast<uintptr_t>(font.bytes.get())) + ":"
+                  : std::string("file:")) +
+      font.file + "#" + std::to_string(font.face);
+  if (auto it = faces_.find(key); it != faces_.end()) { return it->second.get(); }
+  if (failed_.contains(key)) { return nullptr; }
   auto face = std::make_unique<Face>();
   FT_Error error = 0;
   if (font.bytes) {
@@ -60,15 +61,15 @@ GlyphAtlas::Face* GlyphAtlas::OpenFace(const FaceRef& font) {
 }
 
 bool GlyphAtlas::SetSize(Face& face, int pixel_size) {
-  if (face.pixel_size == pixel_size) return true;
-  if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(pixel_size)) != 0) return false;
+  if (face.pixel_size == pixel_size) { return true; }
+  if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(pixel_size)) != 0) { return false; }
   face.pixel_size = pixel_size;
   return true;
 }
 
 bool GlyphAtlas::LineMetrics(const FaceRef& font, int pixel_size, float* ascender, float* line_height) {
   Face* face = OpenFace(font);
-  if (face == nullptr || !SetSize(*face, pixel_size)) return false;
+  if (face == nullptr || !SetSize(*face, pixel_size)) { return false; }
   const FT_Size_Metrics& m = face->face->size->metrics;
   *ascender = static_cast<float>(m.ascender) / 64.0F;
   *line_height = static_cast<float>(m.ascender - m.descender) / 64.0F;
@@ -77,12 +78,12 @@ bool GlyphAtlas::LineMetrics(const FaceRef& font, int pixel_size, float* ascende
 
 const GlyphAtlas::Glyph* GlyphAtlas::Get(const FaceRef& font, int pixel_size, char32_t code) {
   Face* face = OpenFace(font);
-  if (face == nullptr || pixel_size < 1) return nullptr;
+  if (face == nullptr || pixel_size < 1) { return nullptr; }
   const auto key = std::make_tuple(static_cast<const Face*>(face), pixel_size, code);
-  if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
-  if (full_ || !SetSize(*face, pixel_size)) return nullptr;
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) { return &it->second; }
+  if (full_ || !SetSize(*face, pixel_size)) { return nullptr; }
   if (FT_Load_Char(face->face, code, FT_LOAD_RENDER) != 0) {
-    if (code == 0xFFFD || FT_Load_Char(face->face, 0xFFFD, FT_LOAD_RENDER) != 0) return nullptr;
+    if (code == 0xFFFD || FT_Load_Char(face->face, 0xFFFD, FT_LOAD_RENDER) != 0) { return nullptr; }
   }
   const FT_GlyphSlot slot = face->face->glyph;
   const FT_Bitmap& bm = slot->bitmap;
@@ -93,7 +94,7 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(const FaceRef& font, int pixel_size, ch
   g.top = slot->bitmap_top;
   g.advance = static_cast<float>(slot->advance.x) / 64.0F;
   if (g.width > 0 && g.height > 0) {
-    if (g.width + kPadding > size_ || g.height + kPadding > size_) return nullptr;
+    if (g.width + kPadding > size_ || g.height + kPadding > size_) { return nullptr; }
     if (shelf_x_ + g.width + kPadding > size_) {
       shelf_x_ = 0;
       shelf_y_ += shelf_h_;
@@ -109,12 +110,14 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(const FaceRef& font, int pixel_size, ch
     for (int row = 0; row < g.height; ++row) {
       const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
       for (int col = 0; col < g.width; ++col) {
-        const size_t at = (static_cast<size_t>(g.y + row) * static_cast<size_t>(size_) +
-                           static_cast<size_t>(g.x + col)) * 4U;
+        const size_t at =
+            (static_cast<size_t>(g.y + row) * static_cast<size_t>(size_) + static_cast<size_t>(g.x + col)) *
+            4U;
         const auto bit = static_cast<unsigned>(7 - col % 8);
-        pixels_[at + 3] = bm.pixel_mode == FT_PIXEL_MODE_MONO
-                              ? static_cast<uint8_t>(((static_cast<unsigned>(src[col / 8]) >> bit) & 1U) * 255U)
-                              : src[col];
+        pixels_[at + 3] =
+            bm.pixel_mode == FT_PIXEL_MODE_MONO
+                ? static_cast<uint8_t>(((static_cast<unsigned>(src[col / 8]) >> bit) & 1U) * 255U)
+                : src[col];
       }
     }
     shelf_x_ += g.width + kPadding;
@@ -125,12 +128,12 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(const FaceRef& font, int pixel_size, ch
 }
 
 void GlyphAtlas::BeginFrame() {
-  if (full_) Clear();
+  if (full_) { Clear(); }
 }
 
 void GlyphAtlas::Clear() {
   glyphs_.clear();
-  for (size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 0;
+  for (size_t i = 3; i < pixels_.size(); i += 4) { pixels_[i] = 0; }
   shelf_x_ = shelf_y_ = shelf_h_ = 0;
   full_ = false;
   dirty_ = true;

@@ -37,7 +37,8 @@ GLuint Compile(GLenum stage, const char* source, const std::string& name) {
     const std::string log = InfoLog(shader, false);
     glDeleteShader(shader);
     throw std::runtime_error("GL program " + name + ": the " +
-                             (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage does not compile: " + log);
+                             (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                             " stage does not compile: " + log);
   }
   return shader;
 }
@@ -70,14 +71,14 @@ GlProgram::GlProgram(const char* vertex, const char* fragment, std::string name)
 }
 
 GlProgram::~GlProgram() {
-  if (id_ != 0) glDeleteProgram(id_);
+  if (id_ != 0) { glDeleteProgram(id_); }
 }
 
 void GlProgram::Use() const { glUseProgram(id_); }
 
 int GlProgram::Uniform(const char* name) {
   auto it = uniforms_.find(name);
-  if (it == uniforms_.end()) it = uniforms_.emplace(name, glGetUniformLocation(id_, name)).first;
+  if (it == uniforms_.end()) { it = uniforms_.emplace(name, glGetUniformLocation(id_, name)).first; }
   return it->second;
 }
 
@@ -117,14 +118,17 @@ void GlUploadRgbaMipChain(int width, int height, std::span<const uint8_t> rgba) 
     below.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4U, 0);
     // Clamped at the edge for a side of 1; an odd side's last texels in GL's order are left out.
     const auto texel = [&](int x, int y, size_t c) {
-      return static_cast<unsigned>(above[(static_cast<size_t>(std::min(y, height - 1)) * static_cast<size_t>(width) +
-                                          static_cast<size_t>(std::min(x, width - 1))) * 4U + c]);
+      return static_cast<unsigned>(
+          above[(static_cast<size_t>(std::min(y, height - 1)) * static_cast<size_t>(width) +
+                 static_cast<size_t>(std::min(x, width - 1))) *
+                    4U +
+                c]);
     };
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         for (size_t c = 0; c < 4; ++c) {
-          const unsigned sum = texel(2 * x, 2 * y, c) + texel(2 * x + 1, 2 * y, c) + texel(2 * x, 2 * y + 1, c) +
-                               texel(2 * x + 1, 2 * y + 1, c);
+          const unsigned sum = texel(2 * x, 2 * y, c) + texel(2 * x + 1, 2 * y, c) +
+                               texel(2 * x, 2 * y + 1, c) + texel(2 * x + 1, 2 * y + 1, c);
           below[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4U + c] =
               static_cast<uint8_t>((sum + 2U) / 4U);
         }

@@ -30,28 +30,29 @@ constexpr const char* kFadeShader = "Custom/CameraFade";
 
 const float* FindFloat(const DrawMaterial& m, std::string_view name) {
   for (const auto& [key, value] : m.floats) {
-    if (key == name) return &value;
+    if (key == name) { return &value; }
   }
   return nullptr;
 }
 
 const glm::vec4* FindColor(const DrawMaterial& m, std::string_view name) {
   for (const auto& [key, value] : m.colors) {
-    if (key == name) return &value;
+    if (key == name) { return &value; }
   }
   return nullptr;
 }
 
 TextureId FindTexture(const DrawMaterial& m, std::string_view name) {
   for (const auto& [key, value] : m.textures) {
-    if (key == name) return value;
+    if (key == name) { return value; }
   }
   return {};
 }
 
 // Unlit by name: UI, particle and unlit shaders keep their colour as it is.
 bool IsLit(const std::string& shader) {
-  return shader.find("Unlit") == std::string::npos && shader.rfind("Particles", 0) != 0 && shader.rfind("UI", 0) != 0;
+  return shader.find("Unlit") == std::string::npos && shader.rfind("Particles", 0) != 0 &&
+         shader.rfind("UI", 0) != 0;
 }
 
 // A scene variant's feature bits; the fog mode (0 none, 1..3) is counted in kSceneFogUnit.
@@ -83,16 +84,16 @@ GLuint MakeBuffer(GLenum target, const void* data, size_t bytes) {
 }  // namespace
 
 GlRenderDevice::GlRenderDevice()
-    :       fade_(std::make_unique<GlProgram>(gl_shaders::kEffectVertex, gl_shaders::kFadeFragment, kFadeShader)),
-      effect_geometry_(std::make_unique<GlProgram>(gl_shaders::kEffectGeometryVertex,
-                                                   gl_shaders::kEffectGeometryFragment, "particles and trails")),
-      projector_(std::make_unique<GlProgram>((std::string("#version 330 core\n") + gl_shaders::kSceneVertex).c_str(),
-                                             (std::string("#version 330 core\n") + gl_shaders::kProjectorFragment).c_str(),
-                                             "projector")),
+    : fade_(std::make_unique<GlProgram>(gl_shaders::kEffectVertex, gl_shaders::kFadeFragment, kFadeShader)),
+      effect_geometry_(std::make_unique<GlProgram>(
+          gl_shaders::kEffectGeometryVertex, gl_shaders::kEffectGeometryFragment, "particles and trails")),
+      projector_(std::make_unique<GlProgram>(
+          (std::string("#version 330 core\n") + gl_shaders::kSceneVertex).c_str(),
+          (std::string("#version 330 core\n") + gl_shaders::kProjectorFragment).c_str(), "projector")),
       ui_(std::make_unique<GlUiRenderer>()) {
   // The plainest and the fullest scene variants now, so a driver that cannot build the scene
   // program fails here; the others are compiled when a material first needs them.
-  for (const unsigned features : {0U, kSceneVariants - 1U}) BuildSceneVariant(features);
+  for (const unsigned features : {0U, kSceneVariants - 1U}) { BuildSceneVariant(features); }
   glGenVertexArrays(1, &effect_vao_);
   glGenBuffers(1, &effect_vbo_);
   glBindVertexArray(effect_vao_);
@@ -101,9 +102,11 @@ GlRenderDevice::GlRenderDevice()
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kEffectStride, nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, kEffectStride, reinterpret_cast<const void*>(3 * sizeof(float)));
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, kEffectStride,
+                        reinterpret_cast<const void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kEffectStride, reinterpret_cast<const void*>(7 * sizeof(float)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kEffectStride,
+                        reinterpret_cast<const void*>(7 * sizeof(float)));
   glBindVertexArray(0);
   glGenTextures(1, &white_);
   glBindTexture(GL_TEXTURE_2D, white_);
@@ -116,7 +119,8 @@ GlRenderDevice::GlRenderDevice()
   // the scene samples them through these: linear within the nearest mip level. Blending two
   // levels as well doubles the texel work of every textured fragment on a software
   // rasteriser for a change of a few levels of 255 at the level seams.
-  for (auto [sampler, wrap] : {std::pair{&repeat_sampler_, GL_REPEAT}, std::pair{&clamp_sampler_, GL_CLAMP_TO_EDGE}}) {
+  for (auto [sampler, wrap] :
+       {std::pair{&repeat_sampler_, GL_REPEAT}, std::pair{&clamp_sampler_, GL_CLAMP_TO_EDGE}}) {
     glGenSamplers(1, sampler);
     glSamplerParameteri(*sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glSamplerParameteri(*sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -131,8 +135,8 @@ GlRenderDevice::~GlRenderDevice() {
     glDeleteVertexArrays(1, &mesh.vao);
   }
   for (auto& [id, tex] : textures_) {
-    if (tex.framebuffer != 0) glDeleteFramebuffers(1, &tex.framebuffer);
-    if (tex.depth != 0) glDeleteRenderbuffers(1, &tex.depth);
+    if (tex.framebuffer != 0) { glDeleteFramebuffers(1, &tex.framebuffer); }
+    if (tex.depth != 0) { glDeleteRenderbuffers(1, &tex.depth); }
     glDeleteTextures(1, &tex.texture);
   }
   glDeleteBuffers(1, &effect_vbo_);
@@ -143,9 +147,8 @@ GlRenderDevice::~GlRenderDevice() {
   glDeleteSamplers(1, &clamp_sampler_);
 }
 
-
 void GlRenderDevice::WarnOnce(const std::string& text) {
-  if (warned_.insert(text).second) log::Warning(text);
+  if (warned_.insert(text).second) { log::Warning(text); }
 }
 
 // [SECTION] resources
@@ -165,8 +168,9 @@ MeshId GlRenderDevice::CreateMesh(const MeshUpload& mesh) {
   }
   for (size_t i = 0; i < mesh.indices.size(); ++i) {
     if (mesh.indices[i] >= n) {
-      log::Error("GlRenderDevice.CreateMesh: index " + std::to_string(i) + " is " + std::to_string(mesh.indices[i]) +
-                 ", past the last of " + std::to_string(n) + " vertices; mesh refused");
+      log::Error("GlRenderDevice.CreateMesh: index " + std::to_string(i) + " is " +
+                 std::to_string(mesh.indices[i]) + ", past the last of " + std::to_string(n) +
+                 " vertices; mesh refused");
       return {};
     }
   }
@@ -201,7 +205,7 @@ MeshId GlRenderDevice::CreateMesh(const MeshUpload& mesh) {
       hi = glm::max(hi, p);
     }
     gm.centre = (lo + hi) * 0.5F;
-    for (const glm::vec3& p : mesh.vertices) gm.radius = std::max(gm.radius, glm::length(p - gm.centre));
+    for (const glm::vec3& p : mesh.vertices) { gm.radius = std::max(gm.radius, glm::length(p - gm.centre)); }
   }
   glBindVertexArray(0);
   const MeshId id{++next_mesh_};
@@ -224,8 +228,8 @@ TextureId GlRenderDevice::CreateTexture(int width, int height, std::span<const u
   GLint max_size = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
   if (width < 1 || height < 1 || width > max_size || height > max_size) {
-    log::Error("GlRenderDevice.CreateTexture: size " + std::to_string(width) + " x " + std::to_string(height) +
-               " is outside 1.." + std::to_string(max_size) + "; texture refused");
+    log::Error("GlRenderDevice.CreateTexture: size " + std::to_string(width) + " x " +
+               std::to_string(height) + " is outside 1.." + std::to_string(max_size) + "; texture refused");
     return {};
   }
   const size_t expected = static_cast<size_t>(width) * static_cast<size_t>(height) * 4U;
@@ -281,8 +285,8 @@ void GlRenderDevice::DestroyTexture(TextureId id) {
     log::Error("GlRenderDevice.DestroyTexture: texture " + std::to_string(id.value) + " is not live");
     return;
   }
-  if (it->second.framebuffer != 0) glDeleteFramebuffers(1, &it->second.framebuffer);
-  if (it->second.depth != 0) glDeleteRenderbuffers(1, &it->second.depth);
+  if (it->second.framebuffer != 0) { glDeleteFramebuffers(1, &it->second.framebuffer); }
+  if (it->second.depth != 0) { glDeleteRenderbuffers(1, &it->second.depth); }
   glDeleteTextures(1, &it->second.texture);
   textures_.erase(it);
 }
@@ -292,8 +296,8 @@ void GlRenderDevice::DestroyTexture(TextureId id) {
 bool GlRenderDevice::WithinDistance(const GlMesh& mesh, const glm::mat4& model, const glm::vec3& point,
                                     float distance) {
   const glm::vec3 centre(model * glm::vec4(mesh.centre, 1.0F));
-  const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                glm::length(glm::vec3(model[2]))});
+  const float scale = std::max(
+      {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
   const float reach = glm::length(centre - point) + mesh.radius * scale;
   return std::isfinite(reach) && reach < distance;
 }
@@ -315,8 +319,8 @@ bool GlRenderDevice::BindSceneTexture(unsigned unit, TextureId id, bool usable, 
 
 GlRenderDevice::SceneVariant* GlRenderDevice::SceneProgram(unsigned features) {
   SceneVariant& v = scene_variants_[features % kSceneVariants];
-  if (v.program) return &v;
-  if (v.failed) return nullptr;
+  if (v.program) { return &v; }
+  if (v.failed) { return nullptr; }
   try {
     BuildSceneVariant(features % kSceneVariants);
   } catch (const std::exception& e) {
@@ -363,7 +367,7 @@ unsigned GlRenderDevice::GlTexture(TextureId id) const {
 // [SECTION] the frame
 
 ViewportRect GlRenderDevice::ScreenRect(const FrameDrawList& frame) const {
-  if (!screen_rect_.IsEmpty()) return screen_rect_;
+  if (!screen_rect_.IsEmpty()) { return screen_rect_; }
   return {0, 0, frame.screen_width, frame.screen_height};
 }
 
@@ -372,7 +376,7 @@ void GlRenderDevice::Draw(const FrameDrawList& frame) {
   last_screen_height_ = frame.screen_height;
   glDisable(GL_BLEND);
   for (size_t i = 0; i < frame.passes.size(); ++i) {
-    if (!ClearOnlyUnseen(frame, i)) DrawPass(frame, frame.passes[i]);
+    if (!ClearOnlyUnseen(frame, i)) { DrawPass(frame, frame.passes[i]); }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
@@ -395,10 +399,10 @@ bool DrawsNothing(const CameraPass& pass) {
 // after the scene) is left out.
 bool GlRenderDevice::ClearOnlyUnseen(const FrameDrawList& frame, size_t index) {
   const CameraPass& pass = frame.passes[index];
-  if (!DrawsNothing(pass) || pass.clear_color) return false;
+  if (!DrawsNothing(pass) || pass.clear_color) { return false; }
   for (size_t j = index + 1; j < frame.passes.size(); ++j) {
     const CameraPass& later = frame.passes[j];
-    if (!(later.target == pass.target) || DrawsNothing(later)) continue;
+    if (!(later.target == pass.target) || DrawsNothing(later)) { continue; }
     return later.clear_depth;
   }
   return true;
@@ -443,7 +447,7 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
   const int y0 = std::max(vy, area.y);
   const int x1 = std::min(vx + vw, area.x + area.width);
   const int y1 = std::min(vy + vh, area.y + area.height);
-  if (vw <= 0 || vh <= 0 || x1 <= x0 || y1 <= y0) return;
+  if (vw <= 0 || vh <= 0 || x1 <= x0 || y1 <= y0) { return; }
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(x0, y0, x1 - x0, y1 - y0);
@@ -456,7 +460,7 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     glDepthMask(GL_TRUE);
     clear |= GL_DEPTH_BUFFER_BIT;
   }
-  if (clear != 0) glClear(clear);
+  if (clear != 0) { glClear(clear); }
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -474,7 +478,7 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
   const SceneVariant* bound = nullptr;
   const auto use_variant = [&](unsigned features) -> const SceneVariant* {
     SceneVariant* v = SceneProgram(features);
-    if (v == nullptr) return nullptr;
+    if (v == nullptr) { return nullptr; }
     if (v != bound) {
       v->program->Use();
       bound = v;
@@ -497,7 +501,7 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
   bool projected = pass.projections.empty();
   for (const DrawItem& item : pass.items) {
     auto mesh_it = meshes_.find(item.mesh.value);
-    if (mesh_it == meshes_.end() || item.material >= frame.materials.size()) continue;
+    if (mesh_it == meshes_.end() || item.material >= frame.materials.size()) { continue; }
     const GlMesh& mesh = mesh_it->second;
     const DrawMaterial& mat = frame.materials[item.material];
     const bool transparent = mat.render_queue > kTransparentFrom;
@@ -509,10 +513,11 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     // World tiling needs no mesh uv; the light map always does.
     const float* tiling = FindFloat(mat, "_WorldTiling");
     const float world_tiling = tiling != nullptr && std::isfinite(*tiling) && *tiling > 0.0F ? *tiling : 0.0F;
-    const bool textured =
-        BindSceneTexture(0, FindTexture(mat, "_MainTex"), mesh.has_uv || world_tiling > 0.0F, repeat_sampler_);
+    const bool textured = BindSceneTexture(0, FindTexture(mat, "_MainTex"),
+                                           mesh.has_uv || world_tiling > 0.0F, repeat_sampler_);
     TextureId lightmap;
-    if (item.lightmap_index >= 0 && static_cast<size_t>(item.lightmap_index) < frame.lightmaps.size() && mesh.has_uv) {
+    if (item.lightmap_index >= 0 && static_cast<size_t>(item.lightmap_index) < frame.lightmaps.size() &&
+        mesh.has_uv) {
       lightmap = frame.lightmaps[static_cast<size_t>(item.lightmap_index)];
     }
     const bool use_lightmap = BindSceneTexture(1, lightmap, true, clamp_sampler_);
@@ -520,14 +525,15 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     // Linear fog leaves everything nearer than its start (or than its end, for a sharp wall
     // whose end lies before its start) as it is: an item wholly inside that distance takes the
     // variant without fog, the same picture for less work.
-    const int item_fog = fog_mode == 1 && WithinDistance(mesh, item.model, camera_pos, fog_free) ? 0 : fog_mode;
+    const int item_fog =
+        fog_mode == 1 && WithinDistance(mesh, item.model, camera_pos, fog_free) ? 0 : fog_mode;
     unsigned features = static_cast<unsigned>(item_fog) * kSceneFogUnit;
-    if (IsLit(mat.shader)) features |= kSceneLit;
-    if (textured) features |= kSceneTextured;
-    if (textured && world_tiling > 0.0F) features |= kSceneWorldTiled;
-    if (use_lightmap) features |= kSceneLightmap;
+    if (IsLit(mat.shader)) { features |= kSceneLit; }
+    if (textured) { features |= kSceneTextured; }
+    if (textured && world_tiling > 0.0F) { features |= kSceneWorldTiled; }
+    if (use_lightmap) { features |= kSceneLightmap; }
     const SceneVariant* v = use_variant(features);
-    if (v == nullptr) continue;
+    if (v == nullptr) { continue; }
     if (transparent) {
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -545,19 +551,19 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
     const float* range = FindFloat(mat, "_ColorRange");
     glUniform1f(v->u_color_range, range != nullptr ? *range : 0.0F);
     glUniformMatrix4fv(v->u_model, 1, GL_FALSE, glm::value_ptr(item.model));
-    if ((features & kSceneWorldTiled) != 0U) glUniform1f(v->u_world_tiling, world_tiling);
+    if ((features & kSceneWorldTiled) != 0U) { glUniform1f(v->u_world_tiling, world_tiling); }
     if ((features & kSceneTextured) != 0U) {
       const glm::vec4* st = FindColor(mat, "_MainTex_ST");
       const glm::vec4 main_st = st != nullptr ? *st : glm::vec4(1.0F, 1.0F, 0.0F, 0.0F);
       glUniform4fv(v->u_main_tex_st, 1, glm::value_ptr(main_st));
     }
-    if (use_lightmap) glUniform4fv(v->u_lightmap_st, 1, glm::value_ptr(item.lightmap_scale_offset));
+    if (use_lightmap) { glUniform4fv(v->u_lightmap_st, 1, glm::value_ptr(item.lightmap_scale_offset)); }
     DrawIndices(mesh, item);
   }
   glBindVertexArray(0);
   glBindSampler(0, 0);  // the UI and effects sample with the textures' own parameters
   glBindSampler(1, 0);
-  if (!projected) DrawProjections(frame, pass);
+  if (!projected) { DrawProjections(frame, pass); }
   glDisable(GL_CULL_FACE);
   DrawParticlesAndTrails(pass);
   glDisable(GL_BLEND);
@@ -565,14 +571,14 @@ void GlRenderDevice::DrawPass(const FrameDrawList& frame, const CameraPass& pass
   glDisable(GL_DEPTH_TEST);
 
   for (const uint32_t effect : pass.image_effects) {
-    if (effect < frame.materials.size()) DrawEffect(frame, frame.materials[effect]);
+    if (effect < frame.materials.size()) { DrawEffect(frame, frame.materials[effect]); }
   }
   glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderDevice::DrawIndices(const GlMesh& mesh, const DrawItem& item) {
   const uint32_t start = item.index_start;
-  if (start >= mesh.index_count) return;
+  if (start >= mesh.index_count) { return; }
   uint32_t count = item.index_count == 0 ? mesh.index_count : item.index_count;
   count = std::min(count, mesh.index_count - start);
   count -= count % 3;
@@ -587,7 +593,7 @@ void GlRenderDevice::DrawIndices(const GlMesh& mesh, const DrawItem& item) {
 void GlRenderDevice::DrawProjections(const FrameDrawList& frame, const CameraPass& pass) {
   for (const DrawProjection& dp : pass.projections) {
     const unsigned tex = GlTexture(dp.texture);
-    if (tex == 0) continue;
+    if (tex == 0) { continue; }
     projector_->Use();
     glUniformMatrix4fv(projector_->Uniform("u_view"), 1, GL_FALSE, glm::value_ptr(pass.view));
     glUniformMatrix4fv(projector_->Uniform("u_projection"), 1, GL_FALSE, glm::value_ptr(pass.projection));
@@ -604,11 +610,13 @@ void GlRenderDevice::DrawProjections(const FrameDrawList& frame, const CameraPas
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0F, -1.0F);
     for (const DrawItem& item : pass.items) {
-      if (((dp.ignore_layers >> (static_cast<unsigned>(item.layer) & 31U)) & 1U) != 0U) continue;
-      if (item.material >= frame.materials.size() || frame.materials[item.material].render_queue > kTransparentFrom)
+      if (((dp.ignore_layers >> (static_cast<unsigned>(item.layer) & 31U)) & 1U) != 0U) { continue; }
+      if (item.material >= frame.materials.size() ||
+          frame.materials[item.material].render_queue > kTransparentFrom) {
         continue;
+      }
       auto mesh_it = meshes_.find(item.mesh.value);
-      if (mesh_it == meshes_.end()) continue;
+      if (mesh_it == meshes_.end()) { continue; }
       glUniformMatrix4fv(projector_->Uniform("u_model"), 1, GL_FALSE, glm::value_ptr(item.model));
       DrawIndices(mesh_it->second, item);
     }
@@ -621,7 +629,7 @@ void GlRenderDevice::DrawProjections(const FrameDrawList& frame, const CameraPas
 // Camera-facing geometry built on the CPU: squares for particles, a ribbon per trail whose
 // sides turn to the camera at every point.
 void GlRenderDevice::DrawParticlesAndTrails(const CameraPass& pass) {
-  if (pass.particles.empty() && pass.trails.empty()) return;
+  if (pass.particles.empty() && pass.trails.empty()) { return; }
   const glm::mat4 to_world = glm::inverse(pass.view);
   const glm::vec3 right(to_world[0]);
   const glm::vec3 up(to_world[1]);
@@ -635,7 +643,8 @@ void GlRenderDevice::DrawParticlesAndTrails(const CameraPass& pass) {
   for (const DrawParticle& p : pass.particles) {
     const glm::vec3 r = right * (p.size * 0.5F);
     const glm::vec3 u = up * (p.size * 0.5F);
-    const glm::vec3 a = p.position - r - u, b = p.position + r - u, c = p.position + r + u, d = p.position - r + u;
+    const glm::vec3 a = p.position - r - u, b = p.position + r - u, c = p.position + r + u,
+                    d = p.position - r + u;
     const glm::vec2 sa{-1, -1}, sb{1, -1}, sc{1, 1}, sd{-1, 1};
     vertex(a, p.color, sa);
     vertex(b, p.color, sb);
@@ -665,7 +674,7 @@ void GlRenderDevice::DrawParticlesAndTrails(const CameraPass& pass) {
       vertex(d, t.colors[i + 1], minus);
     }
   }
-  if (v.empty()) return;
+  if (v.empty()) { return; }
   effect_geometry_->Use();
   glUniformMatrix4fv(effect_geometry_->Uniform("u_view"), 1, GL_FALSE, glm::value_ptr(pass.view));
   glUniformMatrix4fv(effect_geometry_->Uniform("u_projection"), 1, GL_FALSE, glm::value_ptr(pass.projection));
@@ -699,7 +708,7 @@ void GlRenderDevice::DrawEffect(const FrameDrawList& /*frame*/, const DrawMateri
 
 void GlRenderDevice::DrawUi(const UiDrawList& ui) {
   ViewportRect screen = screen_rect_;
-  if (screen.IsEmpty()) screen = {0, 0, ui.screen_width, ui.screen_height};
+  if (screen.IsEmpty()) { screen = {0, 0, ui.screen_width, ui.screen_height}; }
   ui_->Draw(
       ui, screen, [this](uint32_t id) { return GlTexture(TextureId{id}); }, white_);
   draw_calls_ += static_cast<uint64_t>(ui_->lastDrawCalls());

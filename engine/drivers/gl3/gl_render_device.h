@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <glm/mat4x4.hpp>
@@ -89,7 +89,8 @@ class GlRenderDevice final : public RenderDevice {
   // Binds a texture (or white) to a unit for the scene: images through the sampler, render
   // targets with their own parameters. True when the texture itself is bound.
   bool BindSceneTexture(unsigned unit, TextureId id, bool usable, unsigned sampler);
-  static bool WithinDistance(const GlMesh& mesh, const glm::mat4& model, const glm::vec3& point, float distance);
+  static bool WithinDistance(const GlMesh& mesh, const glm::mat4& model, const glm::vec3& point,
+                             float distance);
   ViewportRect ScreenRect(const FrameDrawList& frame) const;
   void DrawPass(const FrameDrawList& frame, const CameraPass& pass);
   // True when frame.passes[index] only clears depth and no later pass sees that depth.
@@ -111,10 +112,10 @@ class GlRenderDevice final : public RenderDevice {
   unsigned effect_vao_ = 0;
   unsigned effect_vbo_ = 0;
   std::unique_ptr<GlUiRenderer> ui_;
-  unsigned white_ = 0;        // 1 x 1 white: the texture of untextured materials
+  unsigned white_ = 0;           // 1 x 1 white: the texture of untextured materials
   unsigned repeat_sampler_ = 0;  // mipmapped, repeating: scene materials' images
   unsigned clamp_sampler_ = 0;   // mipmapped, clamped: light maps
-  unsigned empty_vao_ = 0;    // full-screen passes draw from gl_VertexID
+  unsigned empty_vao_ = 0;       // full-screen passes draw from gl_VertexID
   uint32_t next_mesh_ = 0;
   uint32_t next_texture_ = 0;
   std::unordered_map<uint32_t, GlMesh> meshes_;

@@ -74,12 +74,12 @@ void GlUiRenderer::AddQuad(const glm::vec2 (&c)[4], glm::vec2 uv_min, glm::vec2 
 
 void GlUiRenderer::AddText(const UiTextRun& run, int clip) {
   const float scale = glm::length(run.axis_y);
-  if (scale <= 0.0F || run.size <= 0.0F || run.color.a <= 0.0F) return;
+  if (scale <= 0.0F || run.size <= 0.0F || run.color.a <= 0.0F) { return; }
   const int pixel_size = std::max(1, static_cast<int>(std::lround(run.size * scale)));
   const GlyphAtlas::FaceRef font{run.font_file, run.face, run.font_bytes};
   float ascender = 0.0F;
   float line_height = 0.0F;
-  if (!glyphs_.LineMetrics(font, pixel_size, &ascender, &line_height)) return;
+  if (!glyphs_.LineMetrics(font, pixel_size, &ascender, &line_height)) { return; }
   const auto page = static_cast<float>(glyphs_.pageSize());
   // Pixels of the rasterised line -> stage pixels through the run's axes.
   const glm::vec2 ux = run.axis_x / scale;
@@ -88,8 +88,9 @@ void GlUiRenderer::AddText(const UiTextRun& run, int clip) {
   if (run.pivot != glm::vec2(0.0F)) {
     float width = 0.0F;
     for (size_t i = 0; i < run.text.size();) {
-      if (const GlyphAtlas::Glyph* g = glyphs_.Get(font, pixel_size, utf8::Next(run.text, i)))
+      if (const GlyphAtlas::Glyph* g = glyphs_.Get(font, pixel_size, utf8::Next(run.text, i))) {
         width += g->advance + run.letter_spacing * scale;
+      }
     }
     origin -= run.pivot.x * width * ux + run.pivot.y * line_height * uy;
   }
@@ -97,7 +98,7 @@ void GlUiRenderer::AddText(const UiTextRun& run, int clip) {
   for (size_t i = 0; i < run.text.size();) {
     const char32_t code = utf8::Next(run.text, i);
     const GlyphAtlas::Glyph* g = glyphs_.Get(font, pixel_size, code);
-    if (g == nullptr) continue;
+    if (g == nullptr) { continue; }
     if (g->width > 0 && g->height > 0) {
       const float x0 = pen + static_cast<float>(g->left);
       const float y0 = ascender - static_cast<float>(g->top);
@@ -106,8 +107,8 @@ void GlUiRenderer::AddText(const UiTextRun& run, int clip) {
       const glm::vec2 corners[4] = {origin + x0 * ux + y0 * uy, origin + x1 * ux + y0 * uy,
                                     origin + x1 * ux + y1 * uy, origin + x0 * ux + y1 * uy};
       AddQuad(corners, {static_cast<float>(g->x) / page, static_cast<float>(g->y) / page},
-              {static_cast<float>(g->x + g->width) / page, static_cast<float>(g->y + g->height) / page}, run.color,
-              glyph_texture_, clip);
+              {static_cast<float>(g->x + g->width) / page, static_cast<float>(g->y + g->height) / page},
+              run.color, glyph_texture_, clip);
     }
     pen += g->advance + run.letter_spacing * scale;
   }
@@ -116,7 +117,7 @@ void GlUiRenderer::AddText(const UiTextRun& run, int clip) {
 void GlUiRenderer::Draw(const UiDrawList& ui, const ViewportRect& screen,
                         const std::function<unsigned(uint32_t)>& texture_for, unsigned white) {
   draw_calls_ = 0;
-  if (screen.IsEmpty() || ui.screen_width <= 0 || ui.screen_height <= 0) return;
+  if (screen.IsEmpty() || ui.screen_width <= 0 || ui.screen_height <= 0) { return; }
   vertices_.clear();
   batches_.clear();
   glyphs_.BeginFrame();
@@ -127,10 +128,11 @@ void GlUiRenderer::Draw(const UiDrawList& ui, const ViewportRect& screen,
       continue;
     }
     const unsigned texture = item.quad.texture == 0 ? white : texture_for(item.quad.texture);
-    if (texture == 0 || item.quad.color.a <= 0.0F) continue;
-    AddQuad(item.quad.corners, item.quad.uv_min, item.quad.uv_max, item.quad.color, texture, clip, item.quad.rotated);
+    if (texture == 0 || item.quad.color.a <= 0.0F) { continue; }
+    AddQuad(item.quad.corners, item.quad.uv_min, item.quad.uv_max, item.quad.color, texture, clip,
+            item.quad.rotated);
   }
-  if (vertices_.empty()) return;
+  if (vertices_.empty()) { return; }
   if (glyphs_.dirty()) {
     glBindTexture(GL_TEXTURE_2D, glyph_texture_);
     GlUploadRgba(glyphs_.pageSize(), glyphs_.pageSize(), glyphs_.pixels());
@@ -146,7 +148,8 @@ void GlUiRenderer::Draw(const UiDrawList& ui, const ViewportRect& screen,
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_SCISSOR_TEST);
   program_->Use();
-  glUniform2f(program_->Uniform("u_screen"), static_cast<float>(ui.screen_width), static_cast<float>(ui.screen_height));
+  glUniform2f(program_->Uniform("u_screen"), static_cast<float>(ui.screen_width),
+              static_cast<float>(ui.screen_height));
   glUniform1i(program_->Uniform("u_tex"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
@@ -164,10 +167,13 @@ void GlUiRenderer::Draw(const UiDrawList& ui, const ViewportRect& screen,
       // Edges round to the nearest pixel boundary: a pixel is inside when its centre is, as for
       // the quads themselves (floor/ceil let a neighbour's edge column through).
       const int x0 = std::max(screen.x, screen.x + static_cast<int>(std::lround(c.x * sx)));
-      const int x1 = std::min(screen.x + screen.width, screen.x + static_cast<int>(std::lround((c.x + c.z) * sx)));
-      const int y0 = std::max(screen.y, screen.y + screen.height - static_cast<int>(std::lround((c.y + c.w) * sy)));
-      const int y1 = std::min(screen.y + screen.height, screen.y + screen.height - static_cast<int>(std::lround(c.y * sy)));
-      if (x1 <= x0 || y1 <= y0) continue;
+      const int x1 =
+          std::min(screen.x + screen.width, screen.x + static_cast<int>(std::lround((c.x + c.z) * sx)));
+      const int y0 =
+          std::max(screen.y, screen.y + screen.height - static_cast<int>(std::lround((c.y + c.w) * sy)));
+      const int y1 = std::min(screen.y + screen.height,
+                              screen.y + screen.height - static_cast<int>(std::lround(c.y * sy)));
+      if (x1 <= x0 || y1 <= y0) { continue; }
       glScissor(x0, y0, x1 - x0, y1 - y0);
     }
     glBindTexture(GL_TEXTURE_2D, b.texture);

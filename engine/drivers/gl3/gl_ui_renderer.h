@@ -25,8 +25,8 @@ class GlUiRenderer {
 
   // screen: the game screen in the default framebuffer's pixels. texture_for maps a device
   // texture id to its GL texture (0: unknown, the quad is left out); white is used for plain colour.
-  void Draw(const UiDrawList& ui, const ViewportRect& screen, const std::function<unsigned(uint32_t)>& texture_for,
-            unsigned white);
+  void Draw(const UiDrawList& ui, const ViewportRect& screen,
+            const std::function<unsigned(uint32_t)>& texture_for, unsigned white);
 
   GlyphAtlas& glyphs() { return glyphs_; }
   int lastDrawCalls() const { return draw_calls_; }

@@ -32,8 +32,8 @@ const char* KindTag(log::LogKind kind) {
 }  // namespace
 
 DebugOverlay::DebugOverlay(SDL_Window* window) : window_(window) {
-  if (window_ == nullptr) throw std::runtime_error("debug overlay: no window");
-  if (ImGui::GetCurrentContext() != nullptr) throw std::runtime_error("debug overlay: one per process");
+  if (window_ == nullptr) { throw std::runtime_error("debug overlay: no window"); }
+  if (ImGui::GetCurrentContext() != nullptr) { throw std::runtime_error("debug overlay: one per process"); }
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -47,11 +47,12 @@ DebugOverlay::DebugOverlay(SDL_Window* window) : window_(window) {
     throw std::runtime_error("debug overlay: the GUI's GL backend did not start");
   }
   SDL_AddEventWatch(&DebugOverlay::EventWatch, this);
-  log_token_ = log::AddHandler([this](const std::string& text, const std::string& /*stack*/, log::LogKind kind) {
-    std::lock_guard lock(log_mutex_);
-    log_lines_.push_back(KindTag(kind) + text);
-    while (log_lines_.size() > kLogLines) log_lines_.pop_front();
-  });
+  log_token_ =
+      log::AddHandler([this](const std::string& text, const std::string& /*stack*/, log::LogKind kind) {
+        std::lock_guard lock(log_mutex_);
+        log_lines_.push_back(KindTag(kind) + text);
+        while (log_lines_.size() > kLogLines) { log_lines_.pop_front(); }
+      });
 }
 
 DebugOverlay::~DebugOverlay() {
@@ -94,13 +95,13 @@ void DebugOverlay::Draw(const DebugFrameStats& stats) {
     if (ImGui::Begin("Debug", nullptr, flags)) {
       const ImGuiIO& io = ImGui::GetIO();
       std::string state = state_name_ ? state_name_() : std::string();
-      if (state.empty()) state = "none";
+      if (state.empty()) { state = "none"; }
       ImGui::Text("FPS %.1f", static_cast<double>(io.Framerate));
       ImGui::Text("frame %.2f ms", stats.frame_ms);
       ImGui::Text("draw calls %llu", static_cast<unsigned long long>(stats.draw_calls));
       ImGui::Text("state: %s", state.c_str());
       ImGui::Separator();
-      for (const std::string& line : LogLines()) ImGui::TextUnformatted(line.c_str());
+      for (const std::string& line : LogLines()) { ImGui::TextUnformatted(line.c_str()); }
     }
     ImGui::End();
   }
@@ -111,7 +112,7 @@ void DebugOverlay::Draw(const DebugFrameStats& stats) {
     debug_gui.DrawWindow();
   }
   ImGui::Render();
-  if (visible_ || gui) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (visible_ || gui) { ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData()); }
 }
 
 }  // namespace eng

@@ -9,9 +9,10 @@
 namespace eng {
 
 void ImGuiDebugGui::DrawWindow() {
-  if (DebugGuiDrawers::Empty()) return;
+  if (DebugGuiDrawers::Empty()) { return; }
   ImGui::SetNextWindowPos(ImVec2(8.0F, 160.0F), ImGuiCond_FirstUseEver);
-  if (ImGui::Begin("Debug GUI", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+  if (ImGui::Begin("Debug GUI", nullptr,
+                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
     DebugGuiDrawers::DrawAll(*this);
   }
   ImGui::End();

@@ -17,7 +17,7 @@ void NullDebugGui::ConnectTo(Engine& engine) {
 }
 
 void NullDebugGui::Disconnect() {
-  if (engine_ != nullptr) engine_->onLateUpdate.Disconnect(token_);
+  if (engine_ != nullptr) { engine_->onLateUpdate.Disconnect(token_); }
   engine_ = nullptr;
   token_ = 0;
 }
@@ -35,7 +35,7 @@ void NullDebugGui::Press(std::string label) { pending_presses_.push_back(std::mo
 bool NullDebugGui::Button(std::string_view label) {
   buttons_.emplace_back(label);
   auto it = std::find(pending_presses_.begin(), pending_presses_.end(), label);
-  if (it == pending_presses_.end()) return false;
+  if (it == pending_presses_.end()) { return false; }
   pending_presses_.erase(it);
   return true;
 }

@@ -55,7 +55,7 @@ TextureId NullRenderDevice::CreateTexture(int width, int height, std::span<const
   }
   const TextureId id{++next_texture_};
   textures_.insert(id.value);
-  if (!rgba.empty()) ++image_uploads_;
+  if (!rgba.empty()) { ++image_uploads_; }
   return id;
 }
 

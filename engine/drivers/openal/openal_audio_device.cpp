@@ -23,7 +23,7 @@ ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
 
 void MakeCurrent(void* context) {
-  if (alcGetCurrentContext() != Ctx(context)) alcMakeContextCurrent(Ctx(context));
+  if (alcGetCurrentContext() != Ctx(context)) { alcMakeContextCurrent(Ctx(context)); }
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ OpenALAudioDevice::OpenALAudioDevice(const std::string& device_name) {
   context_ = alcCreateContext(Dev(device_), nullptr);
   if (context_ == nullptr || alcMakeContextCurrent(Ctx(context_)) == ALC_FALSE) {
     const ALCenum error = alcGetError(Dev(device_));
-    if (context_ != nullptr) alcDestroyContext(Ctx(context_));
+    if (context_ != nullptr) { alcDestroyContext(Ctx(context_)); }
     alcCloseDevice(Dev(device_));
     throw AudioError("OpenAL: no context could be made on the audio output (error " + std::to_string(error) +
                      ")");
@@ -53,7 +53,7 @@ OpenALAudioDevice::~OpenALAudioDevice() {
     alDeleteSources(1, &v.source);
   }
   voices_.clear();
-  for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.buffer);
+  for (auto& [clip, b] : buffers_) { alDeleteBuffers(1, &b.buffer); }
   buffers_.clear();
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(Ctx(context_));
@@ -72,11 +72,11 @@ const OpenALAudioDevice::Voice* OpenALAudioDevice::Find(VoiceId voice) const {
 
 VoiceId OpenALAudioDevice::CreateVoice() {
   MakeCurrent(context_);
-  if (next_id_ == 0) return {};
+  if (next_id_ == 0) { return {}; }
   alGetError();
   ALuint source = 0;
   alGenSources(1, &source);
-  if (alGetError() != AL_NO_ERROR) return {};
+  if (alGetError() != AL_NO_ERROR) { return {}; }
   alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
   alSourcef(source, AL_ROLLOFF_FACTOR, 0.0F);
   const VoiceId id{next_id_++};
@@ -86,7 +86,7 @@ VoiceId OpenALAudioDevice::CreateVoice() {
 
 void OpenALAudioDevice::DestroyVoice(VoiceId voice) {
   Voice* v = Find(voice);
-  if (v == nullptr) return;
+  if (v == nullptr) { return; }
   MakeCurrent(context_);
   alSourceStop(v->source);
   alSourcei(v->source, AL_BUFFER, 0);
@@ -97,7 +97,7 @@ void OpenALAudioDevice::DestroyVoice(VoiceId voice) {
 uint32_t OpenALAudioDevice::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
   auto it = buffers_.find(clip.get());
   if (it != buffers_.end()) {
-    if (it->second.clip.lock() == clip) return it->second.buffer;
+    if (it->second.clip.lock() == clip) { return it->second.buffer; }
     // A freed clip's address came back for a new clip; no voice can still use the old buffer.
     alDeleteBuffers(1, &it->second.buffer);
     buffers_.erase(it);
@@ -139,7 +139,7 @@ void OpenALAudioDevice::FreeUnusedBuffers() {
 
 void OpenALAudioDevice::SetClip(VoiceId voice, std::shared_ptr<const AudioClip> clip) {
   Voice* v = Find(voice);
-  if (v == nullptr) return;
+  if (v == nullptr) { return; }
   MakeCurrent(context_);
   alSourceStop(v->source);
   const uint32_t buffer = clip != nullptr ? BufferFor(clip) : 0;
@@ -149,7 +149,7 @@ void OpenALAudioDevice::SetClip(VoiceId voice, std::shared_ptr<const AudioClip> 
 
 void OpenALAudioDevice::SetParams(VoiceId voice, const VoiceParams& params) {
   Voice* v = Find(voice);
-  if (v == nullptr) return;
+  if (v == nullptr) { return; }
   MakeCurrent(context_);
   alSourcef(v->source, AL_GAIN, std::clamp(params.gain, 0.0F, 1.0F));
   alSourcef(v->source, AL_PITCH, std::max(params.pitch, 0.01F));
@@ -161,23 +161,25 @@ void OpenALAudioDevice::SetParams(VoiceId voice, const VoiceParams& params) {
 
 void OpenALAudioDevice::Play(VoiceId voice) {
   Voice* v = Find(voice);
-  if (v == nullptr || v->clip == nullptr) return;
+  if (v == nullptr || v->clip == nullptr) { return; }
   MakeCurrent(context_);
   alSourceRewind(v->source);
   alSourcePlay(v->source);
 }
 
 void OpenALAudioDevice::Pause(VoiceId voice) {
-  if (Voice* v = Find(voice); v != nullptr && State(voice) == VoiceState::Playing) alSourcePause(v->source);
+  if (Voice* v = Find(voice); v != nullptr && State(voice) == VoiceState::Playing) {
+    alSourcePause(v->source);
+  }
 }
 
 void OpenALAudioDevice::Resume(VoiceId voice) {
-  if (Voice* v = Find(voice); v != nullptr && State(voice) == VoiceState::Paused) alSourcePlay(v->source);
+  if (Voice* v = Find(voice); v != nullptr && State(voice) == VoiceState::Paused) { alSourcePlay(v->source); }
 }
 
 void OpenALAudioDevice::Stop(VoiceId voice) {
   Voice* v = Find(voice);
-  if (v == nullptr) return;
+  if (v == nullptr) { return; }
   MakeCurrent(context_);
   alSourceStop(v->source);
   alSourceRewind(v->source);
@@ -185,25 +187,25 @@ void OpenALAudioDevice::Stop(VoiceId voice) {
 
 void OpenALAudioDevice::Seek(VoiceId voice, double seconds) {
   Voice* v = Find(voice);
-  if (v == nullptr || v->clip == nullptr) return;
+  if (v == nullptr || v->clip == nullptr) { return; }
   MakeCurrent(context_);
   alSourcef(v->source, AL_SEC_OFFSET, static_cast<ALfloat>(std::clamp(seconds, 0.0, v->clip->length())));
 }
 
 VoiceState OpenALAudioDevice::State(VoiceId voice) const {
   const Voice* v = Find(voice);
-  if (v == nullptr) return VoiceState::Stopped;
+  if (v == nullptr) { return VoiceState::Stopped; }
   MakeCurrent(context_);
   ALint state = AL_STOPPED;
   alGetSourcei(v->source, AL_SOURCE_STATE, &state);
-  if (state == AL_PLAYING) return VoiceState::Playing;
-  if (state == AL_PAUSED) return VoiceState::Paused;
+  if (state == AL_PLAYING) { return VoiceState::Playing; }
+  if (state == AL_PAUSED) { return VoiceState::Paused; }
   return VoiceState::Stopped;
 }
 
 double OpenALAudioDevice::Time(VoiceId voice) const {
   const Voice* v = Find(voice);
-  if (v == nullptr) return 0.0;
+  if (v == nullptr) { return 0.0; }
   MakeCurrent(context_);
   ALfloat seconds = 0.0F;
   alGetSourcef(v->source, AL_SEC_OFFSET, &seconds);

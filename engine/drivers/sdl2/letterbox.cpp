@@ -8,7 +8,7 @@
 namespace eng {
 
 ViewportRect LetterboxViewport(glm::ivec2 drawable, int aspect_width, int aspect_height) {
-  if (drawable.x <= 0 || drawable.y <= 0 || aspect_width <= 0 || aspect_height <= 0) return {};
+  if (drawable.x <= 0 || drawable.y <= 0 || aspect_width <= 0 || aspect_height <= 0) { return {}; }
   const int64_t w = drawable.x;
   const int64_t h = drawable.y;
   const int64_t aw = aspect_width;
@@ -29,7 +29,7 @@ ViewportRect LetterboxViewport(glm::ivec2 drawable, int aspect_width, int aspect
 GamePoint WindowToGame(glm::vec2 window_point, glm::ivec2 window_size, glm::ivec2 drawable_size,
                        const ViewportRect& viewport) {
   GamePoint result;
-  if (window_size.x <= 0 || window_size.y <= 0 || viewport.IsEmpty()) return result;
+  if (window_size.x <= 0 || window_size.y <= 0 || viewport.IsEmpty()) { return result; }
   const float scale_x = static_cast<float>(drawable_size.x) / static_cast<float>(window_size.x);
   const float scale_y = static_cast<float>(drawable_size.y) / static_cast<float>(window_size.y);
   const float from_left = window_point.x * scale_x;

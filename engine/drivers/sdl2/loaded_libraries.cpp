@@ -14,8 +14,8 @@ void KeepLoadedLibrariesMapped() {
   static std::unordered_set<std::string> pinned;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t /*size*/, void* /*data*/) -> int {
-        if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0') return 0;
-        if (!pinned.insert(info->dlpi_name).second) return 0;
+        if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0') { return 0; }
+        if (!pinned.insert(info->dlpi_name).second) { return 0; }
         // NOLOAD only takes a reference on what is already there; NODELETE makes it stay.
         dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
         return 0;

@@ -35,7 +35,7 @@ std::string EnvText(const char* name) {
 SdlDisplay::~SdlDisplay() { Close(); }
 
 void SdlDisplay::Open(const DisplayOptions& options) {
-  if (IsOpen()) throw std::logic_error("display: already open");
+  if (IsOpen()) { throw std::logic_error("display: already open"); }
   if (options.width <= 0 || options.height <= 0 || options.width > kMaxSurfaceSide ||
       options.height > kMaxSurfaceSide) {
     throw std::invalid_argument("display: size " + std::to_string(options.width) + " x " +
@@ -86,10 +86,10 @@ void SdlDisplay::Open(const DisplayOptions& options) {
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  if (options.resizable && !options.offscreen) flags |= SDL_WINDOW_RESIZABLE;
+  if (options.resizable && !options.offscreen) { flags |= SDL_WINDOW_RESIZABLE; }
   const std::string title = options.title.empty() ? AppOptions::Current().title : options.title;
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             options.width, options.height, flags);
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                             options.height, flags);
   if (window_ == nullptr) {
     const auto failure = SdlFailure("display: cannot create a " + std::to_string(options.width) + " x " +
                                     std::to_string(options.height) + " window");
@@ -126,12 +126,12 @@ std::string SdlDisplay::VideoDriver() const {
 }
 
 float SdlDisplay::DpiScale() const {
-  if (window_size_.x <= 0) return 1.0F;
+  if (window_size_.x <= 0) { return 1.0F; }
   return static_cast<float>(drawable_size_.x) / static_cast<float>(window_size_.x);
 }
 
 void SdlDisplay::RefreshGeometry() {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr) { return; }
   SDL_GetWindowSize(window_, &window_size_.x, &window_size_.y);
   SDL_GL_GetDrawableSize(window_, &drawable_size_.x, &drawable_size_.y);
   const AppOptions& app = AppOptions::Current();
@@ -139,27 +139,27 @@ void SdlDisplay::RefreshGeometry() {
 }
 
 void SdlDisplay::PollEvents(Engine& engine) {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr) { return; }
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) HandleEvent(event, engine);
+  while (SDL_PollEvent(&event) != 0) { HandleEvent(event, engine); }
   // Sizes are read every frame: a move to a screen of another density changes the drawable
   // without a resize of the window.
   RefreshGeometry();
-  if (!viewport_.IsEmpty()) engine.screen() = Screen{viewport_.width, viewport_.height};
+  if (!viewport_.IsEmpty()) { engine.screen() = Screen{viewport_.width, viewport_.height}; }
 }
 
 void SdlDisplay::Present() {
-  if (window_ != nullptr) SDL_GL_SwapWindow(window_);
+  if (window_ != nullptr) { SDL_GL_SwapWindow(window_); }
 }
 
 void SdlDisplay::HandleEvent(const SDL_Event& event, Engine& engine) {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr) { return; }
   switch (event.type) {
     case SDL_QUIT:
       engine.Quit();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.windowID != window_id_) break;
+      if (event.window.windowID != window_id_) { break; }
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           engine.Quit();
@@ -186,12 +186,13 @@ void SdlDisplay::HandleEvent(const SDL_Event& event, Engine& engine) {
       UpdatePause(engine);
       break;
     case SDL_MOUSEWHEEL:
-      if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.windowID != window_id_) break;
+      if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.windowID != window_id_) { break; }
       {
         // Steps as the wheel reports them; "flipped" (natural scrolling) is turned back, so a
         // positive y always means scroll up.
         const float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0F : 1.0F;
-        engine.input().AddWheel({sign * static_cast<float>(event.wheel.x), sign * static_cast<float>(event.wheel.y)});
+        engine.input().AddWheel(
+            {sign * static_cast<float>(event.wheel.x), sign * static_cast<float>(event.wheel.y)});
       }
       break;
     case SDL_KEYDOWN:
@@ -222,14 +223,14 @@ void SdlDisplay::HandleEvent(const SDL_Event& event, Engine& engine) {
         const glm::vec2 point{static_cast<float>(event.button.x) + 0.5F,
                               static_cast<float>(event.button.y) + 0.5F};
         if (event.type == SDL_MOUSEBUTTONDOWN) {
-          if (owner_ == Owner::None) PointerDown(point, Owner::Mouse, engine);
+          if (owner_ == Owner::None) { PointerDown(point, Owner::Mouse, engine); }
         } else if (owner_ == Owner::Mouse) {
           PointerUp(point, engine);
         }
       }
       break;
     case SDL_MOUSEMOTION:
-      if (event.motion.which == SDL_TOUCH_MOUSEID || event.motion.windowID != window_id_) break;
+      if (event.motion.which == SDL_TOUCH_MOUSEID || event.motion.windowID != window_id_) { break; }
       if (owner_ == Owner::None || owner_ == Owner::Mouse) {
         PointerMove({static_cast<float>(event.motion.x) + 0.5F, static_cast<float>(event.motion.y) + 0.5F},
                     engine);
@@ -238,13 +239,14 @@ void SdlDisplay::HandleEvent(const SDL_Event& event, Engine& engine) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      if (event.tfinger.windowID != 0 && event.tfinger.windowID != window_id_) break;
+      if (event.tfinger.windowID != 0 && event.tfinger.windowID != window_id_) { break; }
       // Finger positions are normalised to the window.
       const glm::vec2 point{event.tfinger.x * static_cast<float>(window_size_.x),
                             event.tfinger.y * static_cast<float>(window_size_.y)};
       if (event.type == SDL_FINGERDOWN) {
-        if (owner_ == Owner::None && PointerDown(point, Owner::Finger, engine))
+        if (owner_ == Owner::None && PointerDown(point, Owner::Finger, engine)) {
           finger_id_ = event.tfinger.fingerId;
+        }
       } else if (owner_ == Owner::Finger && event.tfinger.fingerId == finger_id_) {
         if (event.type == SDL_FINGERUP) {
           PointerUp(point, engine);
@@ -300,17 +302,17 @@ void SdlDisplay::ToggleFullscreen() {
 
 void SdlDisplay::UpdatePause(Engine& engine) {
   const bool paused = !focused_ || minimised_;
-  if (paused == paused_) return;
+  if (paused == paused_) { return; }
   paused_ = paused;
   // A finger held while the window goes away would otherwise stay down for ever.
-  if (paused) ReleasePointer(engine);
+  if (paused) { ReleasePointer(engine); }
   engine.SetApplicationPaused(paused);
 }
 
 // Starts a press by who when the point lies on the game; a press in a bar is ignored.
 bool SdlDisplay::PointerDown(glm::vec2 window_point, Owner who, Engine& engine) {
   const GamePoint game = WindowToGame(window_point, window_size_, drawable_size_, viewport_);
-  if (!game.inside) return false;
+  if (!game.inside) { return false; }
   owner_ = who;
   last_position_ = game.position;
   engine.input().SetPointer(true, game.position);
@@ -335,7 +337,7 @@ void SdlDisplay::PointerUp(glm::vec2 window_point, Engine& engine) {
 }
 
 void SdlDisplay::ReleasePointer(Engine& engine) {
-  if (owner_ == Owner::None) return;
+  if (owner_ == Owner::None) { return; }
   owner_ = Owner::None;
   engine.input().SetPointer(false, last_position_);
 }

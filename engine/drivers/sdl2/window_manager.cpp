@@ -10,13 +10,13 @@ namespace eng {
 
 bool WindowManagerRunning(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  if (window == nullptr) return true;
+  if (window == nullptr) { return true; }
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return true;
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) { return true; }
   Display* display = info.info.x11.display;
   void* xlib = SDL_LoadObject("libX11.so.6");
-  if (xlib == nullptr) return true;
+  if (xlib == nullptr) { return true; }
   auto* intern_atom = reinterpret_cast<decltype(&XInternAtom)>(SDL_LoadFunction(xlib, "XInternAtom"));
   auto* get_property =
       reinterpret_cast<decltype(&XGetWindowProperty)>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
@@ -38,7 +38,7 @@ bool WindowManagerRunning(SDL_Window* window) {
       const int status = get_property(display, root_window(display), check, 0, 1, False, kWindowType, &type,
                                       &format, &count, &after, &data);
       running = status == Success && type == kWindowType && format == 32 && count == 1;
-      if (data != nullptr) free_data(data);
+      if (data != nullptr) { free_data(data); }
     }
   }
   SDL_UnloadObject(xlib);  // SDL's own load keeps the library mapped

@@ -24,8 +24,9 @@ TEST(NetCommand, PrintsEachMessageAndEvent) {
   std::ostringstream out, err;
   EXPECT_EQ(RunNetCommand(options, out, err), 0) << err.str();
   const std::string text = out.str();
-  for (const char* line : {"event Connected\n", "sent 8 bytes\n", "message id=1 index=0 len=2 data=6869\n",
-                           "message id=3 index=1 len=4 data=00000000\n", "message id=3 index=2 len=4 data=00000001\n"}) {
+  for (const char* line :
+       {"event Connected\n", "sent 8 bytes\n", "message id=1 index=0 len=2 data=6869\n",
+        "message id=3 index=1 len=4 data=00000000\n", "message id=3 index=2 len=4 data=00000001\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << " missing from:\n" << text;
   }
 }

@@ -27,7 +27,7 @@ TEST(AudioContent, EveryShippedSoundDecodesWithAPlausibleLength) {
     SCOPED_TRACE(file);
     ++files;
     EXPECT_EQ(entry.path().extension(), ".mp3");
-    for (char c : file) EXPECT_FALSE(std::isupper(static_cast<unsigned char>(c)));
+    for (char c : file) { EXPECT_FALSE(std::isupper(static_cast<unsigned char>(c))); }
     const auto clip = eng::AudioClip::Load(entry.path().string(), eng::ClipSamples::LengthOnly);
     EXPECT_EQ(clip->channels(), 1);
     EXPECT_EQ(clip->frequency(), 22050);

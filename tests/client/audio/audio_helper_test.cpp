@@ -54,16 +54,16 @@ TEST_P(PlayByCfgTest, PlaysTheTablesClipOnTheType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlayByCfgTest,
-    ::testing::Values(
-        PlayCase{"LobbyMusicLoopsAnyway", AudioIndex::AUDIO_BGM_LOBBY, AudioType::eBgm, false, 0, "lobby_theme", true,
-                 "[eBgm_lobby_theme_0]"},
-        PlayCase{"ButtonClickOnce", AudioIndex::AUDIO_STATIC_BUTTON, AudioType::eButtonClick, false, 0, "click", false,
-                 "[eButtonClick_click_0]"},
-        PlayCase{"ButtonClickLooped", AudioIndex::AUDIO_STATIC_BUTTON, AudioType::eButtonClick, true, 0, "click", true,
-                 "[eButtonClick_click_0]"},
-        PlayCase{"UiTypeNotPlayed", AudioIndex::AUDIO_STATIC_BUTTON, AudioType::eUI, false, -1, "", false, ""},
-        PlayCase{"FightTypeNotPlayed", 3, AudioType::eFight, false, -1, "", false, ""},
-        PlayCase{"UnknownId", 999, AudioType::eBgm, false, -1, "", false, ""}),
+    ::testing::Values(PlayCase{"LobbyMusicLoopsAnyway", AudioIndex::AUDIO_BGM_LOBBY, AudioType::eBgm, false,
+                               0, "lobby_theme", true, "[eBgm_lobby_theme_0]"},
+                      PlayCase{"ButtonClickOnce", AudioIndex::AUDIO_STATIC_BUTTON, AudioType::eButtonClick,
+                               false, 0, "click", false, "[eButtonClick_click_0]"},
+                      PlayCase{"ButtonClickLooped", AudioIndex::AUDIO_STATIC_BUTTON, AudioType::eButtonClick,
+                               true, 0, "click", true, "[eButtonClick_click_0]"},
+                      PlayCase{"UiTypeNotPlayed", AudioIndex::AUDIO_STATIC_BUTTON, AudioType::eUI, false, -1,
+                               "", false, ""},
+                      PlayCase{"FightTypeNotPlayed", 3, AudioType::eFight, false, -1, "", false, ""},
+                      PlayCase{"UnknownId", 999, AudioType::eBgm, false, -1, "", false, ""}),
     [](const ::testing::TestParamInfo<PlayCase>& case_info) { return std::string(case_info.param.label); });
 
 TEST_F(AudioTest, AnUnknownMusicIdIsAWarning) {
@@ -125,8 +125,9 @@ TEST_F(AudioTest, TheStoredMuteFlagSilencesAndUnmutingRestores) {
 TEST_F(AudioTest, DoAudioSoundsEveryElementAndPassesItOn) {
   eng::rx::Subject<int> taps;
   std::vector<int> seen;
-  auto sub = AudioHelper::DoAudio(taps.AsObservable(), AudioIndex::AUDIO_STATIC_BUTTON, AudioType::eButtonClick)
-                 .Subscribe([&](const int& v) { seen.push_back(v); });
+  auto sub =
+      AudioHelper::DoAudio(taps.AsObservable(), AudioIndex::AUDIO_STATIC_BUTTON, AudioType::eButtonClick)
+          .Subscribe([&](const int& v) { seen.push_back(v); });
   taps.OnNext(4);
   taps.OnNext(5);
   Arrive();

@@ -34,7 +34,7 @@ using VoiceEvent = eng::VirtualAudioDevice::EventKind;
 // Device time of the first event of this kind for the voice, or -1.
 double EventTime(const eng::VirtualAudioDevice& device, eng::VoiceId voice, VoiceEvent kind) {
   for (const auto& e : device.events()) {
-    if (e.voice == voice && e.kind == kind) return e.at;
+    if (e.voice == voice && e.kind == kind) { return e.at; }
   }
   return -1.0;
 }
@@ -57,7 +57,8 @@ TEST_F(AudioTest, OneShotEndsAfterItsClipLengthWhileALoopGoesOnAndTheSweepFreesT
   const double length = Length("click");
   ASSERT_TRUE(fx().RunUntil([&] { return !Source(once)->isPlaying(); }, 120));
   const eng::VoiceId voice = Source(once)->voice();
-  const double played = EventTime(device(), voice, VoiceEvent::End) - EventTime(device(), voice, VoiceEvent::Play);
+  const double played =
+      EventTime(device(), voice, VoiceEvent::End) - EventTime(device(), voice, VoiceEvent::Play);
   EXPECT_NEAR(played, length, kFrame);
 
   Step(static_cast<int>(std::ceil(3 * length * 60)));
@@ -123,10 +124,16 @@ TEST(AudioTimerDelay, SecondsAreRoundedUpToWholeMilliseconds) {
     int ms;
   };
   const std::vector<Case> cases = {
-      {0.25F, 250}, {0.1F, 100}, {0.0011F, 2}, {1.0e-6F, 1}, {0.0F, 0}, {-1.0F, 0},
-      {std::numeric_limits<float>::quiet_NaN(), 0}, {1.0e10F, INT_MAX},
+      {0.25F, 250},
+      {0.1F, 100},
+      {0.0011F, 2},
+      {1.0e-6F, 1},
+      {0.0F, 0},
+      {-1.0F, 0},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {1.0e10F, INT_MAX},
   };
-  for (const Case& c : cases) EXPECT_EQ(AudioTimer::DelayMs(c.seconds), c.ms) << c.seconds;
+  for (const Case& c : cases) { EXPECT_EQ(AudioTimer::DelayMs(c.seconds), c.ms) << c.seconds; }
 }
 
 // Plays that never start: each leaves no sound and gives its source back, so the next play of
@@ -150,9 +157,7 @@ TEST_P(AudioNeverStartsTest, FreesTheReservedSource) {
   ASSERT_NE(Data(0), nullptr);
   EXPECT_EQ(State(0), AudioSourceState::eIdel);
   EXPECT_EQ(Data(0)->mTimerID, 0);
-  if (c.warning != nullptr) {
-    EXPECT_GE(fx().LogCount(c.warning), 1) << c.warning;
-  }
+  if (c.warning != nullptr) { EXPECT_GE(fx().LogCount(c.warning), 1) << c.warning; }
 
   EXPECT_EQ(am->PlayAudio2D(AudioType::eFight, "impact", false, 0.0F), 0);
   Arrive();
@@ -163,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AudioNeverStartsTest,
     ::testing::Values(
         NeverStarts{"MissingFile",
-                    [](AudioTest& test) { EXPECT_EQ(test.am->PlayAudio2D(AudioType::eFight, "no_such_sound", false, 0), 0); },
+                    [](AudioTest& test) {
+                      EXPECT_EQ(test.am->PlayAudio2D(AudioType::eFight, "no_such_sound", false, 0), 0);
+                    },
                     "Music/no_such_sound.mp3"},
         NeverStarts{"NotASoundFile",
                     [](AudioTest& test) {
@@ -173,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "Music/broken.mp3"},
         NeverStarts{"PathLeavingTheResourceFolders",
-                    [](AudioTest& test) { EXPECT_EQ(test.am->PlayAudio2D(AudioType::eFight, "../Config/music", false, 0), 0); },
+                    [](AudioTest& test) {
+                      EXPECT_EQ(test.am->PlayAudio2D(AudioType::eFight, "../Config/music", false, 0), 0);
+                    },
                     "would leave the resource roots"},
         NeverStarts{"TypeStoppedWhileTheClipLoads",
                     [](AudioTest& test) {
@@ -196,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                       test.am->StopAudio(0, "Shot");  // names compare as the lower-cased clip name
                     },
                     nullptr}),
-    [](const ::testing::TestParamInfo<NeverStarts>& case_info) { return std::string(case_info.param.label); });
+    [](const ::testing::TestParamInfo<NeverStarts>& case_info) {
+      return std::string(case_info.param.label);
+    });
 
 TEST_F(AudioTest, EmptyNameAndUnknownIdsDoNothing) {
   EXPECT_EQ(am->PlayAudio2D(AudioType::eUI, "", false, 0.0F), -1);

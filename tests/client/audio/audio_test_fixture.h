@@ -65,7 +65,8 @@ class AudioTest : public ::testing::Test {
   static std::filesystem::path MusicDir() { return eng::Paths::ContentPath() / "Music"; }
   // Length in seconds of a shipped sound, as the device sees it.
   static double Length(const std::string& name) {
-    return eng::AudioClip::Load((MusicDir() / (name + ".mp3")).string(), eng::ClipSamples::LengthOnly)->length();
+    return eng::AudioClip::Load((MusicDir() / (name + ".mp3")).string(), eng::ClipSamples::LengthOnly)
+        ->length();
   }
 
   eng::test::TempDir temp_{"parapet-audio-client"};

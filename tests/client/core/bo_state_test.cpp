@@ -65,9 +65,9 @@ TEST_F(BOStateTest, EntersBeforeTheEnterLineAndExitsBeforeTheExitLine) {
   m->SwitchState(Step::Second);
   m->SwitchState(Step::Second);
   EXPECT_EQ(g_seq, (std::vector<std::string>{
-                       "A.Enter p", "------- StepA ---------- Enter",
-                       "A.Exit", "------- StepA ---------- Exit", "B.Enter", "------- StepB ---------- Enter",
-                       "B.Exit", "------- StepB ---------- Exit", "B.Enter", "------- StepB ---------- Enter"}));
+                       "A.Enter p", "------- StepA ---------- Enter", "A.Exit",
+                       "------- StepA ---------- Exit", "B.Enter", "------- StepB ---------- Enter", "B.Exit",
+                       "------- StepB ---------- Exit", "B.Enter", "------- StepB ---------- Enter"}));
 }
 
 TEST_F(BOStateTest, SwitchToAKeyWithoutAStateChangesNothing) {

@@ -20,12 +20,10 @@ TEST(Const, IsPauseHoldsWhileAnyReasonHolds) {
     bool paused_after;
   };
   const Step steps[] = {
-      {PauseReason::Menu, true, true},
-      {PauseReason::Application, true, true},
+      {PauseReason::Menu, true, true},          {PauseReason::Application, true, true},
       {PauseReason::Application, false, true},  // resuming the app keeps the menu's pause
       {PauseReason::Application, false, true},  // repeated resume changes nothing
-      {PauseReason::Menu, false, false},
-      {PauseReason::Application, true, true},
+      {PauseReason::Menu, false, false},        {PauseReason::Application, true, true},
       {PauseReason::Application, false, false},
   };
   int i = 0;

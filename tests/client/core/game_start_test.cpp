@@ -7,12 +7,12 @@
 
 #include "client/core/callback.h"
 #include "client/core/const.h"
-#include "client/game/game.h"
-#include "client/game/game_manager.h"
 #include "client/core/msg_args.h"
 #include "client/core/msg_center.h"
-#include "client/game/states/state_game_load.h"
 #include "client/core/type_msg_ids.h"
+#include "client/game/game.h"
+#include "client/game/game_manager.h"
+#include "client/game/states/state_game_load.h"
 #include "tests/support/client_harness.h"
 
 namespace game {
@@ -24,9 +24,10 @@ using test::ClientHarnessOptions;
 TEST(GameStart, ThreeFramesReachInitThenLoadInOrder) {
   ClientHarness h;
   h.Step(3);
-  EXPECT_TRUE(h.LogInOrder({"------------ init ModuleGame ----------------", "OnGameStart ... try game start!",
-                            "------- StateGameInit ---------- Enter", "------- StateGameInit ---------- Exit",
-                            "------- StateGameLoad ---------- Enter"}));
+  EXPECT_TRUE(
+      h.LogInOrder({"------------ init ModuleGame ----------------", "OnGameStart ... try game start!",
+                    "------- StateGameInit ---------- Enter", "------- StateGameInit ---------- Exit",
+                    "------- StateGameLoad ---------- Enter"}));
   EXPECT_GT(h.LogIndexOf("---------- Exit"), h.LogIndexOf("------- StateGameInit ---------- Enter"))
       << "the first switch writes no Exit line";
   EXPECT_EQ(h.LogCount("OnGameStart ..."), 1);
@@ -41,9 +42,9 @@ TEST(GameStart, GameStartComesOneFrameAfterTheModulesAreInitialised) {
   int init_frame = -1;
   int start_frame = -1;
   for (int frame = 0; frame <= 6 && start_frame < 0; ++frame) {
-    if (frame > 0) h.Step(1);
-    if (init_frame < 0 && h.LogContains("------------ init ModuleGame")) init_frame = frame;
-    if (h.LogContains("OnGameStart ... try game start!")) start_frame = frame;
+    if (frame > 0) { h.Step(1); }
+    if (init_frame < 0 && h.LogContains("------------ init ModuleGame")) { init_frame = frame; }
+    if (h.LogContains("OnGameStart ... try game start!")) { start_frame = frame; }
   }
   ASSERT_GE(init_frame, 0);
   EXPECT_EQ(start_frame, init_frame + 1);
@@ -139,7 +140,8 @@ TEST(GameEvents, PauseAndResumeRaiseGamePauseAndSetTheApplicationReason) {
   h.engine().SetApplicationPaused(true);
   h.engine().SetApplicationPaused(false);
   EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
-  EXPECT_EQ(pause_flag_seen, (std::vector<bool>{true, false, true, true})) << "a menu's pause outlives the resume";
+  EXPECT_EQ(pause_flag_seen, (std::vector<bool>{true, false, true, true}))
+      << "a menu's pause outlives the resume";
   EXPECT_FALSE(Const::HasPauseReason(PauseReason::Application));
   Const::SetPauseReason(PauseReason::Menu, false);
   EXPECT_FALSE(Const::IsPause());

@@ -14,8 +14,8 @@ std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
 
 void* CountedAlloc(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  if (g_counting.load(std::memory_order_relaxed)) { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+  if (void* p = std::malloc(n == 0 ? 1 : n)) { return p; }
   throw std::bad_alloc();
 }
 }  // namespace

@@ -94,8 +94,8 @@ TEST_F(MsgCenterRxTest, AnswererStreamsEmitWhenAskedAndAnswer) {
   Sink<Unit> plain, no_param, one_param;
   auto sub_plain = plain.Attach(MsgCenter::AGAsNoParamObervable("ping", &owner));
   no_param.Attach(MsgCenter::AGAsObervable<bool>("ask", &owner, std::function<bool()>([] { return true; })));
-  one_param.Attach(
-      MsgCenter::AGAsObervable<int, int>("double", &owner, std::function<int(int)>([](int x) { return 2 * x; })));
+  one_param.Attach(MsgCenter::AGAsObervable<int, int>("double", &owner,
+                                                      std::function<int(int)>([](int x) { return 2 * x; })));
 
   MsgCenter::N("ping");
   EXPECT_TRUE(MsgCenter::G<Observable<Unit>>("ping").IsNull());  // asked: emits, answers nothing
@@ -108,8 +108,7 @@ TEST_F(MsgCenterRxTest, AnswererStreamsEmitWhenAskedAndAnswer) {
 
 TEST_F(MsgCenterRxTest, GAsObservableReturnsTheAnsweredStreamOrANullOne) {
   Owner1 owner;
-  MsgCenter::AG("units", &owner, CallbackId::Token(&owner, 1),
-                [] { return eng::rx::Return(Unit{}); });
+  MsgCenter::AG("units", &owner, CallbackId::Token(&owner, 1), [] { return eng::rx::Return(Unit{}); });
   MsgCenter::AG("ints", &owner, CallbackId::Token(&owner, 2),
                 [](int base) { return eng::rx::Return(base + 1); });
   Sink<Unit> u;
@@ -140,8 +139,10 @@ TEST_F(MsgCenterRxTest, NAsObservableRaisesAtOnceAndReplaysADefaultAndCompletion
 TEST_F(MsgCenterRxTest, SendMsgOperatorsNotifyAsValuesPass) {
   Owner1 owner;
   std::vector<std::string> got;
-  MsgCenter::A("only", &owner, CallbackId::Token(&owner, 1), [&got](const std::string& s) { got.push_back("only " + s); });
-  MsgCenter::A("select", &owner, CallbackId::Token(&owner, 2), [&got](int v) { got.push_back("select " + std::to_string(v)); });
+  MsgCenter::A("only", &owner, CallbackId::Token(&owner, 1),
+               [&got](const std::string& s) { got.push_back("only " + s); });
+  MsgCenter::A("select", &owner, CallbackId::Token(&owner, 2),
+               [&got](int v) { got.push_back("select " + std::to_string(v)); });
 
   eng::rx::Subject<int> source;
   Sink<int> out;
@@ -158,15 +159,16 @@ TEST_F(MsgCenterRxTest, SendMsgSelectManyFormsAskPerValueAndMerge) {
     asked.push_back(std::move(what));
     return eng::rx::Return(Unit{});
   };
-  MsgCenter::AG("v", &owner, CallbackId::Token(&owner, 1), [record](int v) { return record("v" + std::to_string(v)); });
+  MsgCenter::AG("v", &owner, CallbackId::Token(&owner, 1),
+                [record](int v) { return record("v" + std::to_string(v)); });
   MsgCenter::AG("none", &owner, CallbackId::Token(&owner, 2), [record] { return record("none"); });
   MsgCenter::AG("fixed", &owner, CallbackId::Token(&owner, 3),
                 [record](const std::string& a) { return record("fixed " + a); });
-  MsgCenter::AG("combine", &owner, CallbackId::Token(&owner, 4), [record](int v, const std::string& a) {
-    return record("combine " + std::to_string(v) + a);
-  });
+  MsgCenter::AG("combine", &owner, CallbackId::Token(&owner, 4),
+                [record](int v, const std::string& a) { return record("combine " + std::to_string(v) + a); });
   MsgCenter::AG("bools", &owner, CallbackId::Token(&owner, 5), [] { return eng::rx::Return(true); });
-  MsgCenter::AG("bools1", &owner, CallbackId::Token(&owner, 6), [](const std::string&) { return eng::rx::Return(false); });
+  MsgCenter::AG("bools1", &owner, CallbackId::Token(&owner, 6),
+                [](const std::string&) { return eng::rx::Return(false); });
 
   eng::rx::Subject<int> ints;
   eng::rx::Subject<Unit> units;
@@ -184,7 +186,7 @@ TEST_F(MsgCenterRxTest, SendMsgSelectManyFormsAskPerValueAndMerge) {
   ints.OnNext(7);
   units.OnNext(Unit{});
   EXPECT_EQ(asked, (std::vector<std::string>{"v7", "fixed a", "none", "combine 7c"}));
-  for (const Sink<Unit>* s : {&u1, &u2, &u3, &u4}) EXPECT_EQ(s->values.size(), 1u);
+  for (const Sink<Unit>* s : {&u1, &u2, &u3, &u4}) { EXPECT_EQ(s->values.size(), 1u); }
   EXPECT_EQ(b1.values, (std::vector<bool>{true}));
   EXPECT_EQ(b2.values, (std::vector<bool>{true}));
   EXPECT_EQ(b3.values, (std::vector<bool>{false}));

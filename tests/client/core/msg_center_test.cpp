@@ -114,7 +114,9 @@ struct Mutator {
   void RemoveOlder() {
     g_calls.push_back("mutator");
     MsgCenter::R(kId, &older);
-    if (readd_older) MsgCenter::A(kId, &older, &older, &Probe::On0);  // reuses the freed record
+    if (readd_older) {
+      MsgCenter::A(kId, &older, &older, &Probe::On0);  // reuses the freed record
+    }
   }
   void AddNewer() {
     g_calls.push_back("mutator");
@@ -131,8 +133,11 @@ TEST_F(MsgCenterTest, ChangesDuringANotificationTakeEffectFromTheNextOne) {
   };
   const std::vector<Case> cases = {
       {"removed older is skipped", &Mutator::RemoveOlder, false, {"mutator"}, {"mutator"}},
-      {"removed and re-added older is not called by the running one", &Mutator::RemoveOlder, true,
-       {"mutator"}, {"old:0", "mutator"}},
+      {"removed and re-added older is not called by the running one",
+       &Mutator::RemoveOlder,
+       true,
+       {"mutator"},
+       {"old:0", "mutator"}},
       {"added newer waits", &Mutator::AddNewer, false, {"mutator", "old:0"}, {"new:0", "mutator", "old:0"}},
   };
   for (const Case& c : cases) {
@@ -212,7 +217,9 @@ struct Relay {
   int depth = 0;
   void OnOuter(int v) {
     g_calls.push_back("outer:" + std::to_string(v));
-    if (v > 0) MsgCenter::N(kId, MsgArgs{v - 1});  // same id, nested
+    if (v > 0) {
+      MsgCenter::N(kId, MsgArgs{v - 1});  // same id, nested
+    }
     MsgCenter::N("inner");
   }
   void OnInner() { g_calls.push_back("inner"); }
@@ -226,7 +233,8 @@ TEST_F(MsgCenterTest, HandlersRaiseMessagesAndTheirExceptionsReachTheSender) {
   MsgCenter::A(kId, &r, &r, &Relay::OnOuter);
   MsgCenter::A("inner", &r, &r, &Relay::OnInner);
   MsgCenter::N(kId, MsgArgs{1});
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"outer:1", "outer:0", "inner", "after:0", "inner", "after:1"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"outer:1", "outer:0", "inner", "after:0", "inner", "after:1"}));
 
   MsgCenter::A("boom", &after, &after, &Probe::OnInt);
   MsgCenter::A("boom", &r, &r, &Relay::Throw);
@@ -266,7 +274,8 @@ TEST_F(MsgCenterTest, RequestDefaultsAndErrors) {
     bool with_list;
     std::string logged;
   };
-  for (const Case& c : {Case{false, "MSG handler params Error:Ask_Me"}, Case{true, "MSG handler params Error:ASK_ME"}}) {
+  for (const Case& c :
+       {Case{false, "MSG handler params Error:Ask_Me"}, Case{true, "MSG handler params Error:ASK_ME"}}) {
     log_.Clear();
     const bool got = c.with_list ? MsgCenter::G<bool>("Ask_Me", MsgArgs{}) : MsgCenter::G<bool>("Ask_Me");
     EXPECT_FALSE(got);

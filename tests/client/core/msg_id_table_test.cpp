@@ -14,10 +14,10 @@ namespace {
 TEST(MsgIdTableTest, KeepsEveryIdReachableThroughGrowthAndErasure) {
   MsgIdTable<std::vector<int>> table(4);
   std::vector<std::string> ids;
-  for (int i = 0; i < 300; ++i) ids.push_back("id_" + std::to_string(i * 7919 % 1000));
-  for (std::size_t i = 0; i < ids.size(); ++i) table.FindOrAdd(ids[i]).push_back(static_cast<int>(i));
+  for (int i = 0; i < 300; ++i) { ids.push_back("id_" + std::to_string(i * 7919 % 1000)); }
+  for (std::size_t i = 0; i < ids.size(); ++i) { table.FindOrAdd(ids[i]).push_back(static_cast<int>(i)); }
   ASSERT_EQ(table.size(), ids.size());
-  for (std::size_t i = 0; i < ids.size(); i += 3) table.Erase(ids[i]);
+  for (std::size_t i = 0; i < ids.size(); i += 3) { table.Erase(ids[i]); }
   table.Erase("never_added");
 
   std::size_t present = 0;
@@ -33,7 +33,7 @@ TEST(MsgIdTableTest, KeepsEveryIdReachableThroughGrowthAndErasure) {
   }
   EXPECT_EQ(table.size(), present);
   // Lookups compare the whole text: prefixes and case differences are other ids.
-  for (const char* other : {"id_", "ID_0", "id_00", ""}) EXPECT_EQ(table.Find(other), nullptr) << other;
+  for (const char* other : {"id_", "ID_0", "id_00", ""}) { EXPECT_EQ(table.Find(other), nullptr) << other; }
 }
 
 // Repeated lookups are answered from a cache keyed by the text's address: new text at the

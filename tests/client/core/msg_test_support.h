@@ -21,10 +21,11 @@ class LogCapture {
     eng::log::SetConsoleEnabled(false);
     previous_level_ = eng::log::GetLevel();
     eng::log::SetLevel(eng::log::Level::Trace);
-    token_ = eng::log::AddHandler([this](const std::string& text, const std::string& stack, eng::log::LogKind kind) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      lines_.push_back({text, stack, kind});
-    });
+    token_ = eng::log::AddHandler(
+        [this](const std::string& text, const std::string& stack, eng::log::LogKind kind) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          lines_.push_back({text, stack, kind});
+        });
   }
   ~LogCapture() {
     eng::log::RemoveHandler(token_);
@@ -45,13 +46,13 @@ class LogCapture {
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
-    for (const auto& l : Lines()) out.push_back(l.text);
+    for (const auto& l : Lines()) { out.push_back(l.text); }
     return out;
   }
   std::vector<std::string> Errors() const {
     std::vector<std::string> out;
     for (const auto& l : Lines()) {
-      if (l.kind == eng::log::LogKind::Error) out.push_back(l.text);
+      if (l.kind == eng::log::LogKind::Error) { out.push_back(l.text); }
     }
     return out;
   }

@@ -34,10 +34,10 @@ TEST(ObjectPool, CountAllCountsCreationsOnly) {
   ObjectPool<Item> pool;
   std::vector<Item*> items;
   for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < 3; ++i) items.push_back(pool.Get());
+    for (int i = 0; i < 3; ++i) { items.push_back(pool.Get()); }
     EXPECT_EQ(pool.countActive(), 3);
     EXPECT_EQ(pool.countInactive(), 0);
-    for (Item* it : items) pool.Recover(it);
+    for (Item* it : items) { pool.Recover(it); }
     items.clear();
     EXPECT_EQ(pool.countInactive(), 3);
   }
@@ -71,8 +71,8 @@ TEST(ObjectPool, RefusesGiveBacksThatWouldShareAnObject) {
     const char* what;
     Item* element;
   };
-  for (const Case& c : {Case{"twice", mine}, Case{"foreign", foreign}, Case{"stack", &stack_item},
-                        Case{"null", nullptr}}) {
+  for (const Case& c :
+       {Case{"twice", mine}, Case{"foreign", foreign}, Case{"stack", &stack_item}, Case{"null", nullptr}}) {
     pool.Recover(c.element);
     EXPECT_EQ(pool.countInactive(), 1) << c.what;
   }
@@ -94,11 +94,11 @@ TEST(ObjectPoolDisposable, TracksObjectsInUseAndDisposesFreeThenUsed) {
   EXPECT_EQ(pool.countInactive(), 1);
 
   pool.DisposePoolItems();
-  for (Item* it : {a, b, c}) EXPECT_EQ(it->disposed, 1);
+  for (Item* it : {a, b, c}) { EXPECT_EQ(it->disposed, 1); }
   EXPECT_TRUE(pool.usingItems.empty());
   EXPECT_EQ(pool.countInactive(), 0);
   pool.DisposePoolItems();
-  for (Item* it : {a, b, c}) EXPECT_EQ(it->disposed, 1) << "nothing is disposed twice";
+  for (Item* it : {a, b, c}) { EXPECT_EQ(it->disposed, 1) << "nothing is disposed twice"; }
 
   Item* fresh = pool.Get();
   EXPECT_EQ(fresh->disposed, 0) << "disposed objects are not handed out again";

@@ -38,7 +38,7 @@ struct Tidy : Singleton<Tidy> {
 };
 
 TEST(OwnerWatch, AModuleThatGoesWithRegistrationsLeftIsReportedByName) {
-  if constexpr (!owner_watch::kEnabled) GTEST_SKIP() << "release build: the checks are compiled away";
+  if constexpr (!owner_watch::kEnabled) { GTEST_SKIP() << "release build: the checks are compiled away"; }
   SingletonRegistry::DestroyAll();
   eng::test::LogCapture log;
   MsgCenter::Inst();

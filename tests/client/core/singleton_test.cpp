@@ -44,7 +44,7 @@ struct Proxy : SingletonProxy<Proxy> {
 int g_failures_left = 0;
 struct Fragile : Singleton<Fragile> {
   void OnCreate() override {
-    if (g_failures_left-- > 0) throw std::runtime_error("not ready");
+    if (g_failures_left-- > 0) { throw std::runtime_error("not ready"); }
   }
 };
 

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -41,7 +41,7 @@ std::string ReadText(const fs::path& path) {
 
 std::set<std::string> FileNames(const fs::path& dir) {
   std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir)) { names.insert(e.path().filename().string()); }
   return names;
 }
 
@@ -71,7 +71,7 @@ class DebugLogTest : public ::testing::Test, public eng::test::EngineFixture {
   fs::path LogDir() const { return dir_.path() / "Log"; }
   std::vector<std::string> UiTexts() const {
     std::vector<std::string> out;
-    for (int i = 0; i < DebugLog::UiLineCount(); ++i) out.push_back(DebugLog::UiLineAt(i).text);
+    for (int i = 0; i < DebugLog::UiLineCount(); ++i) { out.push_back(DebugLog::UiLineAt(i).text); }
     return out;
   }
 
@@ -107,7 +107,7 @@ TEST_F(DebugLogTest, EngineLinesReachTheListAndTheFileAsTheyCame) {
   eng::log::Warning("x");
   eng::log::Exception("boom", "  at f\n  at g");
   eng::log::ErrorWithStack("err", "  at h");  // an error's stack stays out of the line
-  Step(1);  // the "DebugLog" object drains the queue once a frame
+  Step(1);                                    // the "DebugLog" object drains the queue once a frame
   const std::vector<std::string> want = {"x", "boom\n  at f\n  at g", "err"};
   EXPECT_EQ(UiTexts(), want);
   EXPECT_EQ(DebugLog::UiLineAt(0).level, OutputLevel::eLogWaning);
@@ -124,7 +124,9 @@ TEST_F(DebugLogTest, EngineLinesReachTheListAndTheFileAsTheyCame) {
 TEST_F(DebugLogTest, TheLineAfterAThousandStartsTheListAgain) {
   CountingContent content;
   DebugLog::Init(&content);
-  for (int i = 1; i <= DebugLog::UI_MAX_LOG_NUM; ++i) DebugLog::HandleLog("line " + std::to_string(i), "", LogKind::Log);
+  for (int i = 1; i <= DebugLog::UI_MAX_LOG_NUM; ++i) {
+    DebugLog::HandleLog("line " + std::to_string(i), "", LogKind::Log);
+  }
   DebugLog::Pump();
   EXPECT_EQ(DebugLog::UiLineCount(), 1000);
   EXPECT_EQ(content.last, 1000);
@@ -140,7 +142,7 @@ TEST_F(DebugLogTest, TheLineAfterAThousandStartsTheListAgain) {
 TEST_F(DebugLogTest, PastTheQueueBoundTheListShowsHowManyLinesWentMissing) {
   DebugLog::Init();
   const int sent = static_cast<int>(DebugLog::kUiQueueLines) + 52;
-  for (int i = 0; i < sent; ++i) DebugLog::HandleLog("l", "", LogKind::Log);
+  for (int i = 0; i < sent; ++i) { DebugLog::HandleLog("l", "", LogKind::Log); }
   DebugLog::Pump();
   const DebugLog::UiLine& last = DebugLog::UiLineAt(DebugLog::UiLineCount() - 1);
   EXPECT_NE(last.text.find("52 log lines were dropped"), std::string::npos) << last.text;
@@ -166,12 +168,12 @@ TEST_F(DebugLogTest, PastTheFileQueueBoundTheFileSaysHowManyLinesWentMissing) {
   DebugLog::SwitchTarget(OutputTarget::eFile, true);
   int reader = -1;
   for (const auto& [path, fd] : pipes) {
-    if (path == DebugLog::CurrentFilePath()) reader = fd;
+    if (path == DebugLog::CurrentFilePath()) { reader = fd; }
   }
   ASSERT_GE(reader, 0) << DebugLog::CurrentFilePath();
   const int sent = 3000;  // 3 MB: far past the pipe's buffer and the queue's byte bound
   const std::string body(1000, 'x');
-  for (int i = 0; i < sent; ++i) DebugLog::HandleLog(body + std::to_string(i), "", LogKind::Log);
+  for (int i = 0; i < sent; ++i) { DebugLog::HandleLog(body + std::to_string(i), "", LogKind::Log); }
   DebugLog::HandleLog("after the gap", "", LogKind::Log);
 
   ::fcntl(reader, F_SETFL, 0);  // blocking reads from here on
@@ -291,13 +293,13 @@ TEST_F(DebugLogTest, EightThreadsAtOnceLoseNoLineInTheFile) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t, &running] {
-      for (int i = 0; i < kLines; ++i) eng::log::Info("t" + std::to_string(t) + " n" + std::to_string(i));
+      for (int i = 0; i < kLines; ++i) { eng::log::Info("t" + std::to_string(t) + " n" + std::to_string(i)); }
       --running;
     });
   }
   // The main thread drains the on-screen side meanwhile, as a frame would.
-  while (running.load() > 0) DebugLog::Pump();
-  for (auto& th : threads) th.join();
+  while (running.load() > 0) { DebugLog::Pump(); }
+  for (auto& th : threads) { th.join(); }
   DebugLog::Pump();
   DebugLog::FlushFile();
   std::istringstream in(ReadText(DebugLog::CurrentFilePath()));
@@ -339,7 +341,7 @@ class DebugLogUploadTest : public DebugLogTest {
   bool WaitFor(const char* text, int count) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (LogCount(text) < count) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (std::chrono::steady_clock::now() > deadline) { return false; }
       Step(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -366,7 +368,7 @@ TEST_F(DebugLogUploadTest, EveryLogFileGoesUpWithThePlayerIdAndIsReported) {
     ASSERT_TRUE(form.count("playerID"));
     EXPECT_EQ(form.find("playerID")->second.content, "1234");
     for (const auto& [field, part] : form) {
-      if (field == "playerID") continue;
+      if (field == "playerID") { continue; }
       EXPECT_EQ(part.filename, field);  // the part is named after the file
       uploaded.insert(field);
       // The open file grew since (the success lines): what went up is what it held then.
@@ -383,13 +385,17 @@ TEST_F(DebugLogUploadTest, FailuresAreSinkErrorsAndWarningsOfTheLogFront) {
   status_ = 500;
   DebugLog::UploadFiles("7");
   ASSERT_TRUE(WaitFor("error : 日志上传错误FileName:", 2));
-  EXPECT_EQ(LogCount("error : 日志上传错误FileName:RoRorLogFile.txt2020-01-01 10-00-00Z , Error:HTTP 500: storage full"), 1);
+  EXPECT_EQ(
+      LogCount(
+          "error : 日志上传错误FileName:RoRorLogFile.txt2020-01-01 10-00-00Z , Error:HTTP 500: storage full"),
+      1);
   EXPECT_EQ(LogCount("log upload of RoRorLogFile.txt2020-01-01 10-00-00Z failed: HTTP 500"), 1);
 
   // Nothing listening: the transfer's own error text. The warning shows with the sink's
   // switches off too.
   DebugLog::isOpenLog = false;
-  eng::ConfigStore::Process().Set(DebugLog::kServerUrlKey, "http://127.0.0.1:" + std::to_string(eng::test::ClosedPort()) + "/upload");
+  eng::ConfigStore::Process().Set(DebugLog::kServerUrlKey,
+                                  "http://127.0.0.1:" + std::to_string(eng::test::ClosedPort()) + "/upload");
   ClearLog();
   DebugLog::UploadFiles("7");
   ASSERT_TRUE(WaitFor("failed: POST http://127.0.0.1:", 2));

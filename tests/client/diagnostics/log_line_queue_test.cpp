@@ -26,7 +26,7 @@ Popped PopOne(LogLineQueue& q) {
 
 TEST(LogLineQueueTest, PastTheLineBoundLinesAreCountedAndTheCountRidesOnTheNextLine) {
   LogLineQueue q(3, 1024);
-  for (const char* line : {"a", "b", "c", "d", "e"}) q.Push({line}, LogKind::Log, 4096);
+  for (const char* line : {"a", "b", "c", "d", "e"}) { q.Push({line}, LogKind::Log, 4096); }
   EXPECT_EQ(q.size(), 3u);
   EXPECT_EQ(PopOne(q).text, "a");
   ASSERT_TRUE(q.Push({"f"}, LogKind::Warning, 4096));
@@ -64,7 +64,7 @@ TEST(LogLineQueueTest, LongLinesAreCutOnACharacterBoundaryAndMarked) {
   LogLineQueue q(4, 1 << 16);
   // "é" is two bytes: a cut at an odd length would split it.
   std::string text;
-  for (int i = 0; i < 3000; ++i) text += "\xC3\xA9";
+  for (int i = 0; i < 3000; ++i) { text += "\xC3\xA9"; }
   ASSERT_TRUE(q.Push({text, "\n", "stack"}, LogKind::Exception, 4096));
   const Popped p = PopOne(q);
   EXPECT_LE(p.text.size(), 4096u);

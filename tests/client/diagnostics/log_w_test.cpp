@@ -28,7 +28,7 @@ TEST(LogWTest, FormatsPositionalPlaceholders) {
       {LogW::Format("no args {keeps} braces"), "no args {keeps} braces"},
       {LogW::Format("{{0}} = {0}", 3), "{0} = 3"},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+  for (const Case& c : cases) { EXPECT_EQ(c.got, c.want); }
 }
 
 TEST(LogWTest, BadFormatIsLoggedRawWithANote) {
@@ -66,7 +66,9 @@ TEST(LogWTest, StreamHelpersLogValuesAndCompletion) {
   LogCapture log;
   eng::rx::Subject<int> source;
   std::vector<int> passed;
-  auto logged = LogW::Log(source.AsObservable(), "value {0}").Subscribe([&passed](const int& v) { passed.push_back(v); });
+  auto logged = LogW::Log(source.AsObservable(), "value {0}").Subscribe([&passed](const int& v) {
+    passed.push_back(v);
+  });
   auto sub = LogW::SubscribeToLog(source.AsObservable(), "ticks");
   source.OnNext(1);
   source.OnCompleted();

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,13 +25,13 @@
 #include "client/battle/scene/scenes_manager.h"
 #include "client/battle/weapons/weapon_generate_manager.h"
 #include "client/core/callback.h"
-#include "client/game/game_manager.h"
 #include "client/core/msg_args.h"
 #include "client/core/msg_center.h"
 #include "client/core/singleton.h"
+#include "client/core/type_msg_ids.h"
+#include "client/game/game_manager.h"
 #include "client/game/states/state_game_load.h"
 #include "client/game/states/state_game_lobby.h"
-#include "client/core/type_msg_ids.h"
 #include "client/player/player_manager.h"
 #include "client/player/proxy_player.h"
 #include "client/resources/runtime_res_load_manager.h"
@@ -251,8 +251,9 @@ TEST_F(GameStates, StartButtonEntersBattleAndTheLobbyIsSetUpOnce) {
       {"EffectManager", EffectManager::HasInstance()},
       {"HudTextManager", HudTextManager::HasInstance()},
       {"TimeManager", TimeManager::HasInstance()}};
-  for (const auto& [name, exists] : made)
+  for (const auto& [name, exists] : made) {
     EXPECT_TRUE(exists) << name << " is made by the time the lobby shows";
+  }
   ViewLobby* lobby_view = ViewManager::Inst()->GetView<ViewLobby>();
   ASSERT_NE(lobby_view->UI(), nullptr);
   ASSERT_NE(lobby_view->UI()->b_btn_start, nullptr);
@@ -302,7 +303,9 @@ TEST_F(GameStates, EveryRegistrationOfTheRunningGameNamesItsHandler) {
   const std::regex named(R"(^\S+ ([A-Za-z_]\w*(<.*>)?:[A-Za-z_]\w*|LuaTable:lua Lua/\S+\.lua:\d+)$)");
   int checked = 0;
   for (const std::string& line : MsgCenter::Inst()->DescribeAll()) {
-    if (line.find(" GameStates_") != std::string::npos) continue;  // this test's own observers
+    if (line.find(" GameStates_") != std::string::npos) {
+      continue;  // this test's own observers
+    }
     ++checked;
     EXPECT_TRUE(std::regex_match(line, named)) << line;
   }

@@ -55,7 +55,7 @@ class LuaClientTest : public ::testing::Test {
   bool Run(const std::string& code) { return LuaManager::Inst()->Host().RunString(code, "Lua/test.lua"); }
   bool Check(const std::string& code) {
     lua_State* L = LuaManager::Inst()->L();
-    if (!LuaManager::Inst()->Host().RunString(code, "Lua/test.lua", 1)) return false;
+    if (!LuaManager::Inst()->Host().RunString(code, "Lua/test.lua", 1)) { return false; }
     const bool ok = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
     return ok;
@@ -252,8 +252,8 @@ TEST_F(LuaClientTest, ExportListsMatchWhatLuaCanReach) {
     lua_pop(L, 1);
     return cls || global;
   };
-  for (const auto& k : game::lua_exports::kKinds) EXPECT_EQ(reachable(k.name), k.bound) << k.name;
-  for (const auto& v : game::lua_exports::kValueTypes) EXPECT_TRUE(reachable(v)) << v;
+  for (const auto& k : game::lua_exports::kKinds) { EXPECT_EQ(reachable(k.name), k.bound) << k.name; }
+  for (const auto& v : game::lua_exports::kValueTypes) { EXPECT_TRUE(reachable(v)) << v; }
   for (const auto& e : game::lua_exports::kClientExports) {
     const std::string path =
         e.ns == e.global ? std::string(e.ns) : std::string(e.ns) + "." + std::string(e.global);

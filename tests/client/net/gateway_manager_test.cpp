@@ -23,7 +23,7 @@ template <class Pred>
 bool WaitReal(Pred pred) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
+    if (std::chrono::steady_clock::now() > end) { return false; }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
@@ -33,7 +33,8 @@ class GatewayManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     h_ = std::make_unique<test::ClientHarness>();
-    ASSERT_TRUE(h_->RunUntil([] { return GatewayManager::HasInstance(); }, 10)) << "Init did not create the gateway";
+    ASSERT_TRUE(h_->RunUntil([] { return GatewayManager::HasInstance(); }, 10))
+        << "Init did not create the gateway";
   }
   std::unique_ptr<test::ClientHarness> h_;
 };

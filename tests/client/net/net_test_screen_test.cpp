@@ -42,19 +42,19 @@ class NetTestScreenTest : public ::testing::Test {
   std::vector<std::string> EntryLabels() const {
     std::vector<std::string> out;
     for (const std::string& label : gui_.Labels()) {
-      if (!label.empty() && label[0] == '[') out.push_back(label);
+      if (!label.empty() && label[0] == '[') { out.push_back(label); }
     }
     return out;
   }
   bool HasEntry(const std::string& text) const {
     for (const NetTest::Entry& e : screen_->Entries()) {
-      if (e.text == text) return true;
+      if (e.text == text) { return true; }
     }
     return false;
   }
   std::string Dump() const {
     std::string out = "entries:";
-    for (const NetTest::Entry& e : screen_->Entries()) out += "\n  " + e.text;
+    for (const NetTest::Entry& e : screen_->Entries()) { out += "\n  " + e.text; }
     return out;
   }
   // Steps frames in real time (at most 10 s: the network threads are slow under sanitizers)
@@ -62,7 +62,7 @@ class NetTestScreenTest : public ::testing::Test {
   bool StepUntilEntry(const std::string& text) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!HasEntry(text)) {
-      if (std::chrono::steady_clock::now() > end) return false;
+      if (std::chrono::steady_clock::now() > end) { return false; }
       h_->Step();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -27,7 +27,9 @@ using devserver::EncodeFrame;
 
 struct Recorder : INetHandler {
   explicit Recorder(std::vector<int32_t> ids) : ids_(std::move(ids)) {}
-  void OnNetMessage(int32_t msgId, const std::vector<uint8_t>& msgBody) override { got.emplace_back(msgId, msgBody); }
+  void OnNetMessage(int32_t msgId, const std::vector<uint8_t>& msgBody) override {
+    got.emplace_back(msgId, msgBody);
+  }
   const std::vector<int32_t>& HandleMsgIds() const override { return ids_; }
   std::vector<int32_t> ids_;
   std::vector<std::pair<int32_t, std::vector<uint8_t>>> got;
@@ -35,7 +37,7 @@ struct Recorder : INetHandler {
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
   std::vector<uint8_t> out;
-  for (int b : v) out.push_back(static_cast<uint8_t>(b));
+  for (int b : v) { out.push_back(static_cast<uint8_t>(b)); }
   return out;
 }
 
@@ -61,7 +63,7 @@ class SocketManagerTest : public ::testing::Test {
   bool WaitForQueue(std::size_t n) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (sm_->MsgCount() < n) {
-      if (std::chrono::steady_clock::now() > end) return false;
+      if (std::chrono::steady_clock::now() > end) { return false; }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
@@ -109,8 +111,11 @@ TEST_F(SocketManagerTest, FramesAreCutWhereverReadsSplitThem) {
   sm_->SendMessage(EncodeFrame(99, {}));
   ASSERT_TRUE(WaitForQueue(3));
   EXPECT_EQ(Drain(), 3);
-  const std::vector<std::pair<int32_t, std::vector<uint8_t>>> expected = {
-      {1, Bytes({0xaa})}, {2, Bytes({0xbb, 0xbb})}, {3, Bytes({0xcc, 0xdd, 0xee})}, {-2, {}}, {-32768, Bytes({1})}};
+  const std::vector<std::pair<int32_t, std::vector<uint8_t>>> expected = {{1, Bytes({0xaa})},
+                                                                          {2, Bytes({0xbb, 0xbb})},
+                                                                          {3, Bytes({0xcc, 0xdd, 0xee})},
+                                                                          {-2, {}},
+                                                                          {-32768, Bytes({1})}};
   EXPECT_EQ(rec.got, expected);
   EXPECT_EQ(log_.Count("unknown net message id"), 0);
 }
@@ -209,7 +214,7 @@ TEST_F(SocketManagerTest, ASendBeforeAnyConnectionReportsOneDisconnect) {
 TEST_F(SocketManagerTest, FailuresBecomeOneEventAndEndTheConnection) {
   struct Case {
     const char* name;
-    std::string script;  // empty: a refused port
+    std::string script;   // empty: a refused port
     const char* setting;  // KEY=VALUE or ""
     std::vector<uint8_t> send;
     SocketStatus event;
@@ -218,13 +223,34 @@ TEST_F(SocketManagerTest, FailuresBecomeOneEventAndEndTheConnection) {
   };
   const Case cases[] = {
       {"refused", "", "", {}, SocketStatus::ConnectError, "network socket连接异常: ", 0},
-      {"peer closes mid-frame", "frame 1 aa\nraw 0000000a0001aabb\nclose", "", {}, SocketStatus::Disconnect,
-       "network socket收到字节小于1", 1},
-      {"length field over the default cap", "frame 1 aa\noversize 2147483647 1", "", {}, SocketStatus::Disconnect,
-       "frame length 2147483647 (message id 1) is over the limit of 16777216 bytes", 1},
-      {"length field over a configured cap", "frame 1 " + std::string(120, 'a') + "\nframe 1 " + std::string(400, 'b'),
-       "net.frame_cap_bytes=100", {}, SocketStatus::Disconnect, "frame length 202 (message id 1) is over the limit of 100", 1},
-      {"length 1", "raw 00000001 0001", "", {}, SocketStatus::Disconnect, "frame length 1 (message id 1) is below 2", 0},
+      {"peer closes mid-frame",
+       "frame 1 aa\nraw 0000000a0001aabb\nclose",
+       "",
+       {},
+       SocketStatus::Disconnect,
+       "network socket收到字节小于1",
+       1},
+      {"length field over the default cap",
+       "frame 1 aa\noversize 2147483647 1",
+       "",
+       {},
+       SocketStatus::Disconnect,
+       "frame length 2147483647 (message id 1) is over the limit of 16777216 bytes",
+       1},
+      {"length field over a configured cap",
+       "frame 1 " + std::string(120, 'a') + "\nframe 1 " + std::string(400, 'b'),
+       "net.frame_cap_bytes=100",
+       {},
+       SocketStatus::Disconnect,
+       "frame length 202 (message id 1) is over the limit of 100",
+       1},
+      {"length 1",
+       "raw 00000001 0001",
+       "",
+       {},
+       SocketStatus::Disconnect,
+       "frame length 1 (message id 1) is below 2",
+       0},
       {"negative length", "raw fffffffb 0001", "", {}, SocketStatus::Disconnect, "frame length -5", 0},
       {"receive queue over its byte limit", "", "net.receive_queue_cap_bytes=2000",
        EncodeFrame(devserver::kIdBurst, Bytes({0, 0, 0, 100})), SocketStatus::Disconnect,
@@ -236,9 +262,7 @@ TEST_F(SocketManagerTest, FailuresBecomeOneEventAndEndTheConnection) {
     log_.Clear();
     Recorder rec({1, devserver::kIdBurst});
     sm_->RegistNetMessages(&rec);
-    if (*c.setting != '\0') {
-      ASSERT_TRUE(eng::ConfigStore::Process().SetAssignment(c.setting, nullptr));
-    }
+    if (*c.setting != '\0') { ASSERT_TRUE(eng::ConfigStore::Process().SetAssignment(c.setting, nullptr)); }
     std::unique_ptr<DevServer> server;
     int port = devserver::RefusedPort();
     if (!c.script.empty() || !c.send.empty()) {
@@ -260,9 +284,7 @@ TEST_F(SocketManagerTest, FailuresBecomeOneEventAndEndTheConnection) {
     Drain();
     EXPECT_EQ(sm_->Client().Status(), c.event);
     EXPECT_EQ(std::count(events_.begin(), events_.end(), c.event), 1);
-    if (c.event == SocketStatus::Disconnect) {
-      EXPECT_EQ(events_.front(), SocketStatus::Connected);
-    }
+    if (c.event == SocketStatus::Disconnect) { EXPECT_EQ(events_.front(), SocketStatus::Connected); }
     if (c.send.empty()) {
       EXPECT_EQ(rec.got.size(), c.messages);
     } else {
@@ -312,7 +334,9 @@ TEST_F(SocketManagerTest, ConnectReplacesTheOldConnectionWithoutAnEvent) {
   Drain();
   EXPECT_EQ(events_, (std::vector<SocketStatus>{SocketStatus::Connected, SocketStatus::Connected}));
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (a->Ended() < 1 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  while (a->Ended() < 1 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   EXPECT_EQ(a->Ended(), 1) << "the old connection stayed open";
   EXPECT_EQ(b->Ended(), 0);
   EXPECT_EQ(sm_->MsgCount(), 0u);

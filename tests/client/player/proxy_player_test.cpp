@@ -186,14 +186,16 @@ TEST_F(ProxyPlayerTest, FramesHandABurstOfChangesToTheWriterWhichWritesItOnce) {
 // once the folder is writable; a save still failing at exit is tried once more then.
 TEST_F(ProxyPlayerTest, AFailedSaveStaysPendingAndIsRetriedWithBackOffAndAtExit) {
   const std::filesystem::path dir = ProxyPlayer::SAVE_DIRE_PATH();
-  const std::filesystem::path blocker = SaveFile::WithSuffix(ProxyPlayer::SAVE_FILE_PATH(), SaveFile::kTempSuffix);
+  const std::filesystem::path blocker =
+      SaveFile::WithSuffix(ProxyPlayer::SAVE_FILE_PATH(), SaveFile::kTempSuffix);
   const auto set_writable = [&](bool writable) {
     if (writable) {
       std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
       std::filesystem::remove(blocker);
     } else {
       std::filesystem::create_directories(blocker);
-      std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+      std::filesystem::permissions(dir,
+                                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     }
   };
   {
@@ -357,7 +359,7 @@ TEST_F(ProxyPlayerTest, PassCurLevelFollowsATableWithGapsAndNeverLandsOutsideIt)
   const std::string shipped = [] {
     std::ifstream in(eng::Paths::DefaultContentPath() / "Config" / "stage.k");
     std::string line, header;
-    for (int i = 0; i < 2 && std::getline(in, line); ++i) header += line + "\n";
+    for (int i = 0; i < 2 && std::getline(in, line); ++i) { header += line + "\n"; }
     return header;
   }();
   AppSettings::StageSettings::Shared().ReloadAllWithString(shipped + "1\ta\n3\tb\n7\tc\n");

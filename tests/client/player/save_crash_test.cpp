@@ -36,7 +36,7 @@ void SayReady(int ready_fd) {
     game::VOPlayer* record = proxy->VOPlayer();
     record->gold.SetValue(record->gold.Value() + 1);
     proxy->SaveLocalPlayer();  // no engine: written at once
-    if (first) SayReady(ready_fd);
+    if (first) { SayReady(ready_fd); }
   }
 }
 
@@ -51,7 +51,7 @@ void SayReady(int ready_fd) {
     record->gold.SetValue(record->gold.Value() + 1);
     proxy->SaveLocalPlayer();
     engine.Step();
-    if (first && proxy->SaveWriteCount() > 0) SayReady(ready_fd);
+    if (first && proxy->SaveWriteCount() > 0) { SayReady(ready_fd); }
   }
 }
 

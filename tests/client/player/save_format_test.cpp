@@ -151,20 +151,19 @@ TEST(SaveFormatTest, PayloadErrorsBehindAValidChecksumAreRefused) {
          w.WriteU8(9);
        }),
        "1 unexpected bytes left over"},
-      {"version 2 without the highest stage", payload(
-                                                  [](BinaryWriter& w) {
-                                                    w.WriteString("");
-                                                    w.WriteI32(1);
-                                                    w.WriteBool(false);
-                                                    w.WriteI32(1);
-                                                    w.WriteI32(5);
-                                                  },
-                                                  2),
+      {"version 2 without the highest stage",
+       payload(
+           [](BinaryWriter& w) {
+             w.WriteString("");
+             w.WriteI32(1);
+             w.WriteBool(false);
+             w.WriteI32(1);
+             w.WriteI32(5);
+           },
+           2),
        "maxLevelId"},
   };
-  for (const auto& c : cases) {
-    ExpectRefused(c.bytes, ::testing::HasSubstr(c.expected), c.label);
-  }
+  for (const auto& c : cases) { ExpectRefused(c.bytes, ::testing::HasSubstr(c.expected), c.label); }
 }
 
 TEST(SaveFormatTest, DeepCopyIsEqualAndIndependent) {

@@ -93,9 +93,9 @@ TEST_F(ObjectPoolIObservableTest, ObjectsQueuedForDestructionAreNeitherHandedOut
     eng::GameObject* group = world().Create("group");
     const SceneObject doomed = Take(pool, "d");
     doomed->transform().SetParent(&group->transform(), false);
-    if (c.recovered) pool.Recover("d", doomed);
+    if (c.recovered) { pool.Recover("d", doomed); }
     eng::GameObject::Destroy(c.parent ? group : doomed.Get());
-    if (!c.recovered) pool.Recover("d", doomed);
+    if (!c.recovered) { pool.Recover("d", doomed); }
     EXPECT_TRUE(doomed.IsAlive()) << "still there until the end of the frame";
     EXPECT_EQ(pool.CountInactive("d"), c.recovered ? 1U : 0U);
     const size_t made = created_.size();
@@ -128,9 +128,9 @@ TEST_F(ObjectPoolIObservableTest, AnObjectAlreadyFreeIsRefused) {
 }
 
 TEST_F(ObjectPoolIObservableTest, ANullStreamFromTheCreationFunctionIsLogged) {
-  ObjectPoolIObservable pool([](const std::string&, ResLoadType, std::optional<glm::vec3>) {
-    return eng::rx::Observable<SceneObject>();
-  }, ResLoadType::Effect);
+  ObjectPoolIObservable pool([](const std::string&, ResLoadType,
+                                std::optional<glm::vec3>) { return eng::rx::Observable<SceneObject>(); },
+                             ResLoadType::Effect);
   EXPECT_TRUE(pool.Get("x").IsNull());
   EXPECT_EQ(LogCount("element error!"), 1);
 }

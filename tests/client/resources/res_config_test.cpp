@@ -37,14 +37,14 @@ std::string HeaderOf(const std::string& file) {
   return text.substr(0, text.find('\n', first + 1) + 1);
 }
 
-const char* const kTables[] = {"bullet.k", "enemy.k", "explosive.k", "global.k",
-                               "global_self.k", "music.k", "stage.k", "weapon.k"};
+const char* const kTables[] = {"bullet.k",      "enemy.k", "explosive.k", "global.k",
+                               "global_self.k", "music.k", "stage.k",     "weapon.k"};
 
 class ResConfigTest : public res_test::ResTest {
  protected:
   void SetUp() override {
     ResTest::SetUp();
-    for (const char* t : kTables) Write(std::string("Config/") + t, ReadShipped(t));
+    for (const char* t : kTables) { Write(std::string("Config/") + t, ReadShipped(t)); }
   }
 };
 
@@ -73,7 +73,8 @@ TEST_F(ResConfigTest, ABadTableFailsTheLoadOnceNamingTheFileAndLineAndFreesTheSl
   const Case cases[] = {
       {"enemy.k", "EnemySettings", HeaderOf("enemy.k") + "abc\n", "enemy.k:3: "},
       {"explosive.k", "ExplosiveSettings", HeaderOf("explosive.k"), "explosive.k: the table has no rows"},
-      {"global.k", "GlobalSettings", HeaderOf("global.k") + "2\t1\t1\tx\t1\tx\n", "global.k: row 1 is missing"},
+      {"global.k", "GlobalSettings", HeaderOf("global.k") + "2\t1\t1\tx\t1\tx\n",
+       "global.k: row 1 is missing"},
       {"music.k", "MusicSettings", "", "Config/music.k: not found in the resource roots"},
   };
   for (const Case& c : cases) {
@@ -110,8 +111,9 @@ TEST_F(ResConfigTest, TheQueuedLoaderReportsTheFailureAndStaysBusyUntilStopped) 
   int progress = 0;
   int complete = 0;
   const std::vector<game::VOResLoadInfo> list = {{ResLoadType::Config, "Config", {}}};
-  queue.Load(list, [&] { ++complete; }, [&](const game::VOResLoadInfo& i) { errors.push_back(i); },
-             [&](const game::VOResLoadInfo&) { ++progress; });
+  queue.Load(
+      list, [&] { ++complete; }, [&](const game::VOResLoadInfo& i) { errors.push_back(i); },
+      [&](const game::VOResLoadInfo&) { ++progress; });
   ASSERT_EQ(errors.size(), 1U);
   EXPECT_EQ(errors[0].URL, "Config");
   EXPECT_THAT(errors[0].Error, HasSubstr("enemy.k:3: "));
@@ -125,7 +127,8 @@ TEST_F(ResConfigTest, TheQueuedLoaderReportsTheFailureAndStaysBusyUntilStopped) 
 
   queue.Stop();
   Write("Config/enemy.k", ReadShipped("enemy.k"));
-  queue.Load(list, [&] { ++complete; }, {}, [&](const game::VOResLoadInfo&) { ++progress; });
+  queue.Load(
+      list, [&] { ++complete; }, {}, [&](const game::VOResLoadInfo&) { ++progress; });
   EXPECT_EQ(progress, 1);
   EXPECT_EQ(complete, 1) << "a synchronous list ends inside Load";
   EXPECT_FALSE(queue.IsLoading());
@@ -153,7 +156,8 @@ TEST_F(ResConfigTest, ToolsLoadTheTablesFromOneContentFolder) {
   EXPECT_TRUE(game::LoadConfigFolderThroughResources(tables, &error)) << error;
   EXPECT_EQ(LogCount("Reload settings: "), 8);
   std::filesystem::remove(tables / "music.k");
-  std::filesystem::create_symlink(eng::Paths::DefaultContentPath() / "Config" / "music.k", tables / "music.k");
+  std::filesystem::create_symlink(eng::Paths::DefaultContentPath() / "Config" / "music.k",
+                                  tables / "music.k");
   EXPECT_FALSE(game::LoadConfigFolderThroughResources(tables, &error));
   EXPECT_THAT(error, HasSubstr("music.k is a link that leads outside the resource roots; refused"));
   EXPECT_EQ(game::ResAssets::Inst()->Roots().SearchOrder(), std::vector<std::filesystem::path>{root_});

@@ -24,7 +24,9 @@ class ResLoadersTest : public res_test::ResTest {
  protected:
   void SetUp() override {
     ResTest::SetUp();
-    for (const char* n : {"fx0", "fx1", "fx2"}) Write(std::string("Effect/") + n + ".prefab", res_test::PrefabJson(n));
+    for (const char* n : {"fx0", "fx1", "fx2"}) {
+      Write(std::string("Effect/") + n + ".prefab", res_test::PrefabJson(n));
+    }
   }
   void LoadQueue(const std::vector<VOResLoadInfo>& list) {
     game::ResQueueLoadManager::Inst()->Load(
@@ -34,7 +36,8 @@ class ResLoadersTest : public res_test::ResTest {
   }
   void Preload(const std::string& name) {
     ResManager::Inst()->GetRes(name, ResLoadType::Effect, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return ResManager::Inst()->GetCachedMsg(name, ResLoadType::Effect) != nullptr; }, 5));
+    ASSERT_TRUE(
+        RunUntil([&] { return ResManager::Inst()->GetCachedMsg(name, ResLoadType::Effect) != nullptr; }, 5));
   }
   uint64_t Frame() { return engine().time().frameCount; }
 };
@@ -49,12 +52,16 @@ TEST_F(ResLoadersTest, AQueueOfCachedItemsCompletesInsideLoad) {
 
 TEST_F(ResLoadersTest, AQueueLoadsOneAtATimeAndStopsAtTheFirstFailure) {
   auto& queue = *game::ResQueueLoadManager::Inst();
-  LoadQueue({{ResLoadType::Effect, "fx0", {}}, {ResLoadType::Effect, "gone", {}}, {ResLoadType::Effect, "fx2", {}}});
+  LoadQueue({{ResLoadType::Effect, "fx0", {}},
+             {ResLoadType::Effect, "gone", {}},
+             {ResLoadType::Effect, "fx2", {}}});
   EXPECT_EQ(game::ResLoadMsgManager::Inst()->LoadingCount(), 1) << "strictly one after another";
   ASSERT_TRUE(RunUntil([&] { return events_.size() == 2; }, 10));
   Step(5);
-  ASSERT_THAT(events_, ElementsAre("progress fx0", testing::StartsWith("error gone | Effect/gone.prefab: not found")));
-  EXPECT_EQ(ResManager::Inst()->GetCachedMsg("fx2", ResLoadType::Effect), nullptr) << "the rest is not loaded";
+  ASSERT_THAT(events_,
+              ElementsAre("progress fx0", testing::StartsWith("error gone | Effect/gone.prefab: not found")));
+  EXPECT_EQ(ResManager::Inst()->GetCachedMsg("fx2", ResLoadType::Effect), nullptr)
+      << "the rest is not loaded";
   EXPECT_TRUE(queue.IsLoading());
   LoadQueue({{ResLoadType::Effect, "fx2", {}}});
   EXPECT_EQ(LogCount("ResQueueLoadManager is busy!"), 1);
@@ -66,9 +73,10 @@ TEST_F(ResLoadersTest, AQueueLoadsOneAtATimeAndStopsAtTheFirstFailure) {
   queue.Stop();
   Write("Effect/fx3.prefab", res_test::PrefabJson("fx3"));
   bool all_there = false;
-  queue.Load({{ResLoadType::Effect, "fx2", {}}, {ResLoadType::Effect, "fx3", {}}},
-             [&] { all_there = ResManager::Inst()->GetCachedMsg("fx3", ResLoadType::Effect) != nullptr; }, {},
-             [&](const VOResLoadInfo& i) { events_.push_back("progress " + i.URL); });
+  queue.Load(
+      {{ResLoadType::Effect, "fx2", {}}, {ResLoadType::Effect, "fx3", {}}},
+      [&] { all_there = ResManager::Inst()->GetCachedMsg("fx3", ResLoadType::Effect) != nullptr; }, {},
+      [&](const VOResLoadInfo& i) { events_.push_back("progress " + i.URL); });
   ASSERT_TRUE(RunUntil([&] { return !queue.IsLoading(); }, 10));
   Step(2);
   EXPECT_THAT(events_, ElementsAre("progress fx2", "progress fx3"));
@@ -80,9 +88,11 @@ TEST_F(ResLoadersTest, RuntimeCallbacksOfOneNameAreAnsweredByItsFirstLoadToEnd) 
   auto& runtime = *game::RuntimeResLoadManager::Inst();
   std::vector<std::shared_ptr<eng::Asset>> got;
   runtime.GetSceneRes("stage1", [&](const game::ResObject& r) { got.push_back(r.asset()); });
-  runtime.GetRes("stage1", ResLoadType::Camera, [&](const game::ResObject& r) { got.push_back(r.asset()); }, {});
+  runtime.GetRes("stage1", ResLoadType::Camera, [&](const game::ResObject& r) { got.push_back(r.asset()); },
+                 {});
   EXPECT_EQ(runtime.WaitingCount("stage1"), 2U);
-  ASSERT_TRUE(RunUntil([&] { return ResManager::Inst()->GetCachedMsg("stage1", ResLoadType::Camera) != nullptr; }, 5));
+  ASSERT_TRUE(RunUntil(
+      [&] { return ResManager::Inst()->GetCachedMsg("stage1", ResLoadType::Camera) != nullptr; }, 5));
   ASSERT_EQ(got.size(), 2U) << "each callback once, the second load found none";
   EXPECT_EQ(got[0], ResManager::Inst()->GetRes("stage1", ResLoadType::Scene, nullptr).asset());
   EXPECT_EQ(got[1], got[0]);
@@ -96,10 +106,12 @@ TEST_F(ResLoadersTest, RuntimeCallbacksOfOneNameAreAnsweredByItsFirstLoadToEnd) 
 TEST_F(ResLoadersTest, RuntimeErrorCallbacksEndWithTheirLoad) {
   auto& runtime = *game::RuntimeResLoadManager::Inst();
   std::vector<std::string> calls;
-  runtime.GetEffectRes("fx0", [&](const game::ResObject&) { calls.push_back("ok fx0"); },
-                       [&](const game::ResObject&) { calls.push_back("error fx0"); });
-  runtime.GetEffectRes("nothing", [&](const game::ResObject&) { calls.push_back("ok nothing"); },
-                       [&](const game::ResObject& r) { calls.push_back(r ? "error with resource" : "error nothing"); });
+  runtime.GetEffectRes(
+      "fx0", [&](const game::ResObject&) { calls.push_back("ok fx0"); },
+      [&](const game::ResObject&) { calls.push_back("error fx0"); });
+  runtime.GetEffectRes(
+      "nothing", [&](const game::ResObject&) { calls.push_back("ok nothing"); },
+      [&](const game::ResObject& r) { calls.push_back(r ? "error with resource" : "error nothing"); });
   ASSERT_TRUE(RunUntil([&] { return calls.size() == 2; }, 5));
   EXPECT_THAT(calls, ElementsAre("ok fx0", "error nothing"));
   EXPECT_EQ(runtime.WaitingCount("fx0"), 0U);
@@ -119,7 +131,9 @@ TEST_F(ResLoadersTest, ReactiveFormsDeliverOneFrameAfterTheResourceIsThere) {
   uint64_t value_frame = 0;
   std::shared_ptr<eng::PrefabAsset> value;
   auto stream = ResManager::Inst()->GetResAsObservable<eng::PrefabAsset>("fx0", ResLoadType::Effect);
-  ResManager::Inst()->GetRes("fx0", ResLoadType::Effect, std::make_shared<game::LambdaNeedResource>([&](game::IResLoadMsg&) { loaded_frame = Frame(); }));
+  ResManager::Inst()->GetRes(
+      "fx0", ResLoadType::Effect,
+      std::make_shared<game::LambdaNeedResource>([&](game::IResLoadMsg&) { loaded_frame = Frame(); }));
   bool completed = false;
   stream.Subscribe([&](const std::shared_ptr<eng::PrefabAsset>& p) { value = p, value_frame = Frame(); }, {},
                    [&] { completed = true; });
@@ -148,9 +162,13 @@ TEST_F(ResLoadersTest, ReactiveFormsFailWithTheResourceNamed) {
     const char* error;
   };
   const Case cases[] = {
-      {ResManager::Inst()->GetResAsObservable<eng::PrefabAsset>("nope", ResLoadType::Effect).AsUnitObservable(),
+      {ResManager::Inst()
+           ->GetResAsObservable<eng::PrefabAsset>("nope", ResLoadType::Effect)
+           .AsUnitObservable(),
        "load res nopeerror"},
-      {ResManager::Inst()->GetResAsObservable<eng::TextureAsset>("fx1", ResLoadType::Effect).AsUnitObservable(),
+      {ResManager::Inst()
+           ->GetResAsObservable<eng::TextureAsset>("fx1", ResLoadType::Effect)
+           .AsUnitObservable(),
        "load res fx1 (Effect): cast error"},
       {ResManager::Inst()->GetNewSceneObjectAsObservable("logo.png", ResLoadType::Texture).AsUnitObservable(),
        "load res logo.png"},
@@ -158,13 +176,12 @@ TEST_F(ResLoadersTest, ReactiveFormsFailWithTheResourceNamed) {
   for (const Case& c : cases) {
     std::string text;
     int values = 0;
-    c.stream.Subscribe([&](const eng::rx::Unit&) { ++values; }, [&](eng::rx::Error e) {
-      try {
-        std::rethrow_exception(e);
-      } catch (const std::exception& ex) {
-        text = ex.what();
-      }
-    });
+    c.stream.Subscribe([&](const eng::rx::Unit&) { ++values; },
+                       [&](eng::rx::Error e) {
+                         try {
+                           std::rethrow_exception(e);
+                         } catch (const std::exception& ex) { text = ex.what(); }
+                       });
     ASSERT_TRUE(RunUntil([&] { return !text.empty(); }, 10)) << c.error;
     EXPECT_THAT(text, HasSubstr(c.error));
     EXPECT_EQ(values, 0);
@@ -173,9 +190,11 @@ TEST_F(ResLoadersTest, ReactiveFormsFailWithTheResourceNamed) {
 
 TEST_F(ResLoadersTest, SceneObjectStreamsYieldNewInstancesWhereAsked) {
   std::vector<game::SceneObject> got;
-  ResManager::Inst()->GetNewSceneObjectAsObservable("fx2", ResLoadType::Effect, glm::vec3(4, 5, 6))
+  ResManager::Inst()
+      ->GetNewSceneObjectAsObservable("fx2", ResLoadType::Effect, glm::vec3(4, 5, 6))
       .Subscribe([&](const game::SceneObject& o) { got.push_back(o); });
-  ResManager::Inst()->GetNewSceneObjectAsObservable("fx2", ResLoadType::Effect)
+  ResManager::Inst()
+      ->GetNewSceneObjectAsObservable("fx2", ResLoadType::Effect)
       .Subscribe([&](const game::SceneObject& o) { got.push_back(o); });
   ASSERT_TRUE(RunUntil([&] { return got.size() == 2; }, 10));
   ASSERT_TRUE(got[0].IsAlive() && got[1].IsAlive());

@@ -100,7 +100,7 @@ TEST_F(ResManagerTest, RequestsForOneResourceShareOneMessageAndEachRequesterIsCa
 
 TEST_F(ResManagerTest, AtMostTwoLoadsRunAndEachEndStartsTheNext) {
   const std::vector<std::string> names = {"e0", "e1", "e2", "e3", "e4"};
-  for (const auto& n : names) Write("Effect/" + n + ".prefab", PrefabJson(n));
+  for (const auto& n : names) { Write("Effect/" + n + ".prefab", PrefabJson(n)); }
   int most = 0;
   struct Watch : game::INeedResource {
     ResLoadMsgManager* m;
@@ -145,7 +145,8 @@ TEST_F(ResManagerTest, OneNameUnderTwoKindsLoadsTwiceAndIsCachedApart) {
   EXPECT_THAT(events_, ElementsAre("scene ok level1", "camera ok level1"));
   EXPECT_EQ(res().CachedCount(ResLoadType::Scene), 1U);
   EXPECT_EQ(res().CachedCount(ResLoadType::Camera), 1U);
-  EXPECT_NE(res().GetCachedMsg("level1", ResLoadType::Scene), res().GetCachedMsg("level1", ResLoadType::Camera));
+  EXPECT_NE(res().GetCachedMsg("level1", ResLoadType::Scene),
+            res().GetCachedMsg("level1", ResLoadType::Camera));
   EXPECT_EQ(res().GetPrefabGO("level1", ResLoadType::Effect), nullptr) << "another kind knows nothing of it";
 }
 
@@ -164,7 +165,7 @@ TEST_F(ResManagerTest, AFailedLoadReportsTheFileCachesNothingAndTheNextRequestLo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     events_.clear();
-    if (c.content != nullptr) Write(std::string("Enemies/") + c.name + ".prefab", c.content);
+    if (c.content != nullptr) { Write(std::string("Enemies/") + c.name + ".prefab", c.content); }
     res().GetRes(c.name, ResLoadType::Enemies, Need("a"));
     res().GetRes(c.name, ResLoadType::Enemies, Need("b"));
     ASSERT_TRUE(RunUntil([&] { return events_.size() == 2; }, 5));
@@ -175,7 +176,8 @@ TEST_F(ResManagerTest, AFailedLoadReportsTheFileCachesNothingAndTheNextRequestLo
     EXPECT_TRUE(LogContains(c.error));
 
     res().GetRes(c.name, ResLoadType::Enemies, Need("again"));
-    EXPECT_NE(msgs().FindLoadMsg(ResLoadType::Enemies, std::string("Enemies/") + c.name + ".prefab"), nullptr);
+    EXPECT_NE(msgs().FindLoadMsg(ResLoadType::Enemies, std::string("Enemies/") + c.name + ".prefab"),
+              nullptr);
     ASSERT_TRUE(RunUntil([&] { return msgs().LoadingCount() == 0; }, 5));
   }
 }

@@ -68,7 +68,9 @@ class ResTest : public testing::Test, public eng::test::EngineFixture {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << content;
   }
-  std::shared_ptr<Recorder> Need(const std::string& name) { return std::make_shared<Recorder>(&events_, name); }
+  std::shared_ptr<Recorder> Need(const std::string& name) {
+    return std::make_shared<Recorder>(&events_, name);
+  }
 
   eng::test::TempDir temp_{"parapet-res"};
   std::filesystem::path root_ = temp_.root();

@@ -20,7 +20,7 @@ using testing::HasSubstr;
 std::string Description(const std::string& name, const std::vector<std::string>& atlas_files) {
   std::string atlases;
   for (size_t i = 0; i < atlas_files.size(); ++i) {
-    if (i > 0) atlases += ",";
+    if (i > 0) { atlases += ","; }
     atlases += R"({"id": "a)" + std::to_string(i) + R"(", "file": ")" + atlas_files[i] +
                R"(", "width": 2, "height": 2})";
   }
@@ -47,7 +47,8 @@ class ResUiPackageTest : public res_test::ResTest {
     ResTest::TearDown();
     eng::ui::UIPackage::RemoveAllPackages();
   }
-  std::shared_ptr<game::ResLoadMsgUiPackage> LoadPackage(const std::string& name, ResLoadType type = ResLoadType::UI) {
+  std::shared_ptr<game::ResLoadMsgUiPackage> LoadPackage(const std::string& name,
+                                                         ResLoadType type = ResLoadType::UI) {
     ResManager::Inst()->GetRes(name, type, Need(name));
     EXPECT_TRUE(RunUntil([&] { return game::ResLoadMsgManager::Inst()->LoadingCount() == 0; }, 20));
     return std::dynamic_pointer_cast<game::ResLoadMsgUiPackage>(ResManager::Inst()->GetCachedMsg(name, type));
@@ -64,12 +65,14 @@ TEST_F(ResUiPackageTest, LoadsTheDescriptionThenEachAtlasThenAddsThePackage) {
 
   EXPECT_TRUE(LogContains("UI package:Loading is more than 1 altas"));
   int at = 0;
-  for (const char* line : {"start to load url:Wdg/Loading", "complete load url:Wdg/Loading",
-                           "start to load file url:Wdg/Loading_atlas1.png", "complete load file url:Wdg/Loading_atlas1.png",
-                           "start to load file url:Wdg/Loading_atlas0.png", "complete load file url:Wdg/Loading_atlas0.png",
-                           "~~~~~~~~~~~~~~~ url is:Loading_atlas0, extension:.png"}) {
+  for (const char* line :
+       {"start to load url:Wdg/Loading", "complete load url:Wdg/Loading",
+        "start to load file url:Wdg/Loading_atlas1.png", "complete load file url:Wdg/Loading_atlas1.png",
+        "start to load file url:Wdg/Loading_atlas0.png", "complete load file url:Wdg/Loading_atlas0.png",
+        "~~~~~~~~~~~~~~~ url is:Loading_atlas0, extension:.png"}) {
     const auto lines = LogLines();
-    const auto it = std::find_if(lines.begin() + at, lines.end(), [&](const auto& l) { return l.text.find(line) != std::string::npos; });
+    const auto it = std::find_if(lines.begin() + at, lines.end(),
+                                 [&](const auto& l) { return l.text.find(line) != std::string::npos; });
     ASSERT_NE(it, lines.end()) << "missing or out of order: " << line;
     at = static_cast<int>(it - lines.begin());
   }
@@ -107,12 +110,12 @@ TEST_F(ResUiPackageTest, AFailedPackageNamesItsDescriptionAndFreesTheSlot) {
     bool toolkit;
     const char* error;
   };
-  for (const Case& c : {Case{"Nope", true, "Wdg/Nope_wdg.bytes: not found"},
-                        Case{"Bad", true, "Wdg/Bad_wdg.bytes"},
-                        Case{"Fine", false, "Wdg/Fine_wdg.bytes: no UI toolkit is registered"}}) {
+  for (const Case& c :
+       {Case{"Nope", true, "Wdg/Nope_wdg.bytes: not found"}, Case{"Bad", true, "Wdg/Bad_wdg.bytes"},
+        Case{"Fine", false, "Wdg/Fine_wdg.bytes: no UI toolkit is registered"}}) {
     SCOPED_TRACE(c.name);
     events_.clear();
-    if (!c.toolkit) game::UiPackageBridge::Clear();
+    if (!c.toolkit) { game::UiPackageBridge::Clear(); }
     EXPECT_EQ(LoadPackage(c.name), nullptr);
     ASSERT_EQ(events_.size(), 1U);
     EXPECT_THAT(events_[0], HasSubstr(std::string(c.name) + " error "));

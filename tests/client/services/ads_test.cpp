@@ -48,7 +48,7 @@ class AdsTest : public ::testing::Test {
     eng::AudioSystem::SetDefaultDeviceFactory([] { return std::make_unique<eng::VirtualAudioDevice>(); });
   }
   void TearDown() override {
-    for (auto& d : subs_) d->Dispose();
+    for (auto& d : subs_) { d->Dispose(); }
     h_.reset();
     eng::AudioSystem::SetDefaultDeviceFactory({});
   }
@@ -80,7 +80,7 @@ class AdsTest : public ::testing::Test {
         {}, [answer] { answer->completed = true; }));
     for (frame = 1; frame <= max_frames && !answer->completed; ++frame) {
       h_->Step();
-      if (each_frame) each_frame(frame);
+      if (each_frame) { each_frame(frame); }
     }
     return *answer;
   }
@@ -94,12 +94,12 @@ class AdsTest : public ::testing::Test {
           answer->frame = frame;
         },
         {}, [answer] { answer->completed = true; }));
-    for (frame = 1; frame <= max_frames && !answer->completed; ++frame) h_->Step();
+    for (frame = 1; frame <= max_frames && !answer->completed; ++frame) { h_->Step(); }
     return *answer;
   }
   bool HintShown(const std::string& text) const {
     for (HintCom* hint : HintManager::Inst()->hintListShowing) {
-      if (hint->Text() == text) return true;
+      if (hint->Text() == text) { return true; }
     }
     return false;
   }
@@ -183,7 +183,7 @@ TEST_F(AdsTest, ClosingTheVideoEarlyByItsButtonAnswersFalse) {
   EXPECT_TRUE(panel->CloseButton()->visible());
   EXPECT_EQ(panel->Countdown()->text(), "1");
   TapCentreOf(*panel->CloseButton());
-  for (int i = 0; i < 60 && !answer->completed; ++i) h_->Step();
+  for (int i = 0; i < 60 && !answer->completed; ++i) { h_->Step(); }
   EXPECT_TRUE(answer->completed);
   EXPECT_EQ(answer->values, std::vector<bool>{false});
   EXPECT_EQ(afterAds_, 1);
@@ -243,7 +243,7 @@ TEST_F(AdsTest, ARequestMadeWhileAnotherWaitsIsAnsweredToo) {
   subs_.push_back(
       MsgCenter::GAsObservable<bool>(TypeMsgIds::ADS_REQUEST_REWARD_VIDEO)
           .Subscribe([&second](const bool& v) { second.push_back(v); }, {}, [&completed] { ++completed; }));
-  for (int i = 0; i < 600 && completed < 2; ++i) h_->Step();
+  for (int i = 0; i < 600 && completed < 2; ++i) { h_->Step(); }
   EXPECT_EQ(completed, 2);
   EXPECT_EQ(second, std::vector<bool>{false});
   EXPECT_EQ(first.size(), 1u);

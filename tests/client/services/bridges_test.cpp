@@ -69,7 +69,7 @@ TEST_F(ServicesStartUp, FirstAndLaterStartsSendTheirEventsPerServiceInOrder) {
                               "Initializing AdMod...", "Initializing AdMod Complete...",
                               "LoadProgress:Common", "Creating AdMod Reward Video...:"}));
   // Hiding the splash is a quiet no-op here, not an error on every start.
-  for (const auto& line : h_->LogLines()) EXPECT_NE(line.kind, eng::log::LogKind::Error) << line.text;
+  for (const auto& line : h_->LogLines()) { EXPECT_NE(line.kind, eng::log::LogKind::Error) << line.text; }
 
   const std::vector<std::string> first{"af_first_open", "af_open", "af_Login", "af_RoleLogin"};
   auto records = ReadEventFile(EventFile());
@@ -83,13 +83,15 @@ TEST_F(ServicesStartUp, FirstAndLaterStartsSendTheirEventsPerServiceInOrder) {
   EXPECT_EQ(records[2].call, "Init");
   EXPECT_EQ(records[3].call, "TrackAppLaunch");
   for (const EventRecord& r : records) {
-    if (r.service != "attribution" && r.service != "analytics") continue;
-    if (r.event.empty()) continue;
+    if (r.service != "attribution" && r.service != "analytics") { continue; }
+    if (r.event.empty()) { continue; }
     EXPECT_EQ(r.params, (EventParams{{"uid", uid}})) << r.event;
   }
 
   // The key is in neither the log nor the event file.
-  for (const auto& line : h_->LogLines()) EXPECT_EQ(line.text.find(kDevKey), std::string::npos) << line.text;
+  for (const auto& line : h_->LogLines()) {
+    EXPECT_EQ(line.text.find(kDevKey), std::string::npos) << line.text;
+  }
   EXPECT_EQ(test::ReadAll(EventFile()).find(kDevKey), std::string::npos);
 
   // A later start (a save exists) omits the first-open event; the device id stays the same.
@@ -102,7 +104,9 @@ TEST_F(ServicesStartUp, FirstAndLaterStartsSendTheirEventsPerServiceInOrder) {
   EXPECT_EQ(EventsOf(records, "attribution"), later);
   EXPECT_EQ(EventsOf(records, "analytics"), later);
   EXPECT_EQ(eng::DeviceId::Get(), uid);
-  for (const auto& line : h_->LogLines()) EXPECT_EQ(line.text.find(kDevKey), std::string::npos) << line.text;
+  for (const auto& line : h_->LogLines()) {
+    EXPECT_EQ(line.text.find(kDevKey), std::string::npos) << line.text;
+  }
   EXPECT_EQ(test::ReadAll(EventFile()).find(kDevKey), std::string::npos);
 }
 
@@ -166,8 +170,9 @@ TEST_F(DotEventsTest, EveryDotBecomesItsEventNameWithOnlyTheUid) {
     MsgCenter::N(c.id, c.args);
     EXPECT_EQ(Sent("attribution"), c.events);
     EXPECT_EQ(Sent("analytics"), c.events);
-    for (const EventRecord& r : sink_->records)
+    for (const EventRecord& r : sink_->records) {
       EXPECT_EQ(r.params, (EventParams{{"uid", SDKAppsFlyer::UID}}));
+    }
     EXPECT_TRUE(h_->LogContains("Sending AppsFlyer:" + c.events.front()));
     EXPECT_TRUE(h_->LogContains("Sending Analytics:" + c.events.front()));
   }

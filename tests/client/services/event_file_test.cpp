@@ -33,7 +33,7 @@ TEST(LocalEventFileTest, EachCallIsOnDiskAtOnceAndTheFileRollsOverAtItsCap) {
 
   const std::size_t line = EncodeEventLine(Event(10)).size() + 1;
   const int count = static_cast<int>(2048 / line) * 2 + 3;  // past the cap twice
-  for (int i = 2; i <= count; ++i) sink.Record(Event(i));
+  for (int i = 2; i <= count; ++i) { sink.Record(Event(i)); }
   EXPECT_LE(std::filesystem::file_size(file), 2048u);
   EXPECT_LE(std::filesystem::file_size(rolled), 2048u);
   // Nothing between the two files is lost but what rolled out of the older one.

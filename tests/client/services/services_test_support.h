@@ -79,7 +79,7 @@ inline std::vector<std::string> EventsOf(const std::vector<EventRecord>& records
                                          const std::string& service) {
   std::vector<std::string> names;
   for (const EventRecord& r : records) {
-    if (r.service == service && !r.event.empty()) names.push_back(r.event);
+    if (r.service == service && !r.event.empty()) { names.push_back(r.event); }
   }
   return names;
 }

@@ -89,9 +89,10 @@ TEST_F(SettingsTablesTest, FirstUseLooksInTheResourceRootsAndRetriesAfterAFailur
   });
   EXPECT_EQ(MusicSettings::Get(1), nullptr);
   EXPECT_EQ(MusicSettings::Get(1), nullptr);
-  EXPECT_EQ(log_.Count("Load settings failed: MusicSettings: Config/music.k: not found in the resource roots (" +
-                       package.string() + ", " + persistent.string() + ")"),
-            1);
+  EXPECT_EQ(
+      log_.Count("Load settings failed: MusicSettings: Config/music.k: not found in the resource roots (" +
+                 package.string() + ", " + persistent.string() + ")"),
+      1);
 
   std::filesystem::create_directories(persistent / "Config");
   WriteText(persistent / "Config" / "music.k", kMusicHeader + "1\tdownloaded\n");
@@ -166,10 +167,10 @@ TEST_F(SettingsTablesTest, LookupsFollowFirstAddedOrder) {
   key.SetValue(5);
   EXPECT_EQ(MusicSettings::Get(key)->music, "e");
   std::vector<std::string> walked;
-  for (auto e = MusicSettings::GetEnumerator(); e.MoveNext();) walked.push_back(e.Current()->music);
+  for (auto e = MusicSettings::GetEnumerator(); e.MoveNext();) { walked.push_back(e.Current()->music); }
   EXPECT_THAT(walked, ElementsAre("e", "a", "c"));
   std::vector<int> all;
-  for (const MusicSetting* row : MusicSettings::GetAll()) all.push_back(row->id);
+  for (const MusicSetting* row : MusicSettings::GetAll()) { all.push_back(row->id); }
   EXPECT_THAT(all, ElementsAre(5, 1, 3));
   EXPECT_THAT(MusicSettings::GetIds(), ElementsAre(5, 1, 3));
 }
@@ -192,7 +193,7 @@ TEST_F(SettingsTablesTest, RowOneAccessorsAnswerDefaultsAndLogOnceWhenRowOneIsMi
 
 TEST_F(SettingsTablesTest, ManagerListOrderAndReloadOfLoadedTablesOnly) {
   std::vector<std::string> names;
-  for (const auto* table : SettingsManager::SettingsList()) names.emplace_back(table->Name());
+  for (const auto* table : SettingsManager::SettingsList()) { names.emplace_back(table->Name()); }
   EXPECT_THAT(names, ElementsAre("BulletSettings", "EnemySettings", "ExplosiveSettings", "GlobalSettings",
                                  "GlobalSelfSettings", "MusicSettings", "StageSettings", "WeaponSettings"));
 
@@ -214,7 +215,9 @@ TEST_F(SettingsTablesTest, LoadAllReadsTheShippedTables) {
   }
   const auto ids = StageSettings::GetIds();
   ASSERT_GE(ids.size(), 10u);
-  for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], static_cast<int>(i) + 1);  // file order
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(ids[i], static_cast<int>(i) + 1);  // file order
+  }
   EXPECT_GE(GlobalSelfSetting::hp_(), 1);
   // Column 3 of the bullet table is kept in the file but not read; bullet_scale is column 4.
   const BulletSetting* bullet = BulletSettings::Get(1);

@@ -23,7 +23,7 @@ int LineStartingWith(const std::string& text, const std::string& prefix) {
   std::istringstream in(text);
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {
-    if (line.rfind(prefix, 0) == 0) return n;
+    if (line.rfind(prefix, 0) == 0) { return n; }
   }
   return 0;
 }
@@ -73,7 +73,8 @@ TEST(TablesCheck, BrokenCopiesNameFileAndLine) {
        "beHitEffectPrefab \"enemy_grunt\": no prefab Effect/enemy_grunt.prefab"},
       {"empty scene", "stage.k", "1\t", "stage_courtyard", "", "scene_prefab is empty (a prefab is needed)"},
       {"path out of the content", "weapon.k", "1\t", "weapon_rifle", "../Config/weapon",
-       "prefab \"../Config/weapon\": no prefab Weapons/../Config/weapon.prefab in the content (resource path"},
+       "prefab \"../Config/weapon\": no prefab Weapons/../Config/weapon.prefab in the content (resource "
+       "path"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,7 +86,7 @@ TEST(TablesCheck, BrokenCopiesNameFileAndLine) {
     const int line = LineStartingWith(text, c.row_prefix);
     ASSERT_GT(line, 0);
     std::size_t row_at = 0;
-    for (int n = 1; n < line; ++n) row_at = text.find('\n', row_at) + 1;
+    for (int n = 1; n < line; ++n) { row_at = text.find('\n', row_at) + 1; }
     const std::size_t at = text.find(c.from, row_at);
     ASSERT_NE(at, std::string::npos);
     ASSERT_LT(at, text.find('\n', row_at));

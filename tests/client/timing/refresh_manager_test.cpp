@@ -21,8 +21,8 @@ struct Recorder : IRefresh {
   void Refresh(float interval) override {
     ++calls;
     last_interval = interval;
-    if (order != nullptr) order->push_back(label);
-    if (on_refresh) on_refresh();
+    if (order != nullptr) { order->push_back(label); }
+    if (on_refresh) { on_refresh(); }
   }
   std::string RefresherName() const override { return label; }
 
@@ -41,7 +41,7 @@ class RefreshManagerTest : public ::testing::Test, public eng::test::EngineFixtu
   std::vector<std::string> Warnings() const {
     std::vector<std::string> out;
     for (const eng::test::LogLine& line : LogLines()) {
-      if (line.kind == eng::log::LogKind::Warning) out.push_back(line.text);
+      if (line.kind == eng::log::LogKind::Warning) { out.push_back(line.text); }
     }
     return out;
   }
@@ -86,8 +86,9 @@ TEST_F(RefreshManagerTest, RepeatedAddAndUnknownRemoveOnlyWarn) {
   rm->RemoveLater(&r);
   Frames(1);
   EXPECT_EQ(r.calls, 2);
-  EXPECT_EQ(Warnings(), (std::vector<std::string>{"Already add refresher:sound", "Cant remove refresher:sound",
-                                                  "Cant remove refresher:sound"}));
+  EXPECT_EQ(Warnings(),
+            (std::vector<std::string>{"Already add refresher:sound", "Cant remove refresher:sound",
+                                      "Cant remove refresher:sound"}));
 }
 
 TEST_F(RefreshManagerTest, ChangesDuringAPhaseFollowTheSnapshotRules) {

@@ -27,8 +27,8 @@ std::atomic<long> g_allocs{0};
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size) {
-  if (g_count_allocs.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (g_count_allocs.load(std::memory_order_relaxed)) { g_allocs.fetch_add(1, std::memory_order_relaxed); }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) { return p; }
   throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -78,7 +78,7 @@ class ScheduleManagerTest : public ::testing::Test, public eng::test::EngineFixt
   int TicksUntilFired(const Probe& p, int max_ticks) {
     for (int tick = 1; tick <= max_ticks; ++tick) {
       Step(1);
-      if (p.calls > 0) return tick;
+      if (p.calls > 0) { return tick; }
     }
     return 0;
   }
@@ -195,7 +195,7 @@ TEST_F(ScheduleManagerTest, DueTimersOfOneTickRunInCreationOrderWhateverTheirDue
   const auto make = [&](Action& slot, char name, std::function<void()> extra = {}) {
     slot = Action::Token(&ran, static_cast<std::size_t>(name), [&ran, name, extra] {
       ran.push_back(name);
-      if (extra) extra();
+      if (extra) { extra(); }
     });
   };
   make(a, 'A', [&] { sm->Clear(e); });
@@ -311,13 +311,17 @@ TEST_F(ScheduleManagerTest, CallLatersOfOneTickAreCappedNamingTheCallback) {
   const int cap = static_cast<int>(ScheduleManager::kMaxCallLatersPerTick);
   int runs = 0;
   Action again;
-  again = Action::Token(&runs, 1, [&] {
-    if (++runs < cap * 5 / 2) sm->callLater(again);
-  }, "RequestsItself");
+  again = Action::Token(
+      &runs, 1,
+      [&] {
+        if (++runs < cap * 5 / 2) { sm->callLater(again); }
+      },
+      "RequestsItself");
   sm->callLater(again);
   Frames(1);
   EXPECT_EQ(runs, cap);
-  EXPECT_EQ(LogCount("call-laters ran in one tick; 'RequestsItself' and the 0 after it wait for the next tick"), 1);
+  EXPECT_EQ(
+      LogCount("call-laters ran in one tick; 'RequestsItself' and the 0 after it wait for the next tick"), 1);
   Frames(1);
   EXPECT_EQ(runs, 2 * cap);
   Frames(1);
@@ -394,12 +398,14 @@ TEST_F(ScheduleManagerTest, CallbacksMayClearOrReArmTheirOwnEntry) {
   self_clearing = Action::Token(&loop_runs, 1, [&, payload] {
     loop_runs += payload[0] - 6;
     sm->Clear(self_clearing);
-    if (loop_runs == 1) sm->callLater(self_clearing);  // its entry is dead now: accepted
+    if (loop_runs == 1) {
+      sm->callLater(self_clearing);  // its entry is dead now: accepted
+    }
   });
   Action self_arming;
   self_arming = Action::Token(&once_runs, 1, [&, payload] {
     once_runs += payload[63] - 6;
-    if (once_runs < 3) sm->FrameOnce(1, self_arming);
+    if (once_runs < 3) { sm->FrameOnce(1, self_arming); }
   });
   sm->FrameLoop(1, self_clearing);
   sm->FrameOnce(1, self_arming);
@@ -437,19 +443,19 @@ TEST_F(ScheduleManagerTest, ACallbackExceptionPassesOutAndTheRestRunsNextTick) {
 
 TEST_F(ScheduleManagerTest, DeadEntriesGoBackToThePoolWhenMoreThanThirtyAreMet) {
   std::vector<Probe> probes(31);
-  for (Probe& p : probes) sm->FrameOnce(1, p.fire());
+  for (Probe& p : probes) { sm->FrameOnce(1, p.fire()); }
   Frames(2);  // all fire on this tick and stay in the list, dead
   EXPECT_EQ(sm->toString(), "callLater:0 handlers:31 pool:0");
   Frames(1);  // 31 dead entries met: compacted
   EXPECT_EQ(sm->toString(), "callLater:0 handlers:0 pool:31");
-  for (Probe& p : probes) sm->FrameOnce(1, p.other());
+  for (Probe& p : probes) { sm->FrameOnce(1, p.other()); }
   EXPECT_EQ(sm->toString(), "callLater:0 handlers:31 pool:0") << "entries are reused";
 }
 
 TEST_F(ScheduleManagerTest, SteadyTicksAllocateNothing) {
   int runs = 0;
   std::vector<Probe> pending(1000);
-  for (Probe& p : pending) sm->Once(1000000, p.fire());
+  for (Probe& p : pending) { sm->Once(1000000, p.fire()); }
   std::vector<Probe> looping(50);
   for (size_t i = 0; i < looping.size(); ++i) {
     sm->FrameLoop(1 + static_cast<int>(i % 3), Action::Token(&looping[i], 1, [&runs] { ++runs; }));
@@ -457,7 +463,9 @@ TEST_F(ScheduleManagerTest, SteadyTicksAllocateNothing) {
   Frames(5);
   g_allocs = 0;
   g_count_allocs = true;
-  for (int i = 0; i < 300; ++i) sm->update();  // includes a compaction at frame 200
+  for (int i = 0; i < 300; ++i) {
+    sm->update();  // includes a compaction at frame 200
+  }
   g_count_allocs = false;
   EXPECT_EQ(g_allocs.load(), 0);
   EXPECT_GT(runs, 300);

@@ -90,7 +90,7 @@ TEST_F(DebugLogPanelTest, ThousandsOfLinesUseAFewRowsInLevelColoursAndTheToggles
   EXPECT_EQ(rows.at(0), "line 0");
   for (const QvUIWarpContentItem* item : panel->list().listItem()) {
     auto* cell = static_cast<eng::ui::UIComponent*>(item->gameObject());
-    const OutputLevel want = item->Index() % 3 == 0 ? OutputLevel::eLog
+    const OutputLevel want = item->Index() % 3 == 0   ? OutputLevel::eLog
                              : item->Index() % 3 == 1 ? OutputLevel::eLogWaning
                                                       : OutputLevel::eLogError;
     EXPECT_EQ(cell->GetChild<eng::ui::UITextField>("title")->color(), DebugLogPanel::LevelColour(want));
@@ -109,7 +109,7 @@ TEST_F(DebugLogPanelTest, ThousandsOfLinesUseAFewRowsInLevelColoursAndTheToggles
 
 TEST_F(DebugLogPanelTest, TheWheelAndADragScrollTheList) {
   DebugLogPanel* panel = DebugLogPanel::Install(true);
-  for (int i = 0; i < 500; ++i) DebugLog::HandleLog("l" + std::to_string(i), "", LogKind::Log);
+  for (int i = 0; i < 500; ++i) { DebugLog::HandleLog("l" + std::to_string(i), "", LogKind::Log); }
   Step(1);
   eng::ui::ScrollPane* pane = panel->scrollView()->scrollPane();
   const eng::ui::Vec2 mid = panel->scrollView()->LocalToRoot({300.0F, 200.0F});
@@ -143,19 +143,23 @@ TEST_F(DebugLogPanelTest, TheWheelAndADragScrollTheList) {
 // so nothing already on screen is filled again.
 TEST_F(DebugLogPanelTest, NewLinesLeaveTheShownRowsWhereTheyAre) {
   DebugLogPanel* panel = DebugLogPanel::Install(true);
-  for (int i = 0; i < 100; ++i) DebugLog::HandleLog("a" + std::to_string(i), "", LogKind::Log);
+  for (int i = 0; i < 100; ++i) { DebugLog::HandleLog("a" + std::to_string(i), "", LogKind::Log); }
   Step(1);
   eng::ui::ScrollPane* pane = panel->scrollView()->scrollPane();
   pane->SetPosY(40 * DebugLogPanel::kLineHeight + 5.0F);
   Step(1);
   std::map<int, eng::ui::UIObject*> before;
-  for (const QvUIWarpContentItem* item : panel->list().listItem()) before[item->Index()] = item->gameObject();
-  for (int i = 0; i < 50; ++i) DebugLog::HandleLog("b" + std::to_string(i), "", LogKind::Warning);
+  for (const QvUIWarpContentItem* item : panel->list().listItem()) {
+    before[item->Index()] = item->gameObject();
+  }
+  for (int i = 0; i < 50; ++i) { DebugLog::HandleLog("b" + std::to_string(i), "", LogKind::Warning); }
   Step(1);
   EXPECT_EQ(panel->rowCount(), 150);
   EXPECT_FLOAT_EQ(pane->posY(), 40 * DebugLogPanel::kLineHeight + 5.0F);
   std::map<int, eng::ui::UIObject*> after;
-  for (const QvUIWarpContentItem* item : panel->list().listItem()) after[item->Index()] = item->gameObject();
+  for (const QvUIWarpContentItem* item : panel->list().listItem()) {
+    after[item->Index()] = item->gameObject();
+  }
   EXPECT_EQ(after, before);
   EXPECT_EQ(ShownRows(*panel).at(40), "a40");
 }

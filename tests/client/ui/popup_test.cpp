@@ -96,7 +96,7 @@ class PopupTest : public UiClientTest {
   }
   std::string Stack() const {
     std::string out;
-    for (IPopup* p : PopupManager::Inst()->popupStack) out += (out.empty() ? "" : " ") + p->Com()->name();
+    for (IPopup* p : PopupManager::Inst()->popupStack) { out += (out.empty() ? "" : " ") + p->Com()->name(); }
     return out;
   }
   ViewManager* vm = nullptr;
@@ -249,14 +249,14 @@ TEST_F(PopupTest, AlertPanelShowsOneButtonPerBitInOneEvenRow) {
     float right = 0.0F;
     for (TypeAlertBtn type : game::PanelAlert::kButtons) {
       auto* button = alert->Button(type);
-      if (!button->visible()) continue;
+      if (!button->visible()) { continue; }
       shown.push_back(type);
       gaps.push_back(button->x() - right);
       right = button->x() + button->width();
     }
     gaps.push_back(alert->Com()->width() - right);
     EXPECT_EQ(shown, c.shown);
-    for (float gap : gaps) EXPECT_NEAR(gap, gaps.front(), 0.01F);
+    for (float gap : gaps) { EXPECT_NEAR(gap, gaps.front(), 0.01F); }
     GlobalHelper::CloseAlert();
   }
 }

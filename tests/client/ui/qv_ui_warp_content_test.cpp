@@ -48,7 +48,7 @@ struct ListRig {
   // Data indices of the items in use, sorted.
   std::vector<int> Rows() const {
     std::vector<int> rows;
-    for (const QvUIWarpContentItem* item : list.listItem()) rows.push_back(item->Index());
+    for (const QvUIWarpContentItem* item : list.listItem()) { rows.push_back(item->Index()); }
     std::sort(rows.begin(), rows.end());
     return rows;
   }
@@ -102,7 +102,7 @@ TEST(QvUIWarpContentTest, SeveralItemsPerLineInBothArrangements) {
   const eng::ui::Vec2 p7 = vertical.list.getLocalPositionByIndex(7);
   EXPECT_EQ(p7.x, 1 * 105.0F);
   EXPECT_EQ(p7.y, 10 + 2 * 120.0F);
-  EXPECT_EQ(vertical.list.content->height(), 100.0F * 4 + 20.0F * 3);  // 10 rows make 4 lines
+  EXPECT_EQ(vertical.list.content->height(), 100.0F * 4 + 20.0F * 3);            // 10 rows make 4 lines
   EXPECT_EQ(vertical.Rows(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));  // all 4 lines fit the window
 
   ListRig horizontal(Arrangement::Horizontal, 450, 300);
@@ -121,7 +121,8 @@ TEST(QvUIWarpContentTest, SeveralItemsPerLineInBothArrangements) {
 TEST(QvUIWarpContentTest, ReachingTheEndCallsBackWithTheLastLineOfTheWindow) {
   ListRig rig;
   std::vector<int> calls;
-  rig.list.Init(20, rig.Filler(), [&](int line) { calls.push_back(line); }, true);
+  rig.list.Init(
+      20, rig.Filler(), [&](int line) { calls.push_back(line); }, true);
   rig.pane().SetPosY(1000);  // line 10: 10 + 5 < 20
   EXPECT_TRUE(calls.empty());
   rig.pane().SetPosY(rig.pane().scrollMaxY());  // 2000 - 450: line 15

@@ -75,7 +75,7 @@ TEST_F(VOBinderTest, EachWidgetKindTakesTheValueItsWay) {
   vo.gold_ = 42;
   vo.alive_ = false;
   vo.face_ = std::make_shared<eng::ui::Texture>(eng::ui::Texture{"face.png", 64, 32, {}, 0});
-  for (const char* prop : {"gold", "alive", "face", "title", "hp"}) vo.Refresh(prop);
+  for (const char* prop : {"gold", "alive", "face", "title", "hp"}) { vo.Refresh(prop); }
 
   EXPECT_EQ(label->title(), "42");
   EXPECT_EQ(plain->text(), "42");

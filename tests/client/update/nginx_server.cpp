@@ -4,8 +4,8 @@
 #include "tests/support/loopback_port.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -15,7 +15,6 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
-
 
 namespace game::test {
 
@@ -38,7 +37,7 @@ int FreePort() { return eng::test::UnusedLoopbackPort(); }
 
 std::string FindNginx() {
   for (const char* candidate : {"/usr/sbin/nginx", "/usr/bin/nginx", "/usr/local/sbin/nginx"}) {
-    if (::access(candidate, X_OK) == 0) return candidate;
+    if (::access(candidate, X_OK) == 0) { return candidate; }
   }
   return {};
 }
@@ -58,7 +57,7 @@ NginxServer::NginxServer(const fs::path& root, const fs::path& prefix) {
   {
     std::ofstream out(conf);
     // Run as root, the workers would be nobody and could not read a private temporary folder.
-    if (::geteuid() == 0) out << "user root;\n";
+    if (::geteuid() == 0) { out << "user root;\n"; }
     out << "daemon off;\nworker_processes 1;\npid " << (prefix / "nginx.pid").string() << ";\n"
         << "error_log " << (prefix / "logs/error.log").string() << " warn;\n"
         << "events { worker_connections 64; }\n"
@@ -80,7 +79,8 @@ NginxServer::NginxServer(const fs::path& root, const fs::path& prefix) {
       ::dup2(null_fd, STDOUT_FILENO);
       ::dup2(null_fd, STDERR_FILENO);
     }
-    ::execl(nginx.c_str(), nginx.c_str(), "-c", conf.c_str(), "-p", prefix.c_str(), static_cast<char*>(nullptr));
+    ::execl(nginx.c_str(), nginx.c_str(), "-c", conf.c_str(), "-p", prefix.c_str(),
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   if (pid_ < 0) {
@@ -88,12 +88,13 @@ NginxServer::NginxServer(const fs::path& root, const fs::path& prefix) {
     return;
   }
   for (int i = 0; i < 500; ++i) {
-    if (Accepts(port_)) return;
+    if (Accepts(port_)) { return; }
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
       std::ifstream log(prefix / "logs/error.log");
-      error_ = "nginx exited: " + std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+      error_ = "nginx exited: " +
+               std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -102,11 +103,11 @@ NginxServer::NginxServer(const fs::path& root, const fs::path& prefix) {
 }
 
 NginxServer::~NginxServer() {
-  if (pid_ <= 0) return;
+  if (pid_ <= 0) { return; }
   ::kill(pid_, SIGQUIT);  // graceful stop of this instance only
   for (int i = 0; i < 300; ++i) {
     int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) return;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) { return; }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ::kill(pid_, SIGKILL);

@@ -57,8 +57,8 @@ std::string SignWith(const fs::path& key_file, const std::string& message) {
   std::string sig(64, '\0');
   size_t n = sig.size();
   EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
-  EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &n, reinterpret_cast<const unsigned char*>(message.data()),
-                 message.size());
+  EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &n,
+                 reinterpret_cast<const unsigned char*>(message.data()), message.size());
   EVP_MD_CTX_free(ctx);
   EVP_PKEY_free(key);
   return sig;
@@ -67,13 +67,13 @@ std::string SignWith(const fs::path& key_file, const std::string& message) {
 std::string Prefixed(const std::string& xml) {
   const auto n = static_cast<uint32_t>(xml.size());
   std::string out;
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) { out += static_cast<char>((n >> (8 * i)) & 0xFF); }
   return out + xml;
 }
 
 std::set<std::string> Names(const fs::path& dir) {
   std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir)) { names.insert(e.path().filename().string()); }
   return names;
 }
 
@@ -85,7 +85,8 @@ class NginxUpdateTest : public ::testing::Test {
     shipped_ = root / "shipped";
     fs::copy(PARAPET_CONTENT_DIR, shipped_, fs::copy_options::recursive);
     ASSERT_EQ(Publish("--keygen " + Q(root / "key")), 0);
-    EXPECT_EQ(fs::status(root / "key").permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    EXPECT_EQ(fs::status(root / "key").permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
     fs::copy_file(root / "key.pub", shipped_ / "update_key.pub");
     // What the client ships: its own index and version file, made by the publisher.
     ASSERT_EQ(Publish(Q(shipped_) + " " + Q(root / "pub1") + " --app-version 1.0 --res-version 1.0"), 0);
@@ -99,8 +100,8 @@ class NginxUpdateTest : public ::testing::Test {
     table.replace(at, 7, "\n1\t2.25\t");
     Spit(changed / "Config/global.k", table);
     pristine_ = root / "pristine";
-    ASSERT_EQ(Publish(Q(changed) + " " + Q(pristine_) + " --app-version 1.0 --res-version 1.1 --notice \"New!\" --key " +
-                      Q(root / "key")),
+    ASSERT_EQ(Publish(Q(changed) + " " + Q(pristine_) +
+                      " --app-version 1.0 --res-version 1.1 --notice \"New!\" --key " + Q(root / "key")),
               0);
     www_ = root / "www";
     fs::create_directories(www_);
@@ -136,8 +137,8 @@ class NginxUpdateTest : public ::testing::Test {
     }
     // Nothing beside the writable folder, nothing in the served or shipped trees.
     EXPECT_EQ(Names(bed.data().parent_path()), (std::set<std::string>{"content", "data"})) << what;
-    EXPECT_EQ(Names(temp_.root()), (std::set<std::string>{"changed", "key", "key.pub", "nginx", "pristine", "pub1",
-                                                          "shipped", "www"}))
+    EXPECT_EQ(Names(temp_.root()), (std::set<std::string>{"changed", "key", "key.pub", "nginx", "pristine",
+                                                          "pub1", "shipped", "www"}))
         << what;
     RemoveUpdatePathMapper();
   }
@@ -157,17 +158,21 @@ TEST_F(NginxUpdateTest, PublishedUpdateIsPlayedAndTamperedOnesAreRefused) {
   };
   const std::vector<Case> cases = {
       {"the signed update", [] {}, 2.25F},
-      {"a bad version file signature", [&] { Spit(www_ / "version.xml.sig", std::string(64, '\x01')); }, 1.5F},
+      {"a bad version file signature", [&] { Spit(www_ / "version.xml.sig", std::string(64, '\x01')); },
+       1.5F},
       {"a missing index signature", [&] { fs::remove(www_ / "res_index.xml.sig"); }, 1.5F},
       {"a signed index entry aimed outside the folder",
        [&] {
          std::string index = Slurp(www_ / "res_index.xml");
-         const std::string evil = "<Res file=\"../../escape\" size=\"4\" md5=\"" + UpdateBed::Md5("evil") + "\" />\n";
+         const std::string evil =
+             "<Res file=\"../../escape\" size=\"4\" md5=\"" + UpdateBed::Md5("evil") + "\" />\n";
          index.insert(index.find("    <Res "), "    " + evil);
          Spit(www_ / "res_index.xml", index);
          Spit(www_ / "res_index.xml.sig", SignWith(temp_.root() / "key", index));
-         const std::string version = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Upgrade app_version=\"1.0\" "
-                                     "res_version=\"1.1\" riMD5=\"" + UpdateBed::Md5(index) + "\" />\n";
+         const std::string version =
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Upgrade app_version=\"1.0\" "
+             "res_version=\"1.1\" riMD5=\"" +
+             UpdateBed::Md5(index) + "\" />\n";
          Spit(www_ / "version.xml", Prefixed(version));
          Spit(www_ / "version.xml.sig", SignWith(temp_.root() / "key", version));
        },

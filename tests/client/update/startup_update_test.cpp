@@ -60,10 +60,10 @@ class StartupUpdateTest : public ::testing::Test {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {
       bed.harness().Step();
-      if (GameManager::Inst()->CurrentType() == TypeStateGame::Lobby) return true;
+      if (GameManager::Inst()->CurrentType() == TypeStateGame::Lobby) { return true; }
       std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
-    for (const auto& line : bed.harness().LogLines()) std::cerr << "  log: " << line.text << "\n";
+    for (const auto& line : bed.harness().LogLines()) { std::cerr << "  log: " << line.text << "\n"; }
     return false;
   }
   std::vector<std::string> updates;
@@ -94,9 +94,10 @@ TEST_F(StartupUpdateTest, AnUpdatedTableIsWhatTheLobbyPlaysWith) {
 
   ASSERT_TRUE(BootToLobby(bed, 30));
   bool progress = false;
-  for (const std::string& u : updates) progress |= u.find("Config/global.k") != std::string::npos;
+  for (const std::string& u : updates) { progress |= u.find("Config/global.k") != std::string::npos; }
   EXPECT_TRUE(progress) << ::testing::PrintToString(updates);
-  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << ::testing::PrintToString(percents);  // the bar never goes back
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()))
+      << ::testing::PrintToString(percents);  // the bar never goes back
   EXPECT_FLOAT_EQ(AppSettings::GlobalSetting::shoot_ui_hide_time_(), 2.25F);
   EXPECT_EQ(UpdatePathMapperSize(), 1U);
   EXPECT_EQ(Slurp(fs::path(PARAPET_CONTENT_DIR) / "Config/global.k").find("\n1\t2.25\t"), std::string::npos);

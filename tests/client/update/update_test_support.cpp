@@ -45,9 +45,9 @@ UpdateBed::UpdateBed()
     {
       std::lock_guard lock(mutex_);
       requests_.push_back({req.method, req.path, req.get_header_value("Range")});
-      if (auto it = hooks_.find(req.path); it != hooks_.end()) hook = it->second;
+      if (auto it = hooks_.find(req.path); it != hooks_.end()) { hook = it->second; }
     }
-    if (hook && hook(req, res)) return;
+    if (hook && hook(req, res)) { return; }
     std::lock_guard lock(mutex_);
     auto it = served_.find(req.path);
     if (it == served_.end()) {
@@ -72,14 +72,15 @@ UpdateBed::~UpdateBed() {
 std::string UpdateBed::Md5(const std::string& bytes) { return update_files::Md5OfBytes(bytes); }
 
 std::string UpdateBed::VersionXml(const std::string& app, const std::string& res, const std::string& extra) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Upgrade app_version=\"" + app + "\" res_version=\"" + res +
-         "\" " + extra + " />\n";
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Upgrade app_version=\"" + app + "\" res_version=\"" +
+         res + "\" " + extra + " />\n";
 }
 
 std::string UpdateBed::IndexXml(const std::vector<ServedFile>& files) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Root><Resources>\n";
   for (const ServedFile& f : files) {
-    xml += "<Res file=\"" + f.file + "\" size=\"" + std::to_string(f.bytes.size()) + "\" md5=\"" + Md5(f.bytes) + "\"/>\n";
+    xml += "<Res file=\"" + f.file + "\" size=\"" + std::to_string(f.bytes.size()) + "\" md5=\"" +
+           Md5(f.bytes) + "\"/>\n";
   }
   return xml + "</Resources></Root>\n";
 }
@@ -114,7 +115,7 @@ void UpdateBed::ShipVersion(const std::string& app, const std::string& res) {
 void UpdateBed::ShipIndex(const std::vector<ServedFile>& files, bool write_files) {
   Write(content_ / "res_index.xml", IndexXml(files));
   if (write_files) {
-    for (const ServedFile& f : files) ShipFile(f.file, f.bytes);
+    for (const ServedFile& f : files) { ShipFile(f.file, f.bytes); }
   }
 }
 
@@ -123,18 +124,19 @@ void UpdateBed::ShipFile(const std::string& file, const std::string& bytes) { Wr
 void UpdateBed::ServeVersion(const std::string& app, const std::string& res, const std::string& extra,
                              int32_t prefix_override) {
   const std::string xml = VersionXml(app, res, extra);
-  const auto n = static_cast<uint32_t>(prefix_override >= 0 ? prefix_override : static_cast<int32_t>(xml.size()));
+  const auto n =
+      static_cast<uint32_t>(prefix_override >= 0 ? prefix_override : static_cast<int32_t>(xml.size()));
   std::string bytes;
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((n >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) { bytes += static_cast<char>((n >> (8 * i)) & 0xFF); }
   Serve("/version.xml", bytes + xml);
-  if (signing_key_) Serve("/version.xml.sig", Sign(xml, signing_key_.get()));
+  if (signing_key_) { Serve("/version.xml.sig", Sign(xml, signing_key_.get())); }
 }
 
 std::string UpdateBed::ServeIndex(const std::vector<ServedFile>& files) {
   const std::string xml = IndexXml(files);
   Serve("/res_index.xml", xml);
-  if (signing_key_) Serve("/res_index.xml.sig", Sign(xml, signing_key_.get()));
-  for (const ServedFile& f : files) Serve("/" + f.file + "_" + Md5(f.bytes), f.bytes);
+  if (signing_key_) { Serve("/res_index.xml.sig", Sign(xml, signing_key_.get())); }
+  for (const ServedFile& f : files) { Serve("/" + f.file + "_" + Md5(f.bytes), f.bytes); }
   return xml;
 }
 
@@ -160,7 +162,7 @@ std::vector<Request> UpdateBed::Requests() const {
 
 int UpdateBed::CountRequests(const std::string& method, const std::string& path) const {
   int n = 0;
-  for (const Request& r : Requests()) n += (r.method == method && r.path == path) ? 1 : 0;
+  for (const Request& r : Requests()) { n += (r.method == method && r.path == path) ? 1 : 0; }
   return n;
 }
 
@@ -172,7 +174,7 @@ bool UpdateBed::Run(eng::Routine routine, double max_seconds) {
   const eng::RoutineHandle handle = runner->StartCoroutine(std::move(routine));
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_seconds);
   while (runner->IsRunning(handle)) {
-    if (std::chrono::steady_clock::now() > until) return false;
+    if (std::chrono::steady_clock::now() > until) { return false; }
     harness_->Step();
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }

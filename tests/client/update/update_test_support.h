@@ -77,7 +77,8 @@ class UpdateBed {
   std::string ReadFile(const std::filesystem::path& path) const;
   ClientHarness& harness() { return *harness_; }
 
-  static std::string VersionXml(const std::string& app, const std::string& res, const std::string& extra = {});
+  static std::string VersionXml(const std::string& app, const std::string& res,
+                                const std::string& extra = {});
   static std::string IndexXml(const std::vector<ServedFile>& files);
   static std::string Md5(const std::string& bytes);
 

@@ -1,7 +1,7 @@
 // The version checker against a real HTTP server on 127.0.0.1: first run, verdicts, resumed
 // downloads, retries, hostile indexes and damaged records.
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <chrono>
 #include <fstream>
@@ -43,12 +43,14 @@ TEST_F(VersionCheckerTest, FirstRunCopiesBothRecordsFromTheShippedFiles) {
   EXPECT_EQ(bed.ReadFile(bed.upgrade() / "cri.xml"), bed.ReadFile(bed.content() / "res_index.xml"));
   // The stored version file holds only the XML after the prefix.
   EXPECT_EQ(bed.ReadFile(bed.upgrade() / "version.xml"), UpdateBed::VersionXml("1.0", "1.0"));
-  EXPECT_TRUE(bed.harness().LogInOrder({"start", "Prepare local info", "Prepare remote info", "Client status: OK"}));
+  EXPECT_TRUE(
+      bed.harness().LogInOrder({"start", "Prepare local info", "Prepare remote info", "Client status: OK"}));
 }
 
 TEST_F(VersionCheckerTest, VerdictsFromTheServersVersionFile) {
   // Lowest app version above ours: a new client, whatever the resources.
-  bed.ServeVersion("1.1", "2.0", "updateUrl=\"https://store.example/app\" updateMD5=\"abc\" notice=\"  hello  \"");
+  bed.ServeVersion("1.1", "2.0",
+                   "updateUrl=\"https://store.example/app\" updateMD5=\"abc\" notice=\"  hello  \"");
   bed.ServeIndex({{"Config/a.k", "changed\n"}});
   auto status = bed.Check();
   EXPECT_EQ(status->status, EClientStatus::NeedNewClient);
@@ -76,7 +78,8 @@ TEST_F(VersionCheckerTest, VerdictsFromTheServersVersionFile) {
 }
 
 TEST_F(VersionCheckerTest, UpdateFetchesTheDifferingFilesAndRecordsThem) {
-  const std::vector<ServedFile> server = {{"Config/a.k", "alpha\n"}, {"Config/b.k", "beta two\n"}, {"Lua/new.lua", "x=1"}};
+  const std::vector<ServedFile> server = {
+      {"Config/a.k", "alpha\n"}, {"Config/b.k", "beta two\n"}, {"Lua/new.lua", "x=1"}};
   bed.ServeVersion("1.0", "1.1");
   bed.ServeIndex(server);
   auto status = bed.Check();
@@ -101,7 +104,9 @@ TEST_F(VersionCheckerTest, UpdateFetchesTheDifferingFilesAndRecordsThem) {
 
 TEST_F(VersionCheckerTest, RestartInTheMiddleOfTheThirdOfFiveResumesItWithARangeRequest) {
   std::vector<ServedFile> files;
-  for (int i = 1; i <= 5; ++i) files.push_back({"R/f" + std::to_string(i), std::string(static_cast<size_t>(30000 + i), char('a' + i))});
+  for (int i = 1; i <= 5; ++i) {
+    files.push_back({"R/f" + std::to_string(i), std::string(static_cast<size_t>(30000 + i), char('a' + i))});
+  }
   bed.ServeVersion("1.0", "2.0");
   const std::string index = bed.ServeIndex(files);
   // What a process stopped during the third file leaves: two files done and recorded, the third
@@ -119,7 +124,8 @@ TEST_F(VersionCheckerTest, RestartInTheMiddleOfTheThirdOfFiveResumesItWithARange
       ++n;
       if (n <= 2) {
         resources.append_copy(res);
-        std::ofstream(bed.data() / (std::string(res.attribute("file").value()) + "_" + res.attribute("md5").value()))
+        std::ofstream(bed.data() /
+                      (std::string(res.attribute("file").value()) + "_" + res.attribute("md5").value()))
             << files[static_cast<size_t>(n - 1)].bytes;
       } else if (n == 3) {
         cri.child("Root").append_child("Downloading").append_copy(res);
@@ -127,7 +133,8 @@ TEST_F(VersionCheckerTest, RestartInTheMiddleOfTheThirdOfFiveResumesItWithARange
     }
     fs::create_directories(bed.data() / "R");
     for (int i = 0; i < 2; ++i) {
-      std::ofstream out(bed.data() / (files[static_cast<size_t>(i)].file + "_" + UpdateBed::Md5(files[static_cast<size_t>(i)].bytes)),
+      std::ofstream out(bed.data() / (files[static_cast<size_t>(i)].file + "_" +
+                                      UpdateBed::Md5(files[static_cast<size_t>(i)].bytes)),
                         std::ios::binary);
       out << files[static_cast<size_t>(i)].bytes;
     }
@@ -144,7 +151,9 @@ TEST_F(VersionCheckerTest, RestartInTheMiddleOfTheThirdOfFiveResumesItWithARange
   EXPECT_EQ(status->downloadFileNum, 3);
   const std::string third = "/R/f3_" + UpdateBed::Md5(files[2].bytes);
   bool ranged = false;
-  for (const Request& r : bed.Requests()) ranged |= r.method == "GET" && r.path == third && r.range == "bytes=12345-";
+  for (const Request& r : bed.Requests()) {
+    ranged |= r.method == "GET" && r.path == third && r.range == "bytes=12345-";
+  }
   EXPECT_TRUE(ranged);
   EXPECT_EQ(bed.CountRequests("GET", "/R/f1_" + UpdateBed::Md5(files[0].bytes)), 0);
   EXPECT_EQ(bed.ReadFile(bed.data() / ("R/f3_" + UpdateBed::Md5(files[2].bytes))), files[2].bytes);
@@ -167,7 +176,8 @@ TEST_F(VersionCheckerTest, MissingFileGetsOneAttemptAndUpperCaseDigestsNeverMatc
   bed.ServeVersion("1.0", "2.0");
   bed.harness().Step();
   auto ret = std::make_shared<Ref<bool>>(true);
-  ASSERT_TRUE(bed.Run(VersionDownloadFunctions::Download_BS(ret, bed.Root() + "/missing", bed.data() / "t", "", 2, {})));
+  ASSERT_TRUE(bed.Run(
+      VersionDownloadFunctions::Download_BS(ret, bed.Root() + "/missing", bed.data() / "t", "", 2, {})));
   EXPECT_FALSE(ret->Value());
   EXPECT_EQ(bed.CountRequests("HEAD", "/missing"), 1);
   EXPECT_EQ(bed.CountRequests("GET", "/missing"), 0);
@@ -175,11 +185,14 @@ TEST_F(VersionCheckerTest, MissingFileGetsOneAttemptAndUpperCaseDigestsNeverMatc
   const std::string bytes = "digest me";
   bed.Serve("/d", bytes);
   std::string upper = UpdateBed::Md5(bytes);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  ASSERT_TRUE(bed.Run(VersionDownloadFunctions::Download_BS(ret, bed.Root() + "/d", bed.data() / "u", upper, 2, {})));
+  for (char& c : upper) { c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+  ASSERT_TRUE(
+      bed.Run(VersionDownloadFunctions::Download_BS(ret, bed.Root() + "/d", bed.data() / "u", upper, 2, {})));
   EXPECT_FALSE(ret->Value());
-  EXPECT_EQ(bed.CountRequests("GET", "/d"), 3);  // each failed digest drops the file, so each attempt fetches it
-  ASSERT_TRUE(bed.Run(VersionDownloadFunctions::Download_BS(ret, bed.Root() + "/d", bed.data() / "u", UpdateBed::Md5(bytes), 2, {})));
+  EXPECT_EQ(bed.CountRequests("GET", "/d"),
+            3);  // each failed digest drops the file, so each attempt fetches it
+  ASSERT_TRUE(bed.Run(VersionDownloadFunctions::Download_BS(ret, bed.Root() + "/d", bed.data() / "u",
+                                                            UpdateBed::Md5(bytes), 2, {})));
   EXPECT_TRUE(ret->Value());
 }
 
@@ -188,21 +201,22 @@ TEST_F(VersionCheckerTest, ServerThatIgnoresRangesOrSendsTooMuch) {
   // A 200 answer to the range request rewrites the partial file: the result is the whole file.
   bed.Serve("/whole", bytes);
   bed.Hook("/whole", [&](const httplib::Request& req, httplib::Response& res) {
-    if (req.method != "GET") return false;
+    if (req.method != "GET") { return false; }
     res.status = 200;
     res.set_content(bytes, "application/octet-stream");
     return true;
   });
   std::ofstream(bed.data() / "w", std::ios::binary) << bytes.substr(0, 100);
   auto ret = std::make_shared<Ref<bool>>(false);
-  ASSERT_TRUE(bed.Run(VersionDownloadFunctions::Download_BS(ret, bed.Root() + "/whole", bed.data() / "w", UpdateBed::Md5(bytes), 2, {})));
+  ASSERT_TRUE(bed.Run(VersionDownloadFunctions::Download_BS(ret, bed.Root() + "/whole", bed.data() / "w",
+                                                            UpdateBed::Md5(bytes), 2, {})));
   EXPECT_TRUE(ret->Value());
   EXPECT_EQ(bed.ReadFile(bed.data() / "w"), bytes);
 
   // A body longer than the index's size is cut there and fails.
   bed.Serve("/long", bytes);
-  ASSERT_TRUE(bed.Run(VersionDownloadFunctions::Download_BS(ret, bed.Root() + "/long", bed.data() / "l",
-                                                            UpdateBed::Md5(bytes.substr(0, 1000)), 0, {}, 1000)));
+  ASSERT_TRUE(bed.Run(VersionDownloadFunctions::Download_BS(
+      ret, bed.Root() + "/long", bed.data() / "l", UpdateBed::Md5(bytes.substr(0, 1000)), 0, {}, 1000)));
   EXPECT_FALSE(ret->Value());
   EXPECT_LE(fs::exists(bed.data() / "l") ? fs::file_size(bed.data() / "l") : 0U, 1000U);
 }
@@ -212,7 +226,8 @@ TEST_F(VersionCheckerTest, HostileIndexWritesNothingOutsideTheWritableFolder) {
   bed.ServeVersion("1.0", "2.0");
   const std::vector<std::string> names = {"../x", "/etc/x" /* absolute */, "a\\..\\..\\x", "C:/x"};
   for (const std::string& name : names) {
-    std::string index = "<Root><Resources><Res file=\"" + name + "\" size=\"4\" md5=\"" + md5 + "\"/></Resources></Root>";
+    std::string index =
+        "<Root><Resources><Res file=\"" + name + "\" size=\"4\" md5=\"" + md5 + "\"/></Resources></Root>";
     bed.Serve("/res_index.xml", index);
     bed.Serve("/" + name + "_" + md5, "evil");
     SingletonRegistry::DestroyAll();
@@ -234,15 +249,18 @@ TEST_F(VersionCheckerTest, HostileIndexWritesNothingOutsideTheWritableFolder) {
   EXPECT_EQ(bed.Check()->status, EClientStatus::OK);  // the entry is found again by its quoted name
 
   bed.ServeVersion("1.0", "3.0");
-  bed.Serve("/res_index.xml", "<Root><Resources><Res file=\"n&#0;x\" size=\"1\" md5=\"" + md5 + "\"/></Resources></Root>");
+  bed.Serve("/res_index.xml",
+            "<Root><Resources><Res file=\"n&#0;x\" size=\"1\" md5=\"" + md5 + "\"/></Resources></Root>");
   SingletonRegistry::DestroyAll();
   status = bed.Check();
-  if (status->status == EClientStatus::NeedResources) bed.Update(status);
+  if (status->status == EClientStatus::NeedResources) { bed.Update(status); }
   EXPECT_NE(status->status, EClientStatus::OK);
 
   // Nothing landed beside the writable folder or in /etc.
   std::vector<std::string> beside;
-  for (const auto& e : fs::directory_iterator(bed.data().parent_path())) beside.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(bed.data().parent_path())) {
+    beside.push_back(e.path().filename().string());
+  }
   EXPECT_EQ(beside.size(), 2U) << ::testing::PrintToString(beside);
   EXPECT_FALSE(fs::exists("/etc/x_" + md5));
 }
@@ -253,7 +271,8 @@ TEST_F(VersionCheckerTest, StaleStoredIndexDoesNotAdvanceTheVersion) {
   bed.ServeIndex(v2);
   ASSERT_EQ(bed.Check()->status, EClientStatus::NeedResources);  // stores sri.xml for 2.0
   // Version 3.0 names an index that cannot be fetched; the stored one is 2.0's.
-  bed.ServeVersion("1.0", "3.0", "riMD5=\"" + UpdateBed::Md5(UpdateBed::IndexXml({{"Config/a.k", "alpha3\n"}})) + "\"");
+  bed.ServeVersion("1.0", "3.0",
+                   "riMD5=\"" + UpdateBed::Md5(UpdateBed::IndexXml({{"Config/a.k", "alpha3\n"}})) + "\"");
   bed.Unserve("/res_index.xml");
   const auto status = bed.Check();
   EXPECT_EQ(status->status, EClientStatus::OK);
@@ -272,7 +291,8 @@ TEST_F(VersionCheckerTest, AppReplacementAndDamagedRecordsStartFromTheShippedFil
   bed.ServeVersion("1.0", "1.0");
   bed.ServeIndex(kShipped);
   ASSERT_EQ(bed.Check()->status, EClientStatus::OK);
-  std::ofstream(bed.upgrade() / "cri.xml") << "<Root><Resources><Res file=\"stale\" md5=\"x\"/></Resources></Root>";
+  std::ofstream(bed.upgrade() / "cri.xml")
+      << "<Root><Resources><Res file=\"stale\" md5=\"x\"/></Resources></Root>";
   std::ofstream(bed.upgrade() / "client_verion.xml") << UpdateBed::VersionXml("1.0", "5.0");
   // A newer app: both records are re-created from the shipped files.
   bed.ShipVersion("2.0", "1.0");
@@ -320,12 +340,15 @@ TEST_F(VersionCheckerTest, CancelStopsADownloadWithoutWaitingForTheServer) {
   } release_at_end{release};
   bed.Serve("/slow", std::string(1 << 20, 's'));
   bed.Hook("/slow", [release](const httplib::Request& req, httplib::Response& res) {
-    if (req.method == "HEAD") return false;
-    res.set_content_provider(1 << 20, "application/octet-stream", [release](size_t offset, size_t, httplib::DataSink& sink) {
-      if (offset == 0) sink.write("s", 1);
-      while (!release->load() && sink.is_writable()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return false;
-    });
+    if (req.method == "HEAD") { return false; }
+    res.set_content_provider(1 << 20, "application/octet-stream",
+                             [release](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset == 0) { sink.write("s", 1); }
+                               while (!release->load() && sink.is_writable()) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                               }
+                               return false;
+                             });
     return true;
   });
   VersionChecker::Inst();  // it stops the transfers when the application quits
@@ -333,8 +356,8 @@ TEST_F(VersionCheckerTest, CancelStopsADownloadWithoutWaitingForTheServer) {
   bool started = false;
   eng::GameObject* go = eng::GameObject::Create("task");
   auto* runner = go->AddComponent<eng::RoutineRunner>();
-  const auto handle = runner->StartCoroutine(
-      VersionDownloadFunctions::Download_BS(ret, bed.Root() + "/slow", bed.data() / "s", "", 0, [&](int64_t n) { started |= n > 0; }));
+  const auto handle = runner->StartCoroutine(VersionDownloadFunctions::Download_BS(
+      ret, bed.Root() + "/slow", bed.data() / "s", "", 0, [&](int64_t n) { started |= n > 0; }));
   for (int i = 0; i < 4000 && !started; ++i) {
     bed.harness().Step();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -36,8 +36,8 @@ TEST(VersionTestScreen, CheckShowsCheckingThenTheVerdictAndStartGameLoadsTheGame
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < until) {
     bed.harness().Step();
-    if (seen.empty() || seen.back() != gui.Labels()[0]) seen.push_back(gui.Labels()[0]);
-    if (gui.Labels()[0] != "Checking") break;
+    if (seen.empty() || seen.back() != gui.Labels()[0]) { seen.push_back(gui.Labels()[0]); }
+    if (gui.Labels()[0] != "Checking") { break; }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"Checking", "NeedResources"}));

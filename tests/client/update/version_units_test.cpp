@@ -24,8 +24,8 @@ TEST(CVersionTest, CompareUsesTheReversedSignAndMissingPartsCountAsZero) {
     const char* b;
     int expected;
   };
-  for (const Case& c : {Case{"1.2", "1.10", 1}, Case{"2", "1.9.9", -1}, Case{"1.0", "1", 0}, Case{"1.0.0", "1", 0},
-                        Case{"1.0.1", "1", -1}, Case{"-1", "0", 1}}) {
+  for (const Case& c : {Case{"1.2", "1.10", 1}, Case{"2", "1.9.9", -1}, Case{"1.0", "1", 0},
+                        Case{"1.0.0", "1", 0}, Case{"1.0.1", "1", -1}, Case{"-1", "0", 1}}) {
     EXPECT_EQ(CVersion::Compare(CVersion(c.a), CVersion(c.b)), c.expected) << c.a << " vs " << c.b;
   }
   EXPECT_TRUE(CVersion("1.10") > CVersion("1.2"));
@@ -47,8 +47,8 @@ TEST(CVersionTest, TextFormAndParsing) {
 
 TEST(VersionDefTest, Md5FileNames) {
   const std::string md5(32, 'a');
-  EXPECT_FALSE(VersionDef::IsMD5FileName(md5));                 // exactly 32 characters
-  EXPECT_TRUE(VersionDef::IsMD5FileName("x_" + md5));           // one letter, "_", 32 more
+  EXPECT_FALSE(VersionDef::IsMD5FileName(md5));        // exactly 32 characters
+  EXPECT_TRUE(VersionDef::IsMD5FileName("x_" + md5));  // one letter, "_", 32 more
   EXPECT_FALSE(VersionDef::IsMD5FileName("x_" + std::string(20, 'a') + "_" + std::string(11, 'a')));
   EXPECT_EQ(VersionDef::GetMD5SuffixFromFileName("Config/a.k_" + md5), md5);
   EXPECT_EQ(VersionDef::GetMD5SuffixFromFileName("plain.k"), "");
@@ -59,9 +59,10 @@ TEST(UpdateFilesTest, IndexPathsThatCouldLeaveTheFolderAreRefused) {
   for (const char* ok : {"a", "Config/enemy.k", "a'b", "dir/with space.png", "..a/b.."}) {
     EXPECT_TRUE(update_files::IsSafeRelativePath(ok, nullptr)) << ok;
   }
-  for (const std::string& bad : {std::string(""), std::string("../x"), std::string("a/../../x"), std::string("/etc/x"),
-                                std::string("a\\b"), std::string("C:/x"), std::string("a//b"), std::string("./a"),
-                                std::string("a/"), std::string("a\nb"), std::string("a\0b", 3)}) {
+  for (const std::string& bad :
+       {std::string(""), std::string("../x"), std::string("a/../../x"), std::string("/etc/x"),
+        std::string("a\\b"), std::string("C:/x"), std::string("a//b"), std::string("./a"), std::string("a/"),
+        std::string("a\nb"), std::string("a\0b", 3)}) {
     std::string why;
     EXPECT_FALSE(update_files::IsSafeRelativePath(bad, &why)) << bad;
     EXPECT_FALSE(why.empty());
@@ -104,8 +105,8 @@ TEST(UpdateFilesTest, TheVersionFilesLengthPrefixIsCutAndChecked) {
 }
 
 TEST(UpdateUrlTest, OnlyHttpsOrLoopbackHttpIsAllowed) {
-  for (const char* ok : {"https://updates.example.com/p", "HTTPS://x.org", "http://127.0.0.1:8080/u", "http://localhost/u",
-                         "http://[::1]:9/u", "http://127.1.2.3/"}) {
+  for (const char* ok : {"https://updates.example.com/p", "HTTPS://x.org", "http://127.0.0.1:8080/u",
+                         "http://localhost/u", "http://[::1]:9/u", "http://127.1.2.3/"}) {
     EXPECT_TRUE(update_url::IsAllowed(ok, nullptr)) << ok;
   }
   for (const char* bad : {"http://updates.example.com/p", "ftp://127.0.0.1/x", "file:///etc/passwd", "",
@@ -156,7 +157,9 @@ TEST(ShippedIndexTest, ListsEveryShippedFileWithItsDigest) {
   size_t files = 0;
   for (const auto& item : fs::recursive_directory_iterator(content)) {
     const std::string rel = fs::relative(item.path(), content).generic_string();
-    if (item.is_regular_file() && rel != "res_index.xml" && rel != "version.xml" && !rel.starts_with(".")) ++files;
+    if (item.is_regular_file() && rel != "res_index.xml" && rel != "version.xml" && !rel.starts_with(".")) {
+      ++files;
+    }
   }
   EXPECT_EQ(listed, files);
   pugi::xml_document version;
@@ -184,7 +187,7 @@ TEST(UpdateFilesTest, FollowingDigestMatchesTheWholeFileWrittenWhileItRuns) {
       const std::string chunk(static_cast<size_t>(1000 + i * 37), static_cast<char>('a' + i % 26));
       out << chunk << std::flush;
       all += chunk;
-      if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (i % 50 == 0) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
     }
   }
   EXPECT_EQ(follower.Finish(), update_files::Md5OfBytes(all));

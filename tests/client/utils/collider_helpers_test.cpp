@@ -31,9 +31,11 @@ TEST_F(ColliderHelpers, RaysFindTheBoxOfTheAskedLayersAndANegativeMaskMeansWallO
   eng::GameObject* wall = Box("wall", {0, 0, 10}, {4, 4, 1}, "WallOrGround");
   eng::GameObject* crate = Box("crate", {0, 0, 5}, {1, 1, 1}, "Default");
 
-  EXPECT_EQ(CommonUtils::GetRayHitBoxCollider({0, 0, 0}, {0, 0, 1}, -1), wall->GetComponent<eng::BoxCollider>());
-  EXPECT_EQ(CommonUtils::GetRayHitBoxCollider({0, 0, 0}, {0, 0, 1}, static_cast<int>(eng::Physics::AllLayers >> 1)),
-            crate->GetComponent<eng::BoxCollider>())
+  EXPECT_EQ(CommonUtils::GetRayHitBoxCollider({0, 0, 0}, {0, 0, 1}, -1),
+            wall->GetComponent<eng::BoxCollider>());
+  EXPECT_EQ(
+      CommonUtils::GetRayHitBoxCollider({0, 0, 0}, {0, 0, 1}, static_cast<int>(eng::Physics::AllLayers >> 1)),
+      crate->GetComponent<eng::BoxCollider>())
       << "the nearest collider of the mask";
   EXPECT_EQ(CommonUtils::GetRayHitBoxCollider({0, 0, 0}, {0, 0, -1}, -1), nullptr);
 

@@ -18,7 +18,7 @@ class GeometryHelpers : public ::testing::Test {
 
 TEST_F(GeometryHelpers, RectIncludesItsBoundsAroundTheCentre) {
   const eng::Rect rect{100, 50, 40, 20};
-  EXPECT_TRUE(CommonUtils::IsRectInclude(rect, {120, 60, 0}));   // exactly on the corner
+  EXPECT_TRUE(CommonUtils::IsRectInclude(rect, {120, 60, 0}));  // exactly on the corner
   EXPECT_TRUE(CommonUtils::IsRectInclude(rect, {100, 50, 0}));
   EXPECT_FALSE(CommonUtils::IsRectInclude(rect, {120.5F, 50, 0}));
   EXPECT_FALSE(CommonUtils::IsRectInclude(rect, {100, 39, 0}));
@@ -31,7 +31,7 @@ TEST_F(GeometryHelpers, TimeTextAndRandomPicksFromSettings) {
 
   EXPECT_EQ(CommonUtils::GetRandomFromSettingStr("5"), 5);
   std::set<int> seen;
-  for (int i = 0; i < 200; ++i) seen.insert(CommonUtils::GetRandomFromSettingStr("2#5"));
+  for (int i = 0; i < 200; ++i) { seen.insert(CommonUtils::GetRandomFromSettingStr("2#5")); }
   EXPECT_EQ(seen, (std::set<int>{2, 3, 4})) << "the upper end is excluded";
 
   EXPECT_EQ(CommonUtils::GetRandomFromArr({}), -1);
@@ -40,7 +40,7 @@ TEST_F(GeometryHelpers, TimeTextAndRandomPicksFromSettings) {
   EXPECT_EQ(CommonUtils::GetRangeDataOfTwo(std::vector<int>{3, 3}), 3);
   EXPECT_FLOAT_EQ(CommonUtils::GetRangeDataOfTwo(std::vector<float>{3.0F, 3.0F}), 3.0F);
   seen.clear();
-  for (int i = 0; i < 200; ++i) seen.insert(CommonUtils::GetRangeDataOfTwo(std::vector<int>{1, 3}));
+  for (int i = 0; i < 200; ++i) { seen.insert(CommonUtils::GetRangeDataOfTwo(std::vector<int>{1, 3})); }
   EXPECT_EQ(seen, (std::set<int>{1, 2, 3})) << "both ends are included";
 }
 

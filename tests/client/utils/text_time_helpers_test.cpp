@@ -22,14 +22,14 @@ namespace {
 TEST(StringUtils, ChineseNumeralsAreDigitByDigit) {
   const std::vector<std::pair<long long, std::string>> cases = {
       {0, "零"}, {12, "一二"}, {105, "一零五"}, {-7, "-七"}, {9876543210LL, "九八七六五四三二一零"}};
-  for (const auto& [number, text] : cases) EXPECT_EQ(StringUtils::Int2ChineseNum(number), text) << number;
+  for (const auto& [number, text] : cases) { EXPECT_EQ(StringUtils::Int2ChineseNum(number), text) << number; }
 }
 
 TEST(StringUtils, String2IntGivesZeroForTextThatIsNotAnInteger) {
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"42", 42}, {"-3", -3}, {" 7 ", 7}, {"+5", 5}, {"", 0}, {"12a", 0}, {"abc", 0}, {"3.5", 0},
-      {"99999999999", 0}};
-  for (const auto& [text, value] : cases) EXPECT_EQ(StringUtils::String2Int(text), value) << text;
+  const std::vector<std::pair<std::string, int>> cases = {{"42", 42}, {"-3", -3}, {" 7 ", 7},
+                                                          {"+5", 5},  {"", 0},    {"12a", 0},
+                                                          {"abc", 0}, {"3.5", 0}, {"99999999999", 0}};
+  for (const auto& [text, value] : cases) { EXPECT_EQ(StringUtils::String2Int(text), value) << text; }
   EXPECT_TRUE(StringUtils::haveExtension("a.png"));
   EXPECT_FALSE(StringUtils::haveExtension("readme"));
 }
@@ -62,12 +62,12 @@ TEST(TimeUtils, SecondAndMillisecondStampsNameTheSameMoment) {
 }
 
 TEST(TimeUtils, DurationTexts) {
-  const std::vector<std::pair<int64_t, std::string>> one_unit = {
-      {5400, "1h"}, {3600, "1h"}, {59, "59s"}, {60, "1m"}, {150, "2m"}, {0, "0s"}};
-  for (const auto& [s, text] : one_unit) EXPECT_EQ(TimeUtils::SecondsToHourSecond(s), text) << s;
+  const std::vector<std::pair<int64_t, std::string>> one_unit = {{5400, "1h"}, {3600, "1h"}, {59, "59s"},
+                                                                 {60, "1m"},   {150, "2m"},  {0, "0s"}};
+  for (const auto& [s, text] : one_unit) { EXPECT_EQ(TimeUtils::SecondsToHourSecond(s), text) << s; }
   const std::vector<std::pair<int64_t, std::string>> clock = {
       {65, "01:05"}, {599, "09:59"}, {600, "10:00"}, {3600, "60:00"}, {0, "00:00"}};
-  for (const auto& [s, text] : clock) EXPECT_EQ(TimeUtils::SecondsToHourSecond_old(s), text) << s;
+  for (const auto& [s, text] : clock) { EXPECT_EQ(TimeUtils::SecondsToHourSecond_old(s), text) << s; }
 }
 
 TEST(SensitiveDef, FindsTheFirstWordFromAnyStartAndLogsIt) {
@@ -137,7 +137,8 @@ TEST(DictionaryAndArrayHelpers, KeysValuesAndSums) {
   EXPECT_EQ(ArrayUtils::SumArray(std::vector<int32_t>{1, 2, 3}), 6);
   EXPECT_EQ(ArrayUtils::SumArray(std::vector<int64_t>{1LL << 40, 1}), (1LL << 40) + 1);
   EXPECT_FLOAT_EQ(ArrayUtils::SumArray(std::vector<float>{0.5F, 0.25F}), 0.75F);
-  EXPECT_EQ(ArrayUtils::SumArray(std::vector<int32_t>{INT32_MAX, 1}), INT32_MIN) << "wraps like the element type";
+  EXPECT_EQ(ArrayUtils::SumArray(std::vector<int32_t>{INT32_MAX, 1}), INT32_MIN)
+      << "wraps like the element type";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr const char* kClips = R"({"clips": [
 ]})";
 
 ::testing::AssertionResult SameRotation(const glm::quat& a, const glm::quat& b) {
-  if (std::fabs(std::fabs(glm::dot(a, b)) - 1.0F) < 1e-4F) return ::testing::AssertionSuccess();
+  if (std::fabs(std::fabs(glm::dot(a, b)) - 1.0F) < 1e-4F) { return ::testing::AssertionSuccess(); }
   return ::testing::AssertionFailure() << "rotations differ, dot " << glm::dot(a, b);
 }
 

@@ -224,7 +224,7 @@ TEST_F(AnimatorTest, AdvancesOnlyWhileEnabledAndLeavesTheHookWhenDisabledOrDestr
 class TriggerOnUpdate : public Component {
  public:
   void Update() override {
-    if (++frames == 2) GetAnimator()->SetTrigger("up");
+    if (++frames == 2) { GetAnimator()->SetTrigger("up"); }
   }
   Animator* GetAnimator() const { return gameObject()->GetComponentInChildren<Animator>(); }
   int frames = 0;

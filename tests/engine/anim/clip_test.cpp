@@ -15,13 +15,13 @@ namespace eng::test {
 namespace {
 
 ::testing::AssertionResult Near(const glm::vec3& got, const glm::vec3& want) {
-  if (glm::all(glm::epsilonEqual(got, want, 1e-4F))) return ::testing::AssertionSuccess();
+  if (glm::all(glm::epsilonEqual(got, want, 1e-4F))) { return ::testing::AssertionSuccess(); }
   return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.z << ") want ("
                                        << want.x << ", " << want.y << ", " << want.z << ")";
 }
 
 ::testing::AssertionResult SameRotation(const glm::quat& a, const glm::quat& b) {
-  if (std::fabs(std::fabs(glm::dot(a, b)) - 1.0F) < 1e-4F) return ::testing::AssertionSuccess();
+  if (std::fabs(std::fabs(glm::dot(a, b)) - 1.0F) < 1e-4F) { return ::testing::AssertionSuccess(); }
   return ::testing::AssertionFailure() << "rotations differ, dot " << glm::dot(a, b);
 }
 

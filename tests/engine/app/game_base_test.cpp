@@ -35,8 +35,8 @@ struct Recorder {
 // Takes `frames` frames (0: ends in its first step); throws instead of ending when asked.
 eng::Routine Span(Recorder* rec, std::string name, int frames, bool fail = false) {
   rec->Add(name + ":begin");
-  for (int i = 0; i < frames; ++i) co_yield nullptr;
-  if (fail) throw std::runtime_error(name + " broke");
+  for (int i = 0; i < frames; ++i) { co_yield nullptr; }
+  if (fail) { throw std::runtime_error(name + " broke"); }
   rec->Add(name + ":end");
 }
 
@@ -117,7 +117,7 @@ TEST_F(GameBaseTest, StartUpRunsEachStepToItsEndInOrder) {
     }
     expected_order.insert(expected_order.end(), {"start:begin", "start:end"});
     std::vector<std::string> order;
-    for (const Event& e : rec.events) order.push_back(e.what);
+    for (const Event& e : rec.events) { order.push_back(e.what); }
     ASSERT_EQ(order, expected_order) << c.what;
 
     EXPECT_EQ(rec.events.front().frame, 0) << c.what << ": start-up begins in Awake";
@@ -169,7 +169,7 @@ TEST_F(GameBaseTest, SecondEntryDoesNotInitialiseModulesAgain) {
   EXPECT_EQ(eng::GameBase::Instance(), first);
   EXPECT_EQ(second->Phase(), eng::GameBase::StartupPhase::NotStarted);
   int inits = 0;
-  for (const Event& e : rec_.events) inits += e.what == "A:begin" ? 1 : 0;
+  for (const Event& e : rec_.events) { inits += e.what == "A:begin" ? 1 : 0; }
   EXPECT_EQ(inits, 1);
   EXPECT_TRUE(LogContains("does not start up"));
 }
@@ -180,7 +180,7 @@ TEST_F(GameBaseTest, FailingOrMissingModuleIsLoggedAndStartUpGoesOn) {
   eng::Boot<FakeGame>("Game", &rec_, std::vector<eng::IModule*>{&broken, nullptr, &after});
   Frames(3);
   std::vector<std::string> order;
-  for (const Event& e : rec_.events) order.push_back(e.what);
+  for (const Event& e : rec_.events) { order.push_back(e.what); }
   EXPECT_EQ(order, (std::vector<std::string>{"before:begin", "before:end", "Broken:begin", "After:begin",
                                              "After:end", "start:begin", "start:end"}));
   bool exception_logged = false;

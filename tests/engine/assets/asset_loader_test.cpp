@@ -11,9 +11,9 @@
 #include "engine/assets/asset_loader.h"
 #include "engine/assets/component_registry.h"
 #include "engine/core/game_object.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace eng::test {
 namespace {
@@ -60,7 +60,7 @@ std::string TextOf(const AssetHandle& h) {
 struct Requester : Component {
   std::function<void()> ask;
   void Update() override {
-    if (ask) std::exchange(ask, nullptr)();
+    if (ask) { std::exchange(ask, nullptr)(); }
   }
 };
 
@@ -151,8 +151,7 @@ TEST_F(AssetLoaderTest, SyncLoadsFollowRootPriority) {
 TEST_F(AssetLoaderTest, MissingFilesBadDataAndRefusedPathsFailBothWays) {
   TempDir::Write(tree_.root() / "outside.txt", "secret");
   TempDir::Write(pkg_ / "Images/broken.png", "not an image");
-  TempDir::Write(pkg_ / "Enemies/bad.prefab",
-                  R"({"root": {"name": "e", "components": [{"type": "Nope"}]}})");
+  TempDir::Write(pkg_ / "Enemies/bad.prefab", R"({"root": {"name": "e", "components": [{"type": "Nope"}]}})");
   auto loader = MakeLoader();
   struct Case {
     const char* path;
@@ -305,7 +304,7 @@ TEST_F(AssetLoaderTest, AThrowingCallbackIsLoggedAndTheOthersStillRun) {
 }
 
 TEST_F(AssetLoaderTest, DroppingTheLoaderWithLoadsInFlightIsClean) {
-  for (int i = 0; i < 20; ++i) TempDir::Write(pkg_ / ("f" + std::to_string(i) + ".txt"), "x");
+  for (int i = 0; i < 20; ++i) { TempDir::Write(pkg_ / ("f" + std::to_string(i) + ".txt"), "x"); }
   bool called = false;
   AssetHandle survivor;
   {

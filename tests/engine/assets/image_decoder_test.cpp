@@ -35,7 +35,7 @@ std::vector<uint8_t> MakePng() {
 
 std::vector<uint8_t> MakeJpeg(uint8_t r, uint8_t g, uint8_t b) {
   std::vector<uint8_t> rgb;
-  for (int i = 0; i < 16 * 16; ++i) rgb.insert(rgb.end(), {r, g, b});
+  for (int i = 0; i < 16 * 16; ++i) { rgb.insert(rgb.end(), {r, g, b}); }
   std::vector<uint8_t> out;
   stbi_write_jpg_to_func(Append, &out, 16, 16, 3, rgb.data(), 95);
   return out;
@@ -116,14 +116,17 @@ TEST(ImageDecoderTest, BadImagesFailWithTheirNameAndNeverCrash) {
       {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, "not a readable image"},
       // A 16-bit PNM header over 13 bytes: the library's reader went past the end of the file.
       // Formats other than PNG, JPEG and GIF are refused on their first bytes.
-      {"short 16-bit pnm", {'P', '5', '5', '5', ' ', '5', '5', '5', ' ', '5', '5', '2', '5'},
+      {"short 16-bit pnm",
+       {'P', '5', '5', '5', ' ', '5', '5', '5', ' ', '5', '5', '2', '5'},
        "not a PNG, JPEG or GIF file"},
       {"bmp", {'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0}, "not a PNG, JPEG or GIF file"},
       {"truncated png", truncated, "could not be decoded"},
       {"oversized png", huge, "is outside 1..16384 per side"},
       {"truncated gif", gif_cut, "Images/bad"},
-      {"over the budget", declaring(16384, 16384), "image size 16384x16384 is over the budget of 16777216 pixels"},
-      {"over the web budget", declaring(3000, 2000), "is over the budget of 4194304 pixels", kMaxWebImagePixels},
+      {"over the budget", declaring(16384, 16384),
+       "image size 16384x16384 is over the budget of 16777216 pixels"},
+      {"over the web budget", declaring(3000, 2000), "is over the budget of 4194304 pixels",
+       kMaxWebImagePixels},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,7 +148,7 @@ TEST(PixelBufferTest, AnAdoptedBufferIsSharedAndFreedOnceByItsOwnFunction) {
   g_frees = 0;
   auto* raw = static_cast<uint8_t*>(std::malloc(8));
   ASSERT_NE(raw, nullptr);
-  for (uint8_t i = 0; i < 8; ++i) raw[i] = i;
+  for (uint8_t i = 0; i < 8; ++i) { raw[i] = i; }
   {
     PixelBuffer first = PixelBuffer::Adopt(raw, 8, CountingFree);
     PixelBuffer copy = first;

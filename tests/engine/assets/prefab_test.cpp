@@ -32,7 +32,7 @@ struct Mover : Component {
     hp = p.GetInt("hp", 10);
     label = p.GetString("label", "");
     offset = p.GetVec3("offset", glm::vec3(0.0F));
-    if (p.Has("muzzle")) muzzle = p.GetObject("muzzle").GetFloat("distance");
+    if (p.Has("muzzle")) { muzzle = p.GetObject("muzzle").GetFloat("distance"); }
   }
   void Awake() override {
     awake_speed = speed;
@@ -85,7 +85,7 @@ TEST_F(PrefabTest, DeepNestingIsRefusedBeforeParsingNamingTheFile) {
   const auto nest = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
   const auto props = [](int depth) {
     std::string text;
-    for (int i = 0; i < depth; ++i) text += R"({"a": )";
+    for (int i = 0; i < depth; ++i) { text += R"({"a": )"; }
     return text + "1" + std::string(depth, '}');
   };
   const std::string head = R"({"root": {"name": "r", "components": )";
@@ -95,7 +95,8 @@ TEST_F(PrefabTest, DeepNestingIsRefusedBeforeParsingNamingTheFile) {
   };
   const Case cases[] = {
       {head + nest(100000) + "}}", "JSON nested deeper than 64 levels at line 1, column 100"},
-      {head + R"([{"type": "TestMover", "properties": )" + props(5000) + "}]}}", "JSON nested deeper than 64"},
+      {head + R"([{"type": "TestMover", "properties": )" + props(5000) + "}]}}",
+       "JSON nested deeper than 64"},
       // 64 levels in all is still read (and fails on its content, not its depth).
       {head + nest(62) + "}}", "/r: component [0]: expected an object, got array of 1"},
   };
@@ -206,9 +207,9 @@ TEST_F(PrefabTest, InactiveRootStaysAsleepUntilActivated) {
 
 std::string Deep(int levels) {
   std::string json = R"({"root": )";
-  for (int i = 0; i < levels; ++i) json += R"({"name": "n", "children": [)";
+  for (int i = 0; i < levels; ++i) { json += R"({"name": "n", "children": [)"; }
   json += R"({"name": "leaf"})";
-  for (int i = 0; i < levels; ++i) json += "]}";
+  for (int i = 0; i < levels; ++i) { json += "]}"; }
   return json + "}";
 }
 
@@ -261,8 +262,7 @@ TEST_F(PrefabTest, BadDescriptionsFailWithFileAndObjectPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_THAT([&] { Load(c.json); },
-                ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(c.text)));
+    EXPECT_THAT([&] { Load(c.json); }, ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(c.text)));
   }
   EXPECT_EQ(world().ObjectCount(), 0U) << "checking a template never touches the world";
 }

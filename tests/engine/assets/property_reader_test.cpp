@@ -62,7 +62,8 @@ TEST(PropertyReaderTest, ErrorsNameThePropertyAndWhatWasFound) {
   const Case cases[] = {
       {"missing", [&] { p.GetFloat("absent"); }, "property 'absent' is missing"},
       {"float from string", [&] { p.GetFloat("word"); }, "property 'word': expected a number, got string"},
-      {"int from fraction", [&] { p.GetInt("frac"); }, "property 'frac': expected a whole number, got number 2.5"},
+      {"int from fraction", [&] { p.GetInt("frac"); },
+       "property 'frac': expected a whole number, got number 2.5"},
       {"int overflow", [&] { p.GetInt("big"); }, "property 'big': 3000000000 is out of range"},
       {"bool from number", [&] { p.GetBool("hp"); }, "property 'hp': expected true or false, got number 40"},
       {"string from array", [&] { p.GetString("names"); },
@@ -70,7 +71,8 @@ TEST(PropertyReaderTest, ErrorsNameThePropertyAndWhatWasFound) {
       {"short vec3", [&] { p.GetVec3("short"); },
        "property 'short': expected an array of 3 numbers, got array of 2"},
       {"array element", [&] { p.GetFloats("mixed"); }, "property 'mixed[1]': expected a number, got string"},
-      {"array from object", [&] { p.GetStrings("muzzle"); }, "property 'muzzle': expected an array, got object"},
+      {"array from object", [&] { p.GetStrings("muzzle"); },
+       "property 'muzzle': expected an array, got object"},
       {"nested", [&] { p.GetObject("muzzle").GetObject("tip").GetInt("flash"); },
        "property 'muzzle.tip.flash': expected a whole number"},
       {"object list", [&] { p.GetObjects("points")[0].GetString("x"); },
@@ -83,8 +85,7 @@ TEST(PropertyReaderTest, ErrorsNameThePropertyAndWhatWasFound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_THAT([&] { c.read(); },
-                ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(c.text)));
+    EXPECT_THAT([&] { c.read(); }, ::testing::ThrowsMessage<AssetError>(::testing::HasSubstr(c.text)));
   }
 }
 

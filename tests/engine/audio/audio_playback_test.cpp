@@ -75,7 +75,7 @@ TEST_F(AudioPlaybackTest, PlayingEndsWhenTheClipLengthHasPassed) {
 TEST_F(AudioPlaybackTest, PlayInsideAFrameCountsFromThatFrame) {
   AudioSource* source = MakeSource(0.5);
   engine().onUpdate.Connect([&] {
-    if (engine().time().frameCount == 2) source->Play();
+    if (engine().time().frameCount == 2) { source->Play(); }
   });
   Step(3);  // played during the third frame, whose end already advanced it
   EXPECT_TRUE(source->isPlaying());
@@ -121,7 +121,7 @@ TEST_F(AudioPlaybackTest, StopPauseAndReplay) {
   EXPECT_NEAR(source->time(), 10.0 / 60.0, 1e-6);
 
   std::vector<Kind> kinds;
-  for (const auto& e : device_->events()) kinds.push_back(e.kind);
+  for (const auto& e : device_->events()) { kinds.push_back(e.kind); }
   EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Play, Kind::Pause, Kind::Resume, Kind::End, Kind::Play,
                                       Kind::Stop, Kind::Play}));
 }

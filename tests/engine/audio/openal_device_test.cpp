@@ -37,7 +37,7 @@ class OpenALDeviceTest : public ::testing::Test, public test::EngineFixture {
   bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!pred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (std::chrono::steady_clock::now() > deadline) { return false; }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       Step();
     }

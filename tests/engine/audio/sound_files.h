@@ -40,13 +40,14 @@ class SoundDir {
     info.channels = channels;
     info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+    if (file == nullptr) { throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr)); }
     const auto frames = static_cast<sf_count_t>(std::llround(seconds * rate));
     std::vector<short> samples(static_cast<size_t>(frames * channels));
     for (sf_count_t f = 0; f < frames; ++f) {
       const double v = 0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * static_cast<double>(f) / rate);
-      for (int c = 0; c < channels; ++c)
+      for (int c = 0; c < channels; ++c) {
         samples[static_cast<size_t>(f * channels + c)] = static_cast<short>(v * 32767);
+      }
     }
     sf_writef_short(file, samples.data(), frames);
     sf_close(file);

@@ -36,9 +36,9 @@ TEST_F(FrameLoop, HooksAndSignalsRunInFrameOrder) {
   rec->On("LateUpdate", [go] { GameObject::Destroy(go); });
   journal_.clear();
   Step();
-  EXPECT_EQ(journal_, (Journal{"c.Start", "onPreFixedStep", "c.FixedUpdate", "onFixedStep", "c.Update", "onUpdate",
-                               "onPostUpdate", "c.LateUpdate", "onLateUpdate", "onRender", "onEndOfFrame",
-                               "c.OnDisable", "c.OnDestroy"}));
+  EXPECT_EQ(journal_, (Journal{"c.Start", "onPreFixedStep", "c.FixedUpdate", "onFixedStep", "c.Update",
+                               "onUpdate", "onPostUpdate", "c.LateUpdate", "onLateUpdate", "onRender",
+                               "onEndOfFrame", "c.OnDisable", "c.OnDestroy"}));
   EXPECT_EQ(e.time().frameCount, 1U);
 }
 
@@ -86,7 +86,8 @@ TEST_F(FrameLoop, TimeScaleScalesGameTimeAndFixedStepsButNotUnscaledTime) {
     int frames;
     int want_steps;
   };
-  const Case cases[] = {{1.0F, 60, 60}, {0.5F, 60, 30}, {2.0F, 60, 120}, {0.0F, 60, 0}, {0.25F, 10, 2}, {-3.0F, 5, 0}};
+  const Case cases[] = {{1.0F, 60, 60}, {0.5F, 60, 30}, {2.0F, 60, 120},
+                        {0.0F, 60, 0},  {0.25F, 10, 2}, {-3.0F, 5, 0}};
   for (const Case& c : cases) {
     EngineFixture fx;
     int steps = 0;
@@ -148,7 +149,7 @@ TEST_F(FrameLoop, QuitIsRaisedOnceAndEndsRunFrames) {
   int quit_signals = 0;
   engine().onApplicationQuit.Connect([&] { ++quit_signals; });
   world().Create("go")->AddComponent<Recorder>(&journal_, "c")->On("Update", [this] {
-    if (engine().time().frameCount == 2) engine().Quit();
+    if (engine().time().frameCount == 2) { engine().Quit(); }
   });
   engine().RunFrames(100);
   EXPECT_TRUE(engine().QuitRequested());
@@ -218,15 +219,15 @@ TEST_F(FrameLoop, RandomIsSeededFromTheOptions) {
   opts.seed = 7;
   EngineFixture a(opts);
   std::vector<int> first;
-  for (int i = 0; i < 8; ++i) first.push_back(a.engine().random().Range(0, 1000));
+  for (int i = 0; i < 8; ++i) { first.push_back(a.engine().random().Range(0, 1000)); }
   EngineFixture b(opts);
   std::vector<int> second;
-  for (int i = 0; i < 8; ++i) second.push_back(b.engine().random().Range(0, 1000));
+  for (int i = 0; i < 8; ++i) { second.push_back(b.engine().random().Range(0, 1000)); }
   EXPECT_EQ(first, second);
   opts.seed = 8;
   EngineFixture c(opts);
   std::vector<int> third;
-  for (int i = 0; i < 8; ++i) third.push_back(c.engine().random().Range(0, 1000));
+  for (int i = 0; i < 8; ++i) { third.push_back(c.engine().random().Range(0, 1000)); }
   EXPECT_NE(first, third);
 }
 

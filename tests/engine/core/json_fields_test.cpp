@@ -37,7 +37,7 @@ TEST(JsonFields, DescribesWhatWasFound) {
       {R"("0123456789012345678901234567890123456789+cut")",
        R"(string "0123456789012345678901234567890123456789...")"},
   };
-  for (const auto& c : cases) EXPECT_EQ(eng::json::Describe(Json::parse(c.json)), c.described) << c.json;
+  for (const auto& c : cases) { EXPECT_EQ(eng::json::Describe(Json::parse(c.json)), c.described) << c.json; }
 }
 
 TEST(JsonFields, ParseRefusesBadTextNamingTheSource) {
@@ -82,19 +82,34 @@ TEST(JsonFields, TypedReadsCheckTypeAndRange) {
   } cases[] = {
       {"number", R"("x")", [](const Json& v) { kFields.Number(v, "'speed'"); },
        R"('speed': expected a number, got string "x")"},
-      {"float range", "1e300", [](const Json& v) { kFields.Float(v, "'speed'"); }, "'speed': 1e+300 is out of range"},
+      {"float range", "1e300", [](const Json& v) { kFields.Float(v, "'speed'"); },
+       "'speed': 1e+300 is out of range"},
       {"fraction", "2.5", [](const Json& v) { kFields.Int(v, "'hp'"); },
        "'hp': expected a whole number, got number 2.5"},
-      {"int range", "3000000000", [](const Json& v) { kFields.Int(v, "'hp'"); }, "'hp': 3000000000 is out of range"},
+      {"int range", "3000000000", [](const Json& v) { kFields.Int(v, "'hp'"); },
+       "'hp': 3000000000 is out of range"},
       {"int range below", "-2147483649", [](const Json& v) { kFields.Int(v, "'hp'"); }, "is out of range"},
-      {"float int range", "3e9", [](const Json& v) { kFields.Int(v, "'hp'"); }, "'hp': 3000000000.0 is out of range"},
-      {"bool", "1", [](const Json& v) { kFields.Bool(v, "'on'"); }, "'on': expected true or false, got number 1"},
-      {"string", "[]", [](const Json& v) { kFields.String(v, "'id'"); }, "'id': expected a string, got array of 0"},
-      {"array", "{}", [](const Json& v) { kFields.Array(v, "'list'"); }, "'list': expected an array, got object"},
-      {"object", "null", [](const Json& v) { kFields.Object(v, "'o'"); }, "'o': expected an object, got null"},
-      {"count", "[1, 2]", [](const Json& v) { float o[3]; kFields.Floats(v, "'xyz'", o, 3); },
+      {"float int range", "3e9", [](const Json& v) { kFields.Int(v, "'hp'"); },
+       "'hp': 3000000000.0 is out of range"},
+      {"bool", "1", [](const Json& v) { kFields.Bool(v, "'on'"); },
+       "'on': expected true or false, got number 1"},
+      {"string", "[]", [](const Json& v) { kFields.String(v, "'id'"); },
+       "'id': expected a string, got array of 0"},
+      {"array", "{}", [](const Json& v) { kFields.Array(v, "'list'"); },
+       "'list': expected an array, got object"},
+      {"object", "null", [](const Json& v) { kFields.Object(v, "'o'"); },
+       "'o': expected an object, got null"},
+      {"count", "[1, 2]",
+       [](const Json& v) {
+         float o[3];
+         kFields.Floats(v, "'xyz'", o, 3);
+       },
        "'xyz': expected an array of 3 numbers, got array of 2"},
-      {"element", "[1, true, 3]", [](const Json& v) { float o[3]; kFields.Floats(v, "'xyz'", o, 3); },
+      {"element", "[1, true, 3]",
+       [](const Json& v) {
+         float o[3];
+         kFields.Floats(v, "'xyz'", o, 3);
+       },
        "'xyz'[1]: expected a number, got true"},
   };
   for (const auto& c : cases) {

@@ -15,9 +15,12 @@ namespace {
 
 class Lifecycle : public ::testing::Test, public JournalHolder, public EngineFixture {
  protected:
-  Recorder* Add(GameObject* go, const std::string& name) { return go->AddComponent<Recorder>(&journal_, name); }
+  Recorder* Add(GameObject* go, const std::string& name) {
+    return go->AddComponent<Recorder>(&journal_, name);
+  }
   // For actions in Awake or OnEnable, which run inside AddComponent.
-  Recorder* AddWith(GameObject* go, const std::string& name, const std::string& hook, std::function<void()> fn) {
+  Recorder* AddWith(GameObject* go, const std::string& name, const std::string& hook,
+                    std::function<void()> fn) {
     auto rec = std::make_unique<Recorder>(&journal_, name);
     rec->On(hook, std::move(fn));
     return static_cast<Recorder*>(go->AddComponent(std::move(rec)));
@@ -29,8 +32,8 @@ TEST_F(Lifecycle, HooksRunInOrderAndStartOnlyOnce) {
   Add(go, "a");
   EXPECT_EQ(journal_, (Journal{"a.Awake", "a.OnEnable"})) << "Awake and OnEnable come at once";
   Step(2);
-  EXPECT_EQ(journal_, (Journal{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate",
-                               "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+  EXPECT_EQ(journal_, (Journal{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update",
+                               "a.LateUpdate", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, InactiveParentHoldsBackAwakeUntilActivated) {
@@ -49,8 +52,8 @@ TEST_F(Lifecycle, InactiveParentHoldsBackAwakeUntilActivated) {
   parent->SetActive(false);
   parent->SetActive(true);
   Step();
-  EXPECT_EQ(journal_, (Journal{"c.Awake", "c.OnEnable", "c.OnDisable", "c.OnEnable", "c.Start", "c.FixedUpdate",
-                               "c.Update", "c.LateUpdate"}))
+  EXPECT_EQ(journal_, (Journal{"c.Awake", "c.OnEnable", "c.OnDisable", "c.OnEnable", "c.Start",
+                               "c.FixedUpdate", "c.Update", "c.LateUpdate"}))
       << "Awake once, OnEnable/OnDisable on every change";
 
   // Re-parenting under an inactive object deactivates too.
@@ -108,7 +111,7 @@ TEST_F(Lifecycle, ObjectsMadeDuringUpdateStartNextFrameBeforeTheirFirstUpdate) {
   GameObject* spawner = world().Create("spawner");
   bool spawned = false;
   Add(spawner, "s")->On("Update", [&] {
-    if (spawned) return;
+    if (spawned) { return; }
     spawned = true;
     Add(world().Create("new"), "n");
     Add(spawner, "late");  // a second component on an object already being dispatched
@@ -119,7 +122,8 @@ TEST_F(Lifecycle, ObjectsMadeDuringUpdateStartNextFrameBeforeTheirFirstUpdate) {
   journal_.clear();
   Step();
   EXPECT_EQ(Only(journal_, "n."), (Journal{"n.Start", "n.FixedUpdate", "n.Update", "n.LateUpdate"}));
-  EXPECT_EQ(Only(journal_, "late."), (Journal{"late.Start", "late.FixedUpdate", "late.Update", "late.LateUpdate"}));
+  EXPECT_EQ(Only(journal_, "late."),
+            (Journal{"late.Start", "late.FixedUpdate", "late.Update", "late.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ThrowingHookIsLoggedAndTheFrameGoesOn) {
@@ -136,7 +140,7 @@ TEST_F(Lifecycle, ThrowingHookIsLoggedAndTheFrameGoesOn) {
 
   int exceptions = 0;
   for (const LogLine& line : LogLines()) {
-    if (line.kind != log::LogKind::Exception) continue;
+    if (line.kind != log::LogKind::Exception) { continue; }
     ++exceptions;
     EXPECT_NE(line.text.find("Recorder"), std::string::npos) << line.text;
     EXPECT_NE(line.text.find("Update"), std::string::npos) << line.text;
@@ -151,8 +155,8 @@ TEST_F(Lifecycle, ThrowingAwakeOrNonStdExceptionDoesNotEscape) {
   AddWith(go, "x", "OnEnable", [] { throw 42; });
   AddWith(go, "y", "Awake", [] { throw std::logic_error("bad awake"); });
   Step();
-  EXPECT_EQ(Only(journal_, "y."), (Journal{"y.Awake", "y.OnEnable", "y.Start", "y.FixedUpdate", "y.Update",
-                                          "y.LateUpdate"}));
+  EXPECT_EQ(Only(journal_, "y."),
+            (Journal{"y.Awake", "y.OnEnable", "y.Start", "y.FixedUpdate", "y.Update", "y.LateUpdate"}));
   EXPECT_TRUE(LogContains("bad awake"));
   EXPECT_TRUE(LogContains("unknown exception"));
 }
@@ -208,16 +212,16 @@ class ActiveInHierarchyCache : public ::testing::Test, public EngineFixture {};
 
 bool Walked(const GameObject* go) {
   for (const Transform* t = &go->transform(); t != nullptr; t = t->parent()) {
-    if (!t->gameObject()->activeSelf()) return false;
+    if (!t->gameObject()->activeSelf()) { return false; }
   }
   return true;
 }
 
 TEST_F(ActiveInHierarchyCache, FollowsSetActiveAndReparentingThroughDeepChains) {
   std::vector<GameObject*> objects;
-  for (int i = 0; i < 6; ++i) objects.push_back(world().Create("o" + std::to_string(i)));
+  for (int i = 0; i < 6; ++i) { objects.push_back(world().Create("o" + std::to_string(i))); }
   // a chain 0 <- 1 <- 2 <- 3, and 4 <- 5 beside it
-  for (size_t i = 1; i < 4; ++i) objects[i]->transform().SetParent(&objects[i - 1]->transform());
+  for (size_t i = 1; i < 4; ++i) { objects[i]->transform().SetParent(&objects[i - 1]->transform()); }
   objects[5]->transform().SetParent(&objects[4]->transform());
   uint32_t state = 12345;
   for (int step = 0; step < 400; ++step) {
@@ -225,11 +229,19 @@ TEST_F(ActiveInHierarchyCache, FollowsSetActiveAndReparentingThroughDeepChains) 
     const size_t a = (state >> 8) % objects.size();
     const size_t b = (state >> 16) % objects.size();
     switch ((state >> 4) % 3) {
-      case 0: objects[a]->SetActive(!objects[a]->activeSelf()); break;
-      case 1: objects[a]->transform().SetParent(&objects[b]->transform()); break;  // cycles are refused
-      default: objects[a]->transform().SetParent(nullptr); break;
+      case 0:
+        objects[a]->SetActive(!objects[a]->activeSelf());
+        break;
+      case 1:
+        objects[a]->transform().SetParent(&objects[b]->transform());
+        break;  // cycles are refused
+      default:
+        objects[a]->transform().SetParent(nullptr);
+        break;
     }
-    for (const GameObject* go : objects) ASSERT_EQ(go->activeInHierarchy(), Walked(go)) << go->name() << " at step " << step;
+    for (const GameObject* go : objects) {
+      ASSERT_EQ(go->activeInHierarchy(), Walked(go)) << go->name() << " at step " << step;
+    }
   }
 }
 
@@ -265,13 +277,14 @@ TEST_F(FrameHookLists, UpdatesKeepObjectOrderWhateverTheAttachOrder) {
   first->AddComponent<Recorder>(&journal_, "a");  // attached last, runs first: its object is older
   // Made inside a hook: waits for the next frame, then takes its place by its object's age.
   second->GetComponent<Recorder>()->On("Update", [&] {
-    if (first->GetComponents<Recorder>().size() == 1) first->AddComponent<Recorder>(&journal_, "a2");
+    if (first->GetComponents<Recorder>().size() == 1) { first->AddComponent<Recorder>(&journal_, "a2"); }
   });
   Step(1);
   journal_.clear();
   Step(1);
-  EXPECT_EQ(journal_, (Journal{"a2.Start", "a.FixedUpdate", "a2.FixedUpdate", "b.FixedUpdate", "a.Update", "a2.Update", "b.Update",
-                               "a.LateUpdate", "a2.LateUpdate", "b.LateUpdate", "late.LateUpdate"}));
+  EXPECT_EQ(journal_,
+            (Journal{"a2.Start", "a.FixedUpdate", "a2.FixedUpdate", "b.FixedUpdate", "a.Update", "a2.Update",
+                     "b.Update", "a.LateUpdate", "a2.LateUpdate", "b.LateUpdate", "late.LateUpdate"}));
 
   // Removed and destroyed components leave the lists; a reused slot is not mistaken for them.
   GameObject::DestroyComponent(first->GetComponent<Recorder>());
@@ -281,8 +294,8 @@ TEST_F(FrameHookLists, UpdatesKeepObjectOrderWhateverTheAttachOrder) {
   third->AddComponent<Recorder>(&journal_, "c");
   journal_.clear();
   Step(1);
-  EXPECT_EQ(journal_, (Journal{"c.Start", "a2.FixedUpdate", "c.FixedUpdate", "a2.Update", "c.Update", "a2.LateUpdate",
-                               "c.LateUpdate"}));
+  EXPECT_EQ(journal_, (Journal{"c.Start", "a2.FixedUpdate", "c.FixedUpdate", "a2.Update", "c.Update",
+                               "a2.LateUpdate", "c.LateUpdate"}));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class Recorder : public Component {
  private:
   void Hit(const std::string& hook) {
     journal_->push_back(name_ + "." + hook);
-    if (auto it = actions_.find(hook); it != actions_.end()) it->second();
+    if (auto it = actions_.find(hook); it != actions_.end()) { it->second(); }
   }
   Journal* journal_;
   std::string name_;
@@ -55,7 +55,7 @@ struct JournalHolder {
 inline Journal Only(const Journal& journal, const std::string& prefix) {
   Journal out;
   for (const auto& e : journal) {
-    if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    if (e.rfind(prefix, 0) == 0) { out.push_back(e); }
   }
   return out;
 }

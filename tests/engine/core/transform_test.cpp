@@ -14,14 +14,14 @@ namespace {
 constexpr float kEps = 1e-4F;
 
 ::testing::AssertionResult Near(const glm::vec3& got, const glm::vec3& want) {
-  if (glm::all(glm::epsilonEqual(got, want, kEps))) return ::testing::AssertionSuccess();
+  if (glm::all(glm::epsilonEqual(got, want, kEps))) { return ::testing::AssertionSuccess(); }
   return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.z << ") want ("
                                        << want.x << ", " << want.y << ", " << want.z << ")";
 }
 
 // Same rotation (q and -q are the same).
 ::testing::AssertionResult SameRotation(const glm::quat& a, const glm::quat& b) {
-  if (std::fabs(std::fabs(glm::dot(a, b)) - 1.0F) < kEps) return ::testing::AssertionSuccess();
+  if (std::fabs(std::fabs(glm::dot(a, b)) - 1.0F) < kEps) { return ::testing::AssertionSuccess(); }
   return ::testing::AssertionFailure() << "rotations differ, dot " << glm::dot(a, b);
 }
 
@@ -32,10 +32,9 @@ TEST(Euler, SingleAxesFollowTheLeftHandedConvention) {
     glm::vec3 right;    // where +x goes
   };
   const Case cases[] = {
-      {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}},   // yaw right
-      {{0, -90, 0}, {-1, 0, 0}, {0, 0, 1}},
-      {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}},   // pitch down
-      {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}},    // roll: right turns up
+      {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}},                                         // yaw right
+      {{0, -90, 0}, {-1, 0, 0}, {0, 0, 1}},  {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}},  // pitch down
+      {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}},                                          // roll: right turns up
       {{0, 180, 0}, {0, 0, -1}, {-1, 0, 0}},
   };
   for (const Case& c : cases) {

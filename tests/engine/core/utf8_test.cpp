@@ -21,7 +21,10 @@ struct Case {
 const Case kCases[] = {
     {"empty", "", U"", std::string::npos},
     {"ascii", "Hi", U"Hi", std::string::npos},
-    {"two, three and four bytes", "\xC3\xA9\xE7\x94\xB0\xF0\x9F\x99\x82", {0xE9, 0x7530, 0x1F642}, std::string::npos},
+    {"two, three and four bytes",
+     "\xC3\xA9\xE7\x94\xB0\xF0\x9F\x99\x82",
+     {0xE9, 0x7530, 0x1F642},
+     std::string::npos},
     {"the largest code point", "\xF4\x8F\xBF\xBF", {0x10FFFF}, std::string::npos},
     {"just below the surrogates", "\xED\x9F\xBF", {0xD7FF}, std::string::npos},
     {"cut off at the end", "a\xE7\x94", {U'a', R, R}, 1},
@@ -50,15 +53,16 @@ TEST(Utf8, EveryCaseDecodesFindsItsFirstBadByteAndRoundTrips) {
       ASSERT_LE(i, c.bytes.size());
     }
     EXPECT_EQ(stepped, c.decoded);
-    if (c.first_bad == std::string::npos) {
-      EXPECT_EQ(eng::utf8::Encode(c.decoded), c.bytes);
-    }
+    if (c.first_bad == std::string::npos) { EXPECT_EQ(eng::utf8::Encode(c.decoded), c.bytes); }
   }
 }
 
 TEST(Utf8, UnencodableValuesBecomeTheReplacement) {
   const std::u32string bad{0xD800, U'a', 0x110000};
-  EXPECT_EQ(eng::utf8::Encode(bad), "\xEF\xBF\xBD" "a" "\xEF\xBF\xBD");
+  EXPECT_EQ(eng::utf8::Encode(bad),
+            "\xEF\xBF\xBD"
+            "a"
+            "\xEF\xBF\xBD");
 }
 
 }  // namespace

@@ -122,18 +122,21 @@ TEST_F(WorldTest, FindByNameAndByPath) {
     GameObject* want;
   };
   const Case cases[] = {
-      {"Boss", boss},       {"Stage/Enemies/Boss", boss}, {"/Stage/Enemies", enemies},
-      {"Stage", stage},     {"Stage/Missing", nullptr},   {"Missing", nullptr},
-      {"", nullptr},        {"Stage//Boss", nullptr},     {"Stage/Enemies/", nullptr},
+      {"Boss", boss},   {"Stage/Enemies/Boss", boss}, {"/Stage/Enemies", enemies},
+      {"Stage", stage}, {"Stage/Missing", nullptr},   {"Missing", nullptr},
+      {"", nullptr},    {"Stage//Boss", nullptr},     {"Stage/Enemies/", nullptr},
   };
-  for (const Case& c : cases) EXPECT_EQ(GameObject::Find(c.query), c.want) << c.query;
+  for (const Case& c : cases) { EXPECT_EQ(GameObject::Find(c.query), c.want) << c.query; }
 
   struct PathCase {
     const char* path;
     GameObject* want;
   };
-  const PathCase paths[] = {{"Enemies", enemies}, {"Enemies/Boss", boss}, {"Boss", nullptr},
-                            {"", nullptr},        {"Enemies/Boss/x", nullptr}};
+  const PathCase paths[] = {{"Enemies", enemies},
+                            {"Enemies/Boss", boss},
+                            {"Boss", nullptr},
+                            {"", nullptr},
+                            {"Enemies/Boss/x", nullptr}};
   for (const PathCase& c : paths) {
     Transform* t = stage->transform().Find(c.path);
     EXPECT_EQ(t != nullptr ? t->gameObject() : nullptr, c.want) << c.path;
@@ -176,7 +179,7 @@ TEST_F(WorldTest, LayersAreRegisteredOnceWithStableSlots) {
   EXPECT_EQ(Layers::NameToLayer("WorldTestWalls"), walls) << "a name keeps its slot";
   EXPECT_EQ(Layers::LayerToName(walls), "WorldTestWalls");
   EXPECT_EQ(Layers::GetMask({"WorldTestWalls", "WorldTestEnemy"}), (1U << walls) | (1U << enemy));
-  for (int bad : {-1, 32, 1000}) EXPECT_EQ(Layers::LayerToName(bad), "") << bad;
+  for (int bad : {-1, 32, 1000}) { EXPECT_EQ(Layers::LayerToName(bad), "") << bad; }
   EXPECT_EQ(Layers::NameToLayer(""), -1);
 
   GameObject* go = world().Create("go");

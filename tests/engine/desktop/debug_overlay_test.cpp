@@ -35,9 +35,7 @@ class DebugOverlayTest : public ::testing::Test {
     try {
       display_.Open(eng::test::OffscreenOptions(kW, kH));
       gl_ = std::make_unique<eng::GlContext>(display_.window());
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "no OpenGL context offscreen: " << e.what();
-    }
+    } catch (const std::exception& e) { GTEST_SKIP() << "no OpenGL context offscreen: " << e.what(); }
     overlay_ = std::make_unique<eng::DebugOverlay>(display_.window());
   }
   void TearDown() override {
@@ -55,11 +53,12 @@ class DebugOverlayTest : public ::testing::Test {
   // Pixels of the box (top-left origin) that are not the clear colour.
   static int Changed(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1) {
     int n = 0;
-    for (int y = y0; y < y1; ++y)
+    for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
         const uint8_t* p = &px[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4];
-        if (p[0] > 4 || std::abs(p[1] - 128) > 4 || p[2] > 4) ++n;
+        if (p[0] > 4 || std::abs(p[1] - 128) > 4 || p[2] > 4) { ++n; }
       }
+    }
     return n;
   }
 
@@ -106,7 +105,9 @@ TEST_F(DebugOverlayTest, DrawsInItsCornerOnlyWhileVisible) {
 }
 
 TEST_F(DebugOverlayTest, KeepsTheLastLogLinesWithTheirKind) {
-  for (size_t i = 0; i < eng::DebugOverlay::kLogLines + 3; ++i) eng::log::Info("line " + std::to_string(i));
+  for (size_t i = 0; i < eng::DebugOverlay::kLogLines + 3; ++i) {
+    eng::log::Info("line " + std::to_string(i));
+  }
   eng::log::Warning("careful");
   eng::log::Error("broken");
   const auto lines = overlay_->LogLines();

@@ -24,9 +24,9 @@ RunResult RunParapet(const std::string& args, const std::string& env_prefix = "-
   const std::string command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env_prefix + " " +
                               std::string(PARAPET_BINARY) + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
+  if (pipe == nullptr) { return result; }
   std::array<char, 4096> buffer{};
-  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
+  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) { result.output.append(buffer.data(), n); }
   result.status = pclose(pipe);
   return result;
 }

@@ -219,13 +219,15 @@ TEST_F(DisplayEvents, FullScreenKeysToggleTheWindow) {
     e.key.repeat = repeat;
     return e;
   };
-  const auto full = [this] { return (SDL_GetWindowFlags(display_.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+  const auto full = [this] {
+    return (SDL_GetWindowFlags(display_.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  };
   Send(key(SDLK_RETURN));
   Send(key(SDLK_F10));
   Send(key(SDLK_F11, KMOD_NONE, 1));
   EXPECT_FALSE(full());
   Send(key(SDLK_F11));
-  if (!full()) GTEST_SKIP() << "this video driver has no full screen";
+  if (!full()) { GTEST_SKIP() << "this video driver has no full screen"; }
   Send(key(SDLK_RETURN, KMOD_LALT));
   EXPECT_FALSE(full());
 }

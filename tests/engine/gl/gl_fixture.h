@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-#include <gtest/gtest.h>
 
 #include "engine/drivers/gl3/gl_context.h"
 #include "engine/drivers/gl3/gl_render_device.h"
@@ -62,7 +62,7 @@ class GlTest : public ::testing::Test {
 
  protected:
   void SetUp() override {
-    if (!context()) GTEST_SKIP() << "no OpenGL 3.3 context offscreen: " << reason();
+    if (!context()) { GTEST_SKIP() << "no OpenGL 3.3 context offscreen: " << reason(); }
     device_ = std::make_shared<GlRenderDevice>();
   }
   void TearDown() override { device_.reset(); }

@@ -14,11 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
+#include "engine/core/tags_layers.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_burst.h"
 #include "engine/render/projector.h"
-#include "engine/core/tags_layers.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/static_batching.h"
@@ -40,14 +40,12 @@ class GlScene : public GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped()) { return; }
     engine_ = std::make_unique<EngineFixture>(ScreenOptions());
     RenderContext::Current().SetDevice(device_);
   }
   void TearDown() override {
-    if (engine_) {
-      EXPECT_FALSE(engine_->LogContains("GL error")) << "the driver reported an error";
-    }
+    if (engine_) { EXPECT_FALSE(engine_->LogContains("GL error")) << "the driver reported an error"; }
     engine_.reset();  // frees the context's device copies while the GL context lives
     GlTest::TearDown();
   }
@@ -64,7 +62,7 @@ class GlScene : public GlTest {
   std::shared_ptr<Material> MakeMaterial(const std::string& shader, Color color, int queue = -1) {
     auto mat = std::make_shared<Material>(shader);
     mat->SetColor(color);
-    if (queue >= 0) mat->SetRenderQueue(queue);
+    if (queue >= 0) { mat->SetRenderQueue(queue); }
     return mat;
   }
   MeshRenderer* MakeBox(const glm::vec3& pos, std::shared_ptr<Material> mat,
@@ -106,14 +104,14 @@ TEST_F(GlScene, StaticBatchDrawsOnceWhereItsBoxesStood) {
   GameObject* root = engine_->world().Create("scene");
   const std::vector<glm::vec3> spots = {{-1.5F, 1.0F, 7.0F}, {0.0F, -0.8F, 6.0F}, {1.4F, 0.5F, 8.0F}};
   auto green = MakeMaterial("Standard", {0.1F, 0.9F, 0.1F, 1.0F});  // shared: one group
-  for (const glm::vec3& p : spots) MakeBox(p, green)->transform().SetParent(&root->transform());
+  for (const glm::vec3& p : spots) { MakeBox(p, green)->transform().SetParent(&root->transform()); }
 
   const auto face_of = [](glm::vec3 p) { return p - glm::vec3(0.0F, 0.0F, 0.5F); };
   uint64_t before = device_->drawCallCount();
   engine_->Step();
   EXPECT_EQ(device_->drawCallCount() - before, spots.size()) << "apart: one call per box";
   std::vector<Pixel> apart;
-  for (const glm::vec3& p : spots) apart.push_back(At(*cam, face_of(p)));
+  for (const glm::vec3& p : spots) { apart.push_back(At(*cam, face_of(p))); }
 
   ASSERT_EQ(StaticBatching::Combine(root), static_cast<int>(spots.size()));
   before = device_->drawCallCount();
@@ -181,9 +179,7 @@ TEST_F(GlScene, FogDarkensFarBoxesTowardTheFogColour) {
     const Pixel far = At(*cam, far_face);
     EXPECT_NEAR(near.g, 255.0F * s.FogFactor(glm::length(near_face)), 4) << near;
     EXPECT_NEAR(far.g, 255.0F * s.FogFactor(glm::length(far_face)), 4) << far;
-    if (c.on) {
-      EXPECT_LT(far.g + 20, near.g);
-    }
+    if (c.on) { EXPECT_LT(far.g + 20, near.g); }
   }
 }
 
@@ -198,10 +194,30 @@ struct CameraCase {
 
 TEST_F(GlScene, CamerasDrawByDepthInsideTheirViewports) {
   const CameraCase cases[] = {
-      {"overlay in the top-right quarter", 1, {0.5F, 0.5F, 0.5F, 0.5F}, CameraClearFlags::SolidColor, {240, 426}, {80, 142}},
-      {"lower depth draws first and is covered", -1, {0.5F, 0.5F, 0.5F, 0.5F}, CameraClearFlags::SolidColor, {-1, -1}, {240, 426}},
-      {"shaken past the right edge", 1, {0.75F, 0.0F, 0.5F, 1.0F}, CameraClearFlags::SolidColor, {300, 284}, {200, 284}},
-      {"depth-only clear keeps what is below", 1, {0, 0, 1, 1}, CameraClearFlags::Depth, {-1, -1}, {160, 284}},
+      {"overlay in the top-right quarter",
+       1,
+       {0.5F, 0.5F, 0.5F, 0.5F},
+       CameraClearFlags::SolidColor,
+       {240, 426},
+       {80, 142}},
+      {"lower depth draws first and is covered",
+       -1,
+       {0.5F, 0.5F, 0.5F, 0.5F},
+       CameraClearFlags::SolidColor,
+       {-1, -1},
+       {240, 426}},
+      {"shaken past the right edge",
+       1,
+       {0.75F, 0.0F, 0.5F, 1.0F},
+       CameraClearFlags::SolidColor,
+       {300, 284},
+       {200, 284}},
+      {"depth-only clear keeps what is below",
+       1,
+       {0, 0, 1, 1},
+       CameraClearFlags::Depth,
+       {-1, -1},
+       {160, 284}},
   };
   Camera* base = MakeCamera("base", 0, {0, 0, 1, 1});
   Camera* overlay = MakeCamera("overlay", 1, {0, 1, 0, 1});
@@ -251,11 +267,12 @@ TEST_F(GlScene, VariantsTakeEachPassesOwnViewWhenInterleaved) {
   Camera* right = MakeCamera("right", 1, {0, 0, 1, 1});
   right->SetRect({0.5F, 0.0F, 0.5F, 1.0F});
   right->transform().SetPosition({20, 0, 0});
-  auto texture = std::make_shared<Texture>("white", 1, 1, std::make_shared<const std::vector<uint8_t>>(4, uint8_t{255}));
+  auto texture =
+      std::make_shared<Texture>("white", 1, 1, std::make_shared<const std::vector<uint8_t>>(4, uint8_t{255}));
   auto textured = MakeMaterial("Unlit/Texture", Color(0, 1, 0, 1));
   textured->SetMainTexture(texture);
   MakeBox({0, 0, 5}, MakeMaterial("Unlit/Color", Color(1, 0, 0, 1)));  // seen by the left camera
-  MakeBox({20, 0, 5}, MakeMaterial("Standard", Color(1, 1, 1, 1)));   // by the right one
+  MakeBox({20, 0, 5}, MakeMaterial("Standard", Color(1, 1, 1, 1)));    // by the right one
   MakeBox({20, 3, 8}, textured);
   MakeBox({0, -3, 8}, MakeMaterial("Standard", Color(1, 1, 0, 1)));
   engine_->Step();
@@ -372,7 +389,7 @@ TEST_F(GlScene, ParticlesAndTrailsFaceTheCameraBehindTheScenesDepth) {
     burst->Play();
   };
   burst_at({-1.0F, 0.5F, 5.0F}, {1, 0, 0, 1});
-  burst_at({0.0F, -1.5F, 9.0F}, {0, 0, 1, 1});                               // hidden by the box
+  burst_at({0.0F, -1.5F, 9.0F}, {0, 0, 1, 1});                                // hidden by the box
   MakeBox({0.0F, -1.5F, 5.0F}, MakeMaterial("Unlit/Color", Color::White()));  // in front of it
   GameObject* mover = engine_->world().Create("coin");
   auto* trail = mover->AddComponent<TrailRenderer>();

@@ -36,7 +36,7 @@ class GlTexture : public GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped()) { return; }
     EngineOptions o;
     o.screen_width = kScreenW;
     o.screen_height = kScreenH;
@@ -48,9 +48,7 @@ class GlTexture : public GlTest {
     cam_->SetBackgroundColor({0, 0, 0, 1});
   }
   void TearDown() override {
-    if (engine_) {
-      EXPECT_FALSE(engine_->LogContains("GL error")) << "the driver reported an error";
-    }
+    if (engine_) { EXPECT_FALSE(engine_->LogContains("GL error")) << "the driver reported an error"; }
     engine_.reset();
     GlTest::TearDown();
   }
@@ -164,7 +162,7 @@ Level ReadLevel(unsigned texture, int level) {
   glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &out.height);
   out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4U);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  if (!out.rgba.empty()) glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  if (!out.rgba.empty()) { glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data()); }
   glBindTexture(GL_TEXTURE_2D, 0);
   return out;
 }
@@ -215,10 +213,13 @@ TEST_F(GlTexture, ImagesCarryABoxAveragedMipChainDownToOneTexel) {
                                                  static_cast<size_t>(ch)]);
             };
             const int want = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
-                              at(2 * x + 1, 2 * y + 1) + 2) / 4;
-            const int got = l.rgba[(static_cast<size_t>(y) * static_cast<size_t>(l.width) +
-                                    static_cast<size_t>(x)) * 4U + static_cast<size_t>(ch)];
-            EXPECT_NEAR(got, want, 1) << "level " << level << " texel " << x << ", " << y << " channel " << ch;
+                              at(2 * x + 1, 2 * y + 1) + 2) /
+                             4;
+            const int got =
+                l.rgba[(static_cast<size_t>(y) * static_cast<size_t>(l.width) + static_cast<size_t>(x)) * 4U +
+                       static_cast<size_t>(ch)];
+            EXPECT_NEAR(got, want, 1)
+                << "level " << level << " texel " << x << ", " << y << " channel " << ch;
           }
         }
       }

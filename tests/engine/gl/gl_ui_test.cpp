@@ -50,7 +50,7 @@ class GlUi : public GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped()) { return; }
     root_ = std::make_shared<ui::UIRoot>();
     root_->ApplyScreenSize(kScreenW, kScreenH);
     root_->SetContentScaleFactor(640, 1136);  // 0.5
@@ -62,7 +62,8 @@ class GlUi : public GlTest {
     GlTest::TearDown();
   }
 
-  std::shared_ptr<ui::UIGraph> AddGraph(ui::UIComponent& parent, float x, float y, float w, float h, Color fill) {
+  std::shared_ptr<ui::UIGraph> AddGraph(ui::UIComponent& parent, float x, float y, float w, float h,
+                                        Color fill) {
     auto g = std::make_shared<ui::UIGraph>();
     g->SetXY(x, y);
     g->DrawRect(w, h, 0, Color::Black(), fill);
@@ -106,7 +107,8 @@ TEST_F(GlUi, AtlasSpriteLandsAtItsDesignRectangle) {
   EXPECT_EQ(inside.b, 255) << inside;
   // The first column is a twentieth of a texel from the green half: filtering stays inside.
   EXPECT_EQ(AtDesign(100.5F, 230).g, 0) << "no green seam at the edge: " << AtDesign(100.5F, 230);
-  for (const auto& [x, y] : {std::pair{90.0F, 230.0F}, {190.0F, 230.0F}, {140.0F, 190.0F}, {140.0F, 270.0F}}) {
+  for (const auto& [x, y] :
+       {std::pair{90.0F, 230.0F}, {190.0F, 230.0F}, {140.0F, 190.0F}, {140.0F, 270.0F}}) {
     EXPECT_EQ(AtDesign(x, y).Brightness(), 0) << "outside at " << x << ", " << y;
   }
 }
@@ -154,10 +156,10 @@ TEST_F(GlUi, TextRunDrawsItsGlyphsInsideTheField) {
   const int h = static_cast<int>(text->height() * 0.5F);
   const std::vector<uint8_t> box = context()->ReadPixels({x0, y0, w, h});
   int ink = 0;
-  for (size_t i = 0; i < box.size(); i += 4) ink += box[i] > 128 ? 1 : 0;
+  for (size_t i = 0; i < box.size(); i += 4) { ink += box[i] > 128 ? 1 : 0; }
   EXPECT_GT(ink, w * h / 10) << "too little ink in the text's box";
   const std::vector<uint8_t> left = context()->ReadPixels({x0 - 30, y0, 25, h});
-  for (size_t i = 0; i < left.size(); i += 4) ASSERT_EQ(left[i], 0) << "ink left of the field";
+  for (size_t i = 0; i < left.size(); i += 4) { ASSERT_EQ(left[i], 0) << "ink left of the field"; }
 }
 
 struct DimCase {
@@ -213,7 +215,7 @@ TEST_F(GlUi, ClippingHidesChildrenOutsideTheirPane) {
     pane->SetXY(40, 40);
     pane->SetSize(200, 200);
     pane->SetClipping(c.clipping);
-    if (c.scroll) pane->EnableScrolling(ui::ScrollType::Vertical);
+    if (c.scroll) { pane->EnableScrolling(ui::ScrollType::Vertical); }
     root_->AddChild(pane);
     AddGraph(*pane, c.child_x, 50, 100, 100, {1, 0, 0, 1});
     DrawFrame();
@@ -253,7 +255,7 @@ TEST_F(GlUi, FloatingTextIsCentredOnItsScreenPoint) {
   const auto ink = [](int x, int y, int w, int h) {
     int n = 0;
     const std::vector<uint8_t> px = context()->ReadPixels({x, y, w, h});
-    for (size_t i = 0; i < px.size(); i += 4) n += px[i] > 128 ? 1 : 0;
+    for (size_t i = 0; i < px.size(); i += 4) { n += px[i] > 128 ? 1 : 0; }
     return n;
   };
   EXPECT_GT(ink(145, 285, 15, 30), 20) << "left half";

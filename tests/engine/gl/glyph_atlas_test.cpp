@@ -47,7 +47,7 @@ TEST_F(GlyphPage, FullPageIsEmptiedForTheNextFrame) {
   GlyphAtlas atlas(64);
   int placed = 0;
   const GlyphAtlas::Glyph* last = nullptr;
-  for (char32_t c = U'A'; c <= U'Z' && (last = atlas.Get(kDefaultFont, 30, c)) != nullptr; ++c) ++placed;
+  for (char32_t c = U'A'; c <= U'Z' && (last = atlas.Get(kDefaultFont, 30, c)) != nullptr; ++c) { ++placed; }
   ASSERT_EQ(last, nullptr) << "64 x 64 holds fewer than 26 glyphs of 30 px";
   EXPECT_GT(placed, 0);
   EXPECT_TRUE(LogContains("glyph page is full"));

@@ -96,9 +96,7 @@ TEST_F(HudTextTest, FadesAtTheEndAndGoesWhenItsLifeEndsWhichTheHoldPostpones) {
       Step(1);
       const auto* e = root_->Find(id);
       ASSERT_NE(e, nullptr) << "frame " << frame;
-      if (frame <= c.still_frames) {
-        EXPECT_EQ(e->offset, glm::vec2(0.0F)) << "frame " << frame;
-      }
+      if (frame <= c.still_frames) { EXPECT_EQ(e->offset, glm::vec2(0.0F)) << "frame " << frame; }
       const double remaining = e->life - e->age;
       EXPECT_NEAR(e->alpha, remaining < 0.3 ? remaining / 0.3 : 1.0, 1e-4) << "frame " << frame;
     }

@@ -86,7 +86,7 @@ TEST_F(LogTest, LevelDropsLowerMessagesBeforeHandlers) {
     EXPECT_EQ(eng::log::GetLevel(), c.level);
     LogAll();
     std::string got;
-    for (const auto& r : Records()) got += r.text;
+    for (const auto& r : Records()) { got += r.text; }
     EXPECT_EQ(got, c.expected) << "level " << static_cast<int>(c.level);
   }
 }
@@ -150,13 +150,17 @@ TEST_F(LogTest, HandlersFromSeveralThreadsSeeEveryMessage) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
-      for (int i = 0; i < kPerThread; ++i) eng::log::Info("thread " + std::to_string(t) + " line " + std::to_string(i));
+      for (int i = 0; i < kPerThread; ++i) {
+        eng::log::Info("thread " + std::to_string(t) + " line " + std::to_string(i));
+      }
     });
   }
   // Handlers come and go while the threads log: neither deadlock nor lost messages for the
   // handlers that stay.
-  for (int i = 0; i < 100; ++i) eng::log::RemoveHandler(eng::log::AddHandler([](auto&&...) {}));
-  for (auto& th : threads) th.join();
+  for (int i = 0; i < 100; ++i) {
+    eng::log::RemoveHandler(eng::log::AddHandler([](auto&&...) {}));
+  }
+  for (auto& th : threads) { th.join(); }
   eng::log::RemoveHandler(extra);
   EXPECT_EQ(second.load(), kThreads * kPerThread);
   const auto records = Records();
@@ -217,9 +221,7 @@ TEST(LogConsole, WritesTimeLevelAndText) {
   EXPECT_NE(out.find("] [warning] console line\n"), std::string::npos) << out;
   EXPECT_NE(out.find("] [error] with excerpt\n  at frame_one\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("not shown"), std::string::npos) << out;
-  if (!terminal) {
-    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no colour codes off a terminal";
-  }
+  if (!terminal) { EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no colour codes off a terminal"; }
   EXPECT_EQ(out[0], '[');
   EXPECT_EQ(out[3], ':');  // [HH:MM:SS.mmm]
 }

@@ -18,7 +18,7 @@ using eng::lua::LuaHost;
 // Runs code and returns its single result as a boolean (false when it failed).
 bool Check(LuaHost& host, const std::string& code) {
   lua_State* L = host.L();
-  if (!host.RunString(code, "Lua/check.lua", 1)) return false;
+  if (!host.RunString(code, "Lua/check.lua", 1)) { return false; }
   const bool ok = lua_toboolean(L, -1) != 0;
   lua_pop(L, 1);
   return ok;
@@ -39,7 +39,8 @@ TEST_F(LuaHostTest, SandboxLeavesOutWhatReachesTheMachine) {
       "return string.dump == nil and ('x').dump == nil",
       "return getmetatable('') == false",
       // A precompiled chunk is refused even when the caller asks for binary mode.
-      "local f, err = load('\\27LuaT\\0\\25\\147\\r\\n\\26\\n', 'bin', 'b') return f == nil and err:find('binary') ~= nil",
+      "local f, err = load('\\27LuaT\\0\\25\\147\\r\\n\\26\\n', 'bin', 'b') return f == nil and "
+      "err:find('binary') ~= nil",
       // Changing the global string table does not change the methods of every string.
       "string.upper = nil return ('a'):upper() == 'A'",
       "return os.time() > 0 and os.clock() >= 0 and os.date('%Y') ~= nil and os.difftime(2, 1) == 1",
@@ -47,7 +48,7 @@ TEST_F(LuaHostTest, SandboxLeavesOutWhatReachesTheMachine) {
       "return coroutine.wrap(function() coroutine.yield(7) end)() == 7",
       "local f = load('return 1 + 1') return f() == 2",
   };
-  for (const char* code : unreachable) EXPECT_TRUE(Check(host, code)) << code;
+  for (const char* code : unreachable) { EXPECT_TRUE(Check(host, code)) << code; }
 }
 
 TEST_F(LuaHostTest, EndlessLoopEndsWithAnErrorNamingTheScriptAndTheNextCallRuns) {

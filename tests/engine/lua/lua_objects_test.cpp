@@ -35,7 +35,7 @@ class LuaObjectsTest : public ::testing::Test {
 
   bool Check(const std::string& code) {
     lua_State* L = host_.L();
-    if (!host_.RunString(code, "Lua/check.lua", 1)) return false;
+    if (!host_.RunString(code, "Lua/check.lua", 1)) { return false; }
     const bool ok = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
     return ok;

@@ -27,7 +27,7 @@ using ::testing::Not;
 
 std::vector<uint8_t> FileBytes(size_t n) {
   std::vector<uint8_t> bytes(n);
-  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>((i * 131 + i / 251) & 0xFF);
+  for (size_t i = 0; i < n; ++i) { bytes[i] = static_cast<uint8_t>((i * 131 + i / 251) & 0xFF); }
   return bytes;
 }
 
@@ -48,7 +48,7 @@ std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t n) {
 // Waits in real time (bounded) for something a server or transfer thread does.
 bool WaitFor(const std::function<bool()>& pred) {
   for (int i = 0; i < 2000; ++i) {
-    if (pred()) return true;
+    if (pred()) { return true; }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return pred();
@@ -115,8 +115,7 @@ class HttpClientTest : public ::testing::Test {
     http.Get("/busy", [this](const httplib::Request&, httplib::Response& res) {
       const int now = ++in_flight_;
       int seen = max_in_flight_.load();
-      while (now > seen && !max_in_flight_.compare_exchange_weak(seen, now)) {
-      }
+      while (now > seen && !max_in_flight_.compare_exchange_weak(seen, now)) {}
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
       --in_flight_;
       res.set_content("done", "text/plain");
@@ -132,7 +131,7 @@ class HttpClientTest : public ::testing::Test {
   // Runs frames, with short real-time pauses for the transfer thread, until pred holds.
   bool RunFramesUntil(const std::function<bool()>& pred) {
     for (int i = 0; i < 2000; ++i) {
-      if (pred()) return true;
+      if (pred()) { return true; }
       fx_.Step();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -334,7 +333,7 @@ TEST_F(HttpClientTest, RangeRequestContinuesAPartialFile) {
     SCOPED_TRACE(c.name);
     const auto path = dir_.root() / "resume.bin";
     std::filesystem::remove(path);
-    if (c.from > 0 || !c.partial.empty()) WriteAll(path, c.partial);
+    if (c.from > 0 || !c.partial.empty()) { WriteAll(path, c.partial); }
     HttpRequest request = Get("/file.bin");
     request.range_from = c.from;
     request.output_file = path;
@@ -476,7 +475,7 @@ TEST_F(HttpClientTest, BlockingTransferReportsProgressAndStopsOnItsCancelFlag) {
   options.cancel = &cancel;
   options.on_progress = [&](const HttpProgress& p) {
     seen.push_back(p.received);
-    if (p.received >= 3000) cancel = true;
+    if (p.received >= 3000) { cancel = true; }
   };
   const HttpResponse r = HttpClient::SendBlocking(Get("/slow"), options);
   EXPECT_TRUE(r.cancelled);

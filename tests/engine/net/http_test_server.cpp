@@ -23,7 +23,7 @@ TestCert MakeSelfSignedCert(const std::string& san) {
   TestCert out;
   out.key.reset(EVP_EC_gen("P-256"), EVP_PKEY_free);
   out.cert.reset(X509_new(), X509_free);
-  if (!out.key || !out.cert) throw std::runtime_error("test certificate: key or certificate not made");
+  if (!out.key || !out.cert) { throw std::runtime_error("test certificate: key or certificate not made"); }
   X509* x = out.cert.get();
   X509_set_version(x, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(x), serial++);
@@ -41,12 +41,13 @@ TestCert MakeSelfSignedCert(const std::string& san) {
                                    std::pair{NID_basic_constraints, std::string("critical,CA:TRUE")},
                                    std::pair{NID_subject_key_identifier, std::string("hash")}}) {
     X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
-    if (ext == nullptr) throw std::runtime_error("test certificate: extension " + value + " refused");
+    if (ext == nullptr) { throw std::runtime_error("test certificate: extension " + value + " refused"); }
     X509_add_ext(x, ext, -1);
     X509_EXTENSION_free(ext);
   }
-  if (X509_sign(x, out.key.get(), EVP_sha256()) == 0)
+  if (X509_sign(x, out.key.get(), EVP_sha256()) == 0) {
     throw std::runtime_error("test certificate: signing failed");
+  }
   BIO* bio = BIO_new(BIO_s_mem());
   PEM_write_bio_X509(bio, x);
   char* data = nullptr;
@@ -63,7 +64,7 @@ TestServer::TestServer(const TestCert& cert)
 
 TestServer::~TestServer() {
   server_->stop();
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable()) { thread_.join(); }
 }
 
 void TestServer::Start() {
@@ -71,8 +72,9 @@ void TestServer::Start() {
   port_ = server_->bind_to_any_port("127.0.0.1");
   ASSERT_GT(port_, 0) << "test server: no free port on 127.0.0.1";
   thread_ = std::thread([this] { server_->listen_after_bind(); });
-  for (int i = 0; i < 1000 && !server_->is_running(); ++i)
+  for (int i = 0; i < 1000 && !server_->is_running(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   ASSERT_TRUE(server_->is_running()) << "test server did not start";
 }
 

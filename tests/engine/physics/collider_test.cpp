@@ -27,8 +27,8 @@ constexpr float kTol = 1e-4F;
 
 void ExpectVec(const glm::vec3& actual, const glm::vec3& expected) {
   EXPECT_LT(glm::length(actual - expected), kTol)
-      << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") vs (" << expected.x << ", " << expected.y
-      << ", " << expected.z << ")";
+      << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") vs (" << expected.x << ", "
+      << expected.y << ", " << expected.z << ")";
 }
 
 class Colliders : public ::testing::Test, public EngineFixture {};
@@ -50,7 +50,8 @@ TEST_F(Colliders, BoundsOfTurnedScaledAndOffsetShapes) {
          b->SetCenter({0, 1, 0});
          return b;
        },
-       {10, 2, 0}, {1.5F, 1, 1}},
+       {10, 2, 0},
+       {1.5F, 1, 1}},
       {"box turned an eighth about y",
        [](GameObject* g) {
          g->transform().SetEulerAngles({0, 45, 0});
@@ -58,7 +59,8 @@ TEST_F(Colliders, BoundsOfTurnedScaledAndOffsetShapes) {
          b->SetSize({2, 2, 2});
          return b;
        },
-       {0, 0, 0}, {r2, 1, r2}},
+       {0, 0, 0},
+       {r2, 1, r2}},
       {"box turned half about y moves its centre offset",
        [](GameObject* g) {
          g->transform().SetPosition({10, 0, 0});
@@ -67,7 +69,8 @@ TEST_F(Colliders, BoundsOfTurnedScaledAndOffsetShapes) {
          b->SetCenter({1, 0, 0});
          return b;
        },
-       {9, 0, 0}, {0.5F, 0.5F, 0.5F}},
+       {9, 0, 0},
+       {0.5F, 0.5F, 0.5F}},
       {"negative scale and size count by magnitude",
        [](GameObject* g) {
          g->transform().SetLocalScale({-2, 1, 1});
@@ -75,14 +78,16 @@ TEST_F(Colliders, BoundsOfTurnedScaledAndOffsetShapes) {
          b->SetSize({-1, 1, 1});
          return b;
        },
-       {0, 0, 0}, {1, 0.5F, 0.5F}},
+       {0, 0, 0},
+       {1, 0.5F, 0.5F}},
       {"sphere in a stretched object",
        [](GameObject* g) {
          g->transform().SetPosition({0, 1, 0});
          g->transform().SetLocalScale({1, 3, 1});
          return g->AddComponent<SphereCollider>();
        },
-       {0, 1, 0}, {1.5F, 1.5F, 1.5F}},
+       {0, 1, 0},
+       {1.5F, 1.5F, 1.5F}},
       {"capsule along x",
        [](GameObject* g) {
          auto* c = g->AddComponent<CapsuleCollider>();
@@ -90,14 +95,16 @@ TEST_F(Colliders, BoundsOfTurnedScaledAndOffsetShapes) {
          c->SetHeight(4);
          return c;
        },
-       {0, 0, 0}, {2, 0.5F, 0.5F}},
+       {0, 0, 0},
+       {2, 0.5F, 0.5F}},
       {"capsule shorter than its width is a sphere",
        [](GameObject* g) {
          auto* c = g->AddComponent<CapsuleCollider>();
          c->SetHeight(0.2F);
          return c;
        },
-       {0, 0, 0}, {0.5F, 0.5F, 0.5F}},
+       {0, 0, 0},
+       {0.5F, 0.5F, 0.5F}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -126,9 +133,9 @@ TEST_F(Colliders, ContainsAndClosestPointOnBoundsOfATurnedScaledBox) {
     bool inside;
     glm::vec3 closest;
   } cases[] = {
-      {{10, 2, 0}, true, {10, 2, 0}},      {{11.5F, 3, 1}, true, {11.5F, 3, 1}},
-      {{20, 2, 0}, false, {11.5F, 2, 0}},  {{10, 10, -5}, false, {10, 3, -1}},
-      {{0, -4, 4}, false, {8.5F, 1, 1}},   {{11.6F, 2, 0}, false, {11.5F, 2, 0}},
+      {{10, 2, 0}, true, {10, 2, 0}},     {{11.5F, 3, 1}, true, {11.5F, 3, 1}},
+      {{20, 2, 0}, false, {11.5F, 2, 0}}, {{10, 10, -5}, false, {10, 3, -1}},
+      {{0, -4, 4}, false, {8.5F, 1, 1}},  {{11.6F, 2, 0}, false, {11.5F, 2, 0}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(b.Contains(c.point), c.inside);
@@ -151,7 +158,8 @@ TEST_F(Colliders, PrefabPropertiesAndTheirErrors) {
 
   auto capsule = ComponentRegistry::Create("CapsuleCollider");
   capsule->ReadProperties(PropertyReader::Parse(
-      R"({"center": [0, 1, 0], "isTrigger": true, "radius": 0.3, "height": 1.8, "direction": 2})", "enemy.prefab"));
+      R"({"center": [0, 1, 0], "isTrigger": true, "radius": 0.3, "height": 1.8, "direction": 2})",
+      "enemy.prefab"));
   const auto& c = dynamic_cast<const CapsuleCollider&>(*capsule);
   EXPECT_EQ(c.center(), glm::vec3(0, 1, 0));
   EXPECT_TRUE(c.isTrigger());

@@ -47,70 +47,179 @@ struct ShapeCase {
 };
 
 const ShapeCase kShapeCases[] = {
-    {"unit box", [](GameObject* g) { g->transform().SetPosition({0, 0, 5}); g->AddComponent<BoxCollider>(); },
-     {0, 0, 0}, {0, 0, 1}, 4.5F, {0, 0, -1}},
-    {"direction need not be unit", [](GameObject* g) { g->transform().SetPosition({0, 0, 5}); g->AddComponent<BoxCollider>(); },
-     {0, 0, 0}, {0, 0, 7}, 4.5F, {0, 0, -1}},
-    {"box scaled on z", [](GameObject* g) {
+    {"unit box",
+     [](GameObject* g) {
+       g->transform().SetPosition({0, 0, 5});
+       g->AddComponent<BoxCollider>();
+     },
+     {0, 0, 0},
+     {0, 0, 1},
+     4.5F,
+     {0, 0, -1}},
+    {"direction need not be unit",
+     [](GameObject* g) {
+       g->transform().SetPosition({0, 0, 5});
+       g->AddComponent<BoxCollider>();
+     },
+     {0, 0, 0},
+     {0, 0, 7},
+     4.5F,
+     {0, 0, -1}},
+    {"box scaled on z",
+     [](GameObject* g) {
        g->transform().SetPosition({0, 0, 10});
        g->transform().SetLocalScale({2, 2, 4});
        g->AddComponent<BoxCollider>();
-     }, {0, 0, 0}, {0, 0, 1}, 8.0F, {0, 0, -1}},
-    {"long box turned onto z", [](GameObject* g) {
+     },
+     {0, 0, 0},
+     {0, 0, 1},
+     8.0F,
+     {0, 0, -1}},
+    {"long box turned onto z",
+     [](GameObject* g) {
        g->transform().SetPosition({0, 0, 5});
        g->transform().SetEulerAngles({0, 90, 0});
        g->AddComponent<BoxCollider>()->SetSize({3, 1, 1});
-     }, {0, 0, 0}, {0, 0, 1}, 3.5F, {0, 0, -1}},
-    {"side face of a turned box", [](GameObject* g) {
+     },
+     {0, 0, 0},
+     {0, 0, 1},
+     3.5F,
+     {0, 0, -1}},
+    {"side face of a turned box",
+     [](GameObject* g) {
        g->transform().SetPosition({5, 0, 0});
        g->transform().SetEulerAngles({0, 90, 0});
        g->AddComponent<BoxCollider>()->SetSize({3, 1, 1});
-     }, {0, 0, 0}, {1, 0, 0}, 4.5F, {-1, 0, 0}},
-    {"centre offset scales with the object", [](GameObject* g) {
+     },
+     {0, 0, 0},
+     {1, 0, 0},
+     4.5F,
+     {-1, 0, 0}},
+    {"centre offset scales with the object",
+     [](GameObject* g) {
        g->transform().SetPosition({0, 0, 5});
        g->transform().SetLocalScale({2, 2, 2});
        g->AddComponent<BoxCollider>()->SetCenter({0, 0, 1});
-     }, {0, 0, 0}, {0, 0, 1}, 6.0F, {0, 0, -1}},
-    {"child of a moved, scaled parent", [](GameObject* g) {
+     },
+     {0, 0, 0},
+     {0, 0, 1},
+     6.0F,
+     {0, 0, -1}},
+    {"child of a moved, scaled parent",
+     [](GameObject* g) {
        g->transform().SetPosition({0, 0, 10});
        g->transform().SetLocalScale({2, 2, 2});
        GameObject* child = GameObject::Create("child");
        child->transform().SetParent(&g->transform(), false);
        child->transform().SetLocalPosition({0, 0, -1});
        child->AddComponent<BoxCollider>();
-     }, {0, 0, 0}, {0, 0, 1}, 7.0F, {0, 0, -1}},
-    {"ray along a diagonal", [](GameObject* g) { g->transform().SetPosition({3, 0, 3}); g->AddComponent<BoxCollider>()->SetSize({2, 2, 2}); },
-     {0, 0, 0}, {1, 0, 1}, std::sqrt(8.0F), {-1, 0, 0}},
-    {"sphere grows by its largest scale", [](GameObject* g) {
+     },
+     {0, 0, 0},
+     {0, 0, 1},
+     7.0F,
+     {0, 0, -1}},
+    {"ray along a diagonal",
+     [](GameObject* g) {
+       g->transform().SetPosition({3, 0, 3});
+       g->AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+     },
+     {0, 0, 0},
+     {1, 0, 1},
+     std::sqrt(8.0F),
+     {-1, 0, 0}},
+    {"sphere grows by its largest scale",
+     [](GameObject* g) {
        g->transform().SetPosition({0, 0, 5});
        g->transform().SetLocalScale({1, 3, 1});
        g->AddComponent<SphereCollider>();
-     }, {0, 0, 0}, {0, 0, 1}, 3.5F, {0, 0, -1}},
-    {"sphere grazed off centre", [](GameObject* g) { g->transform().SetPosition({0, 0, 5}); g->AddComponent<SphereCollider>()->SetRadius(1); },
-     {0, 0.6F, 0}, {0, 0, 1}, 4.2F, {0, 0.6F, -0.8F}},
-    {"capsule end on", [](GameObject* g) {
+     },
+     {0, 0, 0},
+     {0, 0, 1},
+     3.5F,
+     {0, 0, -1}},
+    {"sphere grazed off centre",
+     [](GameObject* g) {
+       g->transform().SetPosition({0, 0, 5});
+       g->AddComponent<SphereCollider>()->SetRadius(1);
+     },
+     {0, 0.6F, 0},
+     {0, 0, 1},
+     4.2F,
+     {0, 0.6F, -0.8F}},
+    {"capsule end on",
+     [](GameObject* g) {
        g->transform().SetPosition({0, 0, 10});
        auto* c = g->AddComponent<CapsuleCollider>();
        c->SetDirection(2);
        c->SetHeight(4);
-     }, {0, 0, 0}, {0, 0, 1}, 8.0F, {0, 0, -1}},
-    {"capsule side", [](GameObject* g) { g->transform().SetPosition({0, 0, 5}); g->AddComponent<CapsuleCollider>()->SetHeight(4); },
-     {0, 1.4F, 0}, {0, 0, 1}, 4.5F, {0, 0, -1}},
-    {"capsule cap from above", [](GameObject* g) { g->transform().SetPosition({0, 0, 0}); g->AddComponent<CapsuleCollider>()->SetHeight(4); },
-     {0, 10, 0}, {0, -1, 0}, 8.0F, {0, 1, 0}},
-    {"capsule laid along x by its object's turn", [](GameObject* g) {
+     },
+     {0, 0, 0},
+     {0, 0, 1},
+     8.0F,
+     {0, 0, -1}},
+    {"capsule side",
+     [](GameObject* g) {
+       g->transform().SetPosition({0, 0, 5});
+       g->AddComponent<CapsuleCollider>()->SetHeight(4);
+     },
+     {0, 1.4F, 0},
+     {0, 0, 1},
+     4.5F,
+     {0, 0, -1}},
+    {"capsule cap from above",
+     [](GameObject* g) {
+       g->transform().SetPosition({0, 0, 0});
+       g->AddComponent<CapsuleCollider>()->SetHeight(4);
+     },
+     {0, 10, 0},
+     {0, -1, 0},
+     8.0F,
+     {0, 1, 0}},
+    {"capsule laid along x by its object's turn",
+     [](GameObject* g) {
        g->transform().SetPosition({0, 0, 5});
        g->transform().SetEulerAngles({0, 0, 90});
        g->AddComponent<CapsuleCollider>()->SetHeight(4);
-     }, {1.4F, 0, 0}, {0, 0, 1}, 4.5F, {0, 0, -1}},
-    {"passes above a capsule's cap", [](GameObject* g) { g->transform().SetPosition({0, 0, 5}); g->AddComponent<CapsuleCollider>()->SetHeight(4); },
-     {0, 2.2F, 0}, {0, 0, 1}, std::nullopt, {}},
-    {"box behind the origin", [](GameObject* g) { g->transform().SetPosition({0, 0, -5}); g->AddComponent<BoxCollider>(); },
-     {0, 0, 0}, {0, 0, 1}, std::nullopt, {}},
-    {"origin inside the box", [](GameObject* g) { g->AddComponent<BoxCollider>()->SetSize({4, 4, 4}); },
-     {0, 0, 0}, {0, 0, 1}, std::nullopt, {}},
-    {"parallel to a face, outside it", [](GameObject* g) { g->transform().SetPosition({0, 0, 5}); g->AddComponent<BoxCollider>(); },
-     {0, 0.51F, 0}, {0, 0, 1}, std::nullopt, {}},
+     },
+     {1.4F, 0, 0},
+     {0, 0, 1},
+     4.5F,
+     {0, 0, -1}},
+    {"passes above a capsule's cap",
+     [](GameObject* g) {
+       g->transform().SetPosition({0, 0, 5});
+       g->AddComponent<CapsuleCollider>()->SetHeight(4);
+     },
+     {0, 2.2F, 0},
+     {0, 0, 1},
+     std::nullopt,
+     {}},
+    {"box behind the origin",
+     [](GameObject* g) {
+       g->transform().SetPosition({0, 0, -5});
+       g->AddComponent<BoxCollider>();
+     },
+     {0, 0, 0},
+     {0, 0, 1},
+     std::nullopt,
+     {}},
+    {"origin inside the box",
+     [](GameObject* g) {
+       g->AddComponent<BoxCollider>()->SetSize({4, 4, 4});
+     },
+     {0, 0, 0},
+     {0, 0, 1},
+     std::nullopt,
+     {}},
+    {"parallel to a face, outside it",
+     [](GameObject* g) {
+       g->transform().SetPosition({0, 0, 5});
+       g->AddComponent<BoxCollider>();
+     },
+     {0, 0.51F, 0},
+     {0, 0, 1},
+     std::nullopt,
+     {}},
 };
 
 TEST_F(Raycast, EntryPointAndNormalOfEachShapeAndTransform) {
@@ -124,7 +233,8 @@ TEST_F(Raycast, EntryPointAndNormalOfEachShapeAndTransform) {
       EXPECT_NEAR(hit->distance, *c.distance, kTol);
       const glm::vec3 expected_point = c.origin + glm::normalize(c.direction) * *c.distance;
       EXPECT_LT(glm::length(hit->point - expected_point), kTol);
-      EXPECT_LT(glm::length(hit->normal - c.normal), kTol) << hit->normal.x << " " << hit->normal.y << " " << hit->normal.z;
+      EXPECT_LT(glm::length(hit->normal - c.normal), kTol)
+          << hit->normal.x << " " << hit->normal.y << " " << hit->normal.z;
       EXPECT_EQ(hit->collider->gameObject(), hit->gameObject);
       EXPECT_TRUE(hit->gameObject == root || hit->gameObject->transform().parent() == &root->transform());
     }
@@ -211,7 +321,8 @@ TEST_F(Raycast, TriggersAreHitUnlessTheQueryIgnoresThem) {
   Box("trigger", {0, 0, 2})->GetComponent<BoxCollider>()->SetIsTrigger(true);
   Box("solid", {0, 0, 4});
   EXPECT_EQ(HitName(Physics::Raycast({0, 0, 0}, {0, 0, 1})), "trigger");
-  EXPECT_EQ(HitName(Physics::Raycast({0, 0, 0}, {0, 0, 1}, Physics::Infinity, Physics::AllLayers, QueryTriggers::Ignore)),
+  EXPECT_EQ(HitName(Physics::Raycast({0, 0, 0}, {0, 0, 1}, Physics::Infinity, Physics::AllLayers,
+                                     QueryTriggers::Ignore)),
             "solid");
 }
 
@@ -224,8 +335,8 @@ TEST_F(Raycast, UnusableQueriesFindNothing) {
     glm::vec3 origin, direction;
     float max_distance;
   } bad[] = {
-      {{0, 0, 0}, {0, 0, 0}, 100},       {{0, 0, 0}, {0, 0, nan}, 100}, {{nan, 0, 0}, {0, 0, 1}, 100},
-      {{0, 0, 0}, {0, 0, 1}, nan},       {{0, 0, 0}, {0, 0, 1}, -1},
+      {{0, 0, 0}, {0, 0, 0}, 100}, {{0, 0, 0}, {0, 0, nan}, 100}, {{nan, 0, 0}, {0, 0, 1}, 100},
+      {{0, 0, 0}, {0, 0, 1}, nan}, {{0, 0, 0}, {0, 0, 1}, -1},
   };
   for (const auto& b : bad) {
     EXPECT_FALSE(Physics::Raycast(b.origin, b.direction, b.max_distance));

@@ -25,9 +25,11 @@ class TriggerRecorder : public Component {
   TriggerRecorder(Journal* journal, std::string label) : journal_(journal), label_(std::move(label)) {}
   void OnTriggerEnter(Collider* other) override {
     journal_->push_back(label_ + " enter " + other->gameObject()->name());
-    if (on_enter) on_enter(other);
+    if (on_enter) { on_enter(other); }
   }
-  void OnTriggerExit(Collider* other) override { journal_->push_back(label_ + " exit " + other->gameObject()->name()); }
+  void OnTriggerExit(Collider* other) override {
+    journal_->push_back(label_ + " exit " + other->gameObject()->name());
+  }
   std::function<void(Collider*)> on_enter;
 
  private:
@@ -63,7 +65,9 @@ class Triggers : public ::testing::Test, public JournalHolder, public EngineFixt
     mover_->transform().SetPosition({0.8F, 0, 0});
     Step();
   }
-  int Count(const std::string& line) const { return static_cast<int>(std::count(journal_.begin(), journal_.end(), line)); }
+  int Count(const std::string& line) const {
+    return static_cast<int>(std::count(journal_.begin(), journal_.end(), line));
+  }
 
   GameObject* zone_ = nullptr;
   BoxCollider* zone_box_ = nullptr;
@@ -101,15 +105,21 @@ struct EndCase {
 
 TEST_F(Triggers, PairEndsOnceWhenEitherColliderLeaves) {
   const EndCase cases[] = {
-      {"mover collider disabled", [](Triggers&, GameObject*, GameObject* m) { m->GetComponent<Collider>()->SetEnabled(false); },
+      {"mover collider disabled",
+       [](Triggers&, GameObject*, GameObject* m) { m->GetComponent<Collider>()->SetEnabled(false); },
        [](GameObject*, GameObject* m) { m->GetComponent<Collider>()->SetEnabled(true); }},
-      {"zone collider disabled", [](Triggers&, GameObject* z, GameObject*) { z->GetComponent<Collider>()->SetEnabled(false); },
+      {"zone collider disabled",
+       [](Triggers&, GameObject* z, GameObject*) { z->GetComponent<Collider>()->SetEnabled(false); },
        [](GameObject* z, GameObject*) { z->GetComponent<Collider>()->SetEnabled(true); }},
       {"mover deactivated", [](Triggers&, GameObject*, GameObject* m) { m->SetActive(false); },
        [](GameObject*, GameObject* m) { m->SetActive(true); }},
-      {"zone no longer a trigger", [](Triggers&, GameObject* z, GameObject*) { z->GetComponent<Collider>()->SetIsTrigger(false); },
+      {"zone no longer a trigger",
+       [](Triggers&, GameObject* z, GameObject*) { z->GetComponent<Collider>()->SetIsTrigger(false); },
        [](GameObject* z, GameObject*) { z->GetComponent<Collider>()->SetIsTrigger(true); }},
-      {"mover collider destroyed", [](Triggers&, GameObject*, GameObject* m) { GameObject::DestroyComponent(m->GetComponent<Collider>()); },
+      {"mover collider destroyed",
+       [](Triggers&, GameObject*, GameObject* m) {
+         GameObject::DestroyComponent(m->GetComponent<Collider>());
+       },
        nullptr},
       {"mover destroyed", [](Triggers&, GameObject*, GameObject* m) { GameObject::Destroy(m); }, nullptr},
   };

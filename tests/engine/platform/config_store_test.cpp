@@ -80,9 +80,9 @@ TEST_F(ConfigStoreTest, TypedReadsFallBackAndNameTheBadValue) {
     bool as_bool;
   };
   const std::vector<Case> cases = {
-      {"12", 12, 12.0, true},   // "12" is no switch: fallback true
-      {"-3", -3, -3.0, true},   {"2.5", 7, 2.5, true},   {"on", 7, 0.5, true},
-      {"No", 7, 0.5, false},    {"0", 0, 0.0, false},    {"12abc", 7, 0.5, true},
+      {"12", 12, 12.0, true},  // "12" is no switch: fallback true
+      {"-3", -3, -3.0, true}, {"2.5", 7, 2.5, true}, {"on", 7, 0.5, true},
+      {"No", 7, 0.5, false},  {"0", 0, 0.0, false},  {"12abc", 7, 0.5, true},
   };
   for (const Case& c : cases) {
     ConfigStore store;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/render/billboard.h"
@@ -34,7 +34,7 @@ class BillboardTest : public ::testing::Test, public EngineFixture {
 };
 
 void ExpectNear(const glm::vec3& got, const glm::vec3& want, const std::string& what) {
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 1e-4F) << what << " axis " << k;
+  for (int k = 0; k < 3; ++k) { EXPECT_NEAR(got[k], want[k], 1e-4F) << what << " axis " << k; }
 }
 
 TEST_F(BillboardTest, ForwardPointsFromTheCameraAfterAFrame) {
@@ -65,7 +65,7 @@ TEST_F(BillboardTest, ForwardPointsFromTheCameraAfterAFrame) {
 }
 
 TEST_F(BillboardTest, DegenerateViewsLeaveAUsableRotation) {
-  Camera* cam = MakeMainCamera({1, 9, 5});  // straight above
+  Camera* cam = MakeMainCamera({1, 9, 5});                         // straight above
   cam->transform().SetRotation(EulerToQuat({90.0F, 0.0F, 0.0F}));  // looking down, up along +z
   Billboard* full = MakeBillboard({1, 2, 5}, true);
   Step();

@@ -218,7 +218,7 @@ TEST_F(CameraTest, BadSettingsAreRefusedAndLogged) {
   cam->SetFarClipPlane(0.1F);
   const glm::mat4 p = cam->projectionMatrix();
   for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(p[i][j]));
+    for (int j = 0; j < 4; ++j) { EXPECT_TRUE(std::isfinite(p[i][j])); }
   }
 }
 

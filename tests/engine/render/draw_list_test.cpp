@@ -168,7 +168,7 @@ TEST_F(DrawList, StaticBatchDrawsOneItemPerGroupFromItsCombinedMesh) {
       {"middle member off splits the run", 1, 4, {box, box}},
   };
   for (const Case& c : cases) {
-    for (size_t i = 0; i < walls.size(); ++i) walls[i]->SetEnabled(static_cast<int>(i) != c.switched_off);
+    for (size_t i = 0; i < walls.size(); ++i) { walls[i]->SetEnabled(static_cast<int>(i) != c.switched_off); }
     const FrameDrawList f = RenderContext::Current().BuildFrame();
     ASSERT_EQ(f.passes.size(), 1U);
     const std::vector<DrawItem>& items = f.passes[0].items;
@@ -177,7 +177,7 @@ TEST_F(DrawList, StaticBatchDrawsOneItemPerGroupFromItsCombinedMesh) {
     const StaticBatchGroup& g = StaticBatching::Groups().at(static_cast<size_t>(wall_group));
     std::vector<uint32_t> counts;
     for (const DrawItem& item : items) {
-      if (item.static_batch != wall_group) continue;
+      if (item.static_batch != wall_group) { continue; }
       counts.push_back(item.index_count);
       EXPECT_EQ(item.model, glm::mat4(1.0F)) << c.what << ": the combined mesh is in world space";
       EXPECT_TRUE(device_->IsLive(item.mesh)) << c.what;
@@ -186,7 +186,7 @@ TEST_F(DrawList, StaticBatchDrawsOneItemPerGroupFromItsCombinedMesh) {
     if (c.switched_off == 1) {
       uint32_t last_start = 0;
       for (const DrawItem& item : items) {
-        if (item.static_batch == wall_group) last_start = std::max(last_start, item.index_start);
+        if (item.static_batch == wall_group) { last_start = std::max(last_start, item.index_start); }
       }
       EXPECT_EQ(last_start, g.ranges[2].indexStart) << c.what;
     }

@@ -24,7 +24,7 @@ class RenderData : public ::testing::Test, public EngineFixture {
   MeshRenderer* MakeRenderer(const std::string& name, std::shared_ptr<Material> mat,
                              GameObject* parent = nullptr, PrimitiveType type = PrimitiveType::Box) {
     GameObject* go = world().Create(name);
-    if (parent != nullptr) go->transform().SetParent(&parent->transform());
+    if (parent != nullptr) { go->transform().SetParent(&parent->transform()); }
     auto* r = go->AddComponent<MeshRenderer>(Mesh::Primitive(type));
     r->SetSharedMaterial(std::move(mat));
     return r;
@@ -126,7 +126,7 @@ TEST(PrimitiveMeshes, BoundsStreamsAndWinding) {
     int wrong = 0;
     for (size_t i = 0; i < t.size(); i += 3) {
       const glm::vec3 face = glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
-      if (!(glm::dot(face, n[t[i]] + n[t[i + 1]] + n[t[i + 2]]) > 0.0F)) ++wrong;
+      if (!(glm::dot(face, n[t[i]] + n[t[i + 1]] + n[t[i + 2]]) > 0.0F)) { ++wrong; }
     }
     EXPECT_EQ(wrong, 0) << name;
   }
@@ -171,10 +171,12 @@ TEST_F(RenderData, StaticBatchingMarksRenderersAndRecordsGroups) {
   MeshRenderer* outside = MakeRenderer("outside", wall);
 
   EXPECT_EQ(StaticBatching::Combine(root), 4);
-  for (Renderer* r : std::vector<Renderer*>{w1, w2, f, lit})
+  for (Renderer* r : std::vector<Renderer*>{w1, w2, f, lit}) {
     EXPECT_TRUE(r->isPartOfStaticBatch()) << r->gameObject()->name();
-  for (Renderer* r : std::vector<Renderer*>{skinned, off, outside})
+  }
+  for (Renderer* r : std::vector<Renderer*>{skinned, off, outside}) {
     EXPECT_FALSE(r->isPartOfStaticBatch()) << r->gameObject()->name();
+  }
 
   const auto& groups = StaticBatching::Groups();
   ASSERT_EQ(groups.size(), 3U);  // wall, floor, wall with light map 0
@@ -254,8 +256,9 @@ TEST_F(RenderData, ParticleBurstPlaysForItsLifetime) {
   EXPECT_EQ(burst->particleCount(), 8);
   Step(6);  // 0.1 s
   EXPECT_NEAR(burst->time(), 0.1F, 1e-4F);
-  for (const auto& p : burst->particles())
+  for (const auto& p : burst->particles()) {
     EXPECT_NEAR(glm::length(p.position - glm::vec3(1, 2, 3)), 0.2F, 1e-3F);
+  }
   EXPECT_TRUE(RunUntil([&] { return !burst->isPlaying(); }, 60));
   EXPECT_EQ(engine().time().frameCount, 30U);  // 0.5 s at 60 frames per second
   EXPECT_EQ(burst->particleCount(), 0);

@@ -12,6 +12,7 @@
 #include "engine/assets/asset_error.h"
 #include "engine/assets/component_registry.h"
 #include "engine/assets/property_reader.h"
+#include "engine/core/tags_layers.h"
 #include "engine/render/billboard.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -19,7 +20,6 @@
 #include "engine/render/projector.h"
 #include "engine/render/render_components.h"
 #include "engine/render/trail_renderer.h"
-#include "engine/core/tags_layers.h"
 
 namespace eng::test {
 namespace {
@@ -31,7 +31,7 @@ std::unique_ptr<T> Read(std::string_view type, std::string_view json) {
   EXPECT_NE(c, nullptr) << type;
   c->ReadProperties(PropertyReader::Parse(json, "test.prefab"));
   auto* t = dynamic_cast<T*>(c.get());
-  if (t == nullptr) throw std::logic_error(std::string(type) + " made the wrong class");
+  if (t == nullptr) { throw std::logic_error(std::string(type) + " made the wrong class"); }
   c.release();
   return std::unique_ptr<T>(t);
 }
@@ -121,7 +121,8 @@ TEST(RenderProperties, BadValuesNameTheProperty) {
       {"ParticleBurst", R"({"count": -3})", "property 'count': -3"},
       {"ParticleBurst", R"({"color": [1, -1, 0]})", "property 'color'"},
       {"Projector", R"({"farClipPlane": 0})", "property 'farClipPlane'"},
-      {"Projector", R"({"ignoreLayers": true})", "property 'ignoreLayers': expected a whole-number mask or a list"},
+      {"Projector", R"({"ignoreLayers": true})",
+       "property 'ignoreLayers': expected a whole-number mask or a list"},
       {"Billboard", R"({"faceCamera": 1})", "property 'faceCamera'"},
   };
   RegisterRenderComponents();

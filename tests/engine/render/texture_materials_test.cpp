@@ -88,7 +88,7 @@ class TextureMaterials : public ::testing::Test, public EngineFixture {
   }
   static TextureId MainTex(const DrawMaterial& m) {
     for (const auto& [name, id] : m.textures) {
-      if (name == "_MainTex") return id;
+      if (name == "_MainTex") { return id; }
     }
     return {};
   }
@@ -176,8 +176,9 @@ TEST_F(TextureMaterials, ImageThatCannotBeHadIsOneErrorAndTheSurfaceDrawsUntextu
     ASSERT_EQ(lines.size(), 1U) << "one error, at load, not per instance";
     const std::string& text = lines[0].text;
     for (const std::string& part :
-         {prefab_path, std::string("material 'ground'"), std::string(c.path), std::string(c.reason)})
+         {prefab_path, std::string("material 'ground'"), std::string(c.path), std::string(c.reason)}) {
       EXPECT_NE(text.find(part), std::string::npos) << text << "\nlacks " << part;
+    }
     EXPECT_EQ(Floor(a)->sharedMaterial()->mainTexture(), nullptr);
     EXPECT_TRUE(MainTex(FloorMaterial()).IsNull());
     EXPECT_EQ(device_->lastFrame().passes[0].items.size(), 2U) << "both instances still draw";
@@ -206,8 +207,9 @@ TEST_F(TextureMaterials, MaterialFileLoadsItsTextureSynchronously) {
   EXPECT_EQ(lost->mainTexture(), nullptr);
   ASSERT_EQ(LogLines().size(), 1U);
   const std::string text = LogLines()[0].text;
-  for (const char* part : {"Shaders/Lost.mat", "material 'Lost'", "Scene/Textures/none.png"})
+  for (const char* part : {"Shaders/Lost.mat", "material 'Lost'", "Scene/Textures/none.png"}) {
     EXPECT_NE(text.find(part), std::string::npos) << text;
+  }
   EXPECT_EQ(LoadMaterialFile(loader_, "Shaders/None.mat", "None"), nullptr);
   EXPECT_TRUE(LogContains("Shaders/None.mat"));
 }

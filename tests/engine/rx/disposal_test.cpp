@@ -25,7 +25,7 @@ class ErrorLog {
   ErrorLog() {
     log::SetConsoleEnabled(false);
     token_ = log::AddHandler([this](const std::string& text, const std::string&, log::LogKind kind) {
-      if (kind == log::LogKind::Error) lines.push_back(text);
+      if (kind == log::LogKind::Error) { lines.push_back(text); }
     });
   }
   ~ErrorLog() {
@@ -53,7 +53,9 @@ TEST(Disposable, ActionRunsOnceEvenWhenDisposedFromInsideIt) {
 TEST(CompositeDisposable, DisposesInOrderAddedThenEmptiesAndDisposesLateAddsAtOnce) {
   std::vector<int> order;
   CompositeDisposable c;
-  for (int i = 0; i < 3; ++i) c.Add(MakeDisposable([&order, i] { order.push_back(i); }));
+  for (int i = 0; i < 3; ++i) {
+    c.Add(MakeDisposable([&order, i] { order.push_back(i); }));
+  }
   c.Add(nullptr);
   EXPECT_EQ(c.Count(), 3U);
   c.Dispose();
@@ -102,11 +104,11 @@ TEST(Subscription, DisposeFromInsideOnNextStopsItAtOnceAndLeavesOthers) {
   Disposable self;
   self = subject.Subscribe([&](const int& v) {
     first.push_back(v);
-    if (v == 2) self->Dispose();
+    if (v == 2) { self->Dispose(); }
   });
   // A later subscriber is not affected by the first one leaving mid-emission.
   Disposable other = subject.Subscribe([&](const int& v) { second.push_back(v); });
-  for (int v : {1, 2, 3, 4}) subject.OnNext(v);
+  for (int v : {1, 2, 3, 4}) { subject.OnNext(v); }
   EXPECT_EQ(first, (std::vector<int>{1, 2}));
   EXPECT_EQ(second, (std::vector<int>{1, 2, 3, 4}));
   other->Dispose();

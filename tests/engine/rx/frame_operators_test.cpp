@@ -60,7 +60,7 @@ TEST_F(FrameStreams, DisposingFromInsideOnNextStopsAndDisconnects) {
   Disposable d;
   d = EveryUpdate().Subscribe([&](const int64_t& f) {
     seen.push_back(f);
-    if (f == 1) d->Dispose();
+    if (f == 1) { d->Dispose(); }
   });
   Step(4);
   EXPECT_EQ(seen, (std::vector<int64_t>{0, 1}));

@@ -21,7 +21,7 @@ Error Fail(const char* text) { return std::make_exception_ptr(std::runtime_error
 // A synchronous source of 1..n.
 Observable<int> Range(int n) {
   return Observable<int>([n](Observer<int> o) -> Disposable {
-    for (int i = 1; i <= n; ++i) o.on_next(i);
+    for (int i = 1; i <= n; ++i) { o.on_next(i); }
     o.on_completed();
     return nullptr;
   });
@@ -78,7 +78,7 @@ TEST(Operators, SelectWhereDoChain) {
 
 TEST(Operators, ThrowingFunctionFailsTheStreamAndReleasesTheSource) {
   const auto thrower = [](int v) {
-    if (v == 2) throw std::runtime_error("bad value 2");
+    if (v == 2) { throw std::runtime_error("bad value 2"); }
   };
   const std::vector<std::pair<const char*, std::function<Observable<int>(Observable<int>)>>> cases = {
       {"Select", [&](Observable<int> s) { return s.Select([&](int v) { return thrower(v), v; }); }},
@@ -92,7 +92,7 @@ TEST(Operators, ThrowingFunctionFailsTheStreamAndReleasesTheSource) {
     Subject<int> subject;
     Recorder<int> rec;
     apply(subject.AsObservable()).Subscribe(rec.observer());
-    for (int v : {1, 2, 3}) subject.OnNext(v);
+    for (int v : {1, 2, 3}) { subject.OnNext(v); }
     EXPECT_EQ(rec->values, (std::vector<int>{1}));
     EXPECT_EQ(rec->errors, (std::vector<std::string>{"bad value 2"}));
     EXPECT_FALSE(subject.HasObservers());
@@ -116,7 +116,7 @@ TEST(Take, CompletesAfterCountAndReleasesTheSource) {
     Subject<int> subject;
     Recorder<int> hot;
     subject.AsObservable().Take(c.count).Subscribe(hot.observer());
-    for (int v : {1, 2, 3, 4}) subject.OnNext(v);
+    for (int v : {1, 2, 3, 4}) { subject.OnNext(v); }
     EXPECT_EQ(hot->values, c.expected);
     EXPECT_EQ(hot->completed, c.count <= 4 ? 1 : 0);
     EXPECT_EQ(subject.HasObservers(), c.count > 4);
@@ -192,12 +192,12 @@ TEST(SelectMany, CompletesOnlyWhenSourceAndEveryInnerCompleted) {
     source.OnNext(2);
     inners[1]->OnNext("b");
     inners[0]->OnNext("a");
-    if (source_first) source.OnCompleted();
+    if (source_first) { source.OnCompleted(); }
     inners[0]->OnCompleted();
     EXPECT_EQ(rec->completed, 0);
     inners[1]->OnCompleted();
     EXPECT_EQ(rec->completed, source_first ? 1 : 0);
-    if (!source_first) source.OnCompleted();
+    if (!source_first) { source.OnCompleted(); }
     EXPECT_EQ(rec->values, (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(rec->completed, 1);
   }

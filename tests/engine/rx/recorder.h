@@ -43,12 +43,12 @@ struct ProbeSource {
     std::weak_ptr<State> probe = st;
     return Observable<T>([probe](Observer<T> o) -> Disposable {
       auto s = probe.lock();
-      if (!s) return nullptr;
+      if (!s) { return nullptr; }
       ++s->subscribed;
       s->observers.push_back(o);
       std::weak_ptr<State> weak = s;  // the probe owns the observers; no cycle through the handle
       return MakeDisposable([weak] {
-        if (auto p = weak.lock()) ++p->disposed;
+        if (auto p = weak.lock()) { ++p->disposed; }
       });
     });
   }

@@ -78,7 +78,7 @@ TEST(ReplaySubject, LateSubscriberGetsKeptValuesThenTermination) {
   for (const Case& c : {Case{1, {3}}, Case{2, {2, 3}}, Case{5, {1, 2, 3}}, Case{0, {}}}) {
     SCOPED_TRACE(c.buffer);
     ReplaySubject<int> subject(c.buffer);
-    for (int v : {1, 2, 3}) subject.OnNext(v);
+    for (int v : {1, 2, 3}) { subject.OnNext(v); }
     Recorder<int> before_end;
     subject.Subscribe(before_end.observer());
     EXPECT_EQ(before_end->values, c.replayed);
@@ -150,7 +150,9 @@ TEST(ReactiveProperty, ChangeMadeByASubscriberReachesEveryone) {
   std::vector<int> seen;
   level.Subscribe([&](const int& v) {
     seen.push_back(v);
-    if (v == 1) level.SetValue(2);  // a clamp-like reaction
+    if (v == 1) {
+      level.SetValue(2);  // a clamp-like reaction
+    }
   });
   level.SetValue(1);
   EXPECT_EQ(level.Value(), 2);

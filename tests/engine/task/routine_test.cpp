@@ -24,7 +24,7 @@ using Trace = std::vector<std::string>;
 struct CountWait : eng::IWait {
   explicit CountWait(int polls_left, int* polls = nullptr) : left(polls_left), counter(polls) {}
   bool keepWaiting() override {
-    if (counter != nullptr) ++*counter;
+    if (counter != nullptr) { ++*counter; }
     return left-- > 0;
   }
   int left;
@@ -44,7 +44,7 @@ struct Alive {
 eng::Routine Ticker(Trace* trace, std::string tag, int steps) {
   for (int i = 0; i < steps; ++i) {
     trace->push_back(tag + std::to_string(i));
-    if (i + 1 < steps) co_yield nullptr;
+    if (i + 1 < steps) { co_yield nullptr; }
   }
 }
 
@@ -83,7 +83,7 @@ eng::Routine Parent(Trace* trace) {
 eng::Routine Thrower(Trace* trace, bool* alive, int throw_at_step) {
   Alive guard(alive);
   for (int i = 0;; ++i) {
-    if (i == throw_at_step) throw std::runtime_error("step failed");
+    if (i == throw_at_step) { throw std::runtime_error("step failed"); }
     trace->push_back("t" + std::to_string(i));
     co_yield nullptr;
   }
@@ -181,13 +181,13 @@ TEST_F(RunnerTest, NestedRoutineRunsToItsEndAndParentResumesInThatFrame) {
   runner_->StartCoroutine(Parent(&trace_));
   EXPECT_EQ(trace_, (Trace{"p0", "c0"}));  // the child's first step runs at the yield
   const std::vector<Trace> per_frame = {
-      {"c1"},                    // child yields its wait
-      {},                        // wait keeps it
-      {"c2", "p1", "i", "p2"},   // child ends; parent, instant child and empty routine in one step
+      {"c1"},                   // child yields its wait
+      {},                       // wait keeps it
+      {"c2", "p1", "i", "p2"},  // child ends; parent, instant child and empty routine in one step
       {"p3"},
       {},
   };
-  for (size_t f = 0; f < per_frame.size(); ++f) EXPECT_EQ(Frame(), per_frame[f]) << "frame " << f + 1;
+  for (size_t f = 0; f < per_frame.size(); ++f) { EXPECT_EQ(Frame(), per_frame[f]) << "frame " << f + 1; }
   EXPECT_EQ(runner_->RunningCount(), 0u);
 }
 
@@ -258,11 +258,14 @@ TEST_F(RunnerTest, ExceptionEndsOnlyThatRoutineAndIsLoggedWithItsName) {
   const Case cases[] = {
       {"first step", [](Trace* t, bool* a) { return Thrower(t, a, 0); }, "Thrower", "step failed"},
       {"later step", [](Trace* t, bool* a) { return Thrower(t, a, 2); }, "Thrower", "step failed"},
-      {"nested child", [](Trace* t, bool* a) { return ParentOfThrower(t, a); }, "ParentOfThrower", "step failed"},
-      {"wait", [](Trace* t, bool* a) {
+      {"nested child", [](Trace* t, bool* a) { return ParentOfThrower(t, a); }, "ParentOfThrower",
+       "step failed"},
+      {"wait",
+       [](Trace* t, bool* a) {
          *a = false;
          return WaitsOnThrowingWait(t);
-       }, "WaitsOnThrowingWait", "wait failed"},
+       },
+       "WaitsOnThrowingWait", "wait failed"},
   };
   for (const Case& c : cases) {
     trace_.clear();
@@ -271,7 +274,7 @@ TEST_F(RunnerTest, ExceptionEndsOnlyThatRoutineAndIsLoggedWithItsName) {
     bool other_alive = false;
     const auto failing = runner_->StartCoroutine(c.make(&trace_, &alive));
     const auto other = runner_->StartCoroutine(Guarded(&trace_, "o", &other_alive));
-    for (int f = 0; f < 4; ++f) Frame();
+    for (int f = 0; f < 4; ++f) { Frame(); }
     EXPECT_FALSE(runner_->IsRunning(failing)) << c.what;
     EXPECT_FALSE(alive) << c.what << ": the failed routine's frame was freed";
     EXPECT_TRUE(runner_->IsRunning(other)) << c.what;
@@ -356,7 +359,9 @@ TEST(Routine, NameIsTheCoroutineFunction) {
       // its own way: "::<lambda()>", "::(anonymous class)::operator()() const").
       {[]() -> eng::Routine { co_return; }(), "NameIsTheCoroutineFunction_Test::TestBody()::"},
   };
-  for (const auto& c : cases) EXPECT_NE(c.routine.Name().find(c.part), std::string::npos) << c.routine.Name();
+  for (const auto& c : cases) {
+    EXPECT_NE(c.routine.Name().find(c.part), std::string::npos) << c.routine.Name();
+  }
   EXPECT_EQ(eng::Routine{}.Name(), "");
   EXPECT_EQ(Ticker(&trace, "a", 1).Name(), Ticker(&trace, "b", 2).Name()) << "one name per function";
 }

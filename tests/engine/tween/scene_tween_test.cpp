@@ -182,7 +182,7 @@ TEST_F(SceneTweenTest, DestroyedTargetStopsItsTweenQuietly) {
   move->Kill(true);  // completing a dead object's tween does nothing either
   EXPECT_EQ(completions, 0);
   EXPECT_EQ(eng::tween::TweenManager::Current().ActiveCount(), 0U);
-  for (const auto& line : LogLines()) EXPECT_NE(line.kind, eng::log::LogKind::Error) << line.text;
+  for (const auto& line : LogLines()) { EXPECT_NE(line.kind, eng::log::LogKind::Error) << line.text; }
 }
 
 TEST_F(SceneTweenTest, RunsOnScaledGameTimeAndSnapsWhenAsked) {

@@ -137,7 +137,7 @@ TEST_F(SequenceTest, NestedFlightsRunInParallelAndEndTogether) {
   EXPECT_EQ(done, 0);
   Step(1);
   EXPECT_EQ(done, 1);
-  for (Transform* coin : coins) EXPECT_EQ(coin->position(), glm::vec3(5, 5, 5));
+  for (Transform* coin : coins) { EXPECT_EQ(coin->position(), glm::vec3(5, 5, 5)); }
 }
 
 TEST_F(SequenceTest, KillWithCompletionFinishesEveryItemInOrderAndWithoutStops) {

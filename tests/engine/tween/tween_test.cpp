@@ -41,8 +41,8 @@ TEST(Ease, EveryCurveByTable) {
       {Ease::ExpoIn, "expoIn", 0.005524F, 0.031250F, 0.176777F},
       {Ease::ExpoOut, "expoOut", 0.823223F, 0.968750F, 0.994476F},
       {Ease::ExpoInOut, "expoInOut", 0.015625F, 0.500000F, 0.984375F},
-      {Ease::BackIn, "backIn", -0.064137F, -0.087698F, 0.182590F},      // dips below 0
-      {Ease::BackOut, "backOut", 0.817410F, 1.087697F, 1.064137F},      // overshoots 1
+      {Ease::BackIn, "backIn", -0.064137F, -0.087698F, 0.182590F},  // dips below 0
+      {Ease::BackOut, "backOut", 0.817410F, 1.087697F, 1.064137F},  // overshoots 1
       {Ease::BackInOut, "backInOut", -0.043849F, 0.500000F, 1.043849F},
       {Ease::ElasticOut, "elasticOut", 0.911612F, 1.015625F, 1.005524F},
       {Ease::BounceOut, "bounceOut", 0.472656F, 0.765625F, 0.972656F},
@@ -197,7 +197,7 @@ TEST_F(TweenTest, ScaledTimeSlowsTweensUnlessTheyIgnoreIt) {
 TEST_F(TweenTest, ThrowingSetterIsLoggedAndKilledWhileOthersRun) {
   float other = 0.0F;
   auto bad = eng::tween::To(0.0F, 1.0F, 1.0F, [](float v) {
-    if (v > 0.0F) throw std::runtime_error("setter broke");
+    if (v > 0.0F) { throw std::runtime_error("setter broke"); }
   });
   eng::tween::To(0.0F, 1.0F, 1.0F, [&](float v) { other = v; });
   Step(2);

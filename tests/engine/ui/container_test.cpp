@@ -20,7 +20,7 @@ using eng::ui::UIGroup;
 
 std::string Names(const UIComponent& c) {
   std::string out;
-  for (const auto& child : c.children()) out += child->name();
+  for (const auto& child : c.children()) { out += child->name(); }
   return out;
 }
 

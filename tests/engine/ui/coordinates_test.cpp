@@ -27,7 +27,7 @@ TEST_F(CoordinatesTest, ContentScaleAndConversionsForEachScreen) {
   const Case cases[] = {
       {640, 1136, 1.0F, 640.0F, 1136.0F},
       {1280, 2272, 2.0F, 640.0F, 1136.0F},
-      {2272, 1136, 1.0F, 2272.0F, 1136.0F},          // wide: the height decides
+      {2272, 1136, 1.0F, 2272.0F, 1136.0F},              // wide: the height decides
       {1080, 1920, 1.6875F, 640.0F, 1920.0F / 1.6875F},  // taller than the design: extra height
       {320, 1136, 0.5F, 640.0F, 2272.0F},
   };

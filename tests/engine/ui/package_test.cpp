@@ -340,7 +340,7 @@ TEST_F(PackageTest, ClipsOnStageMoveWhileEndListenersChangeThem) {
     late = make_clip(0.001F);  // would move at once if the same frame reached it
     panel->AddChild(late);
   });
-  for (int i = 0; i < 30 && late == nullptr; ++i) Step(1);
+  for (int i = 0; i < 30 && late == nullptr; ++i) { Step(1); }
   ASSERT_NE(late, nullptr);
   late_frame_when_made = late->frame();
   EXPECT_EQ(late_frame_when_made, 0);
@@ -380,7 +380,7 @@ TEST_F(PackageTest, FilesFromABytesLoaderAndDependencyList) {
   files["Wdg/Common_atlas0.png"] = {0x89, 'P', 'N', 'G'};
   const auto load = [&](const std::string& path) -> std::optional<std::vector<uint8_t>> {
     auto it = files.find(path);
-    if (it == files.end()) return std::nullopt;
+    if (it == files.end()) { return std::nullopt; }
     return it->second;
   };
   EXPECT_EQ(UIPackage::DependencyFiles(text), (std::vector<std::string>{"Common_atlas0.png"}));
@@ -433,23 +433,33 @@ TEST_F(PackageTest, BadDescriptionsAreRefusedNamingTheField) {
       {deep, "JSON nested deeper than 64 levels at line 1, column 135"},
       {R"({"items": []})", "'name' is missing"},
       {R"({"name": "Bad", "items": [{"name": "A"}]})", "items[0] 'A': 'type' is missing"},
-      {R"({"name": "Bad", "items": [{"name": "A", "type": "widget"}]})", "items[0] 'A'.type: unknown value 'widget'"},
-      {item(R"({"kind": "sprite", "name": "x"})"), "items[0] 'A'.children[0] 'x'.kind: unknown kind 'sprite'"},
-      {item(R"({"kind": "graph", "name": "x", "fillColor": "red"})"), "children[0] 'x'.fillColor: 'red' is not a colour"},
-      {item(R"({"kind": "graph", "name": "x", "size": [10]})"), "children[0] 'x'.size: expected an array of 2 numbers, got array of 1"},
-      {item(R"({"kind": "text", "name": "x", "fontSize": "big"})"), "children[0] 'x'.fontSize: expected a number"},
+      {R"({"name": "Bad", "items": [{"name": "A", "type": "widget"}]})",
+       "items[0] 'A'.type: unknown value 'widget'"},
+      {item(R"({"kind": "sprite", "name": "x"})"),
+       "items[0] 'A'.children[0] 'x'.kind: unknown kind 'sprite'"},
+      {item(R"({"kind": "graph", "name": "x", "fillColor": "red"})"),
+       "children[0] 'x'.fillColor: 'red' is not a colour"},
+      {item(R"({"kind": "graph", "name": "x", "size": [10]})"),
+       "children[0] 'x'.size: expected an array of 2 numbers, got array of 1"},
+      {item(R"({"kind": "text", "name": "x", "fontSize": "big"})"),
+       "children[0] 'x'.fontSize: expected a number"},
       {item(R"({"kind": "graph", "name": "x", "gearDisplay": {"controller": "nope", "pages": [0]}})"),
        "gearDisplay.controller: no controller named 'nope'"},
       {item(R"({"kind": "graph", "name": "x", "gearDisplay": {"controller": "c", "pages": [2]}})"),
        "gearDisplay.pages: page 2 is out of range"},
       {item(R"({"kind": "graph", "name": "x", "group": "g"})"), "children[0] 'x'.group: no group named 'g'"},
       {item(R"({"src": "Missing", "name": "x"})"), "children[0] 'x'.src: no item 'Missing'"},
-      {item(R"({"kind": "graph", "name": "x"})", R"(, "transitions": [{"name": "t", "items": [{"type": "alpha", "target": "y", "start": 0}]}])"),
+      {item(R"({"kind": "graph", "name": "x"})",
+            R"(, "transitions": [{"name": "t", "items": [{"type": "alpha", "target": "y", "start": 0}]}])"),
        "transitions[0] 't'.items[0].target: no child named 'y'"},
-      {item(R"({"kind": "graph", "name": "x"})", R"(, "transitions": [{"name": "t", "items": [{"type": "alpha", "tween": true, "start": 0, "end": 1, "ease": "wobble"}]}])"),
+      {item(
+           R"({"kind": "graph", "name": "x"})",
+           R"(, "transitions": [{"name": "t", "items": [{"type": "alpha", "tween": true, "start": 0, "end": 1, "ease": "wobble"}]}])"),
        "items[0].ease: unknown ease 'wobble'"},
-      {R"({"name": "Bad", "atlases": [{"id": "a0", "file": "../../etc/passwd"}]})", "atlases[0].file: '../../etc/passwd' leaves the package folder"},
-      {R"({"name": "Bad", "atlases": [{"id": "a0", "file": "/etc/passwd"}]})", "must be a path relative to the package folder"},
+      {R"({"name": "Bad", "atlases": [{"id": "a0", "file": "../../etc/passwd"}]})",
+       "atlases[0].file: '../../etc/passwd' leaves the package folder"},
+      {R"({"name": "Bad", "atlases": [{"id": "a0", "file": "/etc/passwd"}]})",
+       "must be a path relative to the package folder"},
       {R"({"name": "Bad", "fonts": [{"name": "F", "file": "..\\f.ttf"}]})", "fonts[0].file"},
       {R"({"name": "Bad", "atlases": [{"id": "a0", "file": "a.png", "width": 64, "height": 64}], "items": [{"name": "S", "type": "image", "atlas": "a0", "rect": [60, 0, 10, 10]}]})",
        "items[0] 'S'.rect: lies outside atlas 'a0' (64 x 64)"},
@@ -459,7 +469,8 @@ TEST_F(PackageTest, BadDescriptionsAreRefusedNamingTheField) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
     EXPECT_EQ(UIPackage::AddPackage(c.description, {}, "Wdg/Bad_wdg.bytes"), nullptr);
-    EXPECT_NE(UIPackage::LastError().find("UIPackage Wdg/Bad_wdg.bytes: "), std::string::npos) << UIPackage::LastError();
+    EXPECT_NE(UIPackage::LastError().find("UIPackage Wdg/Bad_wdg.bytes: "), std::string::npos)
+        << UIPackage::LastError();
     EXPECT_NE(UIPackage::LastError().find(c.expected), std::string::npos) << UIPackage::LastError();
     EXPECT_TRUE(UIPackage::Packages().empty());
   }

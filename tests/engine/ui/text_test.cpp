@@ -95,14 +95,15 @@ TEST_F(TextTest, MeasuresWithTheDefaultFont) {
   const auto cjk24 = TextMeasurer::Measure(font, 24, "击杀敌人");
   EXPECT_GT(cjk12.width, 0.0F);
   EXPECT_NEAR(cjk24.width, cjk12.width * 2.0F, 0.01F);  // advances scale with the size
-  EXPECT_NEAR(cjk12.width, 48.0F, 4.0F);                 // CJK glyphs are about one em wide
+  EXPECT_NEAR(cjk12.width, 48.0F, 4.0F);                // CJK glyphs are about one em wide
   const auto latin = TextMeasurer::Measure(font, 24, "iiii");
   EXPECT_LT(latin.width, cjk24.width);  // real advances, not a fixed width
   const auto two_lines = TextMeasurer::Measure(font, 20, "ab\nabcd", 0.0F, 3.0F);
   EXPECT_NEAR(two_lines.height, 2.0F * TextMeasurer::LineHeight(font, 20) + 3.0F, 1e-3);
   EXPECT_NEAR(two_lines.width, TextMeasurer::Measure(font, 20, "abcd").width, 1e-3);
   EXPECT_FLOAT_EQ(TextMeasurer::Measure(font, 20, "").width, 0.0F);
-  const auto bad = TextMeasurer::Measure(font, 20, std::string("a\xC3\x28\xF0\x9F", 5));  // broken and cut-off sequences
+  const auto bad =
+      TextMeasurer::Measure(font, 20, std::string("a\xC3\x28\xF0\x9F", 5));  // broken and cut-off sequences
   EXPECT_GT(bad.width, 0.0F);
   EXPECT_EQ(LogCount("could not be opened"), 0);
 }

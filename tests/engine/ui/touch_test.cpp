@@ -63,10 +63,10 @@ TEST_F(TouchTest, HitTestFindsTheTopmostTouchableVisibleObject) {
     const char* expected;
   };
   const Case cases[] = {
-      {175, 175, "b"},                  // b lies above a
+      {175, 175, "b"},  // b lies above a
       {110, 110, "a"},
-      {450, 150, "-"},                  // invisible
-      {450, 350, "under"},              // the untouchable one above is skipped
+      {450, 150, "-"},      // invisible
+      {450, 350, "under"},  // the untouchable one above is skipped
       {30, 630, "panel_child"},
       {200, 800, "panel"},              // opaque: its empty part takes the touch
       {520, 800, "-"},                  // not opaque: passes through (and the layer is not opaque)
@@ -134,7 +134,8 @@ TEST_F(TouchTest, ClicksBubbleToAncestorsUnderBothPressAndRelease) {
 
 TEST_F(TouchTest, ButtonShowsPressedLookAndPlaysItsClickSound) {
   auto button = Make<UIButton>("button", 20, 20, 100, 40);
-  button->AddController(std::make_shared<eng::ui::Controller>("button", std::vector<std::string>{"up", "down"}));
+  button->AddController(
+      std::make_shared<eng::ui::Controller>("button", std::vector<std::string>{"up", "down"}));
   layer_->AddChild(button);
   std::vector<std::string> sounds;
   eng::ui::UIConfig::buttonSound = "click_default";
@@ -163,7 +164,8 @@ TEST_F(TouchTest, DraggingAScrollPaneScrollsAndCancelsTheClick) {
   pane->EnableScrolling(eng::ui::ScrollType::Vertical);
   std::vector<std::string> clicks;
   for (int i = 0; i < 10; ++i) {
-    auto row = pane->AddChild(Make<UIGraph>(("row" + std::to_string(i)).c_str(), 0, 100.0F * static_cast<float>(i), 640, 100));
+    auto row = pane->AddChild(
+        Make<UIGraph>(("row" + std::to_string(i)).c_str(), 0, 100.0F * static_cast<float>(i), 640, 100));
     row->onClick.Connect([&clicks, row](EventContext&) { clicks.push_back(row->name()); });
   }
   layer_->RemoveChildren();

@@ -18,8 +18,8 @@ using eng::ui::TransitionItem;
 using eng::ui::UIComponent;
 using eng::ui::UIGraph;
 
-TransitionItem Item(float time, TransitionAction action, bool tween, float duration, float a0, float b0, float a1 = 0,
-                    float b1 = 0) {
+TransitionItem Item(float time, TransitionAction action, bool tween, float duration, float a0, float b0,
+                    float a1 = 0, float b1 = 0) {
   TransitionItem item;
   item.time = time;
   item.target = "a";
@@ -85,7 +85,8 @@ TEST_F(TransitionTest, StopRules) {
     float alpha_after;
     int callbacks;
   };
-  const Case cases[] = {{true, false, 1.0F, 0}, {true, true, 1.0F, 1}, {false, false, 0.25F, 0}, {false, true, 0.25F, 1}};
+  const Case cases[] = {
+      {true, false, 1.0F, 0}, {true, true, 1.0F, 1}, {false, false, 0.25F, 0}, {false, true, 0.25F, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.set_to_complete << c.process_callback);
     int done = 0;

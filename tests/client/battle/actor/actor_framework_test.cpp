@@ -69,7 +69,7 @@ class TestState : public game::AbsNpcState<TestController> {
   TestState(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
   void OnEnter() override {
     log_->push_back("enter:" + name_);
-    if (on_enter) on_enter();
+    if (on_enter) { on_enter(); }
   }
   void OnExit() override { log_->push_back("exit:" + name_); }
   std::function<void()> on_enter;
@@ -265,7 +265,7 @@ EnemyTestController::EnemyTestController(TestVo* vo) : NpcController(vo->uniqueI
 
 void TestActionList::HandNextAction() {
   ++calls;
-  if (next >= actions.size()) return;
+  if (next >= actions.size()) { return; }
   const auto [state, keep] = actions[next++];
   controller->curStateHasKeepTime = 0.0F;
   controller->actionData = std::make_unique<TestAction>(TestAction{keep});
@@ -364,9 +364,9 @@ TEST_F(FollowTest, TheWidgetDisposesItselfWhenTheModelGoesOrTheBattleWidgetsAreD
     com.Init();
     Step(3);
     ASSERT_TRUE(com.GetCom()->visible());
-    if (how == 0) model->SetActive(false);
-    if (how == 1) eng::GameObject::Destroy(model);
-    if (how == 2) game::MsgCenter::N(game::TypeMsgIds::GAME_BATTLE_DISPOSE);
+    if (how == 0) { model->SetActive(false); }
+    if (how == 1) { eng::GameObject::Destroy(model); }
+    if (how == 2) { game::MsgCenter::N(game::TypeMsgIds::GAME_BATTLE_DISPOSE); }
     Step(3);
     EXPECT_TRUE(com.isDispose);
     EXPECT_FALSE(com.GetCom()->visible());

@@ -23,7 +23,7 @@ TEST_F(ComponentKindsTest, EveryShippedPrefabLoadsWithTheRegisteredKinds) {
   const std::filesystem::path content = eng::Paths::ContentPath();
   int prefabs = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(content)) {
-    if (entry.path().extension() != ".prefab") continue;
+    if (entry.path().extension() != ".prefab") { continue; }
     const std::string relative = std::filesystem::relative(entry.path(), content).generic_string();
     SCOPED_TRACE(relative);
     ++prefabs;

@@ -53,7 +53,7 @@ class ScenesManagerTest : public world_test::WorldTest {
   std::vector<eng::GameObject*> SceneRoots(const std::string& name) {
     std::vector<eng::GameObject*> out;
     for (eng::GameObject* go : world().Roots()) {
-      if (go->name() == name && !go->IsDestroyed()) out.push_back(go);
+      if (go->name() == name && !go->IsDestroyed()) { out.push_back(go); }
     }
     return out;
   }
@@ -261,9 +261,9 @@ TEST_F(ScenesManagerTest, EveryShippedSceneHasTheObjectsTheBattleLooksFor) {
     while (!stack.empty()) {
       eng::Transform* t = stack.back();
       stack.pop_back();
-      for (eng::Transform* child : t->children()) stack.push_back(child);
+      for (eng::Transform* child : t->children()) { stack.push_back(child); }
       eng::GameObject* go = t->gameObject();
-      if (go->layer() != walls_layer) continue;
+      if (go->layer() != walls_layer) { continue; }
       ++walls;
       EXPECT_GE(t->childCount(), 1) << go->name();
       const glm::vec3 local = t->position() - ScenesManager::sceneStartPos;
@@ -296,8 +296,9 @@ TEST_F(ScenesManagerTest, EveryShippedSceneHasTheObjectsTheBattleLooksFor) {
     EXPECT_TRUE(effect_cam->orthographic());
     EXPECT_EQ(effect_cam->cullingMask(), effect_layer);
     EXPECT_EQ(main->cullingMask() & effect_layer, 0U);
-    for (const char* layer : {"Default", "Walls", "WallOrGround", "Player", "Explosive", "Enemy"})
+    for (const char* layer : {"Default", "Walls", "WallOrGround", "Player", "Explosive", "Enemy"}) {
       EXPECT_NE(main->cullingMask() & eng::Layers::GetMask({layer}), 0U) << layer;
+    }
     for (const char* tag : {"TouchLimitUp", "TouchLimitRight"}) {
       eng::GameObject* marker = eng::GameObject::FindWithTag(tag);
       ASSERT_NE(marker, nullptr) << tag;

@@ -58,9 +58,11 @@ TEST_F(BattleEffectCenterTest, FinishedCoinRequestsAreLetGoAtTheNextRequest) {
   UseStagedCoins();
   auto* em = EffectManager::Inst();
   int arrived = 0;
-  for (int i = 0; i < 3; ++i) em->GetGoldPrefabCallBack("gold_coin", [&arrived](eng::GameObject*) { ++arrived; });
+  for (int i = 0; i < 3; ++i) {
+    em->GetGoldPrefabCallBack("gold_coin", [&arrived](eng::GameObject*) { ++arrived; });
+  }
   EXPECT_EQ(em->PendingGoldCount(), 3U);
-  for (size_t i = 0; i < 3; ++i) Answer(i);
+  for (size_t i = 0; i < 3; ++i) { Answer(i); }
   EXPECT_EQ(arrived, 3);
   em->GetGoldPrefabCallBack("gold_coin", [&arrived](eng::GameObject*) { ++arrived; });
   EXPECT_EQ(em->PendingGoldCount(), 1U) << "the three answered requests are dropped, the new one is held";
@@ -90,7 +92,7 @@ TEST_F(BattleEffectCenterTest, FiveCoinsSpreadOverTheirBandsAndCarryTheGoldWhenT
     ++frames;
     for (size_t i = 0; i < flight->gos().size(); ++i) {
       const glm::vec3 p = flight->gos()[i]->transform().position();
-      if (std::fabs(p.x - start.x) < 1e-4F) turn[i] = p;
+      if (std::fabs(p.x - start.x) < 1e-4F) { turn[i] = p; }
     }
   }
   const float span = 3.28F / 5.0F;
@@ -128,14 +130,16 @@ TEST_F(BattleEffectCenterTest, CoinAnglesStayInTheirBandsOverSeveralSeeds) {
         Step(1);
         for (size_t i = 0; i < flight->gos().size(); ++i) {
           const glm::vec3 p = flight->gos()[i]->transform().position();
-          if (std::fabs(p.x - start.x) < 1e-4F) turn[i] = p;
+          if (std::fabs(p.x - start.x) < 1e-4F) { turn[i] = p; }
         }
       }
       const float span = 3.28F / static_cast<float>(count);
       for (size_t i = 0; i < turn.size(); ++i) {
         const glm::vec3 d = turn[i] - start;
         float a = std::atan2(d.y, d.z);
-        if (a < -1e-3F) a += 2.0F * 3.14159265F;  // the fan reaches 3.28, just past a half turn
+        if (a < -1e-3F) {
+          a += 2.0F * 3.14159265F;  // the fan reaches 3.28, just past a half turn
+        }
         EXPECT_GE(a, span * static_cast<float>(i) - 1e-4F) << "coin " << i;
         EXPECT_LE(a, span * static_cast<float>(i + 1) + 1e-4F) << "coin " << i;
         offsets.push_back((a - span * static_cast<float>(i)) / span);

@@ -36,8 +36,9 @@ class EffectManagerTest : public effects_test::EffectsTest {
   std::vector<eng::GameObject*> Shown(const std::string& name) const {
     std::vector<eng::GameObject*> out;
     for (eng::Transform* child : group_->transform().children()) {
-      if (child->gameObject()->name() == name && child->gameObject()->activeSelf())
+      if (child->gameObject()->name() == name && child->gameObject()->activeSelf()) {
         out.push_back(child->gameObject());
+      }
     }
     return out;
   }

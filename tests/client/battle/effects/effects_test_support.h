@@ -24,7 +24,7 @@ class EffectsTest : public testing::Test, public eng::test::EngineFixture {
   // Frames run until pred holds (pred checked before each); -1 when it never does within max.
   int FramesUntil(const std::function<bool()>& pred, int max_frames) {
     for (int i = 0; i <= max_frames; ++i) {
-      if (pred()) return i;
+      if (pred()) { return i; }
       Step(1);
     }
     return -1;

@@ -26,7 +26,7 @@ class ShakeCameraTest : public effects_test::EffectsTest {
     int frames = 0;
     bool moved = false;
     while (shake_->isshakeCamera && frames < 60) {
-      if (frames == request_again_at) shake_->Shake();
+      if (frames == request_again_at) { shake_->Shake(); }
       Step(1);
       ++frames;
       const eng::Rect r = camera_->rect();
@@ -62,7 +62,7 @@ TEST_F(ShakeCameraTest, AShakeCutShortPutsTheViewportBack) {
   for (const bool destroy : {false, true}) {
     SCOPED_TRACE(destroy ? "destroyed" : "switched off");
     shake_->Shake();
-    while (camera_->rect().x == 0.0F && camera_->rect().y == 0.0F && shake_->isshakeCamera) Step(1);
+    while (camera_->rect().x == 0.0F && camera_->rect().y == 0.0F && shake_->isshakeCamera) { Step(1); }
     ASSERT_TRUE(shake_->isshakeCamera) << "the viewport moved before the shake ended";
     if (destroy) {
       eng::GameObject::Destroy(shake_->gameObject());

@@ -88,7 +88,7 @@ TEST_F(EnemyActionsTest, ListTakesEachKindsTimesInOrderAndLogsWhatTheRowLacks) {
       EXPECT_FLOAT_EQ(info.actionData->keep_time, c.want_times[k]) << k;
       EXPECT_EQ(info.isLastOne, k + 1 == c.want_types.size()) << k;
     }
-    for (const char* text : c.want_logs) EXPECT_TRUE(LogContains(text)) << text;
+    for (const char* text : c.want_logs) { EXPECT_TRUE(LogContains(text)) << text; }
   }
 }
 

@@ -130,9 +130,9 @@ TEST_F(EnemyDamageTest, BattleEndReturnsEveryEnemyAndTheNextBattleStartsAgainFro
   Enemies()->InitEnemies();
   ASSERT_TRUE(RunUntil([&] { return Enemies()->enemiesStateControllerDict.size() == 4; }, 30));
   std::vector<int> ids;
-  for (const auto& [id, vo] : Enemies()->enemiesVoDict) ids.push_back(id);
+  for (const auto& [id, vo] : Enemies()->enemiesVoDict) { ids.push_back(id); }
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4}));
-  for (eng::GameObject* go : models) EXPECT_TRUE(go->activeSelf()) << "models come back from the pool";
+  for (eng::GameObject* go : models) { EXPECT_TRUE(go->activeSelf()) << "models come back from the pool"; }
 }
 
 }  // namespace

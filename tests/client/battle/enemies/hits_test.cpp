@@ -46,7 +46,7 @@ class HitsTest : public BattleTest {
     int n = 0;
     for (eng::Transform* t :
          game::ScenesManager::Inst()->GetGo3DParent(game::Go3DType::Effects)->children()) {
-      if (t->gameObject()->name() == name && t->gameObject()->activeSelf()) ++n;
+      if (t->gameObject()->name() == name && t->gameObject()->activeSelf()) { ++n; }
     }
     return n;
   }
@@ -78,12 +78,13 @@ TEST_F(HitsTest, MissShowsItsEffectAtTheTouchThroughTheEffectCameraOrElseTheMain
     bool found = false;
     for (eng::Transform* t :
          game::ScenesManager::Inst()->GetGo3DParent(game::Go3DType::Effects)->children()) {
-      if (t->gameObject()->name() != "hitEmpty" || !t->gameObject()->activeSelf()) continue;
+      if (t->gameObject()->name() != "hitEmpty" || !t->gameObject()->activeSelf()) { continue; }
       // At the pressed point, in front of the camera it is shown through.
       const glm::vec3 at = through->WorldToScreenPoint(t->position());
       if (glm::distance(glm::vec2(at), sky) < 0.5F && at.z > through->nearClipPlane() &&
-          at.z < through->farClipPlane())
+          at.z < through->farClipPlane()) {
         found = true;
+      }
     }
     EXPECT_TRUE(found);
   }

@@ -26,7 +26,7 @@ namespace {
 float FirstDrawnHit(const eng::GameObject& model, const eng::Ray& ray) {
   float best = -1.0F;
   for (const eng::MeshRenderer* r : model.GetComponentsInChildren<eng::MeshRenderer>()) {
-    if (r->gameObject()->name() == "blobShadow" || !r->mesh()) continue;
+    if (r->gameObject()->name() == "blobShadow" || !r->mesh()) { continue; }
     const glm::mat4 to_local = r->transform().worldToLocalMatrix();
     const glm::vec3 o = glm::vec3(to_local * glm::vec4(ray.origin, 1.0F));
     const glm::vec3 d = glm::vec3(to_local * glm::vec4(ray.direction, 0.0F));
@@ -43,12 +43,12 @@ float FirstDrawnHit(const eng::GameObject& model, const eng::Ray& ray) {
       }
       float a = (lo - o[axis]) / d[axis];
       float c = (hi - o[axis]) / d[axis];
-      if (a > c) std::swap(a, c);
+      if (a > c) { std::swap(a, c); }
       t0 = std::max(t0, a);
       t1 = std::min(t1, c);
       hit = t0 <= t1;
     }
-    if (hit && (best < 0.0F || t0 < best)) best = t0;
+    if (hit && (best < 0.0F || t0 < best)) { best = t0; }
   }
   return best;
 }
@@ -73,23 +73,26 @@ TEST_F(AimViewTest, EveryEnemySpawnPointIsHittableFromTheRaisedView) {
                          static_cast<float>(engine().screen().height) * 0.55F);
     TouchDown(open.x, open.y);
     ASSERT_TRUE(RunUntil(
-        [] { return game::SelfBattlePlayerManager::Inst()->stateMac->curState == game::AllNpcState::PlayerAttack; },
+        [] {
+          return game::SelfBattlePlayerManager::Inst()->stateMac->curState == game::AllNpcState::PlayerAttack;
+        },
         120));
     Step(20);  // the camera's move to the aiming view takes 0.2 s
     const eng::Transform* parent = game::ScenesManager::Inst()->GetGo3DParent(game::Go3DType::Enemies);
     const float w = static_cast<float>(cam->pixelWidth());
     const float h = static_cast<float>(cam->pixelHeight());
     for (size_t i = 0; i < stage.enemy_posArr.size(); ++i) {
-      const glm::vec3 local =
-          game::AppSettingsHelper::GetStartPosByConfigSettingString(stage.enemy_posArr[i], game::Const::enemy_pos_y);
+      const glm::vec3 local = game::AppSettingsHelper::GetStartPosByConfigSettingString(
+          stage.enemy_posArr[i], game::Const::enemy_pos_y);
       const glm::vec3 target = parent->TransformPoint(local) + glm::vec3(0.0F, kBodyHeight, 0.0F);
       const glm::vec3 screen = cam->WorldToScreenPoint(target);
       std::ostringstream where;
-      where << "enemy " << i + 1 << " at " << stage.enemy_posArr[i] << " (screen " << screen.x << ", " << screen.y
-            << ")";
-      const bool on_screen = screen.z > 0.0F && screen.x > 0.0F && screen.x < w && screen.y > 0.0F && screen.y < h;
+      where << "enemy " << i + 1 << " at " << stage.enemy_posArr[i] << " (screen " << screen.x << ", "
+            << screen.y << ")";
+      const bool on_screen =
+          screen.z > 0.0F && screen.x > 0.0F && screen.x < w && screen.y > 0.0F && screen.y < h;
       EXPECT_TRUE(on_screen) << where.str() << " is off screen";
-      if (!on_screen) continue;
+      if (!on_screen) { continue; }
       EXPECT_FALSE(game::MsgCenter::G<bool>(game::TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT,
                                             game::MsgArgs{glm::vec2(screen.x, screen.y)}))
           << where.str() << " lies under the HUD";

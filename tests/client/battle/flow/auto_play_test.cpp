@@ -51,9 +51,7 @@ class AutoPlayTest : public flow_test::FlowTest {
     for (const auto& [name, gos] : made.byName) {
       EXPECT_EQ(pool.CountInactive(name), gos.size()) << what << " pool, model " << name;
       for (const SceneObject& go : gos) {
-        if (const eng::GameObject* g = go.Get()) {
-          EXPECT_FALSE(g->activeSelf()) << what << " " << name;
-        }
+        if (const eng::GameObject* g = go.Get()) { EXPECT_FALSE(g->activeSelf()) << what << " " << name; }
       }
     }
   }
@@ -97,8 +95,10 @@ TEST_F(AutoPlayTest, TheBotWinsStageOneAndTheBattleLeavesNothingBehind) {
   // Coin flights outlive the battle: every kill's gold arrives.
   const AppSettings::StageSetting& stage = *AppSettings::StageSettings::Get(1);
   int expected_gold = 0;
-  for (int i = 0; i < stage.target_enemy_num; ++i)
-    expected_gold += AppSettings::EnemySettings::Get(stage.enemy_ids.at(static_cast<std::size_t>(i)))->kill_gold;
+  for (int i = 0; i < stage.target_enemy_num; ++i) {
+    expected_gold +=
+        AppSettings::EnemySettings::Get(stage.enemy_ids.at(static_cast<std::size_t>(i)))->kill_gold;
+  }
   EXPECT_TRUE(RunUntil([&] { return gold_msgs == stage.target_enemy_num; }, 300));
   EXPECT_EQ(gold, expected_gold);
 
@@ -183,9 +183,9 @@ TEST_F(SceneChangeTest, ABattleInAStageOfAnotherSceneAfterTheLobbyPlacesThePlaye
   bot.Attach(&engine());
 
   StartAndPlay(bot, 1);  // the courtyard replaces the dockyard
-  if (HasFatalFailure()) return bot.Detach();
+  if (HasFatalFailure()) { return bot.Detach(); }
   BackToLobby();
-  if (HasFatalFailure()) return bot.Detach();
+  if (HasFatalFailure()) { return bot.Detach(); }
   StartAndPlay(bot, 4);  // and the dockyard replaces the courtyard, within the start's frame
   bot.Detach();
   EXPECT_EQ(LogCount("not launched"), 0) << "every enemy bullet found the player";
@@ -199,7 +199,7 @@ class AutoPlayBotTest : public flow_test::FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) { return; }
     LoadStage(1);
     View().Show();
     auto* em = game::EnemyGenerateManager::Inst();
@@ -238,7 +238,7 @@ TEST_F(AutoPlayBotTest, PrefersAnExplosiveThatReachesSeveralEnemies) {
   const glm::vec3 c = barrel.transform().position();
   int moved = 0;
   for (auto& [id, vo] : game::EnemyGenerateManager::Inst()->enemiesVoDict) {
-    if (moved == 2) break;
+    if (moved == 2) { break; }
     vo->GetSelfGo()->transform().SetPosition(c + glm::vec3(0.5F, 0.0F, moved == 0 ? 1.0F : -1.0F));
     ++moved;
   }

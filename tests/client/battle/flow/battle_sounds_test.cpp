@@ -44,8 +44,10 @@ class BattleSoundsTest : public VirtualSound, public flow_test::FlowTest {
   std::vector<std::string> SourceNames() {
     std::vector<std::string> names;
     eng::GameObject* holder = eng::GameObject::Find("[AudioManager]");
-    if (holder == nullptr) return names;
-    for (const eng::Transform* child : holder->transform().children()) names.push_back(child->gameObject()->name());
+    if (holder == nullptr) { return names; }
+    for (const eng::Transform* child : holder->transform().children()) {
+      names.push_back(child->gameObject()->name());
+    }
     return names;
   }
 };
@@ -94,9 +96,9 @@ TEST_F(BattleSoundsTest, EachBattleCuePlaysAtItsMomentAsAFightSound) {
   const auto names = SourceNames();
   EXPECT_TRUE(std::any_of(names.begin(), names.end(),
                           [](const std::string& n) { return n.rfind("[eFight_", 0) == 0; }));
-  EXPECT_FALSE(std::any_of(names.begin(), names.end(),
-                           [](const std::string& n) { return n.rfind("[e", 0) == 0 && n.rfind("[eFight_", 0) != 0; }))
-      << "every battle sound is a fight sound";
+  EXPECT_FALSE(std::any_of(names.begin(), names.end(), [](const std::string& n) {
+    return n.rfind("[e", 0) == 0 && n.rfind("[eFight_", 0) != 0;
+  })) << "every battle sound is a fight sound";
 }
 
 TEST_F(BattleSoundsTest, TheFailPanelPlaysTheLoseJingle) {

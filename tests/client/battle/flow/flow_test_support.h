@@ -41,7 +41,7 @@ namespace flow_test {
 
 inline std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) { return std::nullopt; }
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -87,7 +87,7 @@ class FlowTest : public testing::Test, public game::test::ClientHarness {
 
   // The one battle view, made once as the battle state makes it.
   game::ViewBattle& View() {
-    if (view_ == nullptr) view_ = game::ViewManager::Inst()->CreateView<game::ViewBattle>();
+    if (view_ == nullptr) { view_ = game::ViewManager::Inst()->CreateView<game::ViewBattle>(); }
     return *view_;
   }
 

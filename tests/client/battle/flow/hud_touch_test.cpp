@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "client/battle/player/self_battle_player_manager.h"
 #include "client/battle/player/player_shoot_com.h"
+#include "client/battle/player/self_battle_player_manager.h"
 #include "client/battle/player/self_player_vo.h"
 #include "client/ui/hint_com.h"
 #include "client/ui/hint_manager.h"
@@ -60,15 +60,16 @@ TEST_F(HudTouchTest, TheNoTouchAreaCoversReloadAndTheGearInEveryStageScene) {
   for (const Case c : {Case{1, "courtyard"}, Case{4, "dockyard"}, Case{8, "rooftop"}}) {
     SCOPED_TRACE(c.scene);
     StartBattle(c.stage);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) { return; }
     const auto& ui = *View().UI();
     EXPECT_FALSE(ui.b_com_reload->visible()) << "the start step has run";
     for (const eng::ui::UIObject* control : {static_cast<const eng::ui::UIObject*>(ui.b_btn_bullet),
                                              static_cast<const eng::ui::UIObject*>(ui.b_btn_setting)}) {
       const glm::vec4 r = ScreenRect(*control);
       const float inset = 2.0F;
-      for (const glm::vec2 corner : {glm::vec2(r.x + inset, r.y + inset), glm::vec2(r.z - inset, r.y + inset),
-                                     glm::vec2(r.x + inset, r.w - inset), glm::vec2(r.z - inset, r.w - inset)}) {
+      for (const glm::vec2 corner :
+           {glm::vec2(r.x + inset, r.y + inset), glm::vec2(r.z - inset, r.y + inset),
+            glm::vec2(r.x + inset, r.w - inset), glm::vec2(r.z - inset, r.w - inset)}) {
         EXPECT_TRUE(View().IsInUnTouchRect(corner))
             << control->name() << " corner " << corner.x << "," << corner.y << " outside the no-touch area";
       }
@@ -79,13 +80,14 @@ TEST_F(HudTouchTest, TheNoTouchAreaCoversReloadAndTheGearInEveryStageScene) {
 
 TEST_F(HudTouchTest, AFingerOnAHudControlNeitherRaisesThePlayerNorFires) {
   StartBattle(1);
-  if (HasFatalFailure()) return;
+  if (HasFatalFailure()) { return; }
   const auto& ui = *View().UI();
   EXPECT_TRUE(ui.b_btn_setting->touchable());
   const int rounds = Vo().bulletCnt.Value();
-  for (const eng::ui::UIObject* control :
-       {static_cast<const eng::ui::UIObject*>(ui.b_btn_setting), static_cast<const eng::ui::UIObject*>(ui.b_btn_bullet),
-        static_cast<const eng::ui::UIObject*>(ui.b_prg_hp), static_cast<const eng::ui::UIObject*>(ui.b_txt_gold)}) {
+  for (const eng::ui::UIObject* control : {static_cast<const eng::ui::UIObject*>(ui.b_btn_setting),
+                                           static_cast<const eng::ui::UIObject*>(ui.b_btn_bullet),
+                                           static_cast<const eng::ui::UIObject*>(ui.b_prg_hp),
+                                           static_cast<const eng::ui::UIObject*>(ui.b_txt_gold)}) {
     const glm::vec2 p = Centre(*control);
     EXPECT_TRUE(game::MsgCenter::G<bool>(game::TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, game::MsgArgs{p}))
         << control->name();
@@ -93,7 +95,7 @@ TEST_F(HudTouchTest, AFingerOnAHudControlNeitherRaisesThePlayerNorFires) {
     for (int i = 0; i < 30; ++i) {
       Step();
       EXPECT_EQ(Player().curState, AllNpcState::PlayerDownIdle) << control->name() << " frame " << i;
-      if (Player().curState != AllNpcState::PlayerDownIdle) break;
+      if (Player().curState != AllNpcState::PlayerDownIdle) { break; }
     }
     TouchUp();
     Step(2);
@@ -107,7 +109,7 @@ TEST_F(HudTouchTest, AFingerOnAHudControlNeitherRaisesThePlayerNorFires) {
 
 TEST_F(HudTouchTest, ReloadWhileRaisedReloadsBehindTheCover) {
   StartBattle(1);
-  if (HasFatalFailure()) return;
+  if (HasFatalFailure()) { return; }
   eng::Camera* cam = eng::Camera::main();
   ASSERT_NE(cam, nullptr);
   const glm::vec3 far_pos = cam->transform().localPosition();
@@ -131,7 +133,7 @@ TEST_F(HudTouchTest, ReloadWhileRaisedReloadsBehindTheCover) {
 
 TEST_F(HudTouchTest, ACrosshairFollowsTheFingerWhileRaisedAndGoesWithTheBattle) {
   StartBattle(1);
-  if (HasFatalFailure()) return;
+  if (HasFatalFailure()) { return; }
   const glm::vec2 first(static_cast<float>(engine().screen().width) * 0.3F,
                         static_cast<float>(engine().screen().height) * 0.55F);
   TouchDown(first.x, first.y);
@@ -139,7 +141,8 @@ TEST_F(HudTouchTest, ACrosshairFollowsTheFingerWhileRaisedAndGoesWithTheBattle) 
   game::PlayerShootCom* cross = View().ShootCom();
   auto centre_of = [](const game::PlayerShootCom& c) {
     const eng::ui::UIObject& obj = *c.GetCom();
-    return eng::ui::UIRoot::Inst().GlobalToScreen(obj.LocalToGlobal({obj.width() * 0.5F, obj.height() * 0.5F}));
+    return eng::ui::UIRoot::Inst().GlobalToScreen(
+        obj.LocalToGlobal({obj.width() * 0.5F, obj.height() * 0.5F}));
   };
   EXPECT_TRUE(cross->GetCom()->visible());
   EXPECT_NEAR(centre_of(*cross).x, first.x, 1.0F);
@@ -162,8 +165,9 @@ TEST_F(HudTouchTest, TheFirstBattleShowsTheHoldHintOnce) {
   game::HintManager::Inst()->Init(game::ViewManager::Inst()->HoldTipContainer());
   auto shown = [] {
     int n = 0;
-    for (const game::HintCom* hint : game::HintManager::Inst()->hintListShowing)
+    for (const game::HintCom* hint : game::HintManager::Inst()->hintListShowing) {
       n += hint->Text() == "Hold to rise and fire, release to take cover" ? 1 : 0;
+    }
     return n;
   };
   LoadStage(1);

@@ -25,7 +25,7 @@ class ResultPanelTest : public flow_test::FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) { return; }
     ids_ = AppSettings::StageSettings::GetIds();
     ASSERT_GE(ids_.size(), 2U) << "the shipped stage table";
     MsgCenter::A(TypeMsgIds::UI_CHANGE_SCENE_TO_BATTLE, this, game::CallbackId::Token(this, 1),
@@ -75,8 +75,9 @@ TEST_F(ResultPanelTest, NextStageIdFollowsTheTableOrderAndWraps) {
       {ids_.back(), ids_.front()},
       {-5, ids_.front()},  // a stage the table does not have starts over
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(PanelBattleResult::NextStageId(c.played), c.next) << "played " << c.played;
+  }
 }
 
 TEST_F(ResultPanelTest, AWinAdvancesOnceAndNextStartsTheFollowingStage) {

@@ -38,30 +38,32 @@ std::string Rounded(float v) {
 // ones) and the weapon's muzzle flash, which the attack state shows and hides.
 void Describe(const eng::GameObject& go, const std::string& path, bool root, Picture& out) {
   std::ostringstream s;
-  if (go.name() != "effect") s << "active " << go.activeSelf();
+  if (go.name() != "effect") { s << "active " << go.activeSelf(); }
   if (!root) {
     const eng::Transform& t = go.transform();
     const glm::vec3 p = t.localPosition();
     const glm::quat q = t.localRotation();
     const glm::vec3 k = t.localScale();
-    s << " pos " << Rounded(p.x) << "," << Rounded(p.y) << "," << Rounded(p.z) << " rot " << Rounded(q.w) << ","
-      << Rounded(q.x) << "," << Rounded(q.y) << "," << Rounded(q.z) << " scale " << Rounded(k.x) << ","
+    s << " pos " << Rounded(p.x) << "," << Rounded(p.y) << "," << Rounded(p.z) << " rot " << Rounded(q.w)
+      << "," << Rounded(q.x) << "," << Rounded(q.y) << "," << Rounded(q.z) << " scale " << Rounded(k.x) << ","
       << Rounded(k.y) << "," << Rounded(k.z);
   }
   for (const auto& c : go.components()) {
     const std::string type = c->TypeName();
     // Helpers the battle attaches once and keeps on purpose.
-    if (type == "PooledModelState" || type == "ShakeCamera") continue;
+    if (type == "PooledModelState" || type == "ShakeCamera") { continue; }
     s << " | " << type << (c->enabled() ? " on" : " off");
-    if (const auto* animator = dynamic_cast<const eng::Animator*>(c.get()))
+    if (const auto* animator = dynamic_cast<const eng::Animator*>(c.get())) {
       s << " speed " << Rounded(animator->speed());
+    }
     if (const auto* r = dynamic_cast<const eng::Renderer*>(c.get())) {
       for (const auto& m : r->sharedMaterials()) {
-        if (!m) continue;
-        for (const auto& [name, col] : m->colors())
+        if (!m) { continue; }
+        for (const auto& [name, col] : m->colors()) {
           s << " " << name << "=" << Rounded(col.r) << "," << Rounded(col.g) << "," << Rounded(col.b) << ","
             << Rounded(col.a);
-        for (const auto& [name, f] : m->floats()) s << " " << name << "=" << Rounded(f);
+        }
+        for (const auto& [name, f] : m->floats()) { s << " " << name << "=" << Rounded(f); }
       }
     }
   }
@@ -80,16 +82,20 @@ class SecondBattleTest : public flow_test::FlowTest {
   Picture Actors() {
     Picture all;
     auto add = [&all](const std::string& who, const eng::GameObject* go) {
-      if (go == nullptr) return;
+      if (go == nullptr) { return; }
       Picture one;
       Describe(*go, go->name(), true, one);
-      for (const auto& [path, text] : one) all[who + ":" + path] = text;
+      for (const auto& [path, text] : one) { all[who + ":" + path] = text; }
     };
-    if (auto* vo = game::SelfBattlePlayerManager::Inst()->curSelfPlayerVo.get()) add("player", vo->GetSelfGo());
-    for (const auto& [id, vo] : game::EnemyGenerateManager::Inst()->enemiesVoDict)
+    if (auto* vo = game::SelfBattlePlayerManager::Inst()->curSelfPlayerVo.get()) {
+      add("player", vo->GetSelfGo());
+    }
+    for (const auto& [id, vo] : game::EnemyGenerateManager::Inst()->enemiesVoDict) {
       add("enemy " + std::to_string(id), vo->GetSelfGo());
-    for (const auto& [id, vo] : game::ExplosiveManager::Inst()->voDict)
+    }
+    for (const auto& [id, vo] : game::ExplosiveManager::Inst()->voDict) {
       add("explosive " + std::to_string(id), vo->GetSelfGo());
+    }
     return all;
   }
 
@@ -115,8 +121,9 @@ class SecondBattleTest : public flow_test::FlowTest {
                  game::EnemyGenerateManager::Inst()->enemiesVoDict.size() +
                  game::ExplosiveManager::Inst()->voDict.size();
           int armed = 0;
-          for (const auto& [id, weapon] : game::WeaponGenerateManager::Inst()->weaponVoDict)
+          for (const auto& [id, weapon] : game::WeaponGenerateManager::Inst()->weaponVoDict) {
             armed += weapon->GetSelfGo() != nullptr ? 1 : 0;
+          }
           return have == want && armed == static_cast<int>(want - row_explosives(stage_id));
         },
         120))
@@ -136,13 +143,17 @@ TEST_F(SecondBattleTest, ActorsOfTheNextBattleLookAsAtAFreshStartAfterADeathKill
   // The first battle: let the enemies act, kill all but one, blow up everything, then die.
   Step(90);
   std::vector<game::EnemyVo*> enemies;
-  for (const auto& [id, vo] : game::EnemyGenerateManager::Inst()->enemiesVoDict) enemies.push_back(vo.get());
+  for (const auto& [id, vo] : game::EnemyGenerateManager::Inst()->enemiesVoDict) {
+    enemies.push_back(vo.get());
+  }
   ASSERT_GE(enemies.size(), 2U);
-  for (size_t i = 0; i + 1 < enemies.size(); ++i) enemies[i]->BeKilled();
+  for (size_t i = 0; i + 1 < enemies.size(); ++i) { enemies[i]->BeKilled(); }
   Step(30);  // the death clips are halfway when the explosives go
   std::vector<game::ExplosiveVo*> explosives;
-  for (const auto& [id, vo] : game::ExplosiveManager::Inst()->voDict) explosives.push_back(vo.get());
-  for (auto it = explosives.rbegin(); it != explosives.rend(); ++it) game::ExplosiveManager::Inst()->Explode(*it);
+  for (const auto& [id, vo] : game::ExplosiveManager::Inst()->voDict) { explosives.push_back(vo.get()); }
+  for (auto it = explosives.rbegin(); it != explosives.rend(); ++it) {
+    game::ExplosiveManager::Inst()->Explode(*it);
+  }
   Step(60);
   game::SelfBattlePlayerManager::Inst()->curSelfPlayerVo->BeHit(1 << 20);
   ASSERT_TRUE(RunUntil([&] { return losses_ == 1; }, 600)) << "the player's death ends the battle";
@@ -159,8 +170,9 @@ TEST_F(SecondBattleTest, ActorsOfTheNextBattleLookAsAtAFreshStartAfterADeathKill
     }
     EXPECT_EQ(it->second, text) << path;
   }
-  for (const auto& [path, text] : second)
+  for (const auto& [path, text] : second) {
     EXPECT_TRUE(fresh.count(path) == 1) << path << " was not there at a fresh start: " << text;
+  }
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // panels' messages lead to the lobby or back into the battle state, which then observes each
 // of its two messages exactly once; leaving hides the view and stops observing.
 #include "client/game/states/state_game_battle.h"
-#include "client/game/game_manager.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
+#include "client/game/game_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "flow_test_support.h"
@@ -19,7 +19,7 @@ class StateGameBattleTest : public flow_test::FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) { return; }
     LoadStage(1);
     GameManager::Inst()->InitStates();
     state_ = dynamic_cast<game::StateGameBattle*>(GameManager::Inst()->GetState(TypeStateGame::Battle));
@@ -56,8 +56,9 @@ TEST_F(StateGameBattleTest, AStartRequestWhileABattleRunsIsRefused) {
   EXPECT_EQ(starts, 1);
   EXPECT_EQ(game::EnemyGenerateManager::Inst()->enemiesVoDict.size(), enemies);
   int inputs = 0;
-  for (eng::GameObject* go : world().Roots())
+  for (eng::GameObject* go : world().Roots()) {
     inputs += go->name() == "PlayerInputController" && !go->IsDestroyed() ? 1 : 0;
+  }
   EXPECT_EQ(inputs, 1) << "one input object";
   EXPECT_GE(LogCount("a battle is running"), 1);
 

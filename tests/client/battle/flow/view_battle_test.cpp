@@ -30,7 +30,7 @@ class ViewBattleTest : public flow_test::FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) { return; }
     LoadStage(1);
   }
   AppSettings::StageSetting& Stage1() { return *AppSettings::StageSettings::Get(1); }
@@ -146,12 +146,13 @@ TEST_F(ViewBattleTest, EachOutcomeOpensItsPanelBeforeTheBattleEnds) {
     Stage1().target_enemy_num = win ? 0 : 1000;
     std::vector<std::string> seen;  // the outcome and the panels open at GAME_BATTLE_END
     MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, game::CallbackId::Token(this, 50), [&](bool isSucc) {
-      seen.push_back(std::string(isSucc ? "true" : "false") + (SuccOpen() ? " succ" : "") + (FailOpen() ? " fail" : ""));
+      seen.push_back(std::string(isSucc ? "true" : "false") + (SuccOpen() ? " succ" : "") +
+                     (FailOpen() ? " fail" : ""));
     });
     View().Show();
     auto* pm = game::SelfBattlePlayerManager::Inst();
     ASSERT_TRUE(RunUntil([&] { return pm->stateMac != nullptr; }, 30)) << "the player's model arrives";
-    if (!win) PlayerVo().BeHit(PlayerVo().GetTotalHP());
+    if (!win) { PlayerVo().BeHit(PlayerVo().GetTotalHP()); }
     ASSERT_TRUE(RunUntil([&] { return !seen.empty(); }, 60 * 5));
     EXPECT_EQ(seen, std::vector<std::string>{win ? "true succ" : "false fail"});
     MsgCenter::R(TypeMsgIds::GAME_BATTLE_END, this);

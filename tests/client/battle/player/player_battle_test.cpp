@@ -23,9 +23,9 @@
 #include "client/player/proxy_player.h"
 #include "client/player/vo_player.h"
 #include "engine/core/game_object.h"
+#include "engine/core/tags_layers.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
-#include "engine/core/tags_layers.h"
 #include "tests/support/world_test_support.h"
 
 namespace {
@@ -51,19 +51,18 @@ class PlayerBattleTest : public world_test::WorldTest {
     ASSERT_TRUE(RunUntil([&] { return loaded; }, 20));
     MsgCenter::AG(TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, this, game::CallbackId::Token(this, 1),
                   [](const glm::vec2& p) { return p.y <= kNoTouchTop; });
-    MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, game::CallbackId::Token(this, 2),
-                 [this](bool isSucc) {
-                   battleEnds.push_back(isSucc);
-                   outcomeLog.push_back(isSucc ? "end true" : "end false");
-                 });
+    MsgCenter::A(TypeMsgIds::GAME_BATTLE_END, this, game::CallbackId::Token(this, 2), [this](bool isSucc) {
+      battleEnds.push_back(isSucc);
+      outcomeLog.push_back(isSucc ? "end true" : "end false");
+    });
     MsgCenter::A(TypeMsgIds::GAME_BATTLE_RESULT, this, game::CallbackId::Token(this, 3),
                  [this](bool isSucc) { outcomeLog.push_back(isSucc ? "result true" : "result false"); });
     MsgCenter::A(TypeMsgIds::UI_SHOW_OR_HIDE_RELOAD, this, game::CallbackId::Token(this, 4),
                  [this](bool show) { reloadShown.push_back(show); });
   }
   void TearDown() override {
-    for (auto id : {TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, TypeMsgIds::GAME_BATTLE_END, TypeMsgIds::GAME_BATTLE_RESULT,
-                    TypeMsgIds::UI_SHOW_OR_HIDE_RELOAD}) {
+    for (auto id : {TypeMsgIds::GET_IGNORE_UI_GAMEOBJECT, TypeMsgIds::GAME_BATTLE_END,
+                    TypeMsgIds::GAME_BATTLE_RESULT, TypeMsgIds::UI_SHOW_OR_HIDE_RELOAD}) {
       MsgCenter::R(id, this);
     }
   }
@@ -305,15 +304,13 @@ TEST_F(PlayerBattleTest, AWallOnTheRayStopsThePlayerTest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.stand) Stand();
+    if (c.stand) { Stand(); }
     const int hp = Vo()->curHp.Value();
     auto vo = Fire(1, c.start);
     ASSERT_NE(vo->GetSelfGo(), nullptr);
     auto* mover = vo->GetSelfGo()->GetComponent<game::BulletMoveController>();
     EXPECT_TRUE(mover->isUpdate);
-    if (c.atWall) {
-      EXPECT_LT(mover->max_x, kScene.x + 12.0F) << "the flight ends at the wall";
-    }
+    if (c.atWall) { EXPECT_LT(mover->max_x, kScene.x + 12.0F) << "the flight ends at the wall"; }
     EXPECT_EQ(Vo()->curHp.Value(), hp);
     ASSERT_TRUE(RunUntil([&] { return BulletGenerateManager::Inst()->voDict.empty(); }, 90));
     EXPECT_EQ(Vo()->curHp.Value(), hp);

@@ -24,7 +24,8 @@ namespace {
 
 class ShippedSceneCameras : public testing::Test, public game::test::ClientHarness {
  protected:
-  ShippedSceneCameras() : game::test::ClientHarness(game::test::ClientHarnessOptions{.engine = {}, .boot = false}) {}
+  ShippedSceneCameras()
+      : game::test::ClientHarness(game::test::ClientHarnessOptions{.engine = {}, .boot = false}) {}
 };
 
 TEST_F(ShippedSceneCameras, NoRendererIsDrawnByTwoScreenCameras) {
@@ -33,7 +34,9 @@ TEST_F(ShippedSceneCameras, NoRendererIsDrawnByTwoScreenCameras) {
   loader.roots().Add(game::test::ShippedContentDir(), eng::RootKind::Package);
   std::vector<std::string> scenes;
   for (const auto& entry : std::filesystem::directory_iterator(game::test::ShippedContentDir() / "Scene")) {
-    if (entry.path().extension() == ".prefab") scenes.push_back("Scene/" + entry.path().filename().string());
+    if (entry.path().extension() == ".prefab") {
+      scenes.push_back("Scene/" + entry.path().filename().string());
+    }
   }
   ASSERT_FALSE(scenes.empty());
   std::vector<std::string> pending;  // effect cameras still drawing every layer
@@ -47,30 +50,34 @@ TEST_F(ShippedSceneCameras, NoRendererIsDrawnByTwoScreenCameras) {
 
     std::vector<const eng::Camera*> screen_cameras;
     for (const eng::Camera* cam : eng::Camera::allCameras()) {
-      if (cam->targetTexture() == nullptr) screen_cameras.push_back(cam);
+      if (cam->targetTexture() == nullptr) { screen_cameras.push_back(cam); }
     }
     std::map<std::string, std::vector<std::string>> drawn_by;  // renderer's object -> cameras
     eng::Engine::Get().world().ForEachComponent([&](eng::Component* c) {
       const auto* r = dynamic_cast<const eng::Renderer*>(c);
-      if (r == nullptr || !r->isActiveAndEnabled()) return;
+      if (r == nullptr || !r->isActiveAndEnabled()) { return; }
       std::vector<std::string> cams;
       for (const eng::Camera* cam : screen_cameras) {
-        if (((cam->cullingMask() >> r->gameObject()->layer()) & 1U) != 0U) cams.push_back(cam->gameObject()->name());
+        if (((cam->cullingMask() >> r->gameObject()->layer()) & 1U) != 0U) {
+          cams.push_back(cam->gameObject()->name());
+        }
       }
-      if (cams.size() > 1) drawn_by[r->gameObject()->name()] = cams;
+      if (cams.size() > 1) { drawn_by[r->gameObject()->name()] = cams; }
     });
     if (!drawn_by.empty()) {
       bool effect_camera_unmasked = false;
       for (const eng::Camera* cam : screen_cameras) {
-        if (cam->gameObject()->tag() == "OnlyEffectCamera" && cam->cullingMask() == 0xFFFFFFFFU)
+        if (cam->gameObject()->tag() == "OnlyEffectCamera" && cam->cullingMask() == 0xFFFFFFFFU) {
           effect_camera_unmasked = true;
+        }
       }
       if (effect_camera_unmasked) {
         pending.push_back(scene);
       } else {
         const auto& [object, cams] = *drawn_by.begin();
-        ADD_FAILURE() << drawn_by.size() << " renderers are drawn by more than one screen camera, the first \""
-                      << object << "\" by \"" << cams[0] << "\" and \"" << cams[1] << "\"";
+        ADD_FAILURE() << drawn_by.size()
+                      << " renderers are drawn by more than one screen camera, the first \"" << object
+                      << "\" by \"" << cams[0] << "\" and \"" << cams[1] << "\"";
       }
     }
     eng::GameObject::Destroy(root);

@@ -70,8 +70,9 @@ TEST_F(SceneConfigLightMaps, PathsFillTheLightMapEntriesSharedByEveryInstance) {
   ASSERT_TRUE(handle.IsLoaded()) << handle.Error();
   ASSERT_EQ(LogCount("Scene/Lightmaps/missing.png"), 1);
   for (const char* part :
-       {"Scene/stage_lit.prefab", "SceneConfig", "lightMap.mLightMapColorList[1]", "not found"})
+       {"Scene/stage_lit.prefab", "SceneConfig", "lightMap.mLightMapColorList[1]", "not found"}) {
     EXPECT_TRUE(LogContains(part)) << part;
+  }
 
   const eng::PrefabTemplate& prefab = handle.Get<eng::PrefabAsset>()->prefab();
   eng::GameObject* first = prefab.Instantiate();
@@ -101,7 +102,7 @@ TEST_F(SceneConfigLightMaps, PathsFillTheLightMapEntriesSharedByEveryInstance) {
   ASSERT_FALSE(frame.passes.empty());
   bool lit = false;
   for (const eng::DrawItem& item : frame.passes[0].items) {
-    if (item.lightmap_index != 0) continue;
+    if (item.lightmap_index != 0) { continue; }
     lit = true;
     EXPECT_EQ(item.lightmap_scale_offset, glm::vec4(0.5F, 0.5F, 0.25F, 0.0F));
   }

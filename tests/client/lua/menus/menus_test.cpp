@@ -18,7 +18,6 @@
 
 #include "client/audio/audio_data.h"
 #include "client/audio/audio_manager.h"
-#include "engine/audio/audio_listener.h"
 #include "client/audio/audio_type.h"
 #include "client/battle/flow/battle_end.h"
 #include "client/battle/flow/time_manager.h"
@@ -42,6 +41,7 @@
 #include "client/ui/popup_manager.h"
 #include "client/ui/view_manager.h"
 #include "client/ui/views/view_lobby.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/drivers/null/virtual_audio_device.h"
@@ -68,7 +68,8 @@ class Menus : public ::testing::Test {
  protected:
   void SetUp() override {
     static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() / ("parapet_menus_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    root_ = fs::temp_directory_path() /
+            ("parapet_menus_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     fs::remove_all(root_);
     data_before_ = eng::Paths::PersistentDataPath();
     content_before_ = eng::Paths::ContentPath();
@@ -83,8 +84,9 @@ class Menus : public ::testing::Test {
   void TearDown() override {
     if (h_ && HasFailure()) {
       for (const auto& line : h_->LogLines()) {
-        if (line.text.find("Lua") != std::string::npos || line.text.find("rror") != std::string::npos)
+        if (line.text.find("Lua") != std::string::npos || line.text.find("rror") != std::string::npos) {
           std::cerr << "log: " << line.text << "\n";
+        }
       }
     }
     h_.reset();
@@ -120,7 +122,7 @@ class Menus : public ::testing::Test {
     w.WriteBool(false);
     w.WriteI32(stage);
     w.WriteI32(120);
-    if (version >= 2) w.WriteI32(max_stage);
+    if (version >= 2) { w.WriteI32(max_stage); }
     fs::create_directories(ProxyPlayer::SAVE_DIRE_PATH());
     const auto bytes = SaveFile::Wrap(ProxyPlayer::kSaveMagic, version, payload);
     std::ofstream(ProxyPlayer::SAVE_FILE_PATH(), std::ios::binary)
@@ -145,7 +147,7 @@ class Menus : public ::testing::Test {
   }
   std::string ChapterText() const {
     eng::ui::UIList* list = Lobby().b_lst_chapter;
-    if (list == nullptr || list->numItems() != 1) return "<no single item>";
+    if (list == nullptr || list->numItems() != 1) { return "<no single item>"; }
     auto* item = dynamic_cast<eng::ui::UILabel*>(list->GetChildAt(0));
     return item != nullptr ? item->title() : "<not a label>";
   }
@@ -174,7 +176,8 @@ class Menus : public ::testing::Test {
     const auto& com = PopupManager::Inst()->popupCurrent->Com();
     const eng::ui::Controller* page = com->GetController("b_c_showStyle");
     ASSERT_NE(page, nullptr);
-    eng::ui::UIObject* back = com->GetChild(page->selectedIndex() == 1 ? "b_btn_back_succ" : "b_btn_back_fail");
+    eng::ui::UIObject* back =
+        com->GetChild(page->selectedIndex() == 1 ? "b_btn_back_succ" : "b_btn_back_fail");
     ASSERT_NE(back, nullptr);
     Tap(*back);
     ASSERT_TRUE(h_->RunUntil([this] { return In(TypeStateGame::Lobby); }, 120));
@@ -197,7 +200,7 @@ TEST_F(Menus, TheChapterListChoosesUpToTheHighestStageAndStartPlaysTheChoice) {
   Tap(*Lobby().b_btn_right);
   EXPECT_EQ(ChapterText(), "STAGE 3") << "never past the highest reached";
   EXPECT_EQ(Record().levelInfo.Value()->settingId, 3);
-  for (int i = 0; i < 3; ++i) Tap(*Lobby().b_btn_left);
+  for (int i = 0; i < 3; ++i) { Tap(*Lobby().b_btn_left); }
   EXPECT_EQ(ChapterText(), "STAGE 1") << "never below the first";
   EXPECT_EQ(Record().maxLevelId, 3) << "choosing a lower stage keeps the highest";
 
@@ -296,7 +299,8 @@ TEST_F(Menus, TheRewardButtonCreditsGoldOncePerWatchedVideoAndNothingWhenClosedE
     bool watch;
     int gold;
   };
-  for (const Case& c : {Case{"watched", true, 50}, Case{"closed early", false, 0}, Case{"watched again", true, 50}}) {
+  for (const Case& c :
+       {Case{"watched", true, 50}, Case{"closed early", false, 0}, Case{"watched again", true, 50}}) {
     SCOPED_TRACE(c.what);
     const int before = Record().gold.Value();
     ASSERT_NE(LobbyMenuPart("b_btn_reward"), nullptr);
@@ -335,7 +339,9 @@ TEST_F(Menus, AWonAndALostBattleWriteTheirFightEventsOnce) {
     records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(seen));
     std::vector<std::string> fights;
     for (const std::string& e : test::EventsOf(records, "analytics")) {
-      if (e.rfind("level_", 0) == 0 || e.rfind("result_page_", 0) == 0 || e == "game_battle") fights.push_back(e);
+      if (e.rfind("level_", 0) == 0 || e.rfind("result_page_", 0) == 0 || e == "game_battle") {
+        fights.push_back(e);
+      }
     }
     EXPECT_EQ(fights, c.expected);
     EXPECT_EQ(test::EventsOf(records, "attribution"), test::EventsOf(records, "analytics"));
@@ -353,7 +359,9 @@ TEST_F(Menus, AWonAndALostBattleWriteTheirFightEventsOnce) {
   const auto names = test::EventsOf(records, "analytics");
   EXPECT_EQ(std::count(names.begin(), names.end(), "game_battle"), 1);
   EXPECT_EQ(std::count_if(names.begin(), names.end(),
-                          [](const std::string& e) { return e.rfind("result_page_", 0) == 0 || e.rfind("level_", 0) == 0; }),
+                          [](const std::string& e) {
+                            return e.rfind("result_page_", 0) == 0 || e.rfind("level_", 0) == 0;
+                          }),
             0);
   // The battle after it starts afresh and is reported as usual.
   const std::size_t before_next = test::ReadEventFile(events).size();
@@ -385,7 +393,9 @@ TEST_F(Menus, BrokenMenuContentIsLoggedAndTheLobbyStillStartsABattle) {
        },
        "the UI package Menus did not load"},
       {"a lobby script that does not compile",
-       [](const fs::path& c) { std::ofstream(c / "Lua" / "menu" / "lobby.lua", std::ios::trunc) << "local M = {\n"; },
+       [](const fs::path& c) {
+         std::ofstream(c / "Lua" / "menu" / "lobby.lua", std::ios::trunc) << "local M = {\n";
+       },
        "Lua/menu/lobby.lua:"},
   };
   for (const Case& c : cases) {

@@ -25,7 +25,7 @@ class LuaNetTest : public ::testing::Test {
   bool Run(const std::string& code) { return LuaManager::Inst()->Host().RunString(code, "Lua/net.lua"); }
   bool Check(const std::string& code) {
     lua_State* L = LuaManager::Inst()->L();
-    if (!LuaManager::Inst()->Host().RunString(code, "Lua/net.lua", 1)) return false;
+    if (!LuaManager::Inst()->Host().RunString(code, "Lua/net.lua", 1)) { return false; }
     const bool ok = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
     return ok;
@@ -36,7 +36,7 @@ class LuaNetTest : public ::testing::Test {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
       game::SocketManager::inst()->Update();
-      if (Check("return " + condition)) return true;
+      if (Check("return " + condition)) { return true; }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
@@ -63,7 +63,7 @@ TEST_F(LuaNetTest, HandlersAndEventsReachLuaAndBytesGoOutAsGiven) {
       Run("Net.SocketManager.UnRegistNetMessages(nil, onEcho)\n"
           "Net.SocketManager.Send(string.char(0, 0, 0, 5, 0, 1) .. 'DEF')"));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  for (int i = 0; i < 20; ++i) game::SocketManager::inst()->Update();
+  for (int i = 0; i < 20; ++i) { game::SocketManager::inst()->Update(); }
   EXPECT_TRUE(Check("return #got == 1"));
 
   const std::pair<const char*, const char*> refused[] = {

@@ -71,11 +71,13 @@ std::string GifBytes(int w, int h, const std::vector<uint8_t>& frame_colors) {
       }
     };
     for (int i = 0; i < w * h; ++i) {
-      if (i % 2 == 0) put(4);  // clear
+      if (i % 2 == 0) {
+        put(4);  // clear
+      }
       put(color);
     }
     put(5);  // end of information
-    if (bits > 0) data.push_back(static_cast<char>(acc & 0xFF));
+    if (bits > 0) { data.push_back(static_cast<char>(acc & 0xFF)); }
     for (size_t at = 0; at < data.size(); at += 255) {
       const std::string block = data.substr(at, 255);
       out.push_back(static_cast<char>(block.size()));
@@ -146,7 +148,7 @@ class TexturesTest : public res_test::ResTest {
     server_.Start();
   }
   void TearDown() override {
-    for (const auto& loader : loaders_) loader->Dispose();
+    for (const auto& loader : loaders_) { loader->Dispose(); }
     loaders_.clear();
     UIPackage::RemovePackage("TzPkg");
     UIObjectFactory::Clear();
@@ -175,7 +177,7 @@ class TexturesTest : public res_test::ResTest {
   bool WaitFor(const std::function<bool()>& pred) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!pred()) {
-      if (std::chrono::steady_clock::now() > until) return false;
+      if (std::chrono::steady_clock::now() > until) { return false; }
       Step();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -202,7 +204,8 @@ class TexturesTest : public res_test::ResTest {
   void CacheImage(const std::string& name, int w, int h) {
     Write("Images/" + name, res_test::PngBytes(w, h));
     ResManager::Inst()->GetTexture(name, ResLoadType::Texture, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return ResManager::Inst()->GetTexture(name, ResLoadType::Texture) != nullptr; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return ResManager::Inst()->GetTexture(name, ResLoadType::Texture) != nullptr; }));
   }
   static std::shared_ptr<eng::TextureAsset> AssetOf(const UILoader& loader) {
     const auto tz = std::static_pointer_cast<game::TzTexture>(loader.texture());
@@ -228,8 +231,8 @@ TEST_F(TexturesTest, EveryLoaderIsTheGameClassAndShowsPackageItemsAndCachedTextu
     bool shown;
     float width;  // auto-sized from the content
   };
-  for (const Case& c : {Case{"ui://TzPkg/img_star", true, 16}, Case{"logo.png", true, 4},
-                        Case{"absent.png", false, 0}}) {
+  for (const Case& c :
+       {Case{"ui://TzPkg/img_star", true, 16}, Case{"logo.png", true, 4}, Case{"absent.png", false, 0}}) {
     SCOPED_TRACE(c.url);
     Watched w = NewLoader();
     ASSERT_NE(dynamic_cast<TzLoader*>(w.loader.get()), nullptr);
@@ -237,9 +240,7 @@ TEST_F(TexturesTest, EveryLoaderIsTheGameClassAndShowsPackageItemsAndCachedTextu
     EXPECT_EQ(*w.loaded, c.shown ? 1 : 0) << "package items and cached textures show at once";
     EXPECT_EQ(*w.failed, c.shown ? 0 : 1);
     EXPECT_EQ(w.loader->hasContent(), c.shown);
-    if (c.shown) {
-      EXPECT_FLOAT_EQ(w.loader->width(), c.width);
-    }
+    if (c.shown) { EXPECT_FLOAT_EQ(w.loader->width(), c.width); }
   }
   EXPECT_TRUE(LogContains("absent.png")) << "a texture that is not cached is named";
   EXPECT_EQ(ResManager::Inst()->GetTexture("absent.png", ResLoadType::Texture), nullptr)
@@ -307,7 +308,9 @@ TEST_F(TexturesTest, GifShowsItsFirstFrame) {
   EXPECT_EQ(w.loader->texture()->width, 4);
   EXPECT_EQ(w.loader->texture()->height, 2);
   const auto asset = AssetOf(*w.loader);
-  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{3, 1}}) EXPECT_EQ(asset->PixelRGBA(x, y), 0xFF0000FFU);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{3, 1}}) {
+    EXPECT_EQ(asset->PixelRGBA(x, y), 0xFF0000FFU);
+  }
 }
 
 TEST_F(TexturesTest, FailedWebPicturesReachTheFailurePathAndNameTheUrl) {
@@ -333,8 +336,9 @@ TEST_F(TexturesTest, FailedWebPicturesReachTheFailurePathAndNameTheUrl) {
   // A dripping server fails at the request's time limit; a picture over the web budget fails on
   // its header.
   WebTextureCache::Inst()->SetTimeoutSeconds(1);
-  for (const Case& c : {Case{Url("/drip.png"), "Timeout"},
-                        Case{Url("/declares-big.png"), "image size 3000x2000 is over the budget of 4194304 pixels"}}) {
+  for (const Case& c :
+       {Case{Url("/drip.png"), "Timeout"},
+        Case{Url("/declares-big.png"), "image size 3000x2000 is over the budget of 4194304 pixels"}}) {
     SCOPED_TRACE(c.url);
     ClearLog();
     Watched w = NewLoader();
@@ -386,8 +390,8 @@ TEST_F(TexturesTest, SetGLoaderTextureLoadsImagesPicturesIntoLoadersAndIcons) {
   // Cached now: a label's icon and a bare loader get it at once.
   auto label = std::dynamic_pointer_cast<eng::ui::UIComponent>(UIPackage::CreateObject("TzPkg", "LblIcon"));
   Watched bare = NewLoader();
-  for (eng::ui::UIObject* target : {static_cast<eng::ui::UIObject*>(label.get()),
-                                    static_cast<eng::ui::UIObject*>(bare.loader.get())}) {
+  for (eng::ui::UIObject* target :
+       {static_cast<eng::ui::UIObject*>(label.get()), static_cast<eng::ui::UIObject*>(bare.loader.get())}) {
     UiLoaderUtils::SetGLoaderTexture(target, "coin.png");
     EXPECT_EQ(UiLoaderUtils::FindLoader(target)->url(), "coin.png");
     EXPECT_TRUE(UiLoaderUtils::FindLoader(target)->hasContent());

@@ -36,7 +36,7 @@ namespace {
 bool StepUntil(test::ClientHarness& h, const std::function<bool()>& pred) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
+    if (std::chrono::steady_clock::now() > end) { return false; }
     h.Step();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -51,8 +51,9 @@ TEST(HttpBackendClientTest, StartUpEventsGoToTheCollectorOnCountPauseAndQuit) {
     const auto body = nlohmann::json::parse(req.body, nullptr, false);
     std::lock_guard<std::mutex> lock(mutex);
     if (body.is_object() && body.contains("events")) {
-      for (const auto& e : body["events"])
+      for (const auto& e : body["events"]) {
         received.push_back(e.value("service", "") + ":" + e.value("event", ""));
+      }
     }
     res.status = 204;
   });

@@ -38,13 +38,13 @@ class Collector {
       const auto body = nlohmann::json::parse(req.body, nullptr, false);
       std::vector<std::string> names;
       if (body.is_object() && body.contains("events")) {
-        for (const auto& e : body["events"]) names.push_back(e.value("event", ""));
+        for (const auto& e : body["events"]) { names.push_back(e.value("event", "")); }
       }
       std::lock_guard<std::mutex> lock(mutex_);
       const int call = calls_++;
       const int code = status_ ? status_(names.size(), call) : 200;
       res.status = code;
-      if (code >= 200 && code < 300) accepted_.push_back(names);
+      if (code >= 200 && code < 300) { accepted_.push_back(names); }
       res.set_content("{}", "application/json");
     });
     server_.Start();
@@ -56,7 +56,7 @@ class Collector {
   }
   std::vector<std::string> AcceptedNames() const {
     std::vector<std::string> all;
-    for (const auto& b : Accepted()) all.insert(all.end(), b.begin(), b.end());
+    for (const auto& b : Accepted()) { all.insert(all.end(), b.begin(), b.end()); }
     return all;
   }
   int Calls() const {
@@ -86,14 +86,14 @@ class HttpEventQueueTest : public ::testing::Test {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
       q.Tick(tick);
-      if (pred()) return true;
+      if (pred()) { return true; }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return pred();
   }
   static std::vector<std::string> Names(int from, int to) {
     std::vector<std::string> out;
-    for (int i = from; i <= to; ++i) out.push_back("ev_" + std::to_string(i));
+    for (int i = from; i <= to; ++i) { out.push_back("ev_" + std::to_string(i)); }
     return out;
   }
 
@@ -104,7 +104,7 @@ class HttpEventQueueTest : public ::testing::Test {
 TEST_F(HttpEventQueueTest, BatchesGoAtTwentyEventsOnPauseOnTheIntervalAndAtQuit) {
   Collector collector;
   HttpEventQueue q(Options(collector.Url()));
-  for (int i = 1; i <= 19; ++i) q.Record(Event(i));
+  for (int i = 1; i <= 19; ++i) { q.Record(Event(i)); }
   q.Tick(0.0);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   q.Tick(0.0);
@@ -137,10 +137,10 @@ TEST_F(HttpEventQueueTest, BatchesGoAtTwentyEventsOnPauseOnTheIntervalAndAtQuit)
 TEST_F(HttpEventQueueTest, TooLargeHalvesTheBatchUntilItFits) {
   Collector collector([](std::size_t size, int) { return size > 5 ? 413 : 200; });
   HttpEventQueue q(Options(collector.Url()));
-  for (int i = 1; i <= 20; ++i) q.Record(Event(i));
+  for (int i = 1; i <= 20; ++i) { q.Record(Event(i)); }
   ASSERT_TRUE(PumpUntil(q, [&] { return q.QueuedCount() == 0 && !q.InFlight(); }));
   EXPECT_EQ(collector.AcceptedNames(), Names(1, 20));  // all of them, in order, none twice
-  for (const auto& batch : collector.Accepted()) EXPECT_LE(batch.size(), 5u);
+  for (const auto& batch : collector.Accepted()) { EXPECT_LE(batch.size(), 5u); }
   EXPECT_EQ(q.BatchLimit(), 5u);  // 20 -> 10 -> 5
   EXPECT_EQ(q.RejectedCount(), 0u);
 }
@@ -149,7 +149,7 @@ TEST_F(HttpEventQueueTest, BusyAndFailingCollectorsAreRetriedAfterAJitteredBacko
   // 503, then 429, then accepted.
   Collector collector([](std::size_t, int call) { return call == 0 ? 503 : call == 1 ? 429 : 200; });
   HttpEventQueue q(Options(collector.Url()));
-  for (int i = 1; i <= 20; ++i) q.Record(Event(i));
+  for (int i = 1; i <= 20; ++i) { q.Record(Event(i)); }
   ASSERT_TRUE(PumpUntil(q, [&] { return collector.Calls() == 1 && !q.InFlight(); }));
   const double first = q.BackoffLeft();
   EXPECT_GE(first, 0.5);  // 1 s, +-50 %
@@ -181,7 +181,7 @@ TEST_F(HttpEventQueueTest, BusyAndFailingCollectorsAreRetriedAfterAJitteredBacko
 TEST_F(HttpEventQueueTest, OtherClientErrorsDropTheBatchCountedAndLogged) {
   Collector collector([](std::size_t, int call) { return call == 0 ? 400 : 200; });
   HttpEventQueue q(Options(collector.Url()));
-  for (int i = 1; i <= 20; ++i) q.Record(Event(i));
+  for (int i = 1; i <= 20; ++i) { q.Record(Event(i)); }
   ASSERT_TRUE(PumpUntil(q, [&] { return q.QueuedCount() == 0 && !q.InFlight(); }));
   EXPECT_EQ(q.RejectedCount(), 20u);
   EXPECT_TRUE(collector.Accepted().empty());
@@ -201,7 +201,7 @@ TEST_F(HttpEventQueueTest, EventsOfAKilledProcessAreSentByTheNextOne) {
     // The "first run": five events wait (no collector reachable), then the process is killed
     // without any chance to flush or clean up.
     HttpEventQueue q(offline);
-    for (int i = 1; i <= 5; ++i) q.Record(Event(i));
+    for (int i = 1; i <= 5; ++i) { q.Record(Event(i)); }
     ::kill(::getpid(), SIGKILL);
     ::_exit(3);
   }
@@ -224,7 +224,7 @@ TEST_F(HttpEventQueueTest, EventsOfAKilledProcessAreSentByTheNextOne) {
 TEST_F(HttpEventQueueTest, BeyondAThousandTheOldestAreDroppedAndCounted) {
   {
     HttpEventQueue q(Options(""));
-    for (int i = 1; i <= 1005; ++i) q.Record(Event(i));
+    for (int i = 1; i <= 1005; ++i) { q.Record(Event(i)); }
     EXPECT_EQ(q.QueuedCount(), 1000u);
     EXPECT_EQ(q.DroppedCount(), 5u);
     EXPECT_TRUE(log_.LogContains("the oldest event was dropped, 1 dropped so far"));
@@ -257,8 +257,10 @@ TEST_F(HttpEventQueueTest, ACorruptedQueueFileIsSetAsideAndANewQueueStarts) {
   EXPECT_TRUE(log_.LogContains("line 2: not JSON"));
   int aside = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-    if (entry.path().filename().string().rfind(std::string(HttpEventQueue::kFileName) + ".corrupt-", 0) == 0)
+    if (entry.path().filename().string().rfind(std::string(HttpEventQueue::kFileName) + ".corrupt-", 0) ==
+        0) {
       ++aside;
+    }
   }
   EXPECT_EQ(aside, 1);
   q.Record(Event(1));

@@ -23,12 +23,12 @@
 
 #include "client/ui/binders/common_binder.h"
 #include "client/ui/binders/loading_binder.h"
-#include "ui_binders/menus_binder.h"
 #include "engine/log/log.h"
 #include "engine/ui/package_item.h"
 #include "engine/ui/ui_config.h"
 #include "engine/ui/ui_object_factory.h"
 #include "engine/ui/ui_package.h"
+#include "ui_binders/menus_binder.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ constexpr float kDesignH = 1136.0F;
 
 std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) { return std::nullopt; }
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -57,7 +57,7 @@ std::string ReadText(const fs::path& path) {
 // Width and height from a PNG's IHDR chunk; {0, 0} when the bytes are no PNG.
 std::pair<int, int> PngSize(const std::vector<uint8_t>& png) {
   static const uint8_t kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (png.size() < 24 || !std::equal(kSig, kSig + 8, png.begin())) return {0, 0};
+  if (png.size() < 24 || !std::equal(kSig, kSig + 8, png.begin())) { return {0, 0}; }
   const auto be32 = [&](size_t at) {
     return static_cast<int>((uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) |
                             (uint32_t{png[at + 2]} << 8) | uint32_t{png[at + 3]});
@@ -72,7 +72,7 @@ class UiPackagesTest : public ::testing::Test {
     eng::log::SetConsoleEnabled(false);
     log_token_ =
         eng::log::AddHandler([this](const std::string& text, const std::string&, eng::log::LogKind kind) {
-          if (kind != eng::log::LogKind::Error && kind != eng::log::LogKind::Exception) return;
+          if (kind != eng::log::LogKind::Error && kind != eng::log::LogKind::Exception) { return; }
           const std::lock_guard<std::mutex> lock(log_mutex_);
           errors_.push_back(text);
         });
@@ -122,7 +122,9 @@ void CheckTree(const UIObject& obj, const std::string& where) {
     EXPECT_LE(text->fontSize(), 48.0F) << where;
   }
   const auto* comp = dynamic_cast<const UIComponent*>(&obj);
-  if (comp == nullptr || dynamic_cast<const eng::ui::UIList*>(&obj) != nullptr) return;  // list items scroll
+  if (comp == nullptr || dynamic_cast<const eng::ui::UIList*>(&obj) != nullptr) {
+    return;  // list items scroll
+  }
   for (const auto& child : comp->children()) {
     const std::string at = where + "." + child->name();
     if (dynamic_cast<const eng::ui::UIGroup*>(child.get()) == nullptr) {
@@ -149,7 +151,7 @@ TEST_F(UiPackagesTest, BothPackagesLoadWithAtlasesThatMatchTheirDescriptions) {
           << name << " " << atlas.file;
     }
     for (const auto& item : pkg->items()) {
-      if (item->type != eng::ui::PackageItemType::Image) continue;
+      if (item->type != eng::ui::PackageItemType::Image) { continue; }
       EXPECT_NE(item->sprite.texture, nullptr) << name << "/" << item->name;
       EXPECT_FALSE(item->sprite.IsEmpty()) << name << "/" << item->name;
     }
@@ -222,10 +224,10 @@ TEST_F(UiPackagesTest, BindAllRegistersExactlyTheBinderItems) {
   LoadingBinder::BindAll();
   MenusBinder::BindAll();
   std::set<std::string> bound;
-  for (const BinderClass* binder : AllBinderClasses()) bound.insert(binder->url);
+  for (const BinderClass* binder : AllBinderClasses()) { bound.insert(binder->url); }
   for (const char* name : {"Loading", "Common", "Menus"}) {
     for (const auto& item : UIPackage::GetByName(name)->items()) {
-      if (!item->IsComponent()) continue;
+      if (!item->IsComponent()) { continue; }
       const std::string url = UIPackage::GetItemURL(name, item->name);
       const auto obj = UIPackage::CreateObject(name, item->name);
       ASSERT_NE(obj, nullptr) << url;

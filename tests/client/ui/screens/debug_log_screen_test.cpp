@@ -39,7 +39,7 @@ class DebugLogScreenTest : public ::testing::Test {
     Frames(10);
   }
   void TearDown() override {
-    if (harness_) harness_->ShutdownEngine();
+    if (harness_) { harness_->ShutdownEngine(); }
     output_.reset();
     harness_.reset();
     game::DebugLog::Shutdown();
@@ -63,7 +63,9 @@ class DebugLogScreenTest : public ::testing::Test {
 
 // Level of line n as logged below: every 10th a warning, every 25th an error.
 eng::log::LogKind KindOf(int n) {
-  return n % 25 == 0 ? eng::log::LogKind::Error : n % 10 == 0 ? eng::log::LogKind::Warning : eng::log::LogKind::Log;
+  return n % 25 == 0   ? eng::log::LogKind::Error
+         : n % 10 == 0 ? eng::log::LogKind::Warning
+                       : eng::log::LogKind::Log;
 }
 
 TEST_F(DebugLogScreenTest, FiveThousandLinesScrolledToTheMiddle) {
@@ -72,7 +74,7 @@ TEST_F(DebugLogScreenTest, FiveThousandLinesScrolledToTheMiddle) {
   // 250 lines a frame: a burst, but well inside the hand-over queue's bound.
   for (int n = 1; n <= 5000; ++n) {
     game::DebugLog::HandleLog("line " + std::to_string(n), "", KindOf(n));
-    if (n % 250 == 0) Frames(1);
+    if (n % 250 == 0) { Frames(1); }
   }
   ASSERT_EQ(panel->rowCount(), game::DebugLog::UiLineCount());
   eng::ui::ScrollPane* pane = panel->scrollView()->scrollPane();
@@ -87,16 +89,20 @@ TEST_F(DebugLogScreenTest, FiveThousandLinesScrolledToTheMiddle) {
 
   const DesktopOutput::Frame frame = output_->ReadFrame();
   ASSERT_EQ(frame.width, 640);
-  const auto pixel = [&](int x, int y) { return &frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4]; };
+  const auto pixel = [&](int x, int y) {
+    return &frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4];
+  };
   // Pixels of a box near a colour (tolerance per channel).
   const auto count_near = [&](int x0, int y0, int x1, int y1, const eng::ui::Color& c) {
     int n = 0;
-    for (int y = std::max(0, y0); y < std::min(frame.height, y1); ++y)
+    for (int y = std::max(0, y0); y < std::min(frame.height, y1); ++y) {
       for (int x = std::max(0, x0); x < std::min(frame.width, x1); ++x) {
         const uint8_t* p = pixel(x, y);
-        n += std::abs(p[0] - static_cast<int>(c.r * 255)) < 40 && std::abs(p[1] - static_cast<int>(c.g * 255)) < 40 &&
+        n += std::abs(p[0] - static_cast<int>(c.r * 255)) < 40 &&
+             std::abs(p[1] - static_cast<int>(c.g * 255)) < 40 &&
              std::abs(p[2] - static_cast<int>(c.b * 255)) < 40;
       }
+    }
     return n;
   };
 
@@ -112,16 +118,14 @@ TEST_F(DebugLogScreenTest, FiveThousandLinesScrolledToTheMiddle) {
     const eng::ui::Vec2 b = cell->LocalToGlobal({cell->width(), cell->height()});
     const eng::ui::Vec2 view_a = panel->scrollView()->LocalToGlobal({0.0F, 0.0F});
     const eng::ui::Vec2 view_b = panel->scrollView()->LocalToGlobal(panel->scrollView()->size());
-    if (a.y < view_a.y || b.y > view_b.y) continue;
+    if (a.y < view_a.y || b.y > view_b.y) { continue; }
     const game::OutputLevel level = game::DebugLog::LevelOf(KindOf(n));
     const eng::ui::Color own = game::DebugLogPanel::LevelColour(level);
     const eng::ui::Color warning = game::DebugLogPanel::LevelColour(game::OutputLevel::eLogWaning);
     const int x0 = static_cast<int>(a.x), y0 = static_cast<int>(a.y), x1 = static_cast<int>(b.x),
               y1 = static_cast<int>(b.y);
     EXPECT_GT(count_near(x0, y0, x1, y1, own), 20) << text;
-    if (level != game::OutputLevel::eLogWaning) {
-      EXPECT_EQ(count_near(x0, y0, x1, y1, warning), 0) << text;
-    }
+    if (level != game::OutputLevel::eLogWaning) { EXPECT_EQ(count_near(x0, y0, x1, y1, warning), 0) << text; }
     ++checked;
   }
   EXPECT_GE(checked, 18);

@@ -14,32 +14,32 @@
 #include "app/desktop_output.h"
 #include "client/battle/enemies/enemy_generate_manager.h"
 #include "client/battle/enemies/enemy_vo.h"
+#include "client/battle/flow/battle_end.h"
 #include "client/battle/hits/explosive_manager.h"
 #include "client/battle/player/self_battle_player_manager.h"
 #include "client/battle/player/self_player_vo.h"
-#include "client/player/proxy_player.h"
-#include "client/player/vo_level.h"
-#include "client/resources/res_assets.h"
-#include "client/ui/battle/panel_battle_result_fail.h"
-#include "engine/core/engine.h"
-#include "engine/drivers/gl3/gl_context.h"
-#include "engine/render/camera.h"
-#include "engine/render/renderer.h"
-#include "client/battle/flow/battle_end.h"
+#include "client/core/const.h"
 #include "client/core/msg_center.h"
 #include "client/core/type_msg_ids.h"
 #include "client/game/game_manager.h"
+#include "client/lua/lua_menus.h"
+#include "client/lua/panel_settings.h"
+#include "client/player/proxy_player.h"
+#include "client/player/vo_level.h"
+#include "client/resources/res_assets.h"
 #include "client/services/ad_panel.h"
 #include "client/services/service_backends.h"
+#include "client/ui/battle/panel_battle_result_fail.h"
 #include "client/ui/battle/panel_battle_result_succ.h"
 #include "client/ui/battle/view_battle.h"
 #include "client/ui/global_helper.h"
 #include "client/ui/popup_manager.h"
 #include "client/ui/view_manager.h"
 #include "client/ui/views/view_lobby.h"
-#include "client/core/const.h"
-#include "client/lua/lua_menus.h"
-#include "client/lua/panel_settings.h"
+#include "engine/core/engine.h"
+#include "engine/drivers/gl3/gl_context.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_list.h"
 #include "engine/ui/ui_object.h"
@@ -67,7 +67,9 @@ class Picture {
   explicit Picture(DesktopOutput::Frame frame) : f_(std::move(frame)) {}
   int width() const { return f_.width; }
   int height() const { return f_.height; }
-  const uint8_t* At(int x, int y) const { return &f_.rgba[(static_cast<size_t>(y) * static_cast<size_t>(f_.width) + static_cast<size_t>(x)) * 4]; }
+  const uint8_t* At(int x, int y) const {
+    return &f_.rgba[(static_cast<size_t>(y) * static_cast<size_t>(f_.width) + static_cast<size_t>(x)) * 4];
+  }
 
   Box Clip(Box b) const {
     return {std::clamp(b.x0, 0, f_.width), std::clamp(b.y0, 0, f_.height), std::clamp(b.x1, 0, f_.width),
@@ -77,7 +79,7 @@ class Picture {
   size_t DistinctColours(Box b) const {
     b = Clip(b);
     std::set<uint32_t> seen;
-    for (int y = b.y0; y < b.y1; ++y)
+    for (int y = b.y0; y < b.y1; ++y) {
       for (int x = b.x0; x < b.x1; ++x) {
         const uint8_t* p = At(x, y);
         const uint32_t r = p[0];
@@ -85,13 +87,15 @@ class Picture {
         const uint32_t bl = p[2];
         seen.insert((r >> 3U) << 10U | (g >> 3U) << 5U | (bl >> 3U));
       }
+    }
     return seen.size();
   }
   double MeanBrightness(Box b) const {
     b = Clip(b);
     double sum = 0.0;
-    for (int y = b.y0; y < b.y1; ++y)
-      for (int x = b.x0; x < b.x1; ++x) sum += At(x, y)[0] + At(x, y)[1] + At(x, y)[2];
+    for (int y = b.y0; y < b.y1; ++y) {
+      for (int x = b.x0; x < b.x1; ++x) { sum += At(x, y)[0] + At(x, y)[1] + At(x, y)[2]; }
+    }
     const double n = static_cast<double>(b.x1 - b.x0) * (b.y1 - b.y0);
     return n > 0 ? sum / n : 0.0;
   }
@@ -99,9 +103,11 @@ class Picture {
   double MeanDifference(const Picture& other, Box b) const {
     b = Clip(b);
     double sum = 0.0;
-    for (int y = b.y0; y < b.y1; ++y)
-      for (int x = b.x0; x < b.x1; ++x)
-        for (int ch = 0; ch < 3; ++ch) sum += std::abs(At(x, y)[ch] - other.At(x, y)[ch]);
+    for (int y = b.y0; y < b.y1; ++y) {
+      for (int x = b.x0; x < b.x1; ++x) {
+        for (int ch = 0; ch < 3; ++ch) { sum += std::abs(At(x, y)[ch] - other.At(x, y)[ch]); }
+      }
+    }
     const double n = static_cast<double>(b.x1 - b.x0) * (b.y1 - b.y0);
     return n > 0 ? sum / n : 0.0;
   }
@@ -109,21 +115,23 @@ class Picture {
   int CountNear(Box b, const eng::ui::Color& c, int tolerance) const {
     b = Clip(b);
     int n = 0;
-    for (int y = b.y0; y < b.y1; ++y)
+    for (int y = b.y0; y < b.y1; ++y) {
       for (int x = b.x0; x < b.x1; ++x) {
         const uint8_t* p = At(x, y);
         if (std::abs(p[0] - static_cast<int>(c.r * 255)) <= tolerance &&
             std::abs(p[1] - static_cast<int>(c.g * 255)) <= tolerance &&
-            std::abs(p[2] - static_cast<int>(c.b * 255)) <= tolerance)
+            std::abs(p[2] - static_cast<int>(c.b * 255)) <= tolerance) {
           ++n;
+        }
       }
+    }
     return n;
   }
 
- // Writes the frame as a PNG into $PARAPET_SCREENS_DIR (when set), to look at.
+  // Writes the frame as a PNG into $PARAPET_SCREENS_DIR (when set), to look at.
   void Keep(const std::string& name) const {
     const char* dir = std::getenv("PARAPET_SCREENS_DIR");
-    if (dir == nullptr || *dir == 0) return;
+    if (dir == nullptr || *dir == 0) { return; }
     eng::WritePng(std::string(dir) + "/" + name + ".png", f_.width, f_.height, f_.rgba);
   }
 
@@ -143,11 +151,12 @@ class GameScreensTest : public ::testing::Test {
       GTEST_SKIP() << "no OpenGL context offscreen: " << e.what();
     }
     harness_->Boot();
-    ASSERT_TRUE(RunUntil([] { return InState(game::TypeStateGame::Lobby); }, 3600)) << "the lobby never showed";
+    ASSERT_TRUE(RunUntil([] { return InState(game::TypeStateGame::Lobby); }, 3600))
+        << "the lobby never showed";
     Frames(30);  // the lobby's entry settles
   }
   void TearDown() override {
-    if (harness_) harness_->ShutdownEngine();
+    if (harness_) { harness_->ShutdownEngine(); }
     output_.reset();  // the GL device and its textures go before the client's last objects
     harness_.reset();
   }
@@ -164,7 +173,7 @@ class GameScreensTest : public ::testing::Test {
   }
   bool RunUntil(const std::function<bool()>& pred, int max_frames) {
     for (int i = 0; i < max_frames; ++i) {
-      if (pred()) return true;
+      if (pred()) { return true; }
       Frames(1);
     }
     return pred();
@@ -221,7 +230,8 @@ TEST_F(GameScreensTest, BattleDrawsTheSceneAndPlacesTheHudTexts) {
     const char* name;
     eng::ui::UITextField* text;
   };
-  const Case cases[] = {{"kills text", view.UI()->b_txt_target}, {"ammunition text", view.UI()->b_txt_bullet}};
+  const Case cases[] = {{"kills text", view.UI()->b_txt_target},
+                        {"ammunition text", view.UI()->b_txt_bullet}};
   for (const Case& c : cases) {
     ASSERT_NE(c.text, nullptr) << c.name;
     EXPECT_FALSE(c.text->text().empty()) << c.name;
@@ -351,9 +361,11 @@ TEST_F(GameScreensTest, ASecondBattleAfterADeathAndABlastLooksLikeAFreshStart) {
         600));
     Frames(5);
     const int h = harness_->engine().screen().height;
-    Shot shot{Read(), ScreenBoxOf(*game::SelfBattlePlayerManager::Inst()->curSelfPlayerVo->GetSelfGo(), h), {}};
-    for (const auto& [id, vo] : game::ExplosiveManager::Inst()->voDict)
+    Shot shot{
+        Read(), ScreenBoxOf(*game::SelfBattlePlayerManager::Inst()->curSelfPlayerVo->GetSelfGo(), h), {}};
+    for (const auto& [id, vo] : game::ExplosiveManager::Inst()->voDict) {
       shot.explosives.push_back(ScreenBoxOf(*vo->GetSelfGo(), h));
+    }
     harness_->engine().SetTimeScale(1.0F);
     return shot;
   };
@@ -362,10 +374,10 @@ TEST_F(GameScreensTest, ASecondBattleAfterADeathAndABlastLooksLikeAFreshStart) {
   // The first battle: a blast, kills, then the player's death.
   Frames(120);
   std::vector<game::ExplosiveVo*> explosives;
-  for (const auto& [id, vo] : game::ExplosiveManager::Inst()->voDict) explosives.push_back(vo.get());
-  for (game::ExplosiveVo* vo : explosives) game::ExplosiveManager::Inst()->Explode(vo);
+  for (const auto& [id, vo] : game::ExplosiveManager::Inst()->voDict) { explosives.push_back(vo.get()); }
+  for (game::ExplosiveVo* vo : explosives) { game::ExplosiveManager::Inst()->Explode(vo); }
   for (const auto& [id, vo] : game::EnemyGenerateManager::Inst()->enemiesVoDict) {
-    if (!vo->isDeath && id % 2 == 0) vo->BeKilled();
+    if (!vo->isDeath && id % 2 == 0) { vo->BeKilled(); }
   }
   Frames(90);
   game::SelfBattlePlayerManager::Inst()->curSelfPlayerVo->BeHit(1 << 20);
@@ -385,10 +397,12 @@ TEST_F(GameScreensTest, ASecondBattleAfterADeathAndABlastLooksLikeAFreshStart) {
   // The places match (the same stage), and what is drawn there does too.
   EXPECT_EQ(second.player.x0, fresh.player.x0);
   EXPECT_EQ(second.player.y1, fresh.player.y1);
-  EXPECT_LT(second.picture.MeanDifference(fresh.picture, fresh.player), 6.0) << "the player is drawn as at a fresh start";
+  EXPECT_LT(second.picture.MeanDifference(fresh.picture, fresh.player), 6.0)
+      << "the player is drawn as at a fresh start";
   ASSERT_EQ(second.explosives.size(), fresh.explosives.size());
-  for (size_t i = 0; i < fresh.explosives.size(); ++i)
+  for (size_t i = 0; i < fresh.explosives.size(); ++i) {
     EXPECT_LT(second.picture.MeanDifference(fresh.picture, fresh.explosives[i]), 6.0) << "explosive " << i;
+  }
 }
 
 // The scripted lobby's chapter list shows the chosen stage's number: drawn, and changed by the
@@ -441,7 +455,8 @@ TEST_F(GameScreensTest, SettingsPopupCoversAPausedBattle) {
     EXPECT_GT(after.CountNear(b, eng::ui::Color::White(), 40), 200) << name << "'s label";
   }
   const Box strip{0, 0, after.width(), after.height() / 10};
-  EXPECT_LT(after.MeanBrightness(strip), before.MeanBrightness(strip) * 0.6) << "the battle is dimmed behind it";
+  EXPECT_LT(after.MeanBrightness(strip), before.MeanBrightness(strip) * 0.6)
+      << "the battle is dimmed behind it";
   // Paused: the battle behind does not move.
   Frames(30);
   EXPECT_LT(Read().MeanDifference(after, Box{0, 0, after.width(), after.height()}), 0.5);

@@ -63,7 +63,9 @@ TEST(TcpClient, ConnectsReadsAndWritesWholeMessagesInOrder) {
   // reads 400 intact frames and the echoes add up to exactly the bytes sent.
   constexpr int kPerThread = 200;
   const auto sender = [&client](uint8_t tag) {
-    for (int i = 0; i < kPerThread; ++i) client.Write(EncodeFrame(devserver::kIdEcho, std::vector<uint8_t>(700, tag)));
+    for (int i = 0; i < kPerThread; ++i) {
+      client.Write(EncodeFrame(devserver::kIdEcho, std::vector<uint8_t>(700, tag)));
+    }
   };
   std::thread a(sender, uint8_t{0xAA});
   std::thread b(sender, uint8_t{0xBB});
@@ -171,7 +173,8 @@ TEST(DevServerScript, BadLinesAreNamedByNumber) {
   }
   std::vector<devserver::Step> steps;
   std::string error;
-  ASSERT_TRUE(devserver::ParseScript("frame -2 # empty body\nraw 00 01\nsplit 3 7\noversize\nwait\n", &steps, &error))
+  ASSERT_TRUE(
+      devserver::ParseScript("frame -2 # empty body\nraw 00 01\nsplit 3 7\noversize\nwait\n", &steps, &error))
       << error;
   ASSERT_EQ(steps.size(), 5u);
   EXPECT_EQ(steps[0].id, -2);
