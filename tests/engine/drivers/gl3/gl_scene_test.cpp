@@ -23,7 +23,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/static_batching.h"
 #include "engine/render/trail_renderer.h"
-#include "tests/engine/gl/gl_fixture.h"
+#include "tests/engine/drivers/gl3/gl_fixture.h"
 #include "tests/support/engine_fixture.h"
 
 namespace eng::test {

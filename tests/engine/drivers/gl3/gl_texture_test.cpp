@@ -14,7 +14,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_settings.h"
-#include "tests/engine/gl/gl_fixture.h"
+#include "tests/engine/drivers/gl3/gl_fixture.h"
 #include "tests/support/engine_fixture.h"
 
 namespace eng::test {

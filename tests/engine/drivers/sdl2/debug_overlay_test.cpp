@@ -14,7 +14,7 @@
 
 #include "engine/drivers/gl3/gl_context.h"
 #include "engine/log/log.h"
-#include "tests/engine/desktop/offscreen.h"
+#include "tests/engine/drivers/sdl2/offscreen.h"
 
 namespace {
 

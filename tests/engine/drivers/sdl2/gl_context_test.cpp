@@ -16,7 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/engine/desktop/offscreen.h"
+#include "tests/engine/drivers/sdl2/offscreen.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_text_field.h"
-#include "tests/engine/gl/gl_fixture.h"
+#include "tests/engine/drivers/gl3/gl_fixture.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/png_bytes.h"
 
