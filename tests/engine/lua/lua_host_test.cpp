@@ -39,8 +39,8 @@ TEST_F(LuaHostTest, SandboxLeavesOutWhatReachesTheMachine) {
       "return string.dump == nil and ('x').dump == nil",
       "return getmetatable('') == false",
       // A precompiled chunk is refused even when the caller asks for binary mode.
-      "local f, err = load('\\27LuaT\\0\\25\\147\\r\\n\\26\\n', 'bin', 'b') return f == nil and "
-      "err:find('binary') ~= nil",
+      ("local f, err = load('\\27LuaT\\0\\25\\147\\r\\n\\26\\n', 'bin', 'b') return f == nil and "
+       "err:find('binary') ~= nil"),
       // Changing the global string table does not change the methods of every string.
       "string.upper = nil return ('a'):upper() == 'A'",
       "return os.time() > 0 and os.clock() >= 0 and os.date('%Y') ~= nil and os.difftime(2, 1) == 1",
