@@ -68,9 +68,9 @@ void LuaMenus::Start(eng::GameObject* lobbyObject) {
   RegisterLuaView("ViewBattle", &ViewComponent<ViewBattle>);
   // The battle script needs no package: it starts now, so a battle begun before the package is
   // in (a quick press of start) is still reported.
-  battleObject_ = eng::GameObject::Create("[LuaBattle]");
-  eng::GameObject::DontDestroyOnLoad(battleObject_);
-  battle_ = TableOf(LuaBehaivourExtensions::AddLuaComponent(battleObject_, kBattleScript));
+  eng::GameObject* battle_object = eng::GameObject::Create("[LuaBattle]");
+  eng::GameObject::DontDestroyOnLoad(battle_object);
+  battle_ = TableOf(LuaBehaivourExtensions::AddLuaComponent(battle_object, kBattleScript));
   std::weak_ptr<bool> alive = alive_;
   auto on_loaded = [this, alive](IResLoadMsg&) {
     if (auto live = alive.lock(); live && *live) { OnPackageLoaded(); }

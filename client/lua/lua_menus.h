@@ -55,7 +55,6 @@ class LuaMenus : public Singleton<LuaMenus> {
   bool ready_ = false;
   bool shown_ = false;  // a lobby entry happened before the scripts ran
   eng::GameObject* lobbyObject_ = nullptr;
-  eng::GameObject* battleObject_ = nullptr;
   eng::lua::LuaRef lobby_;
   eng::lua::LuaRef battle_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
