@@ -2,10 +2,8 @@
 // progress and failure, the lobby's start button, music across Lobby and Battle, and the
 // lobby's one-time set-up. Each test has its own data folder and the virtual audio device.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -47,6 +45,7 @@
 #include "engine/ui/ui_config.h"
 #include "engine/ui/ui_text_field.h"
 #include "tests/support/client_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace game {
 namespace {
@@ -62,12 +61,8 @@ constexpr int kStartFrames = 600;  // generous: start-up takes a handful of fram
 class GameStates : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("parapet_states_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(root_);
     content_before_ = eng::Paths::ContentPath();
-    eng::Paths::SetPersistentDataPath(root_ / "data");
+    eng::Paths::SetPersistentDataPath(temp_.root() / "data");
     eng::AudioSystem::SetDefaultDeviceFactory([] { return std::make_unique<eng::VirtualAudioDevice>(); });
   }
   void TearDown() override {
@@ -75,8 +70,6 @@ class GameStates : public ::testing::Test {
     eng::AudioSystem::SetDefaultDeviceFactory({});
     eng::Paths::SetContentPath(content_before_);
     eng::ui::UIConfig::Reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   // A fresh client (the previous one is torn down first), booted with the recorders.
@@ -125,7 +118,7 @@ class GameStates : public ::testing::Test {
     h_->Step();
   }
 
-  fs::path root_;
+  eng::test::TempDir temp_{"parapet_states"};
   fs::path content_before_;
   std::unique_ptr<ClientHarness> h_;
   std::vector<std::string> msgs_;
@@ -205,7 +198,7 @@ TEST_F(GameStates, LoadingBarFollowsUpdatesOnlyWhileShown) {
 
 TEST_F(GameStates, ALoadFailureStaysInLoadWithItsTextOnThePage) {
   // A copy of the shipped content whose stage table does not parse.
-  const fs::path content = root_ / "content";
+  const fs::path content = temp_.root() / "content";
   fs::copy(content_before_, content, fs::copy_options::recursive);
   {
     std::ofstream bad(content / "Config" / "stage.k", std::ios::trunc);
@@ -340,7 +333,7 @@ TEST_F(GameStates, AutoPlayRunsBattlesThroughTheResultPanelsOrFailsPastTheFrameC
        {Case{"one battle of the first stage", 1, 36000, 0, "battle 1: stage 1 win kills 4/4", ""},
         Case{"a cap no battle can meet", 1, 10, 1, "", "battle 1 (stage 1) did not end within 10 frames"}}) {
     SCOPED_TRACE(c.what);
-    eng::Paths::SetPersistentDataPath(root_ / c.what);  // each case from an empty data folder
+    eng::Paths::SetPersistentDataPath(temp_.root() / c.what);  // each case from an empty data folder
     StartClient();
     std::ostringstream out;
     std::ostringstream err;

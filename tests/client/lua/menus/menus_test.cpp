@@ -4,10 +4,8 @@
 // resumed by its button; music and sound mutes kept across a restart), the reward video's
 // gold, and the battle script's analytics in the local event file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -67,14 +65,7 @@ constexpr int kStartFrames = 600;
 class Menus : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("parapet_menus_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(root_);
-    data_before_ = eng::Paths::PersistentDataPath();
     content_before_ = eng::Paths::ContentPath();
-    eng::Paths::SetPersistentDataPath(root_);
-    eng::ConfigStore::Process().Clear();
     // Short simulated ads, so a reward takes a few seconds of frames.
     eng::ConfigStore::Process().Set("ads.sim.load_seconds", "0.5");
     eng::ConfigStore::Process().Set("ads.sim.video_seconds", "2");
@@ -91,12 +82,8 @@ class Menus : public ::testing::Test {
     }
     h_.reset();
     eng::AudioSystem::SetDefaultDeviceFactory({});
-    eng::ConfigStore::Process().Clear();
-    eng::Paths::SetPersistentDataPath(data_before_);
     eng::Paths::SetContentPath(content_before_);
     eng::ui::UIConfig::Reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   // A fresh client (the previous one torn down, its save written) in the lobby with the scripts
@@ -185,8 +172,8 @@ class Menus : public ::testing::Test {
   }
   static bool Muted(AudioType type) { return AudioManager::Inst()->InitAudioTypeData(type)->IsMute(); }
 
-  fs::path root_;
-  fs::path data_before_;
+  // The persistent folder and a clean settings store, restored after.
+  test::ScratchData scratch_;
   fs::path content_before_;
   std::unique_ptr<ClientHarness> h_;
 };
@@ -321,7 +308,7 @@ TEST_F(Menus, TheRewardButtonCreditsGoldOncePerWatchedVideoAndNothingWhenClosedE
 
 TEST_F(Menus, AWonAndALostBattleWriteTheirFightEventsOnce) {
   StartToLobby();
-  const fs::path events = root_ / LocalEventFile::kFileName;
+  const fs::path events = scratch_.root() / LocalEventFile::kFileName;
   struct Case {
     const char* what;
     bool win;
@@ -400,7 +387,7 @@ TEST_F(Menus, BrokenMenuContentIsLoggedAndTheLobbyStillStartsABattle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path content = root_ / ("content_" + std::to_string(&c - cases));
+    const fs::path content = scratch_.root() / ("content_" + std::to_string(&c - cases));
     fs::copy(shipped, content, fs::copy_options::recursive);
     c.spoil(content);
     eng::Paths::SetContentPath(content);
@@ -423,7 +410,8 @@ TEST_F(Menus, ABattleStartedBeforeTheMenusPackageIsInIsReported) {
   h_->Step(30);
   BattleEnd::End(true);
   h_->Step(30);
-  const auto names = test::EventsOf(test::ReadEventFile(root_ / LocalEventFile::kFileName), "analytics");
+  const auto names =
+      test::EventsOf(test::ReadEventFile(scratch_.root() / LocalEventFile::kFileName), "analytics");
   EXPECT_EQ(std::count(names.begin(), names.end(), "game_battle"), 1);
   EXPECT_EQ(std::count(names.begin(), names.end(), "level_1"), 1);
 }
