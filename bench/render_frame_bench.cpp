@@ -114,6 +114,28 @@ void Report(benchmark::State& state, const std::vector<double>& times, const std
   state.counters[prefix + "fps_at_median"] = median > 0 ? 1000.0 / median : 0.0;
 }
 
+// The offscreen GL output, or null after marking the benchmark skipped when no context can be made.
+std::unique_ptr<parapet::DesktopOutput> OpenOutput(benchmark::State& state) {
+  try {
+    return std::make_unique<parapet::DesktopOutput>(parapet::DesktopOutput::Mode::Offscreen);
+  } catch (const std::exception& e) {
+    state.SkipWithError((std::string("no GL context, rendering not measured: ") + e.what()).c_str());
+    return nullptr;
+  }
+}
+
+// count frames that only clear the screen and wait for the GL, each one's wall time into times.
+void EmptyFrames(int count, std::vector<double>& times) {
+  for (int i = 0; i < count; ++i) {
+    const auto t0 = Clock::now();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+}
+
 // Rendered frames: platform events, clear, the engine's frame with its camera passes, the UI
 // draw, then glFinish so the software rasteriser's queued work counts in the frame.
 void BM_BattleFrameRendered(benchmark::State& state) {
@@ -130,13 +152,8 @@ void BM_BattleFrameRendered(benchmark::State& state) {
     std::string error;
     try {
       bench::BattleRig rig;
-      std::unique_ptr<parapet::DesktopOutput> output;
-      try {
-        output = std::make_unique<parapet::DesktopOutput>(parapet::DesktopOutput::Mode::Offscreen);
-      } catch (const std::exception& e) {
-        state.SkipWithError((std::string("no GL context, rendering not measured: ") + e.what()).c_str());
-        return;
-      }
+      std::unique_ptr<parapet::DesktopOutput> output = OpenOutput(state);
+      if (!output) { return; }
       const auto lap = [](Clock::time_point& t0, std::vector<double>& into) {
         const auto t1 = Clock::now();
         into.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -167,14 +184,7 @@ void BM_BattleFrameRendered(benchmark::State& state) {
             (ThreadsCpuSeconds("llvmpipe") - raster_cpu0) * 1000.0 / static_cast<double>(rendered.size());
       }
       // The floor of the same run: a frame that only clears the screen and waits for the GL.
-      for (int i = 0; i < 300; ++i) {
-        const auto t0 = Clock::now();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glFinish();
-        empty.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-      }
+      EmptyFrames(300, empty);
       rig.Shutdown();  // the client goes while the GL context still lives
       output.reset();
     } catch (const std::exception& e) { error = e.what(); }
@@ -223,13 +233,8 @@ void BM_BattleFrameHeld(benchmark::State& state) {
     std::string error;
     try {
       bench::BattleRig rig;
-      std::unique_ptr<parapet::DesktopOutput> output;
-      try {
-        output = std::make_unique<parapet::DesktopOutput>(parapet::DesktopOutput::Mode::Offscreen);
-      } catch (const std::exception& e) {
-        state.SkipWithError((std::string("no GL context, rendering not measured: ") + e.what()).c_str());
-        return;
-      }
+      std::unique_ptr<parapet::DesktopOutput> output = OpenOutput(state);
+      if (!output) { return; }
       std::vector<double> played;
       error = PlayBattle(
           rig, [&rig] { rig.engine().RunFrame(); }, played, state.range(0));
@@ -254,14 +259,7 @@ void BM_BattleFrameHeld(benchmark::State& state) {
       if (error.empty() && shots != nullptr && *shots != '\0') {
         output->SaveScreenshot(std::string(shots) + "/held_" + std::to_string(state.range(0)) + ".png");
       }
-      for (int i = 0; i < kRepeats; ++i) {
-        const auto t0 = Clock::now();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glFinish();
-        empty.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-      }
+      EmptyFrames(kRepeats, empty);
       rig.Shutdown();
       output.reset();
     } catch (const std::exception& e) { error = e.what(); }

@@ -27,10 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (++entries > 256) {
       break;  // the lookups below are quadratic; long indexes add nothing new
     }
-    game::ResElement elem;
-    for (const pugi::xml_attribute& a : node.node().attributes()) {
-      elem.attributes.emplace_back(a.name(), a.value());
-    }
+    const game::ResElement elem = game::update_files::ToElement(node.node());
     const std::string file = elem.file();
     const std::string md5 = elem.md5();
     (void)elem.SizeOrInvalid();
@@ -50,11 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The checker's lookup binds the file name as a query variable: no text of it can change
     // the query, and the entry itself (or an earlier one with its name) is always found.
-    pugi::xpath_variable_set vars;
-    vars.add("file", pugi::xpath_type_string);
-    vars.set("file", file.c_str());
-    const pugi::xpath_query query("/Root/Resources/Res[@file=$file]", &vars);
-    if (node.node().attribute("file") && !query.evaluate_node(doc)) { std::abort(); }
+    if (node.node().attribute("file") && !game::update_files::FindRes(doc, file)) { std::abort(); }
   }
   return 0;
 }

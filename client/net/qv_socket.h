@@ -31,7 +31,6 @@ class QvSocket {
  public:
   static constexpr int MAX_READ = 8192;
   static constexpr int TIMEOUT_CONNECT = 4000;  // milliseconds
-  static constexpr int MESSAGE_HEADER_SIZE = 6;
   // Largest accepted length field, unless the settings store says otherwise (net.frame_cap_bytes).
   static constexpr int64_t kDefaultFrameCap = int64_t{16} << 20;
 

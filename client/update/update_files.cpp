@@ -269,6 +269,22 @@ bool IsSafeRelativePath(std::string_view file, std::string* why) {
   return true;
 }
 
+ResElement ToElement(const pugi::xml_node& node) {
+  ResElement elem;
+  for (const pugi::xml_attribute& a : node.attributes()) {
+    elem.attributes.emplace_back(a.name(), a.value());
+  }
+  return elem;
+}
+
+pugi::xml_node FindRes(const pugi::xml_document& doc, const std::string& file) {
+  pugi::xpath_variable_set vars;
+  vars.add("file", pugi::xpath_type_string);
+  vars.set("file", file.c_str());
+  const pugi::xpath_query query("/Root/Resources/Res[@file=$file]", &vars);
+  return query.evaluate_node(doc).node();
+}
+
 std::string SafeStoredName(const std::string& file, const std::string& md5, std::string* why) {
   if (!IsSafeRelativePath(file, why)) { return {}; }
   if (md5.find_first_of("/\\") != std::string::npos) {

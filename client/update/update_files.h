@@ -1,6 +1,7 @@
 // File work shared by the hot update: whole-file reads, atomic replacement (temporary file in
 // the same folder, flush, fsync, rename), XML documents read and saved that way, MD5 digests
-// through OpenSSL's EVP, and the check that a path from a resource index stays inside its folder.
+// through OpenSSL's EVP, a resource index's entries read and looked up, and the check that a
+// path from one stays inside its folder.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include <pugixml.hpp>
+
+#include "client/update/vo_upgrade.h"
 
 namespace game::update_files {
 
@@ -60,6 +63,12 @@ class FollowingMd5 {
 // not absolute, no ".." or "." element, no empty element, no backslash, no drive letter ("C:"),
 // no NUL or other control character. why names the first problem.
 bool IsSafeRelativePath(std::string_view file, std::string* why);
+
+// One Res entry of a resource index, every attribute as written.
+ResElement ToElement(const pugi::xml_node& node);
+// The Res entry for file in a resource index (null when none), looked up with a query variable
+// so no text of the file name can change the query.
+pugi::xml_node FindRes(const pugi::xml_document& doc, const std::string& file);
 
 // The name an index entry's downloaded copy takes under the writable folder (file with its
 // digest inserted); empty, with why set, when the file or the digest could reach outside it.

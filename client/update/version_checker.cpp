@@ -39,28 +39,13 @@ class WaitForRoutine final : public eng::IWait {
   eng::RoutineHandle handle_;
 };
 
-ResElement ToElement(const pugi::xml_node& node) {
-  ResElement elem;
-  for (const pugi::xml_attribute& a : node.attributes()) {
-    elem.attributes.emplace_back(a.name(), a.value());
-  }
-  return elem;
-}
-
 void AppendElement(pugi::xml_node parent, const ResElement& elem) {
   pugi::xml_node res = parent.append_child("Res");
   for (const auto& [name, value] : elem.attributes) { res.append_attribute(name.c_str()) = value.c_str(); }
 }
 
-// The client entry for file, looked up with a query variable so no text of the file name can
-// change the query.
-pugi::xml_node FindRes(const pugi::xml_document& doc, const std::string& file) {
-  pugi::xpath_variable_set vars;
-  vars.add("file", pugi::xpath_type_string);
-  vars.set("file", file.c_str());
-  const pugi::xpath_query query("/Root/Resources/Res[@file=$file]", &vars);
-  return query.evaluate_node(doc).node();
-}
+using update_files::FindRes;
+using update_files::ToElement;
 
 fs::path UpgradeDir() { return VersionDef::PRESIS_UPGRADE_DIR(); }
 

@@ -50,16 +50,6 @@ struct VersionDef {
   static std::string InsertMD5ToFilename(std::string_view filename, std::string_view md5);
 };
 
-// The attribute names again, for code that reads version files.
-struct UpgradeXMLConsts {
-  static constexpr const char* APP_VERSION = VersionDef::APP_VERSION;
-  static constexpr const char* RES_VERSION = VersionDef::RES_VERSION;
-  static constexpr const char* RI_MD5 = VersionDef::RI_MD5;
-  static constexpr const char* UPDATE_URL = VersionDef::UPDATE_URL;
-  static constexpr const char* UPDATE_MD5 = VersionDef::UPDATE_MD5;
-  static constexpr const char* RI_URL = VersionDef::RI_URL;
-};
-
 // Names of the older upgrade states: note the lower-case "upgrade" folder, apart from "Upgrade".
 struct UpgradeConsts {
   static constexpr const char* VERSION_XML_LOCAL = "client_verion.xml";

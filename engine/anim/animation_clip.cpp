@@ -21,17 +21,6 @@ void Fail(const std::string& context, const std::string& why) { throw AnimError(
 
 namespace {
 
-// ctx ends in ": " ("clip 'up2': "); what names the field ("'loop'").
-float ReadFloat(const Json& v, const std::string& ctx, const std::string& what) {
-  return kAnimFields.Float(v, ctx + what);
-}
-bool ReadBool(const Json& v, const std::string& ctx, const std::string& what) {
-  return kAnimFields.Bool(v, ctx + what);
-}
-std::string ReadString(const Json& v, const std::string& ctx, const std::string& what) {
-  return kAnimFields.String(v, ctx + what);
-}
-
 void RejectUnknownKeys(const Json& j, std::initializer_list<std::string_view> known, const std::string& ctx) {
   for (const auto& item : j.items()) {
     if (std::find(known.begin(), known.end(), item.key()) == known.end()) {
@@ -53,7 +42,7 @@ bool PropertyFromName(const std::string& name, TrackProperty& out) {
 
 glm::vec4 ReadValue(const Json& v, TrackProperty property, const std::string& ctx) {
   if (property == TrackProperty::Active) {
-    return glm::vec4(ReadBool(v, ctx, "'value'") ? 1.0F : 0.0F, 0, 0, 0);
+    return glm::vec4(kAnimFields.Bool(v, ctx + "'value'") ? 1.0F : 0.0F, 0, 0, 0);
   }
   const size_t want = property == TrackProperty::Rotation ? 4 : 3;
   glm::vec4 out{0.0F};
@@ -70,17 +59,17 @@ AnimationTrack ReadTrack(const Json& j, const std::string& ctx) {
   if (!j.is_object()) { Fail(ctx, "expected an object, got " + Describe(j)); }
   RejectUnknownKeys(j, {"path", "property", "keys"}, ctx);
   AnimationTrack track;
-  if (const auto it = j.find("path"); it != j.end()) { track.path = ReadString(*it, ctx, "'path'"); }
+  if (const auto it = j.find("path"); it != j.end()) { track.path = kAnimFields.String(*it, ctx + "'path'"); }
   const auto prop = j.find("property");
   if (prop == j.end()) { Fail(ctx, "'property' is missing"); }
-  const std::string prop_name = ReadString(*prop, ctx, "'property'");
+  const std::string prop_name = kAnimFields.String(*prop, ctx + "'property'");
   if (!PropertyFromName(prop_name, track.property)) {
     Fail(ctx, "unknown property '" + prop_name + "' (position, eulerAngles, rotation, scale or active)");
   }
   const std::string track_ctx = ctx.substr(0, ctx.size() - 2) + " ('" + track.path + "' " + prop_name + "): ";
   const auto keys = j.find("keys");
   if (keys == j.end()) { Fail(track_ctx, "'keys' is missing"); }
-  if (!keys->is_array()) { Fail(track_ctx, "'keys': expected an array, got " + Describe(*keys)); }
+  kAnimFields.Array(*keys, track_ctx + "'keys'");
   for (size_t i = 0; i < keys->size(); ++i) {
     const Json& k = (*keys)[i];
     const std::string key_ctx = track_ctx + "keys[" + std::to_string(i) + "]: ";
@@ -91,7 +80,7 @@ AnimationTrack ReadTrack(const Json& j, const std::string& ctx) {
     if (t == k.end()) { Fail(key_ctx, "'time' is missing"); }
     if (v == k.end()) { Fail(key_ctx, "'value' is missing"); }
     Keyframe key;
-    key.time = ReadFloat(*t, key_ctx, "'time'");
+    key.time = kAnimFields.Float(*t, key_ctx + "'time'");
     key.value = ReadValue(*v, track.property, key_ctx);
     track.keys.push_back(key);
   }
@@ -105,20 +94,20 @@ AnimationClip ReadClip(const Json& j, const std::string& context) {
   const auto name = j.find("name");
   if (name == j.end()) { Fail(context, "clip: 'name' is missing"); }
   AnimationClip clip;
-  clip.name = ReadString(*name, context + "clip: ", "'name'");
+  clip.name = kAnimFields.String(*name, context + "clip: 'name'");
   if (clip.name.empty()) { Fail(context, "clip: 'name' is empty"); }
   const std::string ctx = context + "clip '" + clip.name + "': ";
   RejectUnknownKeys(j, {"name", "length", "loop", "tracks"}, ctx);
 
   bool has_length = false;
   if (const auto it = j.find("length"); it != j.end()) {
-    clip.length = ReadFloat(*it, ctx, "'length'");
+    clip.length = kAnimFields.Float(*it, ctx + "'length'");
     if (clip.length < 0.0F) { Fail(ctx, "'length' " + it->dump() + " is negative"); }
     has_length = true;
   }
-  if (const auto it = j.find("loop"); it != j.end()) { clip.loop = ReadBool(*it, ctx, "'loop'"); }
+  if (const auto it = j.find("loop"); it != j.end()) { clip.loop = kAnimFields.Bool(*it, ctx + "'loop'"); }
   if (const auto it = j.find("tracks"); it != j.end()) {
-    if (!it->is_array()) { Fail(ctx, "'tracks': expected an array, got " + Describe(*it)); }
+    kAnimFields.Array(*it, ctx + "'tracks'");
     for (size_t i = 0; i < it->size(); ++i) {
       clip.tracks.push_back(ReadTrack((*it)[i], ctx + "tracks[" + std::to_string(i) + "]: "));
     }

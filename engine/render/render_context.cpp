@@ -25,20 +25,26 @@ namespace {
 
 constexpr int kTransparentFrom = 2500;  // queues above draw back to front
 
-// The view depth an item sorts by: its bounds' centre for blended queues (back to front);
+// The view depths an item sorts by: its bounds' centre for blended queues (back to front);
 // for opaque ones the far end of its bounds, so a surface reaching into the distance (the
 // ground under everything) draws after what stands on it and its hidden fragments fail the
-// depth test instead of being shaded and then covered.
-float SortDepth(const glm::mat4& view, const Bounds& b, int queue) {
-  if (queue > kTransparentFrom) { return glm::vec3(view * glm::vec4(b.center, 1.0F)).z; }
-  float far = -std::numeric_limits<float>::infinity();
+// depth test instead of being shaded and then covered. Worked out once per renderer or batch
+// group and camera, for all its materials (and runs).
+struct SortDepths {
+  float centre;
+  float far;
+  float For(int queue) const { return queue > kTransparentFrom ? centre : far; }
+};
+
+SortDepths SortDepthsOf(const glm::mat4& view, const Bounds& b) {
+  SortDepths out{glm::vec3(view * glm::vec4(b.center, 1.0F)).z, -std::numeric_limits<float>::infinity()};
   for (int i = 0; i < 8; ++i) {
     const glm::vec3 corner =
         b.center + b.extents * glm::vec3((i & 1) != 0 ? 1.0F : -1.0F, (i & 2) != 0 ? 1.0F : -1.0F,
                                          (i & 4) != 0 ? 1.0F : -1.0F);
-    far = std::max(far, glm::vec3(view * glm::vec4(corner, 1.0F)).z);
+    out.far = std::max(out.far, glm::vec3(view * glm::vec4(corner, 1.0F)).z);
   }
-  return far;
+  return out;
 }
 
 }  // namespace
@@ -327,7 +333,7 @@ FrameDrawList RenderContext::BuildFrame() {
     for (const Drawable& d : drawables) {
       const int layer = d.renderer->gameObject()->layer();
       if (((cam->cullingMask() >> layer) & 1U) == 0U) { continue; }
-      const Bounds bounds = d.renderer->bounds();
+      const SortDepths depths = SortDepthsOf(pass.view, d.renderer->bounds());
       for (const auto& mat : d.renderer->sharedMaterials()) {
         if (!mat) { continue; }
         DrawItem item;
@@ -341,8 +347,7 @@ FrameDrawList RenderContext::BuildFrame() {
         item.static_batch = d.renderer->staticBatchIndex();
         item.layer = layer;
         const int queue = mat->renderQueue();
-        keyed.push_back(
-            {item, queue, d.renderer->sortingOrder(), SortDepth(pass.view, bounds, queue), keyed.size()});
+        keyed.push_back({item, queue, d.renderer->sortingOrder(), depths.For(queue), keyed.size()});
       }
     }
     // One item per material for each run of neighbouring members that draw in this camera
@@ -350,6 +355,7 @@ FrameDrawList RenderContext::BuildFrame() {
     // run, and so does a change of light-map tiling, which is applied per item.
     for (const BatchDrawable& bd : batch_drawables) {
       const StaticBatchGroup& g = *bd.group;
+      const SortDepths depths = SortDepthsOf(pass.view, g.bounds);
       struct Run {
         uint32_t start;
         uint32_t count;
@@ -382,8 +388,7 @@ FrameDrawList RenderContext::BuildFrame() {
           item.static_batch = g.index;
           item.layer = run.first->gameObject()->layer();
           const int queue = mat->renderQueue();
-          keyed.push_back(
-              {item, queue, run.first->sortingOrder(), SortDepth(pass.view, g.bounds, queue), keyed.size()});
+          keyed.push_back({item, queue, run.first->sortingOrder(), depths.For(queue), keyed.size()});
         }
       }
     }
