@@ -32,13 +32,7 @@ MsgCenter::MsgCenter() {
   }
 }
 
-void MsgCenter::OnCreate() {
-  Singleton<MsgCenter>::OnCreate();
-  current_ = this;
-}
-
 MsgCenter::~MsgCenter() {
-  if (current_ == this) { current_ = nullptr; }
   if constexpr (owner_watch::kEnabled) {
     owner_watch::RemoveRegistry(this);
     // At teardown every owner should have removed what it registered; what is left names the

@@ -177,8 +177,6 @@ class MsgCenter : public Singleton<MsgCenter> {
 
   MsgCenter();
   ~MsgCenter() override;
-  // Publishes the instance for the static operations' fast path (see Existing).
-  void OnCreate() override;
 
   // Disposing removes every observer of the id registered by the owner (R by owner); once.
   class MsgDisposable : public eng::rx::IDisposable {
@@ -391,9 +389,6 @@ class MsgCenter : public Singleton<MsgCenter> {
   };
   using ObserverList = std::vector<Item>;
 
-  // The instance once created, without the creation check of Inst(): N and R on a center
-  // that does not exist (yet, or any more) do nothing.
-  static MsgCenter* Existing() { return current_; }
   [[gnu::cold, gnu::noinline]] static void LogParamCountError(std::string_view id);
   static const MsgArgs& EmptyArgs();
 
@@ -487,8 +482,6 @@ class MsgCenter : public Singleton<MsgCenter> {
   std::vector<std::string> pendingCompaction_;
   // Calls released while a call runs; freed at its end, the releasing handler may be running.
   std::vector<std::unique_ptr<MsgCallable>> retired_;
-  // Set when OnCreate is through (as the stored instance is), cleared first thing on the way out.
-  static inline MsgCenter* current_ = nullptr;
 };
 
 using MsgDisposable = MsgCenter::MsgDisposable;

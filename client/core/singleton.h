@@ -61,6 +61,8 @@ class SingletonBase {
 
   static T* Inst() { return CreateOnce<T>(m_instance, constructing_); }
   static bool HasInstance() { return m_instance != nullptr; }
+  // The instance once created, or null; never creates (null again from teardown on).
+  static T* Existing() { return m_instance.get(); }
 
   // Forces creation at a chosen moment: call it through Inst().
   void PreInit() {}

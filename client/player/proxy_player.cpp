@@ -36,7 +36,7 @@ void ProxyPlayer::SetVOPlayer(std::unique_ptr<game::VOPlayer> player) { player_ 
 
 bool ProxyPlayer::HasLocalPlayer() {
   // A write handed over a moment ago may still be on its way to the disk.
-  if (HasInstance()) { Inst()->Sync(); }
+  if (ProxyPlayer* proxy = Existing()) { proxy->Sync(); }
   std::error_code ec;
   return std::filesystem::is_regular_file(SAVE_FILE_PATH(), ec);
 }
@@ -137,11 +137,9 @@ void ProxyPlayer::HookEndOfFrame(eng::Engine& engine) {
 
 void ProxyPlayer::OnEndOfFrame() {
   Collect();
-  // The newest bytes handed over failed: the record is encoded and handed over again.
-  const bool rewrite = saved_ < posted_ && !InFlight();
   // After a failed write the hook stays and tries again once the back-off has passed.
   const bool backing_off = failures_ > 0 && Now() < retry_at_;
-  if ((dirty_ || rewrite) && !backing_off) { Post(); }
+  if (NeedsPost() && !backing_off) { Post(); }
   // Hooked until the writer has answered for the last bytes; connected again by the next
   // change. Safe while the signal is raised.
   if (!Outstanding()) { Unhook(); }
@@ -170,16 +168,16 @@ double ProxyPlayer::RetryDelaySeconds(int failures) {
 bool ProxyPlayer::FlushSave() {
   Collect();
   // A failed write is tried again here whatever the back-off says: the caller wants it now.
-  if (dirty_ || (saved_ < posted_ && !InFlight())) { Post(); }
+  if (NeedsPost()) { Post(); }
   Sync();
   return !Outstanding();
 }
 
-bool ProxyPlayer::Post() {
+void ProxyPlayer::Post() {
   dirty_ = false;
   if (!player_) {
     answered_ = saved_ = posted_;  // no record, nothing to write
-    return true;
+    return;
   }
   const std::filesystem::path file = SAVE_FILE_PATH();
   if (damaged_pending_) {
@@ -195,7 +193,7 @@ bool ProxyPlayer::Post() {
     } catch (const std::exception& e) {
       dirty_ = true;  // never write over the damaged bytes: the next try moves them first
       NoteFailure(e.what(), Now());
-      return false;
+      return;
     }
   }
   if (!writer_) {
@@ -206,12 +204,11 @@ bool ProxyPlayer::Post() {
       // No thread to be had (the system's limit): a failed write, tried again with back-off.
       dirty_ = true;
       NoteFailure(std::string("cannot start the save's writer thread: ") + e.what(), Now());
-      return false;
+      return;
     }
   }
   posted_at_ = Now();
   posted_ = writer_->Post(file, EncodeSave(*player_));
-  return true;
 }
 
 void ProxyPlayer::Collect() {

@@ -103,16 +103,19 @@ class ProxyPlayer : public SingletonProxy<ProxyPlayer> {
  private:
   void HookEndOfFrame(eng::Engine& engine);
   void OnEndOfFrame();
-  // Encodes the record and hands it to the writer (made at the first write). False when the
-  // damaged file could not be moved aside or no writer thread could be started (nothing
-  // handed over; counted as a failed write).
-  bool Post();
+  // Encodes the record and hands it to the writer (made at the first write). When the damaged
+  // file could not be moved aside or no writer thread could be started, nothing is handed
+  // over and it counts as a failed write.
+  void Post();
   // Takes the writer's results: counters, log lines and the back-off, on this thread.
   void Collect();
   // Waits until the writer is idle, then Collect.
   void Sync();
   // A change not handed over yet, or handed bytes not known to be written.
   bool Outstanding() const { return dirty_ || saved_ < posted_; }
+  // A change not handed over yet, or the newest bytes handed over failed (the record is
+  // encoded and handed over again).
+  bool NeedsPost() const { return dirty_ || (saved_ < posted_ && !InFlight()); }
   // Handed bytes the writer has not answered for yet.
   bool InFlight() const { return answered_ < posted_; }
   void NoteFailure(const std::string& error, double tried_at);

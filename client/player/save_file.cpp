@@ -179,7 +179,6 @@ std::uint64_t SaveWriter::Post(std::filesystem::path path, std::vector<std::uint
     queued_.swap(bytes);  // the replaced bytes are freed below, outside the lock
     has_queued_ = true;
     ticket = ++last_ticket_;
-    queued_ticket_ = ticket;
   }
   wake_.notify_all();
   return ticket;
@@ -221,7 +220,7 @@ void SaveWriter::Run() {
     std::filesystem::path path = path_;
     std::vector<std::uint8_t> bytes;
     bytes.swap(queued_);
-    const std::uint64_t ticket = queued_ticket_;
+    const std::uint64_t ticket = last_ticket_;  // queued bytes are always the newest posted
     has_queued_ = false;
     writing_ = true;
     lock.unlock();

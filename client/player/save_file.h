@@ -103,8 +103,7 @@ class SaveWriter {
   std::filesystem::path path_;
   std::vector<std::uint8_t> queued_;
   bool has_queued_ = false;
-  std::uint64_t queued_ticket_ = 0;
-  std::uint64_t last_ticket_ = 0;
+  std::uint64_t last_ticket_ = 0;  // of the newest Post, whose bytes are the queued ones
   std::chrono::steady_clock::time_point queued_since_;
   bool writing_ = false;
   int hurry_ = 0;  // waiters that want the queued bytes written without the delay

@@ -158,7 +158,7 @@ void ScheduleManager::Kill(TimerHandler* entry) {
   if (entry->live && !entry->later) {
     ++dead_in_list_;
     // Not reached yet by this tick: a walk would meet it dead.
-    if (firing_ && entry->order > firing_order_ && entry->order < tick_orders_end_) { ++count_; }
+    if (AheadOfRunning(entry)) { ++count_; }
   }
   Unschedule(entry);
   entry->clear();
@@ -189,7 +189,7 @@ void ScheduleManager::AddTimer(bool repeat, bool user_frame, int delay, const Ac
     if (!entry->live) {
       --dead_in_list_;
       // Not reached yet by this tick: a walk would meet it live.
-      if (firing_ && entry->order > firing_order_ && entry->order < tick_orders_end_) { --count_; }
+      if (AheadOfRunning(entry)) { --count_; }
     }
     Unschedule(entry);  // its clock may change
     ArmTimer(*entry, repeat, user_frame, delay, callback, clock + delay);

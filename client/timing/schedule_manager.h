@@ -89,6 +89,11 @@ class ScheduleManager : public Singleton<ScheduleManager> {
   void Schedule(TimerHandler* entry);
   void Unschedule(TimerHandler* entry);
   DueHeap& HeapOf(const TimerHandler* entry) { return entry->userFrame ? due_frames_ : due_ms_; }
+  // A timer of the list the running tick has not reached yet (one made by this tick is not in
+  // its walk): its kill or revival changes what the walk meets.
+  bool AheadOfRunning(const TimerHandler* entry) const {
+    return firing_ && entry->order > firing_order_ && entry->order < tick_orders_end_;
+  }
 
   // [SECTION] clocks, all double so hours of play keep millisecond precision
   float scale_ = 1.0F;

@@ -187,11 +187,7 @@ void EffectManager::GetGoldPrefabCallBack(const std::string& prefabName, GoldCal
                                           std::function<void()> onError) {
   // A pooled coin is handed over at once, without a stream.
   if (const SceneObject free = effectGoPool->TakeFree(prefabName)) {
-    eng::GameObject* go = free.Get();
-    go->SetName(prefabName);
-    go->transform().SetParent(Parent(Go3DType::Gold), false);
-    go->SetActive(true);
-    if (callBack) { callBack(go); }
+    HandOverGold(free.Get(), prefabName, callBack);
     return;
   }
   // A finished request lets go of its subscription at the next request, so the list keeps only
@@ -199,12 +195,7 @@ void EffectManager::GetGoldPrefabCallBack(const std::string& prefabName, GoldCal
   auto done = std::make_shared<bool>(false);
   auto on_go = [this, prefabName, callBack, done](const SceneObject& handle) {
     *done = true;
-    eng::GameObject* go = handle.Get();
-    if (go == nullptr) { return; }
-    go->SetName(prefabName);
-    go->transform().SetParent(Parent(Go3DType::Gold), false);
-    go->SetActive(true);
-    if (callBack) { callBack(go); }
+    if (eng::GameObject* go = handle.Get()) { HandOverGold(go, prefabName, callBack); }
   };
   auto on_error = [prefabName, onError, done](eng::rx::Error e) {
     *done = true;
@@ -216,6 +207,14 @@ void EffectManager::GetGoldPrefabCallBack(const std::string& prefabName, GoldCal
                          goldDisposables_.end());
   eng::rx::Disposable sub = effectGoPool->Get(prefabName).Subscribe(on_go, on_error);
   if (!*done) { goldDisposables_.push_back({std::move(sub), std::move(done)}); }
+}
+
+void EffectManager::HandOverGold(eng::GameObject* go, const std::string& prefabName,
+                                 const GoldCallBack& callBack) {
+  go->SetName(prefabName);
+  go->transform().SetParent(Parent(Go3DType::Gold), false);
+  go->SetActive(true);
+  if (callBack) { callBack(go); }
 }
 
 size_t EffectManager::PendingGoldCount() const { return goldDisposables_.size(); }

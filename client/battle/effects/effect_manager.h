@@ -99,6 +99,8 @@ class EffectManager : public SingletonRx<EffectManager> {
                  const glm::vec3& worldPos);
   // Once an update: the timed shows whose time has come go back to the pool.
   void HideDue();
+  // Places a pooled or new coin under the gold parent and hands it to callBack.
+  void HandOverGold(eng::GameObject* go, const std::string& prefabName, const GoldCallBack& callBack);
   std::vector<Shown> shownGos_;
   std::unordered_set<std::string> poolNames_;  // stable strings for Shown::name
   eng::rx::Disposable hideTick_;
