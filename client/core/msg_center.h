@@ -450,7 +450,7 @@ class MsgCenter : public Singleton<MsgCenter> {
                                                          MakeAnswer make_answer) {
     std::string id(msg_id);
     return eng::rx::Observable<eng::rx::Unit>(
-        [id, owner, make_answer](eng::rx::Observer<eng::rx::Unit> observer) -> eng::rx::Disposable {
+        [id, owner, make_answer](const eng::rx::Observer<eng::rx::Unit>& observer) -> eng::rx::Disposable {
           auto subscription = std::make_shared<MsgDisposable>(id, owner);
           std::function<void()> emit = [observer] {
             if (observer.on_next) { observer.on_next(eng::rx::Unit{}); }

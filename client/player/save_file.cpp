@@ -147,7 +147,7 @@ void SaveFile::WriteAtomic(const std::filesystem::path& path, std::span<const st
 }
 
 std::filesystem::path SaveFile::MoveAside(const std::filesystem::path& path) {
-  const std::filesystem::path aside = WithSuffix(path, kDamagedSuffix);
+  std::filesystem::path aside = WithSuffix(path, kDamagedSuffix);
   if (::rename(path.c_str(), aside.c_str()) != 0) { ThrowIo("move aside", path, errno); }
   return aside;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <utility>
 
 #include "client/battle/effects/effect_components.h"
 #include "client/battle/scene/scenes_manager.h"
@@ -52,25 +53,26 @@ ObjectPoolIObservable::GetGoObservableFunc EffectManager::Adopting(
     eng::rx::Observable<SceneObject> inner =
         source ? source(name, type, pos) : eng::rx::Observable<SceneObject>();
     if (inner.IsNull()) { return inner; }
-    return eng::rx::Observable<SceneObject>([this, alive, inner, name](eng::rx::Observer<SceneObject> out) {
-      auto dropped = std::make_shared<bool>(false);
-      // Not disposed with the outer subscription: the instance is made anyway, so it is awaited.
-      inner.Subscribe(
-          [this, alive, out, dropped, name](const SceneObject& go) {
-            if (!*dropped) {
-              out.on_next(go);
-            } else if (!alive.expired() && go.IsAlive()) {
-              effectGoPool->Recover(name, go);
-            }
-          },
-          [out, dropped](eng::rx::Error e) {
-            if (!*dropped) { out.on_error(e); }
-          },
-          [out, dropped] {
-            if (!*dropped) { out.on_completed(); }
-          });
-      return eng::rx::MakeDisposable([dropped] { *dropped = true; });
-    });
+    return eng::rx::Observable<SceneObject>(
+        [this, alive, inner, name](const eng::rx::Observer<SceneObject>& out) {
+          auto dropped = std::make_shared<bool>(false);
+          // Not disposed with the outer subscription: the instance is made anyway, so it is awaited.
+          inner.Subscribe(
+              [this, alive, out, dropped, name](const SceneObject& go) {
+                if (!*dropped) {
+                  out.on_next(go);
+                } else if (!alive.expired() && go.IsAlive()) {
+                  effectGoPool->Recover(name, go);
+                }
+              },
+              [out, dropped](eng::rx::Error e) {
+                if (!*dropped) { out.on_error(std::move(e)); }
+              },
+              [out, dropped] {
+                if (!*dropped) { out.on_completed(); }
+              });
+          return eng::rx::MakeDisposable([dropped] { *dropped = true; });
+        });
   };
 }
 
@@ -88,7 +90,7 @@ void EffectManager::PlayEffect(const std::string& prefabName, float hideTime, co
   auto on_go = [this, prefabName, hideTime, worldPos](const SceneObject& handle) {
     ShowTimed(handle, prefabName, hideTime, worldPos);
   };
-  auto on_error = [prefabName](eng::rx::Error e) {
+  auto on_error = [prefabName](const eng::rx::Error& e) {
     LogW::Warning("effect {0}: {1}", prefabName, eng::rx::ErrorText(e));
   };
   listIDispose.push_back(effectGoPool->Get(prefabName).Subscribe(on_go, on_error));
@@ -177,14 +179,14 @@ void EffectManager::PlayEffectDelayTime(const std::string& prefabName, float hid
       }));
     }
   };
-  auto on_error = [prefabName](eng::rx::Error e) {
+  auto on_error = [prefabName](const eng::rx::Error& e) {
     LogW::Warning("effect {0}: {1}", prefabName, eng::rx::ErrorText(e));
   };
   listIDispose.push_back(effectGoPool->Get(prefabName).Subscribe(on_go, on_error));
 }
 
-void EffectManager::GetGoldPrefabCallBack(const std::string& prefabName, GoldCallBack callBack,
-                                          std::function<void()> onError) {
+void EffectManager::GetGoldPrefabCallBack(const std::string& prefabName, const GoldCallBack& callBack,
+                                          const std::function<void()>& onError) {
   // A pooled coin is handed over at once, without a stream.
   if (const SceneObject free = effectGoPool->TakeFree(prefabName)) {
     HandOverGold(free.Get(), prefabName, callBack);
@@ -197,7 +199,7 @@ void EffectManager::GetGoldPrefabCallBack(const std::string& prefabName, GoldCal
     *done = true;
     if (eng::GameObject* go = handle.Get()) { HandOverGold(go, prefabName, callBack); }
   };
-  auto on_error = [prefabName, onError, done](eng::rx::Error e) {
+  auto on_error = [prefabName, onError, done](const eng::rx::Error& e) {
     *done = true;
     LogW::Warning("gold {0}: {1}", prefabName, eng::rx::ErrorText(e));
     if (onError) { onError(); }

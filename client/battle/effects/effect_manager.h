@@ -46,8 +46,8 @@ class EffectManager : public SingletonRx<EffectManager> {
   // A coin object under the gold group, active, handed to callBack. onError (may be empty) is
   // called instead when the object cannot be made, so a flight never waits for ever. Coin
   // deliveries survive the battle end: a running flight always completes.
-  void GetGoldPrefabCallBack(const std::string& prefabName, GoldCallBack callBack,
-                             std::function<void()> onError = {});
+  void GetGoldPrefabCallBack(const std::string& prefabName, const GoldCallBack& callBack,
+                             const std::function<void()>& onError = {});
   // Coin requests held: those still loading, and finished ones until the next request drops them.
   size_t PendingGoldCount() const;
   // Back to the pool under the object's name.
