@@ -100,11 +100,16 @@ inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds
   return done();
 }
 
-// A free display number from 150 on (no lock file), as ":N".
+// A free display number in 150..349 (no lock file), as ":N". The search starts at a place set
+// by the process id: window tests run in parallel, and two that both started at 150 would pick
+// the same number before either server had written its lock file.
 inline std::string FreeDisplay() {
-  int n = 150;
-  while (n < 250 && fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) { ++n; }
-  return ":" + std::to_string(n);
+  const int start = static_cast<int>(::getpid() % 200);
+  for (int i = 0; i < 200; ++i) {
+    const int n = 150 + (start + i) % 200;
+    if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) { return ":" + std::to_string(n); }
+  }
+  return ":" + std::to_string(150 + start);
 }
 
 // The last window of a process (xdotool), empty when it has none.
